@@ -1,0 +1,49 @@
+# Helpers that keep every folder's CMakeLists.txt to a line or two.
+include(GoogleTest)
+
+# ardelux_library(<name> [DEPS <targets...>]): a static library of every .cpp in the calling folder.
+# Headers are included from the src/ root: #include "foundation/XmlDocument.h".
+function(ardelux_library name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+endfunction()
+
+# ardelux_tests(<name> [DEPS <targets...>] [LABELS <labels...>]): one GoogleTest program of every .cpp in the
+# calling folder, its cases registered with ctest. Tests find tests/fixtures through ARDELUX_FIXTURES and the
+# built programs through ARDELUX_BIN.
+function(ardelux_tests name)
+  cmake_parse_arguments(A "" "" "DEPS;LABELS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    ARDELUX_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    ARDELUX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ARDELUX_BIN="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main)
+  add_dependencies(${name} installation_data)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${A_LABELS}")
+endfunction()
+
+# ardelux_bench(<name> [DEPS <targets...>]): a Google Benchmark program of every .cpp in the calling folder.
+function(ardelux_bench name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+endfunction()
+
+# ardelux_fuzz(<name> [DEPS <targets...>]): a libFuzzer target of every .cpp in the calling folder (clang only).
+function(ardelux_fuzz name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
