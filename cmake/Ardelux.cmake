@@ -1,14 +1,24 @@
 # Helpers that keep every folder's CMakeLists.txt to a line or two.
 include(GoogleTest)
 
-# ardelux_library(<name> [DEPS <targets...>]): a static library of every .cpp in the calling folder.
+# ardelux_library(<name> [DEPS <targets...>]): a static library of every .cpp in the calling folder but main.cpp.
 # Headers are included from the src/ root: #include "foundation/XmlDocument.h".
 function(ardelux_library name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
+endfunction()
+
+# ardelux_program(<name> [DEPS <targets...>]): an executable of the calling folder's main.cpp.
+function(ardelux_program name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  add_dependencies(${name} installation_data)
 endfunction()
 
 # ardelux_tests(<name> [DEPS <targets...>] [LABELS <labels...>]): one GoogleTest program of every .cpp in the
