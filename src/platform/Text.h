@@ -1,0 +1,42 @@
+#pragma once
+// Text in the program: wide text is std::wstring (one wchar_t per code point; UTF-16 surrogates that do not
+// form a pair are kept as their own 16-bit value so that they survive a round trip). 8-bit text and raw bytes
+// are std::string. The "ANSI" code page is Windows-1252 everywhere.
+#include <string>
+#include <string_view>
+
+namespace ax {
+
+// Windows-1252 byte -> wide character. The five bytes the code page leaves undefined (81, 8D, 8F, 90, 9D) map
+// to the control characters of the same value, so every byte converts and converts back.
+wchar_t AnsiCharToWide(unsigned char byte);
+std::wstring AnsiToWide(std::string_view text);
+
+// Wide -> Windows-1252. A character the code page cannot show becomes '?'; *lossy (when given) tells whether
+// that happened.
+std::string WideToAnsi(std::wstring_view text, bool* lossy = nullptr);
+
+// Wide -> UTF-8. Lone surrogates and values above U+10FFFF become U+FFFD.
+std::string WideToUtf8(std::wstring_view text);
+
+// UTF-8 -> wide. Returns false on malformed input (bad sequence, overlong form, surrogate, value above
+// U+10FFFF); `out` then holds the text up to the fault.
+bool Utf8ToWide(std::string_view text, std::wstring& out);
+// The same, but malformed sequences become U+FFFD (for text from outside that is shown or logged).
+std::wstring Utf8ToWideLossy(std::string_view text);
+
+// UTF-16LE bytes -> wide. Surrogate pairs join into one character; a lone surrogate stays as it is; an odd
+// last byte is ignored. No byte-order mark is added or removed.
+std::wstring Utf16LeToWide(std::string_view bytes);
+// Wide -> UTF-16LE bytes (characters above U+FFFF become surrogate pairs; values above U+10FFFF become
+// U+FFFD).
+std::string WideToUtf16Le(std::wstring_view text);
+void AppendUtf16Le(std::string& bytes, std::wstring_view text);
+
+// Case folding for comparisons "without regard to case": ASCII, Latin-1 and Latin Extended-A letters.
+wchar_t FoldCase(wchar_t c);
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
+// ASCII-only case-insensitive comparison of 8-bit text.
+bool EqualsNoCaseAscii(std::string_view a, std::string_view b);
+
+} // namespace ax
