@@ -1,0 +1,18 @@
+#pragma once
+// The daily log: "Log/Day.log" in the data folder, 8-bit text with CR LF line ends. Every thread writes to
+// it; each record is written whole under one process-wide lock.
+#include <cstddef>
+#include <functional>
+#include <string>
+
+// Appends "text<-->Www Mmm dd hh:mm:ss yyyy" and a line end. Nothing for an empty text or with logging off.
+void WriteLog(const std::wstring& text);
+
+// Appends raw bytes as they are (LF written as CR LF), no separator or time. Nothing with logging off.
+void WriteLogBytes(const void* buffer, size_t length);
+
+// Called (once per run) when WriteLogBytes cannot open the log; the program shows its message box there.
+void SetLogBytesFailureHandler(std::function<void()> handler);
+
+// A secret (access code, password) that must never reach the log: every later record shows it as "****".
+void AddLogSecret(const std::wstring& secret);

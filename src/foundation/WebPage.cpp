@@ -1,0 +1,29 @@
+#include "foundation/WebPage.h"
+
+#include "foundation/Log.h"
+#include "platform/Process.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix) {
+    return text.size() > prefix.size() && ax::EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+} // namespace
+
+bool IsWebAddress(const std::wstring& url) {
+    if (!StartsWithNoCase(url, L"http://") && !StartsWithNoCase(url, L"https://")) return false;
+    return std::none_of(url.begin(), url.end(), [](wchar_t c) { return c < 0x20 || c == 0x7F; });
+}
+
+void OpenInBrowser(const std::wstring& url) {
+    if (!IsWebAddress(url)) {
+        WriteLog(L"Not a web address; the page is not opened");
+        return;
+    }
+    if (!ax::StartProgram({"xdg-open", ax::WideToUtf8(url)})) WriteLog(L"No program to open the web page");
+}

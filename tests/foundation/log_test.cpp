@@ -1,0 +1,113 @@
+#include "foundation/Globals.h"
+#include "foundation/Log.h"
+#include "platform/Files.h"
+#include "platform/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class LogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_strDataFolder = tmp.path().wstring();
+        g_bLogOn = true;
+    }
+    void TearDown() override { g_strDataFolder = L""; }
+    fs::path LogFile() const { return tmp.path() / "Log" / "Day.log"; }
+    std::string LogText() const { return ax::ReadWholeFile(LogFile()).value_or(""); }
+
+    TempFolder tmp;
+};
+
+const std::string kTime =
+    R"((Sun|Mon|Tue|Wed|Thu|Fri|Sat) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) )"
+    R"([ 123]\d \d\d:\d\d:\d\d \d{4})";
+
+} // namespace
+
+TEST_F(LogTest, RecordIsTextSeparatorAsctimeAndCrLf) {
+    WriteLog(L"");
+    EXPECT_FALSE(fs::exists(LogFile())) << "an empty text writes nothing, not even a time";
+
+    WriteLog(L"Checking for XON");
+    WriteLog(L"Block\n\tline\n");
+    WriteLog(L"caf\u00e9 \u4e2d");
+    const std::regex layout("Checking for XON<-->" + kTime + "\r\n" +    //
+                            "Block\r\n\tline\r\n<-->" + kTime + "\r\n" + //
+                            "caf\xE9 \\?<-->" + kTime + "\r\n");
+    EXPECT_TRUE(std::regex_match(LogText(), layout)) << LogText();
+}
+
+TEST_F(LogTest, BytesAreWrittenAsTheyAreWithCrLf) {
+    const char bytes[] = {'O', 'K', '\n', '\0', '\x11', '\r'};
+    WriteLogBytes(bytes, sizeof bytes);
+    EXPECT_EQ(LogText(), std::string("OK\r\n\0\x11\r", 7));
+}
+
+TEST_F(LogTest, NothingIsWrittenWhenLoggingIsOff) {
+    g_bLogOn = false;
+    WriteLog(L"hidden");
+    WriteLogBytes("raw", 3);
+    EXPECT_FALSE(fs::exists(tmp.path() / "Log")) << "no folder or file is created";
+}
+
+TEST_F(LogTest, ARecordAfterTheLogWasMovedAwayStartsANewFile) {
+    WriteLog(L"first");
+    fs::rename(LogFile(), tmp.path() / "Log" / "1-1-2020.log");
+    WriteLog(L"second");
+    EXPECT_EQ(LogText().rfind("second<-->", 0), 0u);
+}
+
+TEST_F(LogTest, RecordsOfManyThreadsStayWhole) {
+    constexpr int kThreads = 8, kRecords = 1000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < kRecords; ++i)
+                WriteLog(L"thread " + std::to_wstring(t) + L" record " + std::to_wstring(i));
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    std::istringstream lines(LogText());
+    const std::regex record("thread (\\d) record (\\d+)<-->" + kTime + "\r");
+    std::vector<int> next(kThreads, 0);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, record)) << "broken record: " << line;
+        const int t = std::stoi(m[1]);
+        EXPECT_EQ(std::stoi(m[2]), next[t]++) << "records of one thread keep their order";
+    }
+    EXPECT_EQ(count, kThreads * kRecords);
+}
+
+TEST_F(LogTest, AFailedBytesWriteIsReportedOnceAndAFailedRecordIsSilent) {
+    g_strDataFolder = (tmp.path() / "missing").wstring(); // "Log" cannot be created inside
+    int reports = 0;
+    SetLogBytesFailureHandler([&reports] { ++reports; });
+    WriteLog(L"lost");
+    for (int i = 0; i < 3; ++i)
+        WriteLogBytes("x", 1);
+    EXPECT_EQ(reports, 1);
+    SetLogBytesFailureHandler(nullptr);
+}
+
+TEST_F(LogTest, SecretsNeverReachTheLog) {
+    AddLogSecret(L"*12345&");
+    WriteLog(L"Access command *12345& sent");
+    WriteLogBytes("\x06*12345&\r", 9);
+    const std::string text = LogText();
+    EXPECT_EQ(text.find("12345"), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("Access command **** sent<-->", 0), 0u);
+    EXPECT_NE(text.find("\x06****\r"), std::string::npos);
+}
