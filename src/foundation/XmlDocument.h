@@ -1,12 +1,12 @@
 #pragma once
-// The program's XML document model: a tolerant parser that reports problems by code, line and column instead of
-// throwing, a serializer with one fixed layout, and cheap reference-counted handles to the nodes.
+// The program's XML document model: a tolerant parser that reports problems by code, line and column instead
+// of throwing, a serializer with one fixed layout, and cheap reference-counted handles to the nodes.
 //
 // Every query on an empty handle answers "nothing" (an empty handle, 0, false or nullptr), so look-ups chain:
 //   XmlTreeNode top = XmlTreeNode::OpenFile(path, L"Client");
 //   const wchar_t* language = top.GetChildNodeByName(L"Others").GetChildNodeByName(L"Language").GetText(0);
-// Strings returned by queries belong to the tree: valid while a handle keeps the node alive and it is not changed.
-// A tree is used by one thread at a time.
+// Strings returned by queries belong to the tree: valid while a handle keeps the node alive and it is not
+// changed. A tree is used by one thread at a time.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -64,20 +64,23 @@ public:
     ~XmlTreeNode();
     XmlTreeNode& Assign(const XmlTreeNode& other);
 
-    // --- Files and text -------------------------------------------------------------------------------------
-    // Reads and parses a file; on any non-zero code shows the error box. Returns the tree for warnings 1 and 2,
-    // else the empty node. `expectedTopTag` may be null or empty.
+    // --- Files and text
+    // ------------------------------------------------------------------------------------- Reads and parses
+    // a file; on any non-zero code shows the error box. Returns the tree for warnings 1 and 2, else the empty
+    // node. `expectedTopTag` may be null or empty.
     static XmlTreeNode OpenFile(std::wstring_view path, const wchar_t* expectedTopTag);
-    // The same without a box. The file is UTF-16LE when its content says so (a leading FF FE is skipped), else
-    // UTF-8 when it starts with EF BB BF, else Windows-1252. The text ends at its first NUL character.
-    static XmlTreeNode ReadFile(std::wstring_view path, const wchar_t* expectedTopTag, XmlParseResult* result);
+    // The same without a box. The file is UTF-16LE when its content says so (a leading FF FE is skipped),
+    // else UTF-8 when it starts with EF BB BF, else Windows-1252. The text ends at its first NUL character.
+    static XmlTreeNode ReadFile(std::wstring_view path, const wchar_t* expectedTopTag,
+                                XmlParseResult* result);
     // Parses text in memory. A null pointer is "no text" (error 9).
     static XmlTreeNode ParseText(const wchar_t* text, const wchar_t* expectedTopTag, XmlParseResult* result);
-    static XmlTreeNode ParseText(std::wstring_view text, const wchar_t* expectedTopTag, XmlParseResult* result);
+    static XmlTreeNode ParseText(std::wstring_view text, const wchar_t* expectedTopTag,
+                                 XmlParseResult* result);
 
     // Replaces the file (atomically) with: FF FE, the declaration line unless the tree has its own, and the
-    // formatted text, all UTF-16LE. Returns 0, eXmlCannotOpenForWriting or eXmlCannotWrite; the empty node writes
-    // nothing and returns 0. On failure the old file is left as it was.
+    // formatted text, all UTF-16LE. Returns 0, eXmlCannotOpenForWriting or eXmlCannotWrite; the empty node
+    // writes nothing and returns 0. On failure the old file is left as it was.
     int32_t WriteFile(std::wstring_view path) const;
     // Replaces the file with the declaration line and the formatted text, one byte per character (characters
     // above FF become '?'), no byte-order mark. Always returns 0.
@@ -85,7 +88,8 @@ public:
     // The node in the formatted layout: one tab per level, text-only elements on one line, LF line ends.
     std::wstring ToText() const;
 
-    // --- Building ---------------------------------------------------------------------------------------------
+    // --- Building
+    // ---------------------------------------------------------------------------------------------
     static XmlTreeNode CreateTopNode(const wchar_t* name, bool isDeclaration);
     // Appends a child element after all content; the empty node on the empty node.
     XmlTreeNode AddChild(const wchar_t* name, bool isDeclaration);
@@ -96,7 +100,8 @@ public:
     // Appends an attribute; `value` may be null (an attribute without value). Nothing for no name.
     void AddAttribute(const wchar_t* name, const wchar_t* value);
 
-    // --- Queries ----------------------------------------------------------------------------------------------
+    // --- Queries
+    // ----------------------------------------------------------------------------------------------
     bool IsEmpty() const { return data_ == nullptr; }
     bool IsDeclaration() const;
     const wchar_t* GetName() const; // null for the nameless document node
@@ -104,8 +109,8 @@ public:
     int AttributeCount() const;
     int ElementCount() const; // children + texts + clear sections + attributes
     XmlTreeNode GetChildNode(int i) const;
-    // First child from *cursor (0 without cursor) whose name equals `name` without regard to case; the cursor then
-    // points past it. Not found: the empty node, cursor unchanged.
+    // First child from *cursor (0 without cursor) whose name equals `name` without regard to case; the cursor
+    // then points past it. Not found: the empty node, cursor unchanged.
     XmlTreeNode GetChildNodeByName(const wchar_t* name, int* cursor = nullptr) const;
     // The (i+1)-th child of that name; i = -1 gives the last one.
     XmlTreeNode GetChildNodeByNameAt(const wchar_t* name, int i) const;
@@ -120,8 +125,8 @@ public:
 
 private:
     explicit XmlTreeNode(XmlNodeData* adopted) : data_(adopted) {}
+    static void Release(XmlNodeData* data);
     friend class XmlParser;
-    friend struct XmlNodeData;
     XmlNodeData* data_ = nullptr;
 };
 

@@ -59,9 +59,10 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
     return data;
 }
 
-bool ReplaceFile(const fs::path& path, std::string_view bytes) {
+bool ReplaceFile(const fs::path& path, std::string_view bytes, bool* created) {
     std::string temp = path.string() + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (created) *created = fd >= 0;
     if (fd < 0) return false;
     struct stat st {};
     const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;

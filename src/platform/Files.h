@@ -13,8 +13,8 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 // Replaces `path` with `bytes` at once: the bytes go to a temporary file beside it, are flushed to disk, and
 // the temporary file is renamed over the target. Readers see the old or the new content, never a mix; a crash
 // leaves the old file. An existing file keeps its permission bits. Returns false (target untouched) on any
-// failure.
-bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
+// failure; *created (when given) tells whether the temporary file could be made at all.
+bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes, bool* created = nullptr);
 
 // Copies a regular file; fails when the target exists.
 bool CopyFileNoOverwrite(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -1,6 +1,6 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,129 @@
+#include "foundation/XmlDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct ParseCase {
+    const char* what;
+    const wchar_t* text;
+    const wchar_t* expectedTop;
+    int32_t error;
+    int32_t line, column;
+    const wchar_t* formatted; // ToText of the result; null for the empty node
+};
+
+const ParseCase kCases[] = {
+    {"entities decode and only < & \" ' are escaped again",
+     L"<a>x &lt; y &GT; z &amp; &#65;&#x42;&#X4a; &foo; &</a>", nullptr, 0, 0, 0,
+     L"<a>x &lt; y > z &amp; ABJ &amp;foo; &amp;</a>\n"},
+    {"a bare ampersand in an attribute is kept", L"<a href=\"p?x=1&y=2\" flag single='it&apos;s'/>", nullptr,
+     0, 0, 0, L"<a href=\"p?x=1&amp;y=2\" flag single=\"it&apos;s\"/>\n"},
+    {"numeric reference without semicolon", L"<a>&#65</a>", nullptr, eXmlUnknownCharacterEntity, 1, 4,
+     nullptr},
+    {"numeric reference without digits", L"<a b=\"&#x;\"/>", nullptr, eXmlUnknownCharacterEntity, 1, 7,
+     nullptr},
+    {"numeric reference wraps at 16 bits", L"<a>&#65601;</a>", nullptr, 0, 0, 0, L"<a>A</a>\n"},
+    {"element left open is closed with its parent", L"<a><b>t</a>", nullptr, eXmlWarnUnmatchedEndTag, 1, 12,
+     L"<a>\n\t<b>t</b>\n</a>\n"},
+    {"text ends inside an element", L"<a>\n<b>", nullptr, eXmlWarnUnmatchedEndTag, 2, 4,
+     L"<a>\n\t<b/>\n</a>\n"},
+    {"end tag at the top names no open element", L"<a></a></b>", nullptr, eXmlUnmatchedEndTag, 1, 12,
+     nullptr},
+    {"end tag inside names no open element", L"<r><a></b></r>", nullptr, eXmlUnmatchedEndTag, 1, 11, nullptr},
+    {"declaration only", L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n  \n", nullptr, 0, 0, 0,
+     L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"},
+    {"declaration only, top tag expected", L"<?xml version=\"1.0\"?>\n", L"Client", eXmlFirstTagNotFound, 0,
+     0, nullptr},
+    {"declaration holds the root", L"<?xml version=\"1.0\"?><Client><Others/></Client>", nullptr, 0, 0, 0,
+     L"<?xml version=\"1.0\"?>\n<Client>\n\t<Others/>\n</Client>\n"},
+    {"expected top tag selects inside the declaration", L"<?xml version=\"1.0\"?><Client><Others/></Client>",
+     L"CLIENT", 0, 0, 0, L"<Client>\n\t<Others/>\n</Client>\n"},
+    {"comment between texts joins them", L"<a> one <!-- c --> two </a>", nullptr, 0, 0, 0,
+     L"<a>onetwo</a>\n"},
+    {"CDATA between texts stays", L"<a>one<![CDATA[ <x> ]]>two</a>", nullptr, 0, 0, 0,
+     L"<a>\n\tone\n\t<![CDATA[ <x> ]]>\n\ttwo\n</a>\n"},
+    {"two top elements keep the document node", L"<a/><b/>", nullptr, 0, 0, 0, L"<a/>\n<b/>\n"},
+    {"expected top tag chooses among top elements", L"<a/><b>x</b>", L"b", 0, 0, 0, L"<b>x</b>\n"},
+    {"no element at all", L"  just text  ", nullptr, eXmlWarnNoXmlTag, 1, 14, L"\tjust text\n"},
+    {"comment never closed", L"<a><!-- x </a>", nullptr, eXmlUnmatchedClearTagEnd, 1, 8, nullptr},
+    {"clear openings are case-sensitive", L"<a><pre>x</pre></a>", nullptr, 0, 0, 0,
+     L"<a>\n\t<pre>x</pre>\n</a>\n"},
+    {"PRE block kept verbatim", L"<a><PRE> <b>&amp; </PRE></a>", nullptr, 0, 0, 0,
+     L"<a>\n\t<PRE> <b>&amp; </PRE>\n</a>\n"},
+    {"DOCTYPE with internal subset", L"<!DOCTYPE r [<!ENTITY e \"v\">]><r/>", nullptr, 0, 0, 0,
+     L"\t<!DOCTYPE r [<!ENTITY e \"v\">]>\n<r/>\n"},
+    {"start tag without name", L"<a>< ></a>", nullptr, eXmlMissingStartTagName, 1, 7, nullptr},
+    {"end tag without name", L"<a></ ></a>", nullptr, eXmlMissingEndTagName, 1, 8, nullptr},
+    {"unexpected token in a start tag, lines count LF only", L"<a>\r\n<b =x/></a>", nullptr,
+     eXmlUnexpectedToken, 2, 5, nullptr},
+    {"processing instruction inside an element closes itself", L"<a><?pi x?><b/></a>", nullptr, 0, 0, 0,
+     L"<a>\n\t<?pi x?>\n\t<b/>\n</a>\n"},
+    {"end tag names are compared without regard to case", L"<Root><Key>v</KEY></root>", nullptr, 0, 0, 0,
+     L"<Root>\n\t<Key>v</Key>\n</Root>\n"},
+    {"a quote without partner starts a word", L"<a b=\"x<c/></a>", nullptr, eXmlUnexpectedToken, 1, 9,
+     nullptr},
+    {"empty text", L"", nullptr, eXmlWarnNoXmlTag, 1, 1, L""},
+};
+
+TEST(XmlParse, Cases) {
+    for (const ParseCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        XmlParseResult r;
+        const XmlTreeNode top = XmlTreeNode::ParseText(c.text, c.expectedTop, &r);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.line, c.line);
+        EXPECT_EQ(r.column, c.column);
+        if (c.formatted) {
+            ASSERT_FALSE(top.IsEmpty());
+            EXPECT_EQ(top.ToText(), c.formatted);
+        } else {
+            EXPECT_TRUE(top.IsEmpty());
+        }
+    }
+}
+
+TEST(XmlParse, NoTextIsAnError) {
+    XmlParseResult r;
+    EXPECT_TRUE(XmlTreeNode::ParseText(static_cast<const wchar_t*>(nullptr), nullptr, &r).IsEmpty());
+    EXPECT_EQ(r.error, eXmlNoElements);
+    EXPECT_EQ(r.line, 0);
+    EXPECT_EQ(r.column, 0);
+}
+
+TEST(XmlParse, ItemsKeepDocumentOrderAndDecodedValues) {
+    const XmlTreeNode a = XmlTreeNode::ParseText(
+        L"<a k=\"&lt;1&gt;\" bare>one<![CDATA[c]]>two<b/>three<!--x--></a>", nullptr, nullptr);
+    const XmlNodeData* d = a.Data();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->order,
+              (std::vector<int32_t>{0 * 4 + 2, 0 * 4 + 3, 1 * 4 + 2, 0 * 4 + 0, 2 * 4 + 2, 1 * 4 + 3}));
+    EXPECT_STREQ(a.GetAttribute(L"K"), L"<1>");
+    EXPECT_STREQ(a.GetAttributeName(1), L"bare");
+    EXPECT_EQ(a.GetAttributeValue(1), nullptr);
+    EXPECT_EQ(a.ElementCount(), 8);
+    EXPECT_STREQ(d->clears[1].opening, L"<!--");
+    EXPECT_STREQ(d->clears[1].closing, L"-->");
+}
+
+TEST(XmlParse, NestingHasALimitInsteadOfExhaustingTheStack) {
+    auto nested = [](int depth) {
+        std::wstring text;
+        for (int i = 0; i < depth; ++i)
+            text += L"<a>";
+        return text;
+    };
+    XmlParseResult r;
+    EXPECT_FALSE(XmlTreeNode::ParseText(nested(kXmlMaxDepth), nullptr, &r).IsEmpty());
+    EXPECT_EQ(r.error, eXmlWarnUnmatchedEndTag);
+    EXPECT_TRUE(XmlTreeNode::ParseText(nested(kXmlMaxDepth + 1), nullptr, &r).IsEmpty());
+    EXPECT_EQ(r.error, eXmlNestedTooDeep);
+    EXPECT_TRUE(XmlTreeNode::ParseText(nested(1000000), nullptr, &r).IsEmpty());
+    EXPECT_EQ(r.error, eXmlNestedTooDeep);
+    EXPECT_STREQ(XmlErrorText(eXmlNestedTooDeep), L"Error: Elements nested too deeply");
+    EXPECT_STREQ(XmlErrorText(13), L"Unknown");
+}
+
+} // namespace
