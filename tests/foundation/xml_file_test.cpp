@@ -1,8 +1,8 @@
 #include "foundation/XmlDocument.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/TempFolder.h"
 #include "platform/Text.h"
-#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -160,12 +160,10 @@ TEST(XmlFile, WriteFileAddsTheDeclarationOnlyWhenTheTreeHasNone) {
         XmlTreeNode::ParseText(L"<!-- lead --><?xml version=\"1.0\"?><a/>", nullptr, nullptr);
     ASSERT_EQ(parsedTwoTops.GetName(), nullptr);
     EXPECT_EQ(parsedTwoTops.WriteFile(Wide(file)), 0);
-    EXPECT_EQ(ax::Utf16LeToWide(Bytes(file).substr(2)),
-              L"\t<!-- lead -->\n<?xml version=\"1.0\"?>\n<a/>\n");
+    EXPECT_EQ(ax::Utf16LeToWide(Bytes(file).substr(2)), L"\t<!-- lead -->\n<?xml version=\"1.0\"?>\n<a/>\n");
 
     EXPECT_EQ(XmlTreeNode().WriteFile(Wide(file)), 0);
-    EXPECT_EQ(ax::Utf16LeToWide(Bytes(file).substr(2)),
-              L"\t<!-- lead -->\n<?xml version=\"1.0\"?>\n<a/>\n");
+    EXPECT_EQ(ax::Utf16LeToWide(Bytes(file).substr(2)), L"\t<!-- lead -->\n<?xml version=\"1.0\"?>\n<a/>\n");
 
     EXPECT_EQ(built.WriteFile(Wide(tmp.path() / "no" / "out.xml")), eXmlCannotOpenForWriting);
 }

@@ -1,6 +1,6 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
-#include "support/TempFolder.h"
+#include "platform/TempFolder.h"
 
 #include <gtest/gtest.h>
 

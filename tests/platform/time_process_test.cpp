@@ -1,7 +1,7 @@
 #include "platform/Files.h"
 #include "platform/Process.h"
+#include "platform/TempFolder.h"
 #include "platform/Time.h"
-#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
