@@ -1,5 +1,7 @@
 #include "foundation/XmlDocument.h"
 
+#include "foundation/Log.h"
+
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -649,11 +651,19 @@ XmlTreeNode XmlTreeNode::ReadFile(std::wstring_view path, const wchar_t* expecte
         r.error = eXmlFileNotFound;
         return {};
     }
-    if (bytes->empty()) {
+    return ParseFileContent(*bytes, expectedTopTag, &r);
+}
+
+XmlTreeNode XmlTreeNode::ParseFileContent(std::string_view bytes, const wchar_t* expectedTopTag,
+                                          XmlParseResult* result) {
+    XmlParseResult local;
+    XmlParseResult& r = result ? *result : local;
+    r = {};
+    if (bytes.empty()) {
         r.error = eXmlNoData;
         return {};
     }
-    const std::wstring text = DecodeFile(*bytes);
+    const std::wstring text = DecodeFile(bytes);
     return ParseText(std::wstring_view(text), expectedTopTag, &r);
 }
 
@@ -774,8 +784,15 @@ int32_t XmlTreeNode::WriteFileNarrow(std::wstring_view path) const {
     for (const wchar_t c : kDeclarationLine)
         bytes += static_cast<char>(c);
     // One byte per character; what does not fit in a byte becomes '?' rather than a wrong character.
-    for (const wchar_t c : ToText())
-        bytes += static_cast<uint32_t>(c) <= 0xFF ? static_cast<char>(c) : '?';
+    size_t replaced = 0;
+    for (const wchar_t c : ToText()) {
+        const bool fits = static_cast<uint32_t>(c) <= 0xFF;
+        replaced += !fits;
+        bytes += fits ? static_cast<char>(c) : '?';
+    }
+    if (replaced)
+        WriteLog(L"XML file " + std::wstring(path) + L": " + std::to_wstring(replaced) +
+                 L" character(s) beyond 8 bits written as '?'");
     ax::ReplaceFile(ax::ToPath(path), bytes);
     return 0;
 }

@@ -73,6 +73,9 @@ public:
     // else UTF-8 when it starts with EF BB BF, else Windows-1252. The text ends at its first NUL character.
     static XmlTreeNode ReadFile(std::wstring_view path, const wchar_t* expectedTopTag,
                                 XmlParseResult* result);
+    // What ReadFile does once the file is in memory: decode the bytes by their content, then parse.
+    static XmlTreeNode ParseFileContent(std::string_view bytes, const wchar_t* expectedTopTag,
+                                        XmlParseResult* result);
     // Parses text in memory. A null pointer is "no text" (error 9).
     static XmlTreeNode ParseText(const wchar_t* text, const wchar_t* expectedTopTag, XmlParseResult* result);
     static XmlTreeNode ParseText(std::wstring_view text, const wchar_t* expectedTopTag,

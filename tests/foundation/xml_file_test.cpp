@@ -1,3 +1,4 @@
+#include "foundation/Globals.h"
 #include "foundation/XmlDocument.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -168,15 +169,21 @@ TEST(XmlFile, WriteFileAddsTheDeclarationOnlyWhenTheTreeHasNone) {
     EXPECT_EQ(built.WriteFile(Wide(tmp.path() / "no" / "out.xml")), eXmlCannotOpenForWriting);
 }
 
-TEST(XmlFile, NarrowWriterWritesOneBytePerCharacter) {
+TEST(XmlFile, NarrowWriterWritesOneBytePerCharacterAndLogsWhatDidNotFit) {
     TempFolder tmp;
+    g_strDataFolder = Wide(tmp.path());
+    g_bLogOn = true;
     const fs::path file = tmp.path() / "plan.xml";
     XmlTreeNode top = XmlTreeNode::CreateTopNode(L"Plan", false);
     top.AddChild(L"Name", false).AddText(L"\u00e9\u0394");
     EXPECT_EQ(top.WriteFileNarrow(Wide(file)), 0);
     EXPECT_EQ(Bytes(file),
               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Plan>\n\t<Name>\xe9?</Name>\n</Plan>\n");
+    EXPECT_NE(
+        Bytes(tmp.path() / "Log" / "Day.log").find("plan.xml: 1 character(s) beyond 8 bits written as '?'"),
+        std::string::npos);
     EXPECT_EQ(top.WriteFileNarrow(Wide(tmp.path() / "no" / "plan.xml")), 0);
+    g_strDataFolder = L"";
 }
 
 } // namespace
