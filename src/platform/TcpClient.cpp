@@ -1,0 +1,100 @@
+#include "platform/TcpClient.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace ax {
+
+TcpClient::ConnectResult TcpClient::Connect(const std::string& address, uint16_t port, int timeoutMs) {
+    Close();
+    in_addr addr{};
+    if (::inet_pton(AF_INET, address.c_str(), &addr) != 1 || addr.s_addr == INADDR_NONE)
+        return ConnectResult::AddressNone;
+    if (addr.s_addr == INADDR_ANY) return ConnectResult::AddressAny;
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return ConnectResult::SocketFailed;
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(port);
+    server.sin_addr = addr;
+    int r = ::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof(server));
+    if (r != 0 && errno == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        do {
+            r = ::poll(&p, 1, timeoutMs);
+        } while (r < 0 && errno == EINTR);
+        int error = 0;
+        socklen_t size = sizeof(error);
+        if (r == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0)
+            r = 0;
+        else
+            r = -1;
+    }
+    if (r != 0) {
+        ::close(fd);
+        return ConnectResult::ConnectFailed;
+    }
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    m_fd = fd;
+    return ConnectResult::Connected;
+}
+
+void TcpClient::Close() {
+    if (m_fd < 0) return;
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+bool TcpClient::Send(const void* data, size_t length) {
+    if (m_fd < 0) return false;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    size_t sent = 0;
+    while (sent < length) {
+        ssize_t n = ::send(m_fd, bytes + sent, length - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            pollfd p{m_fd, POLLOUT, 0};
+            if (::poll(&p, 1, 30000) <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+TcpClient::ReceiveStatus TcpClient::Receive(void* buffer, size_t length, size_t& got, int timeoutMs) {
+    got = 0;
+    if (m_fd < 0) return ReceiveStatus::Error;
+    if (length == 0) return ReceiveStatus::Data;
+    pollfd p{m_fd, POLLIN, 0};
+    int r;
+    do {
+        r = ::poll(&p, 1, timeoutMs);
+    } while (r < 0 && errno == EINTR);
+    if (r == 0) return ReceiveStatus::Timeout;
+    if (r < 0) return ReceiveStatus::Error;
+    for (;;) {
+        ssize_t n = ::recv(m_fd, buffer, length, 0);
+        if (n > 0) {
+            got = static_cast<size_t>(n);
+            return ReceiveStatus::Data;
+        }
+        if (n == 0) return ReceiveStatus::Closed;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) return ReceiveStatus::Timeout;
+        return errno == ECONNRESET ? ReceiveStatus::Closed : ReceiveStatus::Error;
+    }
+}
+
+} // namespace ax

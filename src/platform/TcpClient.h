@@ -1,0 +1,34 @@
+#pragma once
+// A blocking TCP client over POSIX sockets: dotted IPv4 addresses only (no name look-up), a bounded connect,
+// sends that never raise SIGPIPE, and receives that tell data, time-out and a closed connection apart.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace ax {
+
+class TcpClient {
+public:
+    enum class ConnectResult { Connected, AddressNone, AddressAny, SocketFailed, ConnectFailed };
+    enum class ReceiveStatus { Data, Timeout, Closed, Error };
+
+    TcpClient() = default;
+    TcpClient(const TcpClient&) = delete;
+    TcpClient& operator=(const TcpClient&) = delete;
+    ~TcpClient() { Close(); }
+
+    // `address` must be a dotted IPv4 address; 255.255.255.255 and 0.0.0.0 are refused.
+    ConnectResult Connect(const std::string& address, uint16_t port, int timeoutMs);
+    void Close();
+    bool IsOpen() const { return m_fd >= 0; }
+
+    // Sends every byte; false when the connection failed.
+    bool Send(const void* data, size_t length);
+    // One receive of at most `length` bytes, waiting up to timeoutMs for the first.
+    ReceiveStatus Receive(void* buffer, size_t length, size_t& got, int timeoutMs);
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace ax

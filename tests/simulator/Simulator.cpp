@@ -1,0 +1,468 @@
+// The links (pty, TCP), the session loop that paces them, and the fault switches.
+#include "simulator/Simulator.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdexcept>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace sim {
+
+void RegisterBuiltInCommands(std::vector<CommandEntry>& table); // Commands.cpp
+bool HandleRecordLine(Session& session, const std::string& line, Reply& reply);
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool Matches(const Fault& f, int line, const std::string& text) {
+    if (f.count == 0) return false;
+    if (f.line >= 0 && f.line != line) return false;
+    if (!f.command.empty() && text.find(f.command) == std::string::npos) return false;
+    return true;
+}
+
+void SetNonBlocking(int fd) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+} // namespace
+
+struct Simulator::FiredFaults {
+    bool noXoff = false, noVerdict = false, nak = false, silence = false, noXonAfter = false;
+    long long garbage = 0, split = 0, disconnect = -1, length = -1;
+    int splitDelay = 0;
+};
+
+Simulator::Simulator(Options options) : m_options(std::move(options)) {
+    RegisterBuiltInCommands(m_table);
+    m_stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+std::unique_ptr<Simulator> Simulator::OnPty(Options options) {
+    std::unique_ptr<Simulator> s(new Simulator(std::move(options)));
+    termios raw{};
+    ::cfmakeraw(&raw);
+    raw.c_cflag |= CLOCAL | CREAD;
+    ::cfsetspeed(&raw, B115200);
+    char name[128] = {};
+    if (::openpty(&s->m_masterFd, &s->m_slaveFd, name, &raw, nullptr) != 0)
+        throw std::runtime_error("openpty failed");
+    ::fcntl(s->m_masterFd, F_SETFD, FD_CLOEXEC);
+    ::fcntl(s->m_slaveFd, F_SETFD, FD_CLOEXEC);
+    SetNonBlocking(s->m_masterFd);
+    s->m_slavePath = name;
+    s->m_thread = std::thread([p = s.get()] { p->Run(); });
+    return s;
+}
+
+std::unique_ptr<Simulator> Simulator::OnTcp(Options options, uint16_t port) {
+    std::unique_ptr<Simulator> s(new Simulator(std::move(options)));
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(fd, 4) != 0) {
+        ::close(fd);
+        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
+    }
+    socklen_t size = sizeof(addr);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size);
+    s->m_port = ntohs(addr.sin_port);
+    s->m_listenFd = fd;
+    s->m_thread = std::thread([p = s.get()] { p->Run(); });
+    return s;
+}
+
+Simulator::~Simulator() {
+    Stop();
+    ::close(m_stopFd);
+}
+
+void Simulator::Stop() {
+    m_stopping = true;
+    uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(m_stopFd, &one, sizeof(one));
+    if (m_thread.joinable()) m_thread.join();
+    for (int* fd : {&m_masterFd, &m_slaveFd, &m_listenFd}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
+}
+
+void Simulator::Run() {
+    if (m_masterFd >= 0) {
+        RunSession(m_masterFd);
+        return;
+    }
+    while (!m_stopping) {
+        pollfd p[2] = {{m_listenFd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
+        if (::poll(p, 2, -1) < 0 && errno != EINTR) return;
+        if (p[1].revents) return;
+        if (!(p[0].revents & POLLIN)) continue;
+        int client = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client < 0) continue;
+        int one = 1;
+        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        RunSession(client);
+    }
+}
+
+void Simulator::RunSession(int fd) {
+    Session session(*this, fd);
+    session.Run();
+    if (fd == m_masterFd) {
+        // The pty vanishes with its master: the device path is gone, like an unplugged adapter.
+        if (session.Closed() && !m_stopping) {
+            ::close(m_slaveFd);
+            m_slaveFd = -1;
+            ::close(m_masterFd);
+            m_masterFd = -1;
+        }
+    } else {
+        ::close(fd);
+    }
+}
+
+void Simulator::AddFault(const Fault& fault) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_faults.push_back(fault);
+}
+
+void Simulator::ClearFaults() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_faults.clear();
+}
+
+void Simulator::AddCommand(CommandEntry entry) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (auto& e : m_table) {
+        if (e.text == entry.text && e.prefix == entry.prefix) {
+            e = std::move(entry);
+            return;
+        }
+    }
+    m_table.push_back(std::move(entry));
+}
+
+std::string Simulator::Image() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_image.empty()) return {};
+    uint32_t base = m_image.begin()->first;
+    std::string out(m_image.rbegin()->first - base + 1, '\xFF');
+    for (const auto& [address, byte] : m_image)
+        out[address - base] = static_cast<char>(byte);
+    return out;
+}
+
+Simulator::FiredFaults Simulator::TakeFaults(int line, const std::string& text) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    FiredFaults fired;
+    for (auto& f : m_faults) {
+        if (!Matches(f, line, text)) continue;
+        bool used = true;
+        switch (f.kind) {
+        case FaultKind::NoXon:
+            // By line index it acts before the line arrives (TakeNoXon); by command, after its exchange.
+            used = f.line < 0 && !f.command.empty();
+            fired.noXonAfter |= used;
+            break;
+        case FaultKind::NoXoff:
+            fired.noXoff = true;
+            break;
+        case FaultKind::NoVerdict:
+            fired.noVerdict = true;
+            break;
+        case FaultKind::Nak:
+            fired.nak = true;
+            break;
+        case FaultKind::Silence:
+            fired.silence = true;
+            break;
+        case FaultKind::Garbage:
+            fired.garbage = f.value;
+            break;
+        case FaultKind::Split:
+            fired.split = f.value;
+            fired.splitDelay = f.delayMs;
+            break;
+        case FaultKind::Disconnect:
+            fired.disconnect = f.value;
+            break;
+        case FaultKind::Length:
+            fired.length = f.value;
+            break;
+        }
+        if (used && f.count > 0) --f.count;
+    }
+    return fired;
+}
+
+bool Simulator::TakeNoXon(int nextLine) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (auto& f : m_faults) {
+        if (f.kind != FaultKind::NoXon || f.count == 0 || !f.command.empty()) continue;
+        if (f.line >= 0 && f.line != nextLine) continue;
+        if (f.count > 0) --f.count;
+        return true;
+    }
+    return false;
+}
+
+const CommandEntry* Simulator::Find(const std::string& line) const {
+    const CommandEntry* best = nullptr;
+    for (const auto& e : m_table) {
+        if (!e.prefix && e.text == line) return &e;
+        if (e.prefix && line.rfind(e.text, 0) == 0 && (!best || e.text.size() > best->text.size())) best = &e;
+    }
+    return best;
+}
+
+Reply Simulator::Dispatch(Session& session, const Request& request) {
+    const Profile& p = m_options.profile;
+    Reply reply;
+    if (HandleRecordLine(session, request.line, reply)) return reply;
+    if (auto a = p.answers.find(request.line); a != p.answers.end())
+        return {true, session.Answer(request.line, a->second), nullptr};
+    for (const auto& code : p.accessCodes)
+        if (code == request.line) return {};
+    Handler handler;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (const CommandEntry* e = Find(request.line)) handler = e->handler;
+    }
+    if (handler) return handler(session, request);
+    for (const auto& prefix : p.acks)
+        if (request.line.rfind(prefix, 0) == 0) return {};
+    return {false, {}, nullptr}; // unknown command
+}
+
+uint8_t BlockCheckByte(std::string_view data) {
+    int sum = 0;
+    for (char c : data)
+        sum += static_cast<signed char>(c);
+    return static_cast<uint8_t>((sum ^ 0xFF) + 1);
+}
+
+Session::Session(Simulator& simulator, int fd) : m_sim(simulator), m_fd(fd) {}
+
+std::string Session::Answer(const std::string& command, const std::string& value) const {
+    size_t echoLength = profile().commandType == 0 ? 3 : 4;
+    std::string echo;
+    for (char c : command)
+        if (c != '?') echo += c;
+    echo.resize(echoLength, ' ');
+    return echo + value + kCr + kXon;
+}
+
+std::filesystem::path Session::FilePath(std::string_view equipmentPath) const {
+    if (options().folder.empty()) return {};
+    std::filesystem::path relative;
+    for (auto part : std::filesystem::path(std::string(equipmentPath))) {
+        std::string s = part.string();
+        if (s == "/" || s.empty() || s == ".") continue;
+        if (s == ".." || s.find('\\') != std::string::npos) return {};
+        relative /= s;
+    }
+    if (relative.empty()) return {};
+    return options().folder / relative;
+}
+
+void Session::StoreImageBytes(uint32_t address, std::string_view bytes) {
+    std::lock_guard<std::mutex> lock(m_sim.m_lock);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        m_sim.m_image[address + static_cast<uint32_t>(i)] = bytes[i];
+}
+
+bool Session::Fill(int timeoutMs) {
+    if (m_closed) return false;
+    if (m_inPos < m_in.size()) return true;
+    m_in.clear();
+    m_inPos = 0;
+    pollfd p[2] = {{m_fd, POLLIN, 0}, {m_sim.m_stopFd, POLLIN, 0}};
+    int r = ::poll(p, 2, timeoutMs);
+    if (r < 0) return errno == EINTR ? false : (Drop(), false);
+    if (p[1].revents) {
+        m_closed = true;
+        return false;
+    }
+    if (r == 0) return false;
+    char buffer[65536];
+    ssize_t n = ::read(m_fd, buffer, sizeof(buffer));
+    if (n > 0) {
+        m_in.assign(buffer, static_cast<size_t>(n));
+        m_sim.m_transcript.Append(Direction::FromPc, m_in);
+        return true;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return false;
+    if (m_sim.m_masterFd == m_fd) {
+        // The program closed the pty (hang-up until it opens it again): wait instead of spinning.
+        pollfd stop{m_sim.m_stopFd, POLLIN, 0};
+        if (::poll(&stop, 1, std::min(timeoutMs < 0 ? 50 : timeoutMs, 50)) > 0) m_closed = true;
+        return false;
+    }
+    m_closed = true; // the peer closed the connection
+    return false;
+}
+
+int Session::ReadByte(int timeoutMs) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (Fill(static_cast<int>(std::max<long long>(
+                0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()))))
+            return static_cast<unsigned char>(m_in[m_inPos++]);
+        if (m_closed) return -2;
+        if (Clock::now() >= deadline) return -1;
+    }
+}
+
+bool Session::ReadExact(std::string& out, size_t count, int timeoutMs) {
+    out.clear();
+    while (out.size() < count) {
+        int b = ReadByte(timeoutMs);
+        if (b < 0) return false;
+        out += static_cast<char>(b);
+        size_t more = std::min(count - out.size(), m_in.size() - m_inPos);
+        out.append(m_in, m_inPos, more);
+        m_inPos += more;
+    }
+    return true;
+}
+
+void Session::WriteRaw(std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size() && !m_closed) {
+        ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            m_sim.m_transcript.Append(Direction::ToPc, bytes.substr(done, static_cast<size_t>(n)));
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            Drop();
+            return;
+        }
+        pollfd p[2] = {{m_fd, POLLOUT, 0}, {m_sim.m_stopFd, POLLIN, 0}};
+        ::poll(p, 2, 1000);
+        if (p[1].revents) m_closed = true;
+    }
+}
+
+bool Session::Write(std::string_view bytes) {
+    while (!bytes.empty() && !m_closed) {
+        size_t n = bytes.size();
+        if (m_chunk > 0) n = std::min(n, m_chunk);
+        if (m_dropAfter >= 0) n = std::min<size_t>(n, static_cast<size_t>(m_dropAfter));
+        if (m_sim.m_options.baud > 0 && m_fd == m_sim.m_masterFd) {
+            n = std::min<size_t>(n, 64);
+            auto now = Clock::now();
+            if (m_paceNext < now) m_paceNext = now;
+            std::this_thread::sleep_until(m_paceNext);
+            m_paceNext +=
+                std::chrono::microseconds(10'000'000LL * static_cast<long long>(n) / m_sim.m_options.baud);
+        }
+        WriteRaw(bytes.substr(0, n));
+        bytes.remove_prefix(n);
+        if (m_dropAfter >= 0) {
+            m_dropAfter -= static_cast<long long>(n);
+            if (m_dropAfter == 0) {
+                Drop();
+                break;
+            }
+        }
+        if (m_chunk > 0 && !bytes.empty() && m_chunkDelayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_chunkDelayMs));
+    }
+    return !m_closed;
+}
+
+void Session::Drop() {
+    m_closed = true;
+}
+
+void Session::SendReady(bool suppressed) {
+    m_repeatsLeft = 0;
+    if (suppressed || m_sim.TakeNoXon(m_sim.m_lines.load())) return;
+    Write(std::string(1, kXon));
+    m_repeatsLeft = m_sim.m_options.xonRepeats;
+}
+
+void Session::Run() {
+    SendReady(false);
+    std::string line;
+    while (!m_closed) {
+        bool idle = line.empty() && !m_silenced && m_repeatsLeft > 0;
+        int b = ReadByte(idle ? m_sim.m_options.xonRepeatMs : 200);
+        if (b == -2) break;
+        if (b == -1) {
+            if (idle) {
+                Write(std::string(1, kXon));
+                --m_repeatsLeft;
+            }
+            continue;
+        }
+        if (b == kCr) {
+            m_silenced = false;
+            HandleLine(line);
+            line.clear();
+            continue;
+        }
+        // Lone pacing bytes between lines (a final ACK, an abort NAK) are not part of a command.
+        if (line.empty() && (b == kXon || b == kXoff || b == kAck || b == kNak)) continue;
+        if (line.size() < 4096) line += static_cast<char>(b);
+    }
+}
+
+void Session::HandleLine(const std::string& line) {
+    int index = m_sim.m_lines.load();
+    auto fired = m_sim.TakeFaults(index, line);
+    m_sim.m_lines++;
+    m_lengthOverride = fired.length;
+    m_dropAfter = fired.disconnect;
+    if (fired.silence) {
+        m_silenced = true;
+        return;
+    }
+    if (fired.garbage > 0) {
+        std::string junk;
+        for (long long i = 0; i < fired.garbage; ++i)
+            junk += static_cast<char>("Zq7#\x01\x7f\x00!"[i % 8]);
+        Write(junk);
+    }
+    if (fired.noXoff) {
+        SendReady(false);
+        return;
+    }
+    Write(std::string(1, kXoff));
+    m_chunk = static_cast<size_t>(fired.split);
+    m_chunkDelayMs = fired.splitDelay;
+    Reply reply = m_sim.Dispatch(*this, Request{line, index});
+    if (fired.noVerdict) {
+        m_silenced = true;
+    } else {
+        if (fired.nak) reply.ack = false;
+        Write(std::string(1, reply.ack ? kAck : kNak));
+        if (reply.ack) {
+            Write(reply.answer);
+            if (reply.then) reply.then(*this);
+        }
+        SendReady(fired.noXonAfter);
+    }
+    m_chunk = 0;
+    m_chunkDelayMs = 0;
+    m_dropAfter = -1;
+    m_lengthOverride = -1;
+}
+
+} // namespace sim

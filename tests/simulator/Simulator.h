@@ -1,0 +1,236 @@
+#pragma once
+// The instrument double: plays a classic or a Morven instrument on a pseudo-terminal or on TCP 127.0.0.1.
+// It paces the link as the instruments do (XON when ready, XOFF when it took a line, ACK or NAK, the answer
+// after the ACK), answers from a profile and a command table, rebuilds firmware images from HEX and S-record
+// lines, serves and stores files in a folder, and can misbehave on request (faults). Every byte both ways is
+// kept in a transcript.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace sim {
+
+inline constexpr char kXon = 0x11;
+inline constexpr char kXoff = 0x13;
+inline constexpr char kAck = 0x06;
+inline constexpr char kNak = 0x15;
+inline constexpr char kCr = 0x0D;
+
+// What the instrument is. Loaded from a profile file of "key = value" lines ('#' starts a comment); values
+// may carry \r, \n, \t, \\ and \xHH escapes.
+//   family, command_type, name, serial, version, id, idext, boot_mode (0/1)
+//   access = <code>          an access code the instrument accepts (any number of lines)
+//   answer <command> = <v>   the value answered to exactly <command> (overrides the built-in queries)
+//   ack <prefix>             commands starting with <prefix> are accepted without an answer
+struct Profile {
+    std::string family = "TALISKA";
+    int commandType = 0;
+    std::string name = "TALISKA-HD";
+    std::string serial = "123";
+    std::string version = "1.02.3";
+    std::string id = "60.00000001.0005";
+    std::string idext = "EXT00000000";
+    bool bootMode = false;
+    std::vector<std::string> accessCodes;
+    std::map<std::string, std::string> answers;
+    std::vector<std::string> acks;
+
+    bool IsMorven() const;
+    static Profile Parse(std::string_view text); // throws std::runtime_error naming the bad line
+    static Profile Load(const std::filesystem::path& path);
+};
+
+// A misbehaviour. It fires on the lines that match: `line` (index of the command line received, from 0)
+// and/or `command` (text the line holds); neither set means every line. `count` limits how often it fires
+// (-1: always).
+enum class FaultKind {
+    NoXon,      // no ready XON before the matching line index (or after the matching command's exchange)
+    NoXoff,     // the line is taken but nothing is answered; the instrument is ready again
+    NoVerdict,  // XOFF, then silence: neither ACK nor NAK
+    Nak,        // XOFF, then NAK
+    Silence,    // nothing at all, and no XON until the next line arrives
+    Garbage,    // `value` garbage bytes before the XOFF
+    Split,      // everything after the XOFF goes out in chunks of `value` bytes, `delayMs` apart
+    Disconnect, // the link drops after `value` bytes of the reply (pty: the device vanishes)
+    Length,     // file answers announce the length `value` in their header, whatever the file holds
+};
+
+struct Fault {
+    FaultKind kind = FaultKind::Nak;
+    std::string command;
+    int line = -1;
+    int count = -1;
+    long long value = 0;
+    int delayMs = 0;
+
+    // "kind[:value[:delayMs]][@line=N][@cmd=TEXT][@count=N]", e.g. "nak@cmd=*?VE", "split:3:20",
+    // "disconnect:2000@line=4". Kinds: noxon noxoff noverdict nak silence garbage split disconnect length.
+    static Fault Parse(std::string_view spec); // throws std::runtime_error
+};
+
+enum class Direction { ToPc, FromPc };
+
+struct TranscriptEntry {
+    Direction direction;
+    std::string bytes;
+};
+
+class Transcript {
+public:
+    void Append(Direction direction, std::string_view bytes);
+    std::vector<TranscriptEntry> Entries() const;
+    std::string FromPc() const { return Joined(Direction::FromPc); } // every byte the program sent, in order
+    std::string ToPc() const { return Joined(Direction::ToPc); }     // every byte the instrument sent
+    void Clear();
+
+private:
+    std::string Joined(Direction direction) const;
+    mutable std::mutex m_lock;
+    std::vector<TranscriptEntry> m_entries;
+};
+
+class Session;
+
+struct Request {
+    std::string line; // without its CR
+    int index = 0;    // command lines received before this one
+};
+
+// What a handler answers: ACK or NAK, the bytes sent after the ACK, and an optional phase that runs after
+// them (file frames, block uploads) with the session to itself.
+struct Reply {
+    bool ack = true;
+    std::string answer;
+    std::function<void(Session&)> then;
+};
+
+using Handler = std::function<Reply(Session&, const Request&)>;
+
+// One command of the table. `prefix` entries match lines that start with `text`, the longest first; the
+// others match the whole line.
+struct CommandEntry {
+    std::string text;
+    bool prefix = false;
+    Handler handler;
+};
+
+struct Options {
+    Profile profile;
+    std::filesystem::path folder; // files served to "*?FL"/"*?CV"/"*?FILE" and stored by uploads
+    int baud = 0;                 // pty: pace the output to this rate (0: as fast as possible)
+    int xonRepeatMs = 100;        // while idle the ready XON is repeated this often ...
+    int xonRepeats = 3;           // ... at most this many times
+    int byteTimeoutMs = 5000;     // how long a block or a frame acknowledgement is awaited
+};
+
+class Simulator {
+public:
+    // A pseudo-terminal; SlavePath() names the device the program opens.
+    static std::unique_ptr<Simulator> OnPty(Options options);
+    // TCP 127.0.0.1:port (0: an ephemeral port, see Port()). Serves one connection at a time.
+    static std::unique_ptr<Simulator> OnTcp(Options options, uint16_t port = 2222);
+    ~Simulator();
+
+    const std::string& SlavePath() const { return m_slavePath; }
+    uint16_t Port() const { return m_port; }
+    void Stop();
+
+    void AddFault(const Fault& fault);
+    void ClearFaults();
+    // Adds or replaces a command of the table.
+    void AddCommand(CommandEntry entry);
+    Transcript& GetTranscript() { return m_transcript; }
+    // The firmware image rebuilt from the HEX/S-record lines, from the lowest address (gaps 0xFF).
+    std::string Image() const;
+    // Command lines handled so far.
+    int LinesHandled() const { return m_lines.load(); }
+
+private:
+    friend class Session;
+    explicit Simulator(Options options);
+    void Run();
+    void RunSession(int fd);
+
+    struct FiredFaults;
+    FiredFaults TakeFaults(int line, const std::string& text);
+    bool TakeNoXon(int nextLine);
+    Reply Dispatch(Session& session, const Request& request);
+    const CommandEntry* Find(const std::string& line) const;
+
+    Options m_options;
+    std::vector<CommandEntry> m_table;
+    mutable std::mutex m_lock; // faults, table, image
+    std::vector<Fault> m_faults;
+    std::map<uint32_t, uint8_t> m_image;
+    Transcript m_transcript;
+    std::atomic<int> m_lines{0};
+
+    std::string m_slavePath;
+    uint16_t m_port = 0;
+    int m_masterFd = -1; // pty
+    int m_slaveFd = -1;  // kept open so the line stays configured while no program has it open
+    int m_listenFd = -1; // tcp
+    int m_stopFd = -1;   // eventfd that wakes every wait
+    std::atomic<bool> m_stopping{false};
+    std::thread m_thread;
+};
+
+// The checksum byte of a data block: data plus check byte sum to 0 modulo 256.
+uint8_t BlockCheckByte(std::string_view data);
+
+// Handlers and helpers a command table entry uses.
+class Session {
+public:
+    Session(Simulator& simulator, int fd);
+
+    const Profile& profile() const { return m_sim.m_options.profile; }
+    const Options& options() const { return m_sim.m_options; }
+
+    // Echo + value + CR + XON, the echo as long as the command type asks (3 for type 0, else 4).
+    std::string Answer(const std::string& command, const std::string& value) const;
+    // A file of the folder for an equipment-side path; empty when the path leaves the folder.
+    std::filesystem::path FilePath(std::string_view equipmentPath) const;
+    // The header length a Length fault forces on the current line, or -1.
+    long long LengthOverride() const { return m_lengthOverride; }
+    void StoreImageBytes(uint32_t address, std::string_view bytes);
+
+    // Link access for phases: -1 time-out, -2 link closed or stopping.
+    int ReadByte(int timeoutMs);
+    bool ReadExact(std::string& out, size_t count, int timeoutMs);
+    bool Write(std::string_view bytes);
+    bool Closed() const { return m_closed; }
+
+    void Run();
+
+private:
+    friend class Simulator;
+    void HandleLine(const std::string& line);
+    void SendReady(bool suppressed);
+    bool Fill(int timeoutMs);
+    void WriteRaw(std::string_view bytes);
+    void Drop();
+
+    Simulator& m_sim;
+    int m_fd;
+    bool m_closed = false;
+    bool m_silenced = false;
+    int m_repeatsLeft = 0;
+    std::string m_in;
+    size_t m_inPos = 0;
+    long long m_lengthOverride = -1;
+    long long m_dropAfter = -1; // bytes of output still allowed before the link drops
+    size_t m_chunk = 0;
+    int m_chunkDelayMs = 0;
+    std::chrono::steady_clock::time_point m_paceNext{};
+};
+
+} // namespace sim
