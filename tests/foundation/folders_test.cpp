@@ -2,6 +2,7 @@
 #include "foundation/Globals.h"
 #include "platform/Files.h"
 #include "platform/TempFolder.h"
+#include "SettingsFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kDefaultFiles[] = {"Client.xml",
-                                     "Resource.xml",
-                                     "ConfigFiles/Generic_Config.xml",
-                                     "ConfigFiles/ICT_Config.xml",
-                                     "ConfigFiles/Zell_Config.xml",
-                                     "ConfigFiles/TDT_Config.xml"};
-
 void Put(const fs::path& file, const std::string& content) {
     fs::create_directories(file.parent_path());
     ASSERT_TRUE(ax::ReplaceFile(file, content));
-}
-
-std::string Read(const fs::path& file) {
-    return ax::ReadWholeFile(file).value_or("<missing>");
 }
 
 // A HOME, an all-users data folder and a current directory of its own.
@@ -76,7 +66,7 @@ TEST_F(FoldersTest, FirstStartBuildsAPrivateDataFolderFromTheAllUsersDefaults) {
 
     EXPECT_EQ(GetDataFolder(), data.wstring());
     for (const char* name : kDefaultFiles)
-        EXPECT_EQ(Read(data / name), std::string("installed ") + name);
+        EXPECT_EQ(ReadOrMissing(data / name), std::string("installed ") + name);
     struct stat st {};
     ASSERT_EQ(::stat(data.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -87,8 +77,8 @@ TEST_F(FoldersTest, WithoutTheAllUsersDefaultsTheCurrentDirectoryServes) {
     Put(current / "ConfigFiles" / "TDT_Config.xml", "current tdt");
 
     EXPECT_EQ(GetDataFolder(), data.wstring());
-    EXPECT_EQ(Read(data / "Client.xml"), "current client");
-    EXPECT_EQ(Read(data / "ConfigFiles" / "TDT_Config.xml"), "current tdt");
+    EXPECT_EQ(ReadOrMissing(data / "Client.xml"), "current client");
+    EXPECT_EQ(ReadOrMissing(data / "ConfigFiles" / "TDT_Config.xml"), "current tdt");
     EXPECT_FALSE(fs::exists(data / "Resource.xml"));
     EXPECT_FALSE(fs::exists(data / "ConfigFiles" / "ICT_Config.xml"));
 }
@@ -102,11 +92,11 @@ TEST_F(FoldersTest, OnlyMissingFilesAreCopiedAndNothingIsOverwritten) {
     Put(data / "ConfigFiles" / "Zell_Config.xml", "mine");
 
     GetDataFolder();
-    EXPECT_EQ(Read(data / "client.XML"), "mine");
+    EXPECT_EQ(ReadOrMissing(data / "client.XML"), "mine");
     EXPECT_FALSE(fs::exists(data / "Client.xml"));
-    EXPECT_EQ(Read(data / "Resource.xml"), "default");
-    EXPECT_EQ(Read(data / "ConfigFiles" / "ICT_Config.xml"), "mine");
-    EXPECT_EQ(Read(data / "ConfigFiles" / "TDT_Config.xml"), "default");
+    EXPECT_EQ(ReadOrMissing(data / "Resource.xml"), "default");
+    EXPECT_EQ(ReadOrMissing(data / "ConfigFiles" / "ICT_Config.xml"), "mine");
+    EXPECT_EQ(ReadOrMissing(data / "ConfigFiles" / "TDT_Config.xml"), "default");
 }
 
 TEST_F(FoldersTest, InitFoldersSetsBothFolders) {
