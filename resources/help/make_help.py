@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the user guides data/Help/Ardelux4_eng.pdf and Ardelux4_spa.pdf from the text sources beside this script.
+"""Writes the user guides data/Help/Ardelux4_eng.pdf and Ardelux4_spa.pdf (or into the folder given) from the text sources beside this script.
 
 Source layout: "# " starts the title, "## " a section, "- " a list item; other lines are joined into paragraphs,
 which end at a blank line. The PDF uses the standard Helvetica fonts with the Windows-1252 encoding, so it needs no
 font files and its text can be searched and copied.
 """
 import pathlib
+import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
 HELP = HERE.parent.parent / "data" / "Help"
@@ -163,11 +164,12 @@ def write_pdf(path, title, streams):
 
 
 def main():
-    HELP.mkdir(parents=True, exist_ok=True)
+    folder = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else HELP
+    folder.mkdir(parents=True, exist_ok=True)
     for source_name, pdf_name in GUIDES.items():
         blocks = parse((HERE / source_name).read_text(encoding="utf-8"))
         title = next(text for kind, text in blocks if kind == "title")
-        write_pdf(HELP / pdf_name, title, layout(blocks, "Ardelux 4"))
+        write_pdf(folder / pdf_name, title, layout(blocks, "Ardelux 4"))
 
 
 if __name__ == "__main__":

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Writes data/Language/English.xml and Castellano.xml from texts.tsv.
+"""Writes data/Language/English.xml and Castellano.xml (or into the folder given) from texts.tsv.
 
 Each language file is laid out exactly as the program's own XML writer lays it out (UTF-16LE with a byte-order
 mark, the declaration line, one child per text), so that a file read and written back by the program is unchanged.
 Text n is the child at position n; every child is named n + 101, the name by which English texts are looked up.
 """
 import pathlib
+import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
 DATA = HERE.parent.parent / "data" / "Language"
@@ -35,21 +36,22 @@ def read_table():
     return texts
 
 
-def write_language(name, column, texts):
+def write_language(folder, name, column, texts):
     lines = [DECLARATION, f"<{name}>\n"]
     for number in range(max(texts) + 1):
         text = texts.get(number, [""] * len(LANGUAGES))[column]
         element = str(number + 101)
         lines.append(f"\t<{element}>{escape(text)}</{element}>\n" if text else f"\t<{element}/>\n")
     lines.append(f"</{name}>\n")
-    (DATA / f"{name}.xml").write_bytes(b"\xff\xfe" + "".join(lines).encode("utf-16-le"))
+    (folder / f"{name}.xml").write_bytes(b"\xff\xfe" + "".join(lines).encode("utf-16-le"))
 
 
 def main():
+    folder = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else DATA
     texts = read_table()
-    DATA.mkdir(parents=True, exist_ok=True)
+    folder.mkdir(parents=True, exist_ok=True)
     for column, name in enumerate(LANGUAGES):
-        write_language(name, column, texts)
+        write_language(folder, name, column, texts)
 
 
 if __name__ == "__main__":
