@@ -37,7 +37,8 @@ inline std::wstring Text(const XmlTreeNode& node) {
 
 inline std::vector<std::wstring> ChildNames(const XmlTreeNode& node) {
     std::vector<std::wstring> names;
-    for (int i = 0; i < node.ChildCount(); ++i) names.emplace_back(node.GetChildNode(i).GetName());
+    for (int i = 0; i < node.ChildCount(); ++i)
+        names.emplace_back(node.GetChildNode(i).GetName());
     return names;
 }
 

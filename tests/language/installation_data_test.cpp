@@ -26,7 +26,8 @@ std::string Bytes(const fs::path& file) {
 std::wstring Characters(const fs::path& file) {
     const std::string bytes = Bytes(file);
     if (bytes.starts_with("\xFF\xFE")) return ax::Utf16LeToWide(std::string_view(bytes).substr(2));
-    const std::string_view utf8 = bytes.starts_with("\xEF\xBB\xBF") ? std::string_view(bytes).substr(3) : bytes;
+    const std::string_view utf8 =
+        bytes.starts_with("\xEF\xBB\xBF") ? std::string_view(bytes).substr(3) : bytes;
     return ax::Utf8ToWideLossy(utf8);
 }
 
@@ -46,7 +47,8 @@ TEST(InstallationData, XmllintAcceptsEveryFile) {
         if (std::regex_search(text, numberedName)) {
             checked = temp.path() / fs::relative(file, kData).string().append(".named.xml");
             fs::create_directories(checked.parent_path());
-            std::ofstream(checked, std::ios::binary) << ax::WideToUtf8(std::regex_replace(text, numberedName, L"<$1n$2"));
+            std::ofstream(checked, std::ios::binary)
+                << ax::WideToUtf8(std::regex_replace(text, numberedName, L"<$1n$2"));
         }
         if (!Xmllint(checked)) refused.push_back(fs::relative(file, kData).string());
     }
@@ -98,10 +100,12 @@ TEST(InstallationData, UserGuidesAreSearchableText) {
     for (const auto& [guide, phrases] : guides) {
         SCOPED_TRACE(guide);
         const fs::path text = temp.path() / "guide.txt";
-        ASSERT_EQ(ax::RunProgram({"pdftotext", "-enc", "UTF-8", (kData / "Help" / guide).string(), text.string()}),
-                  0);
+        ASSERT_EQ(
+            ax::RunProgram({"pdftotext", "-enc", "UTF-8", (kData / "Help" / guide).string(), text.string()}),
+            0);
         const std::string content = Bytes(text);
-        for (const std::string& phrase : phrases) EXPECT_NE(content.find(phrase), std::string::npos) << phrase;
+        for (const std::string& phrase : phrases)
+            EXPECT_NE(content.find(phrase), std::string::npos) << phrase;
     }
 }
 
@@ -116,15 +120,39 @@ TEST(InstallationData, SettingsFilesHoldEveryKeyTheProgramReads) {
           L"ACK/TimeOut", L"PlanWebsite"}},
         {"Resource.xml", {L"1", L"2", L"3"}},
         {"Server.xml",
-         {L"Server_Location", L"Servlet_Path", L"1", L"2", L"3", L"5", L"6", L"7", L"8", L"9", L"10", L"11", L"12",
-          L"13", L"14", L"15", L"16", L"FtpAddress", L"ftpuser", L"ftppass"}},
+         {L"Server_Location",
+          L"Servlet_Path",
+          L"1",
+          L"2",
+          L"3",
+          L"5",
+          L"6",
+          L"7",
+          L"8",
+          L"9",
+          L"10",
+          L"11",
+          L"12",
+          L"13",
+          L"14",
+          L"15",
+          L"16",
+          L"FtpAddress",
+          L"ftpuser",
+          L"ftppass"}},
         {"ConfigFiles/Generic_Config.xml", {L"Identification", L"Address", L"OBS"}},
-        {"ConfigFiles/Zell_Config.xml",
-         {L"AnalogueTransmitter", L"AnalogueCH5Transmitter", L"DigitalTransmitter", L"FMTransmitter",
-          L"DABTransmitter", L"SatPosOne", L"SatPosTwo", L"ProjectEngr", L"SiteAddress", L"EngrName",
-          L"OnBehalfOf", L"TerAnalogMin", L"TerAnalogMax", L"FMPowerMin", L"FMPowerMax", L"DABPowerMin",
-          L"DABPowerMax", L"TerDigitalCNMin", L"TerDigitalPowerMin", L"TerDigitalPowerMax", L"SatDigitalCNMin",
-          L"SatDigitalPowerMin", L"SatDigitalPowerMax"}},
+        {"ConfigFiles/Zell_Config.xml", {L"AnalogueTransmitter", L"AnalogueCH5Transmitter",
+                                         L"DigitalTransmitter",  L"FMTransmitter",
+                                         L"DABTransmitter",      L"SatPosOne",
+                                         L"SatPosTwo",           L"ProjectEngr",
+                                         L"SiteAddress",         L"EngrName",
+                                         L"OnBehalfOf",          L"TerAnalogMin",
+                                         L"TerAnalogMax",        L"FMPowerMin",
+                                         L"FMPowerMax",          L"DABPowerMin",
+                                         L"DABPowerMax",         L"TerDigitalCNMin",
+                                         L"TerDigitalPowerMin",  L"TerDigitalPowerMax",
+                                         L"SatDigitalCNMin",     L"SatDigitalPowerMin",
+                                         L"SatDigitalPowerMax"}},
     };
     for (const auto& [name, keys] : files) {
         SCOPED_TRACE(name);
@@ -145,7 +173,8 @@ TEST(InstallationData, SettingsFilesHoldEveryKeyTheProgramReads) {
     EXPECT_EQ(Text(client.GetChildNodeByName(L"Others").GetChildNodeByName(L"Version")), L"4.32");
     // No account of any real server ships with the program.
     const XmlTreeNode server = Root(kData / "Server.xml");
-    for (const wchar_t* secret : {L"ftpuser", L"ftppass"}) EXPECT_EQ(Text(server.GetChildNodeByName(secret)), L"");
+    for (const wchar_t* secret : {L"ftpuser", L"ftppass"})
+        EXPECT_EQ(Text(server.GetChildNodeByName(secret)), L"");
     for (const wchar_t* secret : {L"AuthUser", L"AuthPassword"})
         EXPECT_EQ(Text(client.GetChildNodeByName(L"SendEmail").GetChildNodeByName(secret)), L"");
 }
@@ -165,12 +194,20 @@ TEST(InstallationData, ReportLayoutsHoldEveryLineTheirTablesDraw) {
         {"ICT_Config.xml", L"ICTSatTables", L"TABLEICT43", 2, {{1, 2}, {2, 3}, {3, 3}, {4, 3}, {5, 3}}},
         {"ICT_Config.xml", L"ICTSatTables", L"TABLEICT44", 2, {{1, 2}, {2, 2}}},
         {"ICT_Config.xml", L"ICTSatTables", L"TABLEICT33Bb", 5, {{1, 2}, {2, 2}, {3, 3}, {4, 3}}},
-        {"ICT_Config.xml", L"ICTTerTables", L"TABLEICT33A", 3, {{1, 2}, {2, 1}, {3, 2}, {4, 2}, {6, 4}, {7, 2}}},
+        {"ICT_Config.xml",
+         L"ICTTerTables",
+         L"TABLEICT33A",
+         3,
+         {{1, 2}, {2, 1}, {3, 2}, {4, 2}, {6, 4}, {7, 2}}},
         {"ICT_Config.xml", L"ICTTerTables", L"TABLEICT33Ba", 4, {{1, 2}, {2, 2}, {3, 6}, {4, 4}, {5, 4}}},
         {"ICT_Config.xml", L"ICTTerTables", L"TABLEICT34", 2, {{1, 1}, {2, 3}}},
         {"TDT_Config.xml", L"TDTSatTables", L"TABLETDT42", 2, {{1, 2}, {2, 2}, {3, 2}, {4, 3}, {5, 3}}},
         {"TDT_Config.xml", L"TDTSatTables", L"TABLETDT43", 3, {{1, 1}, {2, 2}}},
-        {"TDT_Config.xml", L"TDTTerTables", L"TABLETDT34A", 3, {{1, 2}, {2, 1}, {3, 2}, {4, 2}, {6, 4}, {7, 2}}},
+        {"TDT_Config.xml",
+         L"TDTTerTables",
+         L"TABLETDT34A",
+         3,
+         {{1, 2}, {2, 1}, {3, 2}, {4, 2}, {6, 4}, {7, 2}}},
         {"TDT_Config.xml", L"TDTTerTables", L"TABLETDT34BA", 5, {{1, 2}, {2, 2}, {3, 6}, {4, 4}, {5, 4}}},
         {"TDT_Config.xml", L"TDTTerTables", L"TABLETDT35", 2, {{1, 1}, {2, 3}}},
     };
@@ -214,10 +251,11 @@ std::vector<Family> ReadFamilies() {
         f.format = Text(config.GetChildNodeByName(L"FileFormat"));
         f.commandType = Text(config.GetChildNodeByName(L"CmdType"));
         f.baud = Text(config.GetChildNodeByName(L"Baud"));
-        for (const wchar_t* key : {L"FamilyName", L"FamilyID", L"FileFormat", L"Baud", L"Command", L"Version", L"EID",
-                                   L"CmdType", L"RecoveryFilePath", L"RecoveryFilePatch", L"BootFlag"})
-            EXPECT_FALSE(config.GetChildNodeByName(key).IsEmpty()) << ax::WideToUtf8(f.name) << " lacks "
-                                                                    << ax::WideToUtf8(key);
+        for (const wchar_t* key :
+             {L"FamilyName", L"FamilyID", L"FileFormat", L"Baud", L"Command", L"Version", L"EID", L"CmdType",
+              L"RecoveryFilePath", L"RecoveryFilePatch", L"BootFlag"})
+            EXPECT_FALSE(config.GetChildNodeByName(key).IsEmpty())
+                << ax::WideToUtf8(f.name) << " lacks " << ax::WideToUtf8(key);
         for (int c = 0; c < config.ChildCount(); ++c) {
             const XmlTreeNode usb = config.GetChildNode(c);
             if (std::wstring(usb.GetName()).find(L"usb_details") != std::wstring::npos)
@@ -261,7 +299,8 @@ TEST(InstallationData, EquipmentFamiliesAreConsistent) {
         EXPECT_TRUE(f.baud == L"9600" || f.baud == L"19200" || f.baud == L"115200" || f.baud == L"230400");
         EXPECT_FALSE(f.subfamilies.empty());
         // A model name names one family: the look-up takes the first family that lists it.
-        for (const std::wstring& s : f.subfamilies) EXPECT_TRUE(subfamilies.insert(s).second) << "model twice";
+        for (const std::wstring& s : f.subfamilies)
+            EXPECT_TRUE(subfamilies.insert(s).second) << "model twice";
         // Port enumeration finds an id anywhere in the joined list and takes the first family after it.
         for (const std::wstring& id : f.usbIds) {
             EXPECT_TRUE(std::regex_match(id, usbId)) << ax::WideToUtf8(id);

@@ -23,7 +23,8 @@ const char* const kLanguages[] = {"English", "Castellano"};
 // Text number -> where the program shows it ("subsystem: feature"), from the fixture list.
 std::map<int, std::vector<std::string>> TextUses() {
     std::map<int, std::vector<std::string>> uses;
-    std::istringstream lines(ax::ReadWholeFile(fs::path(ARDELUX_FIXTURES) / "language_text_uses.tsv").value_or(""));
+    std::istringstream lines(
+        ax::ReadWholeFile(fs::path(ARDELUX_FIXTURES) / "language_text_uses.tsv").value_or(""));
     for (std::string line; std::getline(lines, line);) {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream fields(line);
@@ -77,7 +78,8 @@ TEST_F(LanguageFiles, BothLanguagesNameTheirTextsAlike) {
     ASSERT_FALSE(names[0].empty());
     EXPECT_EQ(names[0], names[1]);
     // Text n is looked up by the name n + 101.
-    for (size_t n = 0; n < names[0].size(); ++n) ASSERT_EQ(names[0][n], std::to_wstring(n + 101)) << n;
+    for (size_t n = 0; n < names[0].size(); ++n)
+        ASSERT_EQ(names[0][n], std::to_wstring(n + 101)) << n;
 }
 
 TEST_F(LanguageFiles, EnglishLookUpByNameFindsTheWordsTheReportsCompare) {
