@@ -1,0 +1,34 @@
+#pragma once
+// The binary ".CAN" plan file of the older family: a header with the plan defaults, then one entry per channel,
+// each a run of 5-byte groups (identifier and value) closed by FF FF.
+#include "plans/ChannelPlanTable.h"
+#include "plans/PlanReport.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace plans {
+
+// Decodes a whole file image into a fresh record; nothing of a file that does not decode is kept.
+std::optional<ChannelPlanRecord> DecodeCanPlan(std::span<const std::uint8_t> bytes, std::wstring_view fileName);
+
+// Encodes a plan. Send mode tests every value against the equipment and refuses the first one it lacks;
+// refusals are shown and logged here. No image on failure.
+std::optional<std::vector<std::uint8_t>> EncodeCanPlan(const ChannelPlanRecord& plan, bool sendMode,
+                                                       const EquipmentCapabilities& equipment);
+
+// Reads a file into an empty slot; on failure the slot stays empty.
+bool ReadCanPlan(const std::filesystem::path& path, ChannelPlanRecord& slot);
+
+// Save mode (sendMode false) writes to path (empty: the user aborted, nothing written, true) and clears
+// Modified; send mode writes "Files/TEMP/temp.CAN" in the data folder and ignores path.
+bool WriteCanPlan(ChannelPlanRecord& plan, bool sendMode, const std::filesystem::path& path);
+
+// The file that send mode writes.
+std::filesystem::path CanSendFilePath();
+
+} // namespace plans
