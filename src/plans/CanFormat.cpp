@@ -1,4 +1,6 @@
 #include "plans/CanFormat.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
 
 #include "plans/Compatibility.h"
 #include "plans/PlanText.h"
@@ -34,19 +36,19 @@ enum GroupId : std::uint8_t {
 constexpr std::uint8_t kBandSat = 5, kBandTer = 7;
 
 // Code tables of the format: the index is the code, an empty name marks an unused code.
-constexpr std::array<std::wstring_view, 11> kTypeCodes = {
-    L"DVB-T/H", L"DVB-C", L"DVB-S", L"ANALOG", L"DSS", L"ATSC(8-VSB)", L"ITU J.83B", L"DVB-S2", L"", L"DVB-T2",
-    L"ISDB-T"};
+constexpr std::array<std::wstring_view, 11> kTypeCodes = {L"DVB-T/H", L"DVB-C",       L"DVB-S",     L"ANALOG",
+                                                          L"DSS",     L"ATSC(8-VSB)", L"ITU J.83B", L"DVB-S2",
+                                                          L"",        L"DVB-T2",      L"ISDB-T"};
 constexpr std::array<std::wstring_view, 4> kSystemWords = {L"SAT.ANALOG", L"PAL ", L"SECAM ", L"NTSC "};
 constexpr std::array<std::wstring_view, 7> kStandardLetters = {L"", L"BG", L"DK", L"I", L"M", L"N", L"L"};
 constexpr std::array<std::wstring_view, 6> kLnbCodes = {L"EXTERNAL LNB", L"5V LNB",  L"13V LNB",
                                                         L"15V LNB",      L"18V LNB", L"24V LNB"};
 constexpr std::array<std::wstring_view, 2> kSpInvCodes = {L"SP.INV.OFF", L"SP.INV.ON"};
 constexpr std::array<std::wstring_view, 7> kConstellationCodes = {
-    L"16 QAM CONSTEL", L"32 QAM CONSTEL", L"64 QAM CONSTEL", L"128 QAM CONSTEL",
-    L"256 QAM CONSTEL", L"QPSK CONSTEL", L"8PSK CONSTEL"};
-constexpr std::array<std::wstring_view, 7> kConstellationShort = {L"16 QAM",  L"32 QAM", L"64 QAM", L"128 QAM",
-                                                                  L"256 QAM", L"QPSK",   L"8PSK"};
+    L"16 QAM CONSTEL",  L"32 QAM CONSTEL", L"64 QAM CONSTEL", L"128 QAM CONSTEL",
+    L"256 QAM CONSTEL", L"QPSK CONSTEL",   L"8PSK CONSTEL"};
+constexpr std::array<std::wstring_view, 7> kConstellationShort = {
+    L"16 QAM", L"32 QAM", L"64 QAM", L"128 QAM", L"256 QAM", L"QPSK", L"8PSK"};
 constexpr std::array<std::wstring_view, 3> kCarriersCodes = {L"2K CARRIERS", L"8K CARRIERS", L"4K CARRIERS"};
 constexpr std::array<std::wstring_view, 4> kGuardCodes = {L"1/4 GUARD", L"1/8 GUARD", L"1/16 GUARD",
                                                           L"1/32 GUARD"};
@@ -69,7 +71,7 @@ template <size_t N> int CodeOf(const std::array<std::wstring_view, N>& table, st
 int TypeCode(std::wstring_view type) {
     if (type.empty()) return -1;
     for (size_t i = 0; i < kTypeCodes.size(); ++i)
-        if (!kTypeCodes[i].empty() && EqualsNoCase(kTypeCodes[i], type)) return static_cast<int>(i);
+        if (!kTypeCodes[i].empty() && ax::EqualsNoCase(kTypeCodes[i], type)) return static_cast<int>(i);
     return -1;
 }
 
@@ -163,18 +165,41 @@ std::wstring GroupText(std::uint8_t id, const std::uint8_t* v) {
 std::wstring* ChannelField(ChannelPlanRecord& plan, std::uint8_t id, size_t k) {
     TextList* list = nullptr;
     switch (id) {
-    case kAnalog: list = &plan.AnalogStdList; break;
-    case kSignalType: list = &plan.SignalTypeList; break;
-    case kLnb: list = &plan.LnbList; break;
-    case kBandwidth: list = &plan.BandwidthList; break;
-    case kSymbolRate: list = &plan.SymbolRateList; break;
-    case kSpInv: list = &plan.SpInvList; break;
-    case kConstellation: list = &plan.ConstellationList; break;
-    case kCarriers: list = &plan.CarriersList; break;
-    case kGuard: list = &plan.GuardList; break;
-    case kOffset: list = &plan.FreqOffsetList; break;
-    case kCodeRate: list = &plan.CodeRateList; break;
-    default: return nullptr;
+    case kAnalog:
+        list = &plan.AnalogStdList;
+        break;
+    case kSignalType:
+        list = &plan.SignalTypeList;
+        break;
+    case kLnb:
+        list = &plan.LnbList;
+        break;
+    case kBandwidth:
+        list = &plan.BandwidthList;
+        break;
+    case kSymbolRate:
+        list = &plan.SymbolRateList;
+        break;
+    case kSpInv:
+        list = &plan.SpInvList;
+        break;
+    case kConstellation:
+        list = &plan.ConstellationList;
+        break;
+    case kCarriers:
+        list = &plan.CarriersList;
+        break;
+    case kGuard:
+        list = &plan.GuardList;
+        break;
+    case kOffset:
+        list = &plan.FreqOffsetList;
+        break;
+    case kCodeRate:
+        list = &plan.CodeRateList;
+        break;
+    default:
+        return nullptr;
     }
     return &(*list)[k];
 }
@@ -192,8 +217,9 @@ struct Relevance {
 };
 
 Relevance RelevanceOf(std::wstring_view type) {
-    auto is = [&](std::wstring_view name) { return EqualsNoCase(type, name); };
-    if (type.empty() || is(L"ANALOG") || is(L"DVB-C2") || is(L"DTMB") || is(L"FM") || is(L"OTHER") || is(L"DAB"))
+    auto is = [&](std::wstring_view name) { return ax::EqualsNoCase(type, name); };
+    if (type.empty() || is(L"ANALOG") || is(L"DVB-C2") || is(L"DTMB") || is(L"FM") || is(L"OTHER") ||
+        is(L"DAB"))
         return {true, true, false, false, false, false, false, false, false};
     if (is(L"DVB-T2")) return {true, true, false, true, true, false, false, false, false};
     if (is(L"DVB-C")) return {true, true, true, true, false, true, false, false, false};
@@ -238,7 +264,8 @@ private:
             PutGroup(kAnalog, *value);
         }
         if (!plan_.DefaultLnb.empty()) PutGroup(kLnb, LnbValue(plan_.DefaultLnb).value_or(2u));
-        if (!plan_.DefaultBandwidth.empty()) PutGroup(kBandwidth, KiloHertz(LeadingFloat(plan_.DefaultBandwidth)));
+        if (!plan_.DefaultBandwidth.empty())
+            PutGroup(kBandwidth, KiloHertz(LeadingFloat(plan_.DefaultBandwidth)));
         return true;
     }
 
@@ -249,7 +276,7 @@ private:
 
     bool Channel(size_t k) {
         const std::wstring& name = plan_.ChannelNameList[k];
-        std::string bytes = ToAnsi(name);
+        std::string bytes = ax::WideToAnsi(name);
         if (bytes.size() > 8) bytes.erase(0, bytes.size() - 8);
         out_.insert(out_.end(), 8 - bytes.size(), ' ');
         out_.insert(out_.end(), bytes.begin(), bytes.end());
@@ -258,8 +285,9 @@ private:
         float mhz = LeadingFloat(frequency);
         bool sat = plan_.Band == L"SAT", ter = plan_.Band == L"TER";
         if (sat && mhz > 15000.0f) {
-            ShowMessage(L"Frequency is out of range for SAT,Please enter frequency values between 950 to 15000",
-                        BoxIcon::Error);
+            ShowMessage(
+                L"Frequency is out of range for SAT,Please enter frequency values between 950 to 15000",
+                BoxIcon::Error);
             Log(L"Frequency is out of range : " + frequency);
             return false;
         }
@@ -297,26 +325,30 @@ private:
         const std::wstring& lnb = At(plan_.LnbList, k);
         if (relevant.lnb && !lnb.empty()) PutGroup(kLnb, LnbValue(lnb).value_or(0));
         const std::wstring& spInv = At(plan_.SpInvList, k);
-        if (relevant.spInv && !spInv.empty()) PutGroup(kSpInv, static_cast<std::uint32_t>(std::max(0, CodeOf(kSpInvCodes, spInv))));
-        if (relevant.codeRate && !CodedGroup(kCodeRate, At(plan_.CodeRateList, k), CodeOf(kCodeRateCodes, At(plan_.CodeRateList, k))))
+        if (relevant.spInv && !spInv.empty())
+            PutGroup(kSpInv, static_cast<std::uint32_t>(std::max(0, CodeOf(kSpInvCodes, spInv))));
+        if (relevant.codeRate && !CodedGroup(kCodeRate, At(plan_.CodeRateList, k),
+                                             CodeOf(kCodeRateCodes, At(plan_.CodeRateList, k))))
             return false;
         const std::wstring& constellation = At(plan_.ConstellationList, k);
         int constellationCode = ConstellationCode(constellation);
         if (relevant.constellation &&
             !CodedGroup(kConstellation,
-                        constellationCode >= 0 ? std::wstring(kConstellationCodes[constellationCode]) : constellation,
+                        constellationCode >= 0 ? std::wstring(kConstellationCodes[constellationCode])
+                                               : constellation,
                         constellationCode))
             return false;
-        if (relevant.carriers &&
-            !CodedGroup(kCarriers, At(plan_.CarriersList, k), CodeOf(kCarriersCodes, At(plan_.CarriersList, k))))
+        if (relevant.carriers && !CodedGroup(kCarriers, At(plan_.CarriersList, k),
+                                             CodeOf(kCarriersCodes, At(plan_.CarriersList, k))))
             return false;
         const std::wstring& guard = At(plan_.GuardList, k);
-        if (relevant.guard && !guard.empty()) PutGroup(kGuard, static_cast<std::uint32_t>(std::max(0, CodeOf(kGuardCodes, guard))));
+        if (relevant.guard && !guard.empty())
+            PutGroup(kGuard, static_cast<std::uint32_t>(std::max(0, CodeOf(kGuardCodes, guard))));
 
         const std::wstring& bandwidth = At(plan_.BandwidthList, k);
-        bool bandwidthKind = !(EqualsNoCase(type, L"FM") || EqualsNoCase(type, L"ATSC(8-VSB)") ||
-                               EqualsNoCase(type, L"ITU J.83B") || EqualsNoCase(type, L"OTHER") ||
-                               EqualsNoCase(type, L"DAB"));
+        bool bandwidthKind = !(ax::EqualsNoCase(type, L"FM") || ax::EqualsNoCase(type, L"ATSC(8-VSB)") ||
+                               ax::EqualsNoCase(type, L"ITU J.83B") || ax::EqualsNoCase(type, L"OTHER") ||
+                               ax::EqualsNoCase(type, L"DAB"));
         if (bandwidthKind && !bandwidth.empty()) {
             float bw = LeadingFloat(bandwidth);
             if ((ter && (bw < 1.0f || bw > 8.0f)) || (sat && (bw < 1.0f || bw > 80.0f))) bw = 8.0f;
@@ -325,12 +357,12 @@ private:
         const std::wstring& symbolRate = At(plan_.SymbolRateList, k);
         if (relevant.symbolRate && !symbolRate.empty()) {
             double rate = std::trunc(LeadingNumber(symbolRate));
-            PutGroup(kSymbolRate, rate <= 0 ? 0u : rate >= 4294967.0 ? 0xFFFFFFFFu
-                                                                      : static_cast<std::uint32_t>(rate) * 1000u);
+            PutGroup(kSymbolRate, rate <= 0           ? 0u
+                                  : rate >= 4294967.0 ? 0xFFFFFFFFu
+                                                      : static_cast<std::uint32_t>(rate) * 1000u);
         }
         const std::wstring& offset = At(plan_.FreqOffsetList, k);
-        if (relevant.offset && !offset.empty())
-        {
+        if (relevant.offset && !offset.empty()) {
             double value = std::trunc(LeadingNumber(offset));
             value = std::clamp(value, -2147483648.0, 2147483647.0);
             PutGroup(kOffset, static_cast<std::uint32_t>(static_cast<std::int32_t>(value)));
@@ -355,7 +387,8 @@ private:
         out_.push_back(static_cast<std::uint8_t>(v >> 8));
     }
     void Put32(std::uint32_t v) {
-        for (int shift = 0; shift < 32; shift += 8) out_.push_back(static_cast<std::uint8_t>(v >> shift));
+        for (int shift = 0; shift < 32; shift += 8)
+            out_.push_back(static_cast<std::uint8_t>(v >> shift));
     }
     void PutGroup(std::uint8_t id, std::uint32_t value) {
         out_.push_back(id);
@@ -371,7 +404,8 @@ private:
 
 } // namespace
 
-std::optional<ChannelPlanRecord> DecodeCanPlan(std::span<const std::uint8_t> bytes, std::wstring_view fileName) {
+std::optional<ChannelPlanRecord> DecodeCanPlan(std::span<const std::uint8_t> bytes,
+                                               std::wstring_view fileName) {
     ChannelPlanRecord plan;
     plan.PlanName = PlanNameFromFile(fileName);
     plan.Protection = L"PROT";
@@ -383,21 +417,32 @@ std::optional<ChannelPlanRecord> DecodeCanPlan(std::span<const std::uint8_t> byt
 
     auto headerEnd = ReadGroups(bytes, 3, [&](std::uint8_t id, const std::uint8_t* v) {
         switch (id) {
-        case kAnalog: plan.DefaultAnalogStd = GroupText(id, v); break;
-        case kSignalType: plan.DefaultSignalType = GroupText(id, v); break;
-        case kLnb: plan.DefaultLnb = GroupText(id, v); break;
-        case kBandwidth: plan.DefaultBandwidth = GroupText(id, v); break;
-        default: break;
+        case kAnalog:
+            plan.DefaultAnalogStd = GroupText(id, v);
+            break;
+        case kSignalType:
+            plan.DefaultSignalType = GroupText(id, v);
+            break;
+        case kLnb:
+            plan.DefaultLnb = GroupText(id, v);
+            break;
+        case kBandwidth:
+            plan.DefaultBandwidth = GroupText(id, v);
+            break;
+        default:
+            break;
         }
     });
     if (!headerEnd) return std::nullopt;
 
     for (size_t at = *headerEnd + 5; bytes.size() > at && bytes.size() - at > 24;) {
         std::string name;
-        for (size_t i = 0; i < 8 && bytes[at + i] != 0; ++i) name += static_cast<char>(bytes[at + i]);
-        plan.ChannelNameList.push_back(Trim(FromAnsi(name)));
+        for (size_t i = 0; i < 8 && bytes[at + i] != 0; ++i)
+            name += static_cast<char>(bytes[at + i]);
+        plan.ChannelNameList.push_back(Trim(ax::AnsiToWide(name)));
         plan.FrequencyList.push_back(FrequencyText(static_cast<float>(ReadU32(&bytes[at + 8])) / 1000.0f));
-        plan.CentreFrequencyList.push_back(FrequencyText(static_cast<float>(ReadU32(&bytes[at + 12])) / 1000.0f));
+        plan.CentreFrequencyList.push_back(
+            FrequencyText(static_cast<float>(ReadU32(&bytes[at + 12])) / 1000.0f));
         plan.AppendEmptyChannelEntries();
         size_t k = plan.ChannelNameList.size() - 1;
         auto end = ReadGroups(bytes, at + 16, [&](std::uint8_t id, const std::uint8_t* v) {
@@ -417,20 +462,22 @@ std::optional<std::vector<std::uint8_t>> EncodeCanPlan(const ChannelPlanRecord& 
 bool ReadCanPlan(const std::filesystem::path& path, ChannelPlanRecord& slot) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        std::wstring error = FromAnsi(std::strerror(errno));
+        std::wstring error = ax::AnsiToWide(std::strerror(errno));
         std::wstring stem = path.filename().wstring();
         stem.resize(stem.size() >= 4 ? stem.size() - 4 : 0);
         Log(error + L" : " + stem + L".CAN");
         return false;
     }
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    auto plan = DecodeCanPlan(bytes, path.wstring());
+    auto plan = DecodeCanPlan(bytes, ax::FromPath(path));
     if (!plan) return false;
     slot = std::move(*plan);
     return true;
 }
 
-std::filesystem::path CanSendFilePath() { return DataFolder() / "Files" / "TEMP" / "temp.CAN"; }
+std::filesystem::path CanSendFilePath() {
+    return DataFolder() / "Files" / "TEMP" / "temp.CAN";
+}
 
 bool WriteCanPlan(ChannelPlanRecord& plan, bool sendMode, const std::filesystem::path& path) {
     auto image = EncodeCanPlan(plan, sendMode, CurrentEquipment());
@@ -452,7 +499,7 @@ bool WriteCanPlan(ChannelPlanRecord& plan, bool sendMode, const std::filesystem:
     if (!file) return false;
     if (!sendMode) {
         plan.Modified = 0;
-        Log(L"Successfully saved the selected Plan : " + target.wstring());
+        Log(L"Successfully saved the selected Plan : " + ax::FromPath(target));
     }
     return true;
 }

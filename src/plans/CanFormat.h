@@ -1,6 +1,6 @@
 #pragma once
-// The binary ".CAN" plan file of the older family: a header with the plan defaults, then one entry per channel,
-// each a run of 5-byte groups (identifier and value) closed by FF FF.
+// The binary ".CAN" plan file of the older family: a header with the plan defaults, then one entry per
+// channel, each a run of 5-byte groups (identifier and value) closed by FF FF.
 #include "plans/ChannelPlanTable.h"
 #include "plans/PlanReport.h"
 
@@ -14,7 +14,8 @@
 namespace plans {
 
 // Decodes a whole file image into a fresh record; nothing of a file that does not decode is kept.
-std::optional<ChannelPlanRecord> DecodeCanPlan(std::span<const std::uint8_t> bytes, std::wstring_view fileName);
+std::optional<ChannelPlanRecord> DecodeCanPlan(std::span<const std::uint8_t> bytes,
+                                               std::wstring_view fileName);
 
 // Encodes a plan. Send mode tests every value against the equipment and refuses the first one it lacks;
 // refusals are shown and logged here. No image on failure.

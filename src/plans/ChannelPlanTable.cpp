@@ -9,41 +9,46 @@ namespace plans {
 using R = ChannelPlanRecord;
 
 const std::array<TextList R::*, 18> R::ConfigurationLists = {
-    &R::SignalTypeList, &R::AnalogStdList, &R::FreqOffsetList,    &R::BandwidthList, &R::LnbList,
-    &R::SymbolRateList, &R::SpInvList,     &R::CodeRateList,      &R::ConstellationList, &R::CarriersList,
-    &R::GuardList,      &R::PlpList,       &R::IsiList,           &R::DiseqcList,    &R::LayerList,
+    &R::SignalTypeList, &R::AnalogStdList,    &R::FreqOffsetList, &R::BandwidthList,     &R::LnbList,
+    &R::SymbolRateList, &R::SpInvList,        &R::CodeRateList,   &R::ConstellationList, &R::CarriersList,
+    &R::GuardList,      &R::PlpList,          &R::IsiList,        &R::DiseqcList,        &R::LayerList,
     &R::SatBandList,    &R::PolarizationList, &R::DsliceList};
 
 const std::array<TextList R::*, 21> R::ChannelLists = {
-    &R::FrequencyList,  &R::CentreFrequencyList, &R::ChannelNameList, &R::SignalTypeList, &R::AnalogStdList,
-    &R::FreqOffsetList, &R::BandwidthList,    &R::LnbList,         &R::SymbolRateList,    &R::SpInvList,
-    &R::CodeRateList,   &R::ConstellationList, &R::CarriersList,   &R::GuardList,         &R::PlpList,
-    &R::IsiList,        &R::DiseqcList,       &R::LayerList,       &R::SatBandList,       &R::PolarizationList,
+    &R::FrequencyList,  &R::CentreFrequencyList, &R::ChannelNameList, &R::SignalTypeList,
+    &R::AnalogStdList,  &R::FreqOffsetList,      &R::BandwidthList,   &R::LnbList,
+    &R::SymbolRateList, &R::SpInvList,           &R::CodeRateList,    &R::ConstellationList,
+    &R::CarriersList,   &R::GuardList,           &R::PlpList,         &R::IsiList,
+    &R::DiseqcList,     &R::LayerList,           &R::SatBandList,     &R::PolarizationList,
     &R::DsliceList};
 
 void ChannelPlanRecord::AppendEmptyChannelEntries() {
-    for (auto list : ConfigurationLists) (this->*list).emplace_back();
+    for (auto list : ConfigurationLists)
+        (this->*list).emplace_back();
 }
 
 void ChannelPlanTable::RemovePlan(int slot) {
     if (slot < 0 || slot >= kMaxPlans) return;
-    for (int i = slot; i < kMaxPlans - 1; ++i) slots_[i] = std::move(slots_[i + 1]);
+    for (int i = slot; i < kMaxPlans - 1; ++i)
+        slots_[i] = std::move(slots_[i + 1]);
     slots_[kMaxPlans - 1] = ChannelPlanRecord{};
 }
 
-std::wstring ChannelPlanTable::GetTerBandwidth(int slot, int channel) const {
-    const auto& plan = (*this)[slot];
+std::wstring GetTerBandwidth(const ChannelPlanRecord& plan, int channel) {
     auto at = [&](const TextList& list) {
         return channel >= 0 && channel < static_cast<int>(list.size()) ? list[channel] : std::wstring();
     };
     std::wstring text = at(plan.BandwidthList);
     if (text.empty()) {
-        float bw = (LeadingFloat(at(plan.CentreFrequencyList)) - LeadingFloat(at(plan.FrequencyList)) + 1.25f) * 2.0f;
+        float bw =
+            (LeadingFloat(at(plan.CentreFrequencyList)) - LeadingFloat(at(plan.FrequencyList)) + 1.25f) *
+            2.0f;
         text = Format(L"%.2f", bw);
     }
     // Only the leading digits count: "7.00 MHz BW" is 7.
     size_t digits = 0;
-    while (digits < text.size() && text[digits] >= L'0' && text[digits] <= L'9') ++digits;
+    while (digits < text.size() && text[digits] >= L'0' && text[digits] <= L'9')
+        ++digits;
     int mhz = LeadingInt(text.substr(0, digits));
     return mhz < 6 || mhz > 8 ? L"8" : std::to_wstring(mhz);
 }

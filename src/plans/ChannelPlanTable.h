@@ -59,6 +59,9 @@ struct ChannelPlanRecord {
     bool operator==(const ChannelPlanRecord&) const = default;
 };
 
+// The channel's bandwidth as whole MHz, "6" to "8" ("8" otherwise), for the XML writer.
+std::wstring GetTerBandwidth(const ChannelPlanRecord& plan, int channel);
+
 class ChannelPlanTable {
 public:
     static constexpr int kSlots = 256;
@@ -72,8 +75,9 @@ public:
     // Empties one slot (a fresh record).
     void ClearPlan(int slot) { (*this)[slot] = ChannelPlanRecord{}; }
 
-    // The channel's bandwidth as whole MHz, "6" to "8" ("8" otherwise), for the XML writer.
-    std::wstring GetTerBandwidth(int slot, int channel) const;
+    std::wstring GetTerBandwidth(int slot, int channel) const {
+        return plans::GetTerBandwidth((*this)[slot], channel);
+    }
 
 private:
     std::array<ChannelPlanRecord, kSlots> slots_{};

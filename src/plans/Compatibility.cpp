@@ -29,7 +29,8 @@ constexpr std::array<ValueCheck, 25> kChecks = {{
      L"DVB-S is not compatible with this equipment model"},
     {L"DSS", Test::Capability, 27, L"", 9, L"DSS compatibility with equipment success",
      L"DSS is not compatible with this equipment model"},
-    {L"ATSC(8-VSB)", Test::Capability, 25, L"", 146, L"", L"8VSB is not compatible with this equipment model"},
+    {L"ATSC(8-VSB)", Test::Capability, 25, L"", 146, L"",
+     L"8VSB is not compatible with this equipment model"},
     {L"ITU J.83B", Test::Capability, 26, L"", 50, L"ITU-J compatibility with equipment success",
      L"ITU-J.83-B is not compatible with this equipment model"},
     {L"DVB-S2", Test::Capability, 29, L"", 41, L"DVB-S2 compatibility with equipment success",
@@ -43,9 +44,12 @@ constexpr std::array<ValueCheck, 25> kChecks = {{
     {L"PAL I", Test::ModelRule, 0, L"PAL", 92, L"", L"PAL I is not compatible with this equipment model"},
     {L"PAL M", Test::ModelRule, 0, L"PAL", 96, L"", L"PAL M is not compatible with this equipment model"},
     {L"PAL N", Test::ModelRule, 0, L"PAL", 106, L"", L"PAL N is not compatible with this equipment model"},
-    {L"SECAM BG", Test::ModelRule, 0, L"SECAM", 110, L"", L"SECAM BG is not compatible with this equipment model"},
-    {L"SECAM DK", Test::ModelRule, 0, L"SECAM", 113, L"", L"SECAM DK is not compatible with this equipment model"},
-    {L"SECAM L", Test::ModelRule, 0, L"SECAM", 114, L"", L"SECAM L is not compatible with this equipment model"},
+    {L"SECAM BG", Test::ModelRule, 0, L"SECAM", 110, L"",
+     L"SECAM BG is not compatible with this equipment model"},
+    {L"SECAM DK", Test::ModelRule, 0, L"SECAM", 113, L"",
+     L"SECAM DK is not compatible with this equipment model"},
+    {L"SECAM L", Test::ModelRule, 0, L"SECAM", 114, L"",
+     L"SECAM L is not compatible with this equipment model"},
     {L"1/4 CODE RATE", Test::ModelRule, 0, L"1/4 CODE RATE", 115, L"",
      L"Configuration 1/4 Code rate not compatible with this Equipment"},
     {L"1/3 CODE RATE", Test::ModelRule, 0, L"1/3 CODE RATE", 122, L"",
@@ -76,7 +80,9 @@ constexpr std::array<std::wstring_view, 8> kFamily10Refused = {
 
 } // namespace
 
-int CompatibilityChecks::Family() const { return LeadingInt(equipment_.FamilyId); }
+int CompatibilityChecks::Family() const {
+    return LeadingInt(equipment_.FamilyId);
+}
 
 bool CompatibilityChecks::HasEquipmentCapability(int bit) const {
     Log(L"channel plan eqipment id before equipment compatibiltity checking:" +
@@ -98,7 +104,8 @@ bool CompatibilityChecks::CheckChannelCompatibility(std::wstring_view text) cons
     int family = Family(), model = equipment_.EquipmentId;
     bool palSecam = text == L"PAL" || text == L"SECAM";
     bool family10List = false;
-    for (auto refused : kFamily10Refused) family10List = family10List || text == refused;
+    for (auto refused : kFamily10Refused)
+        family10List = family10List || text == refused;
     if (family == 10 && model == 0) return !family10List;
     if (family == 10 && model == 1) return !(family10List || palSecam);
     if (family == 20 && (model == 1 || model == 2)) return !palSecam;
@@ -107,11 +114,14 @@ bool CompatibilityChecks::CheckChannelCompatibility(std::wstring_view text) cons
 
 bool CompatibilityChecks::CheckTerFrequencyLimit(unsigned kiloHertz) const {
     int family = Family(), model = equipment_.EquipmentId;
-    bool limited = (family == 10 && (model == 0 || model == 1)) || (family == 20 && (model == 0 || model == 4));
+    bool limited =
+        (family == 10 && (model == 0 || model == 1)) || (family == 20 && (model == 0 || model == 4));
     return !limited || kiloHertz / 1000 < 866;
 }
 
-bool CompatibilityChecks::IsTested(std::wstring_view value) { return FindCheck(value) != nullptr; }
+bool CompatibilityChecks::IsTested(std::wstring_view value) {
+    return FindCheck(value) != nullptr;
+}
 
 bool CompatibilityChecks::CheckValue(std::wstring_view value) const {
     const ValueCheck* check = FindCheck(value);

@@ -1,4 +1,6 @@
 #include "plans/IniPlanReader.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
 
 #include "plans/PlanReport.h"
 #include "plans/PlanText.h"
@@ -23,7 +25,8 @@ std::vector<std::wstring> SplitFields(std::wstring_view text) {
             continue;
         }
         size_t run = 1;
-        while (i + run < text.size() && text[i + run] == L',') ++run;
+        while (i + run < text.size() && text[i + run] == L',')
+            ++run;
         if (run > 1) fields.emplace_back();
         fields.emplace_back();
         i += run - 1;
@@ -33,20 +36,34 @@ std::vector<std::wstring> SplitFields(std::wstring_view text) {
 
 std::wstring CodeRateText(int code) {
     switch (code) {
-    case 12: return L"1/2 CODE RATE";
-    case 13: return L"1/3 CODE RATE";
-    case 14: return L"1/4 CODE RATE";
-    case 23: return L"2/3 CODE RATE";
-    case 25: return L"2/5 CODE RATE";
-    case 34: return L"3/4 CODE RATE";
-    case 35: return L"3/5 CODE RATE";
-    case 45: return L"4/5 CODE RATE";
-    case 56: return L"5/6 CODE RATE";
-    case 67: return L"6/7 CODE RATE";
-    case 78: return L"7/8 CODE RATE";
-    case 89: return L"8/9 CODE RATE";
-    case 910: return L"9/10 CODE RATE";
-    default: return L"";
+    case 12:
+        return L"1/2 CODE RATE";
+    case 13:
+        return L"1/3 CODE RATE";
+    case 14:
+        return L"1/4 CODE RATE";
+    case 23:
+        return L"2/3 CODE RATE";
+    case 25:
+        return L"2/5 CODE RATE";
+    case 34:
+        return L"3/4 CODE RATE";
+    case 35:
+        return L"3/5 CODE RATE";
+    case 45:
+        return L"4/5 CODE RATE";
+    case 56:
+        return L"5/6 CODE RATE";
+    case 67:
+        return L"6/7 CODE RATE";
+    case 78:
+        return L"7/8 CODE RATE";
+    case 89:
+        return L"8/9 CODE RATE";
+    case 910:
+        return L"9/10 CODE RATE";
+    default:
+        return L"";
     }
 }
 
@@ -85,7 +102,7 @@ ChannelPlanRecord ParseIniPlan(std::string_view text) {
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
-        std::wstring line = Trim(FromAnsi(text.substr(start, end - start)));
+        std::wstring line = Trim(ax::AnsiToWide(text.substr(start, end - start)));
         start = end + 1;
         if (line.empty() || Contains(line, L";")) continue;
         if (channels) {
@@ -107,13 +124,13 @@ ChannelPlanRecord ParseIniPlan(std::string_view text) {
 bool ReadIniPlan(const std::filesystem::path& path, ChannelPlanRecord& slot) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        Log(FromAnsi(std::strerror(errno)) + L" : " + path.wstring());
+        Log(ax::AnsiToWide(std::strerror(errno)) + L" : " + ax::FromPath(path));
         ShowMessage(LanguageText(349), BoxIcon::Error);
         return false;
     }
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (text.empty()) {
-        Log(L" File length is 0 " + path.wstring());
+        Log(L" File length is 0 " + ax::FromPath(path));
         ShowMessage(LanguageText(349), BoxIcon::Error);
         return false;
     }

@@ -28,13 +28,9 @@ bool AskYesNo(const std::wstring& text);
 } // namespace plans
 
 #include <filesystem>
-#include <string_view>
 
 namespace plans {
 
-// The system's 8-bit code page, for names stored in plan files and sent to the equipment.
-std::string ToAnsi(std::wstring_view text);
-std::wstring FromAnsi(std::string_view bytes);
 // The data folder; plan files go to its "Files" folder.
 std::filesystem::path DataFolder();
 

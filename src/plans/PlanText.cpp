@@ -11,20 +11,27 @@
 namespace plans {
 
 namespace {
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-bool IsSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
+bool IsDigit(wchar_t c) {
+    return c >= L'0' && c <= L'9';
+}
+bool IsSpace(wchar_t c) {
+    return c == L' ' || (c >= L'\t' && c <= L'\r');
+}
 } // namespace
 
 double LeadingNumber(std::wstring_view text) {
     size_t i = 0;
-    while (i < text.size() && IsSpace(text[i])) ++i;
+    while (i < text.size() && IsSpace(text[i]))
+        ++i;
     std::string number;
     if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) number += static_cast<char>(text[i++]);
     size_t digits = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i, ++digits) number += static_cast<char>(text[i]);
+    for (; i < text.size() && IsDigit(text[i]); ++i, ++digits)
+        number += static_cast<char>(text[i]);
     if (i < text.size() && text[i] == L'.') {
         number += '.';
-        for (++i; i < text.size() && IsDigit(text[i]); ++i, ++digits) number += static_cast<char>(text[i]);
+        for (++i; i < text.size() && IsDigit(text[i]); ++i, ++digits)
+            number += static_cast<char>(text[i]);
     }
     if (digits == 0) return 0.0;
     if (i < text.size() && (text[i] == L'e' || text[i] == L'E')) {
@@ -41,7 +48,8 @@ double LeadingNumber(std::wstring_view text) {
 
 int LeadingInt(std::wstring_view text) {
     size_t i = 0;
-    while (i < text.size() && IsSpace(text[i])) ++i;
+    while (i < text.size() && IsSpace(text[i]))
+        ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) negative = text[i++] == L'-';
     long long value = 0;
@@ -66,8 +74,10 @@ std::wstring Format(const wchar_t* format, ...) {
 
 std::wstring Trim(std::wstring_view text) {
     size_t b = 0, e = text.size();
-    while (b < e && std::iswspace(text[b])) ++b;
-    while (e > b && std::iswspace(text[e - 1])) --e;
+    while (b < e && std::iswspace(text[b]))
+        ++b;
+    while (e > b && std::iswspace(text[e - 1]))
+        --e;
     return std::wstring(text.substr(b, e - b));
 }
 
@@ -83,16 +93,8 @@ std::wstring RemoveChars(std::wstring text, std::wstring_view chars) {
     return text;
 }
 
-std::wstring Upper(std::wstring_view text) {
-    std::wstring out(text);
-    for (auto& c : out) c = static_cast<wchar_t>(std::towupper(c));
-    return out;
+bool Contains(std::wstring_view text, std::wstring_view part) {
+    return text.find(part) != std::wstring_view::npos;
 }
-
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
-    return a.size() == b.size() && Upper(a) == Upper(b);
-}
-
-bool Contains(std::wstring_view text, std::wstring_view part) { return text.find(part) != std::wstring_view::npos; }
 
 } // namespace plans

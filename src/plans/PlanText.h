@@ -9,7 +9,9 @@ namespace plans {
 // The longest leading decimal number of the text (white space before it skipped), 0 when there is none.
 double LeadingNumber(std::wstring_view text);
 // The leading number held as a 32-bit float, as every plan reader keeps frequencies and bandwidths.
-inline float LeadingFloat(std::wstring_view text) { return static_cast<float>(LeadingNumber(text)); }
+inline float LeadingFloat(std::wstring_view text) {
+    return static_cast<float>(LeadingNumber(text));
+}
 // The leading whole number (sign and digits), 0 when there is none; saturates at the 32-bit limits.
 int LeadingInt(std::wstring_view text);
 
@@ -17,8 +19,6 @@ std::wstring Format(const wchar_t* format, ...);
 std::wstring Trim(std::wstring_view text);
 std::wstring ReplaceAll(std::wstring text, std::wstring_view from, std::wstring_view to);
 std::wstring RemoveChars(std::wstring text, std::wstring_view chars);
-std::wstring Upper(std::wstring_view text);
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
 bool Contains(std::wstring_view text, std::wstring_view part);
 
 } // namespace plans

@@ -1,12 +1,13 @@
 #include "plans/SignalTypeInfo.h"
 
 #include "plans/PlanText.h"
+#include "platform/Text.h"
 
 namespace plans {
 
 int SignalTypeInfo::GetSignalTypeCode(std::wstring_view name) const {
     for (size_t code = 0; code < kSignalTypeNames.size(); ++code)
-        if (EqualsNoCase(name, kSignalTypeNames[code])) return static_cast<int>(code);
+        if (ax::EqualsNoCase(name, kSignalTypeNames[code])) return static_cast<int>(code);
     return 0;
 }
 
@@ -24,7 +25,8 @@ std::wstring SignalTypeInfo::GetBandwidthList(int code, std::wstring_view band) 
     case 13: {
         std::wstring list;
         bool sat = band == L"SAT";
-        for (int mhz = sat ? 1 : 6; mhz <= (sat ? 40 : 8); ++mhz) list += std::to_wstring(mhz) + L"&";
+        for (int mhz = sat ? 1 : 6; mhz <= (sat ? 40 : 8); ++mhz)
+            list += std::to_wstring(mhz) + L"&";
         return list;
     }
     case 4:
@@ -47,13 +49,27 @@ std::wstring SignalTypeInfo::GetBandwidthList(int code, std::wstring_view band) 
 }
 
 bool SignalTypeInfo::ContainsNoCase(std::wstring_view text, std::wstring_view part) {
-    return Contains(Upper(text), Upper(part));
+    auto folded = [](std::wstring_view t) {
+        std::wstring out(t);
+        for (auto& c : out)
+            c = ax::FoldCase(c);
+        return out;
+    };
+    return Contains(folded(text), folded(part));
 }
 
-std::wstring BandwidthText(float megahertz) { return Format(L"%.2f MHz BW", megahertz); }
-std::wstring SymbolRateText(int kiloSymbols) { return Format(L"%d SYMB.RATE", kiloSymbols); }
-std::wstring FrequencyOffsetText(int offset) { return Format(L"%d FR OFFSET", offset); }
-std::wstring FrequencyText(float megahertz) { return Format(L"%f", megahertz); }
+std::wstring BandwidthText(float megahertz) {
+    return Format(L"%.2f MHz BW", megahertz);
+}
+std::wstring SymbolRateText(int kiloSymbols) {
+    return Format(L"%d SYMB.RATE", kiloSymbols);
+}
+std::wstring FrequencyOffsetText(int offset) {
+    return Format(L"%d FR OFFSET", offset);
+}
+std::wstring FrequencyText(float megahertz) {
+    return Format(L"%f", megahertz);
+}
 
 float GetVideoCarrierOffset(std::wstring_view bandwidth) {
     float v = LeadingFloat(bandwidth);

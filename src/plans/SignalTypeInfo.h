@@ -27,8 +27,9 @@ inline constexpr std::array<std::wstring_view, 9> kTerAnalogStandards = {
     L"PAL BG", L"PAL DK", L"PAL I", L"PAL M", L"PAL N", L"NTSC M", L"SECAM BG", L"SECAM DK", L"SECAM L"};
 inline constexpr std::wstring_view kSatAnalogStandard = L"SAT.ANALOG";
 
-inline constexpr std::array<std::wstring_view, 8> kLnbTexts = {
-    L"EXTERNAL LNB", L"5V LNB", L"13V LNB", L"15V LNB", L"18V LNB", L"24V LNB", L"13V+22kHz LNB", L"18V+22kHz LNB"};
+inline constexpr std::array<std::wstring_view, 8> kLnbTexts = {L"EXTERNAL LNB",  L"5V LNB",       L"13V LNB",
+                                                               L"15V LNB",       L"18V LNB",      L"24V LNB",
+                                                               L"13V+22kHz LNB", L"18V+22kHz LNB"};
 
 inline constexpr std::array<std::wstring_view, 2> kSpectralInversionTexts = {L"SP.INV.OFF", L"SP.INV.ON"};
 
@@ -38,9 +39,9 @@ inline constexpr std::array<std::wstring_view, 13> kCodeRateTexts = {
     L"3/5 CODE RATE", L"8/9 CODE RATE", L"9/10 CODE RATE"};
 
 inline constexpr std::array<std::wstring_view, 14> kConstellationTexts = {
-    L"16 QAM CONSTEL",   L"32 QAM CONSTEL", L"64 QAM CONSTEL", L"128 QAM CONSTEL", L"256 QAM CONSTEL",
-    L"1024 QAM CONSTEL", L"4096 QAM CONSTEL", L"QPSK CONSTEL", L"8PSK CONSTEL",    L"BPSK CONSTEL",
-    L"DQPSK CONSTEL",    L"16APSK CONSTEL", L"32APSK CONSTEL", L"8VSB CONSTEL"};
+    L"16 QAM CONSTEL",   L"32 QAM CONSTEL",   L"64 QAM CONSTEL", L"128 QAM CONSTEL", L"256 QAM CONSTEL",
+    L"1024 QAM CONSTEL", L"4096 QAM CONSTEL", L"QPSK CONSTEL",   L"8PSK CONSTEL",    L"BPSK CONSTEL",
+    L"DQPSK CONSTEL",    L"16APSK CONSTEL",   L"32APSK CONSTEL", L"8VSB CONSTEL"};
 
 inline constexpr std::array<std::wstring_view, 3> kCarriersTexts = {L"2K CARRIERS", L"4K CARRIERS",
                                                                     L"8K CARRIERS"};
@@ -48,10 +49,10 @@ inline constexpr std::array<std::wstring_view, 4> kGuardTexts = {L"1/4 GUARD", L
                                                                  L"1/32 GUARD"};
 
 // Forms built from numbers.
-std::wstring BandwidthText(float megahertz);   // "%.2f MHz BW"
-std::wstring SymbolRateText(int kiloSymbols);  // "%d SYMB.RATE"
-std::wstring FrequencyOffsetText(int offset);  // "%d FR OFFSET"
-std::wstring FrequencyText(float megahertz);   // "%f"
+std::wstring BandwidthText(float megahertz);  // "%.2f MHz BW"
+std::wstring SymbolRateText(int kiloSymbols); // "%d SYMB.RATE"
+std::wstring FrequencyOffsetText(int offset); // "%d FR OFFSET"
+std::wstring FrequencyText(float megahertz);  // "%f"
 
 // Distance in MHz from a terrestrial channel's vision carrier to its centre, for a bandwidth text.
 float GetVideoCarrierOffset(std::wstring_view bandwidth);

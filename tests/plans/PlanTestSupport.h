@@ -1,8 +1,13 @@
 #pragma once
 // What the plan tests need around the plan code: a private data folder, the detected equipment, and the
 // message boxes and log lines the code produced.
+#include "foundation/Globals.h"
+#include "foundation/XmlDocument.h"
 #include "plans/ChannelPlanTable.h"
 #include "plans/PlanReport.h"
+#include "platform/Paths.h"
+#include "platform/TempFolder.h"
+#include "platform/Text.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,38 +20,60 @@
 namespace plans {
 extern EquipmentCapabilities g_interimEquipment;
 extern std::vector<std::wstring> g_interimMessages;
-extern std::vector<std::wstring> g_interimLog;
 extern bool g_interimAnswer;
 } // namespace plans
 
 namespace plans::test {
 
-// A temporary HOME (and so data folder) for one test.
+// A temporary data folder for one test; the daily log goes there too.
 class TempHome {
 public:
     TempHome() {
-        char pattern[] = "/tmp/plans-test-XXXXXX";
-        root_ = mkdtemp(pattern);
-        setenv("HOME", root_.c_str(), 1);
+        setenv("HOME", folder_.path().c_str(), 1);
+        g_strDataFolder = ax::FromPath(folder_.path());
+        g_bLogOn = true;
         g_interimMessages.clear();
-        g_interimLog.clear();
         g_interimEquipment = {};
         g_interimAnswer = true;
+        SetXmlErrorBoxHandler(
+            [](const std::wstring& text, const std::wstring&) { g_interimMessages.push_back(text); });
     }
-    ~TempHome() { std::filesystem::remove_all(root_); }
-    const std::filesystem::path& Root() const { return root_; }
+    ~TempHome() { SetXmlErrorBoxHandler(nullptr); }
+    const std::filesystem::path& Root() const { return folder_.path(); }
 
 private:
-    std::filesystem::path root_;
+    TempFolder folder_;
 };
 
-inline void SetEquipment(const EquipmentCapabilities& equipment) { g_interimEquipment = equipment; }
-inline std::vector<std::wstring> Messages() { return g_interimMessages; }
-inline void ClearMessages() { g_interimMessages.clear(); }
-inline std::vector<std::wstring> LogLines() { return g_interimLog; }
-inline void AnswerQuestions(bool yes) { g_interimAnswer = yes; }
+inline void SetEquipment(const EquipmentCapabilities& equipment) {
+    g_interimEquipment = equipment;
+}
+inline std::vector<std::wstring> Messages() {
+    return g_interimMessages;
+}
+inline void ClearMessages() {
+    g_interimMessages.clear();
+}
+// The texts of the daily log's records, oldest first.
+inline std::vector<std::wstring> LogLines() {
+    std::ifstream file(ax::ToPath(g_strDataFolder.Get()) / "Log" / "Day.log", std::ios::binary);
+    std::vector<std::wstring> lines;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t separator = line.rfind("<-->");
+        if (separator != std::string::npos) line.resize(separator);
+        lines.push_back(ax::AnsiToWide(line));
+    }
+    return lines;
+}
+inline void AnswerQuestions(bool yes) {
+    g_interimAnswer = yes;
+}
 // How a language text number shows in the tests.
-inline std::wstring TextNo(int n) { return LanguageText(n); }
+inline std::wstring TextNo(int n) {
+    return LanguageText(n);
+}
 
 inline std::vector<unsigned char> ReadBytes(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -57,6 +84,16 @@ inline void WriteBytes(const std::filesystem::path& path, const std::vector<unsi
 }
 inline std::filesystem::path Fixture(const std::string& name) {
     return std::filesystem::path(ARDELUX_FIXTURES) / "plans" / name;
+}
+inline std::wstring FixtureW(const std::string& name) {
+    return ax::FromPath(Fixture(name));
+}
+inline std::wstring Schema(const std::string& band) {
+    return ax::FromPath(std::filesystem::path(ARDELUX_SOURCE_DIR) / "data" / "schema" /
+                        ("base_channels_" + band + ".xsd"));
+}
+inline void WriteText(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
 }
 
 // One channel appended with every list in step.

@@ -1,5 +1,5 @@
-#include "PlanTestSupport.h"
 #include "plans/CanFormat.h"
+#include "PlanTestSupport.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -98,25 +98,28 @@ TEST(CanFormat, ReadsValuesByTheirLayout) {
     EXPECT_EQ(plan.LnbList[2], L"18V+22kHz LNB");
     EXPECT_EQ(plan.CodeRateList[2], L"3/5 CODE RATE");
     EXPECT_EQ(plan.AnalogStdList[3], L"NTSC M");
-    for (auto list : ChannelPlanRecord::ChannelLists) EXPECT_EQ((plan.*list).size(), 4u);
+    for (auto list : ChannelPlanRecord::ChannelLists)
+        EXPECT_EQ((plan.*list).size(), 4u);
 }
 
 // Header: 1 channel announced as 5, band 9 (neither SAT nor TER), no defaults.
 std::vector<unsigned char> OddEntryFile(std::vector<unsigned char> groups) {
     std::vector<unsigned char> bytes = {5, 0, 9, 0xFF, 0xFF, 0, 0, 0};
-    std::vector<unsigned char> entry = {'A', 'B', ' ', ' ', ' ', ' ', ' ', ' ', 0x10, 0x27, 0, 0, 0x10, 0x27, 0, 0};
+    std::vector<unsigned char> entry = {'A',  'B',  ' ', ' ', ' ',  ' ',  ' ', ' ',
+                                        0x10, 0x27, 0,   0,   0x10, 0x27, 0,   0};
     bytes.insert(bytes.end(), entry.begin(), entry.end());
     bytes.insert(bytes.end(), groups.begin(), groups.end());
-    for (int i = 0; i < 2; ++i) bytes.insert(bytes.end(), {0xFF, 0xFF, 0, 0, 0});
+    for (int i = 0; i < 2; ++i)
+        bytes.insert(bytes.end(), {0xFF, 0xFF, 0, 0, 0});
     return bytes;
 }
 
 TEST(CanFormat, CodesOutsideTheFormatReadAsNotSet) {
-    auto plan = DecodeCanPlan(OddEntryFile({2, 8, 0, 0, 0,   // signal type code 8 is unused
-                                            7, 9, 0, 0, 0,   // constellation 9
-                                            1, 7, 1, 0, 0,   // system 7, letters BG
-                                            1, 1, 0, 0, 0,   // "PAL " with no letters
-                                            3, 9, 0, 0, 0,   // LNB code 9
+    auto plan = DecodeCanPlan(OddEntryFile({2,  8, 0, 0, 0,   // signal type code 8 is unused
+                                            7,  9, 0, 0, 0,   // constellation 9
+                                            1,  7, 1, 0, 0,   // system 7, letters BG
+                                            1,  1, 0, 0, 0,   // "PAL " with no letters
+                                            3,  9, 0, 0, 0,   // LNB code 9
                                             12, 1, 2, 3, 4}), // unknown group id
                               L"C:\\Plans\\My Plan.CAN");
     ASSERT_TRUE(plan);
@@ -166,10 +169,14 @@ TEST(CanFormat, WriterReplacesOutOfRangeValuesAndSkipsKindsTheTypeLacks) {
     struct Case {
         std::wstring band, type, bandwidth, expected;
     } cases[] = {
-        {L"TER", L"DVB-T/H", L"0.50 MHz BW", L"8.00 MHz BW"}, {L"TER", L"DVB-T/H", L"9 MHz BW", L"8.00 MHz BW"},
-        {L"TER", L"DVB-T2", L"1.70 MHz BW", L"1.70 MHz BW"},  {L"SAT", L"ANALOG", L"36.00 MHz BW", L"36.00 MHz BW"},
-        {L"SAT", L"DVB-S", L"81 MHz BW", L"8.00 MHz BW"},     {L"TER", L"ATSC(8-VSB)", L"6 MHz BW", L""},
-        {L"TER", L"ITU J.83B", L"6 MHz BW", L""},             {L"TER", L"dvb-c", L"7", L"7.00 MHz BW"},
+        {L"TER", L"DVB-T/H", L"0.50 MHz BW", L"8.00 MHz BW"},
+        {L"TER", L"DVB-T/H", L"9 MHz BW", L"8.00 MHz BW"},
+        {L"TER", L"DVB-T2", L"1.70 MHz BW", L"1.70 MHz BW"},
+        {L"SAT", L"ANALOG", L"36.00 MHz BW", L"36.00 MHz BW"},
+        {L"SAT", L"DVB-S", L"81 MHz BW", L"8.00 MHz BW"},
+        {L"TER", L"ATSC(8-VSB)", L"6 MHz BW", L""},
+        {L"TER", L"ITU J.83B", L"6 MHz BW", L""},
+        {L"TER", L"dvb-c", L"7", L"7.00 MHz BW"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type.begin(), c.type.end()));
@@ -199,7 +206,8 @@ TEST(CanFormat, SaveWritesTypesTheFormatLacksWithoutTheirGroup) {
     auto back = DecodeCanPlan(Encode(plan), L"x.CAN");
     ASSERT_TRUE(back);
     EXPECT_EQ(back->SignalTypeList[0], L"");
-    EXPECT_EQ(Messages(), (std::vector<std::wstring>{L"DVB-C2 signal is not compatible with this equipment model"}));
+    EXPECT_EQ(Messages(),
+              (std::vector<std::wstring>{L"DVB-C2 signal is not compatible with this equipment model"}));
     EXPECT_EQ(LogLines().back(), L"DVB-C2 is not compatible with this equipment model");
 }
 
@@ -240,7 +248,7 @@ TEST(CanFormat, SendModeRefusalTable) {
     auto both = [](std::function<void(ChannelPlanRecord&)> a, std::function<void(ChannelPlanRecord&)> b) {
         return [a, b](ChannelPlanRecord& p) { a(p), b(p); };
     };
-    auto set = [](TextList ChannelPlanRecord::* list, std::wstring v) {
+    auto set = [](TextList ChannelPlanRecord::*list, std::wstring v) {
         return [list, v](ChannelPlanRecord& p) { (p.*list)[0] = v; };
     };
     auto frequency = [](std::wstring f) { return [f](ChannelPlanRecord& p) { p.FrequencyList[0] = f; }; };
@@ -250,26 +258,30 @@ TEST(CanFormat, SendModeRefusalTable) {
         {"DVB-C without its bit", Eq(kTer | kDvbT), type(L"DVB-C"), TextNo(13)},
         {"undetected equipment", Eq(0), type(L"DVB-T/H"), TextNo(45)},
         {"default type checked", Eq(kTer | kDvbT), [](R& p) { p.DefaultSignalType = L"DVB-C"; }, TextNo(13)},
-        {"PAL BG on family 10 model 1", Eq(kTer, 0, L"10", 1), both(type(L"ANALOG"), set(&R::AnalogStdList, L"PAL BG")),
-         TextNo(72)},
-        {"NTSC M is never tested", Eq(kTer, 0, L"10", 1), both(type(L"ANALOG"), set(&R::AnalogStdList, L"NTSC M")), L""},
-        {"SECAM L on family 20 model 2", Eq(kTer | kDvbT, 0, L"20", 2), set(&R::AnalogStdList, L"SECAM L"), TextNo(114)},
+        {"PAL BG on family 10 model 1", Eq(kTer, 0, L"10", 1),
+         both(type(L"ANALOG"), set(&R::AnalogStdList, L"PAL BG")), TextNo(72)},
+        {"NTSC M is never tested", Eq(kTer, 0, L"10", 1),
+         both(type(L"ANALOG"), set(&R::AnalogStdList, L"NTSC M")), L""},
+        {"SECAM L on family 20 model 2", Eq(kTer | kDvbT, 0, L"20", 2), set(&R::AnalogStdList, L"SECAM L"),
+         TextNo(114)},
         {"858 MHz on family 20 model 4", Eq(kTer | kDvbT, 0, L"20", 4), frequency(L"858"), L""},
-        {"866 MHz on family 20 model 4", Eq(kTer | kDvbT, 0, L"20", 4), frequency(L"866"), TextNo(165) + L"866"},
+        {"866 MHz on family 20 model 4", Eq(kTer | kDvbT, 0, L"20", 4), frequency(L"866"),
+         TextNo(165) + L"866"},
         {"865.999 MHz on family 20 model 4", Eq(kTer | kDvbT, 0, L"20", 4), frequency(L"865.999"), L""},
         {"866 MHz elsewhere", Eq(kTer | kDvbT, 0, L"20", 3), frequency(L"866"), L""},
         {"ISDB-T without extended bits", Eq(kTer), type(L"ISDB-T"), TextNo(540)},
         {"ISDB-T with extended bit 2", Eq(kTer, 4), type(L"ISDB-T"), L""},
-        {"4K carriers on family 10 model 0", Eq(kTer | kDvbT, 0, L"10", 0), set(&R::CarriersList, L"4K CARRIERS"),
-         TextNo(144)},
+        {"4K carriers on family 10 model 0", Eq(kTer | kDvbT, 0, L"10", 0),
+         set(&R::CarriersList, L"4K CARRIERS"), TextNo(144)},
         {"9/10 on family 10 model 0", Eq(kTer | kDvbT2, 0, L"10", 0),
          both(type(L"DVB-T2"), set(&R::CodeRateList, L"9/10 CODE RATE")), TextNo(140)},
         {"short 8PSK on family 10 model 0", Eq(kSat | kDvbS2, 0, L"10", 0),
          both(type(L"DVB-S2"), set(&R::ConstellationList, L"8PSK")), TextNo(143)},
         {"DVB-S with its bit", Eq(kSat | kDvbS), type(L"DVB-S"), L""},
-        {"type the format lacks", Eq(kTer | kDvbT), type(L"DTMB"), L"DTMB signal is not compatible with this equipment model"},
-        {"code rate outside the format", Eq(kTer | kDvbT2), both(type(L"DVB-T2"), set(&R::CodeRateList, L"7/9")),
-         L"-"},
+        {"type the format lacks", Eq(kTer | kDvbT), type(L"DTMB"),
+         L"DTMB signal is not compatible with this equipment model"},
+        {"code rate outside the format", Eq(kTer | kDvbT2),
+         both(type(L"DVB-T2"), set(&R::CodeRateList, L"7/9")), L"-"},
         {"DVB-C with its bit", Eq(kTer | kDvbC), type(L"DVB-C"), L""},
     };
     for (const auto& c : cases) {
@@ -284,15 +296,20 @@ TEST(CanFormat, SendModeRefusalTable) {
         bool accepted = c.message.empty();
         EXPECT_EQ(WriteCanPlan(plan, true, ""), accepted);
         EXPECT_EQ(std::filesystem::exists(CanSendFilePath()), accepted);
-        if (c.message == L"-") EXPECT_TRUE(Messages().empty()); // refused without a message of its own
-        else if (!accepted) EXPECT_EQ(Messages(), std::vector<std::wstring>{c.message});
-        else EXPECT_TRUE(Messages().empty());
+        if (c.message == L"-")
+            EXPECT_TRUE(Messages().empty()); // refused without a message of its own
+        else if (!accepted)
+            EXPECT_EQ(Messages(), std::vector<std::wstring>{c.message});
+        else
+            EXPECT_TRUE(Messages().empty());
 
         // Saving the same plan to a file runs none of these tests.
         ClearMessages();
         EXPECT_TRUE(WriteCanPlan(plan, false, home.Root() / "saved.CAN"));
-        if (c.message.starts_with(L"DTMB")) EXPECT_EQ(Messages().size(), 1u);
-        else EXPECT_TRUE(Messages().empty());
+        if (c.message.starts_with(L"DTMB"))
+            EXPECT_EQ(Messages().size(), 1u);
+        else
+            EXPECT_TRUE(Messages().empty());
     }
 }
 

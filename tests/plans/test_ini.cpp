@@ -1,5 +1,5 @@
-#include "PlanTestSupport.h"
 #include "plans/IniPlanReader.h"
+#include "PlanTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,8 @@ TEST(IniPlan, ReadsTheFixtureUpToItsChannelCount) {
     EXPECT_EQ(plan.Protection, L"PROT");
     EXPECT_EQ(plan.ChannelCount, 3);
     ASSERT_EQ(plan.Channels(), 3);
-    for (auto list : ChannelPlanRecord::ChannelLists) EXPECT_EQ((plan.*list).size(), 3u);
+    for (auto list : ChannelPlanRecord::ChannelLists)
+        EXPECT_EQ((plan.*list).size(), 3u);
     EXPECT_EQ(plan.ChannelNameList, (TextList{L"CH1", L"CH2", L"CH3"}));
     EXPECT_EQ(plan.FrequencyList[0], L"11362.500000");
     EXPECT_EQ(plan.CentreFrequencyList[0], L"11362.500000");
@@ -34,17 +35,18 @@ TEST(IniPlan, ChannelLinesAndCounts) {
         std::string text;
         int count, channels;
     } cases[] = {
-        {"[SATTYPE]\n2=A\n0=3\nX=1\nY=2\n", 3, 2},       // fewer lines than announced
-        {"[SATTYPE]\n2=A\n", 0, 0},                      // no count line at all
-        {"0=0\nX=1\nY=2\nZ=3\n", 0, 3},                  // a count of 0 reads every line
-        {"0=1\n2=B\n", 1, 1},                            // header tests stop at the count line
+        {"[SATTYPE]\n2=A\n0=3\nX=1\nY=2\n", 3, 2}, // fewer lines than announced
+        {"[SATTYPE]\n2=A\n", 0, 0},                // no count line at all
+        {"0=0\nX=1\nY=2\nZ=3\n", 0, 3},            // a count of 0 reads every line
+        {"0=1\n2=B\n", 1, 1},                      // header tests stop at the count line
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         auto plan = ParseIniPlan(c.text);
         EXPECT_EQ(plan.ChannelCount, c.count);
         EXPECT_EQ(plan.Channels(), c.channels);
-        for (auto list : ChannelPlanRecord::ChannelLists) EXPECT_EQ((plan.*list).size(), size_t(c.channels));
+        for (auto list : ChannelPlanRecord::ChannelLists)
+            EXPECT_EQ((plan.*list).size(), size_t(c.channels));
     }
 
     ChannelPlanRecord plan;

@@ -1,6 +1,6 @@
-#include "PlanTestSupport.h"
 #include "plans/PlanText.h"
 #include "plans/SignalTypeInfo.h"
+#include "PlanTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,8 @@ TEST(SignalTypeInfo, CodesUnitsAndBandwidthChoices) {
     EXPECT_EQ(info.GetFrequencyUnit(L"TER", L"dab"), L" kHz");
     EXPECT_EQ(info.GetBandwidthList(3, L"TER"), L"6&7&8&");
     std::wstring forty;
-    for (int i = 1; i <= 40; ++i) forty += std::to_wstring(i) + L"&";
+    for (int i = 1; i <= 40; ++i)
+        forty += std::to_wstring(i) + L"&";
     EXPECT_EQ(info.GetBandwidthList(3, L"SAT"), forty);
     EXPECT_EQ(info.GetBandwidthList(3, L"sat"), L"6&7&8&");
     EXPECT_EQ(info.GetBandwidthList(8, L"TER"), L"1.7&5&6&7&8");
@@ -45,8 +46,14 @@ TEST(PlanText, LeadingNumbers) {
         double number;
         int integer;
     } cases[] = {
-        {L"474.123 MHz", 474.123, 474}, {L"  -12.5e1x", -125.0, -12}, {L".5", 0.5, 0},  {L"abc", 0, 0},
-        {L"8.00 MHz BW", 8.0, 8},       {L"1e", 1.0, 1},              {L"+7", 7, 7},    {L"-", 0, 0},
+        {L"474.123 MHz", 474.123, 474},
+        {L"  -12.5e1x", -125.0, -12},
+        {L".5", 0.5, 0},
+        {L"abc", 0, 0},
+        {L"8.00 MHz BW", 8.0, 8},
+        {L"1e", 1.0, 1},
+        {L"+7", 7, 7},
+        {L"-", 0, 0},
         {L"99999999999", 99999999999.0, 2147483647},
     };
     for (const auto& c : cases) {
@@ -70,7 +77,8 @@ TEST(ChannelPlanTable, TerBandwidthAndPlanRemoval) {
     plan.CentreFrequencyList[0] = L"473.5"; // (473.5 - 471.25 + 1.25) x 2 = 7
     EXPECT_EQ(table->GetTerBandwidth(0, 0), L"7");
 
-    for (int slot = 0; slot < ChannelPlanTable::kMaxPlans; ++slot) (*table)[slot].PlanName = std::to_wstring(slot);
+    for (int slot = 0; slot < ChannelPlanTable::kMaxPlans; ++slot)
+        (*table)[slot].PlanName = std::to_wstring(slot);
     table->RemovePlan(254);
     EXPECT_EQ((*table)[254], ChannelPlanRecord{});
     EXPECT_EQ((*table)[253].PlanName, L"253");
