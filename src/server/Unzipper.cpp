@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/Log.h"
+#include "platform/FileNames.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
@@ -96,7 +97,6 @@ bool CUnzipper::UnzipToBaseFolder() {
 bool CUnzipper::ConfinedPath(const std::wstring& name, fs::path& relative) {
     relative.clear();
     if (name.empty() || name.front() == L'/' || name.front() == L'\\') return false;
-    if (name.size() >= 2 && name[1] == L':') return false; // a drive
     size_t start = 0;
     while (start <= name.size()) {
         size_t end = name.find_first_of(L"/\\", start);
@@ -104,9 +104,7 @@ bool CUnzipper::ConfinedPath(const std::wstring& name, fs::path& relative) {
         const std::wstring part = name.substr(start, end - start);
         start = end + 1;
         if (part.empty() || part == L".") continue;
-        if (part == L"..") return false;
-        for (const wchar_t c : part)
-            if (c < 0x20 || c == 0x7F) return false;
+        if (!ax::IsBareFileName(part)) return false;
         relative /= ax::ToPath(part);
     }
     return !relative.empty();

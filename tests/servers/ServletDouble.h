@@ -30,6 +30,8 @@ public:
             dup2(out[1], 1);
             close(out[0]);
             const std::string script = std::string(ARDELUX_SOURCE_DIR) + "/tests/servers/servlet_double.py";
+            // Debian's interpreter first: a version manager's shim on PATH costs seconds per start.
+            execl("/usr/bin/python3", "python3", script.c_str(), m_table.c_str(), m_log.c_str(), nullptr);
             execlp("python3", "python3", script.c_str(), m_table.c_str(), m_log.c_str(), nullptr);
             _exit(127);
         }

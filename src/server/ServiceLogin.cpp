@@ -1,0 +1,46 @@
+#include "server/ServiceLogin.h"
+
+#include "foundation/Globals.h"
+#include "foundation/Log.h"
+#include "server/Servlets.h"
+
+namespace {
+
+// A server that echoes the request must not put the password into the log.
+std::wstring WithoutPassword(std::wstring reply, const std::wstring& password) {
+    if (password.empty()) return reply;
+    for (size_t at = reply.find(password); at != std::wstring::npos; at = reply.find(password, at + 4))
+        reply.replace(at, password.size(), L"****");
+    return reply;
+}
+
+} // namespace
+
+LoginCheckResult CheckServiceUserLogin(const std::wstring& userName, const std::wstring& password) {
+    const std::wstring reply = TrimReply(ServletLogin(userName, password));
+    auto contains = [&](const wchar_t* word) { return reply.find(word) != std::wstring::npos; };
+    const LoginCheckResult serverProblem{false, 65, 99, BoxIcon::Error};
+    if (contains(L"USER_AVAILABLE")) {
+        WriteLog(L"Service user check successfully ");
+        g_bServiceUser = true;
+        return {true, 164, 101, BoxIcon::Information};
+    }
+    if (contains(L"USER_DISABLE")) {
+        WriteLog(L"Username disable in KORVAN database");
+        return {false, 162, 101, BoxIcon::Information};
+    }
+    if (contains(L"USER_NOTAVAILABLE")) {
+        WriteLog(L"User not found in KORVAN database");
+        return {false, 158, 101, BoxIcon::Information};
+    }
+    if (contains(L"Servlet Could not")) {
+        WriteLog(L"Problem in retrieving details from the Server : " + WithoutPassword(reply, password));
+    } else if (contains(L"JDBC Driver not")) {
+        WriteLog(L"Problem in retrieving details from the Server" + WithoutPassword(reply, password));
+    } else if (contains(L"ServerError") || contains(L"MysqlError")) {
+        WriteLog(L"Problem in retrieving details from the Server");
+    } else {
+        WriteLog(L"Internet down or Server unavailable");
+    }
+    return serverProblem;
+}

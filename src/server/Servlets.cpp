@@ -1,0 +1,113 @@
+#include "server/Servlets.h"
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "foundation/Globals.h"
+#include "foundation/Log.h"
+#include "foundation/Settings.h"
+#include "platform/Text.h"
+#include "server/WebForm.h"
+
+namespace {
+
+using Variables = std::vector<std::pair<std::string, std::wstring>>;
+
+// Values are already encoded where their request says so; the client sends them in the 8-bit code page.
+std::wstring Request(const std::wstring& servletName, const Variables& variables, size_t limit) {
+    Xml_GlobalObj& settings = *g_pXmlGlobalObj;
+    try {
+        openutils::WebForm form;
+        form.SetServer(ax::WideToAnsi(settings.GetServerValue(L"Server_Location")));
+        form.SetPath(ax::WideToAnsi(settings.GetServerValue(L"Servlet_Path") + servletName));
+        for (const auto& [name, value] : variables)
+            form.AddVariable(name, ax::WideToAnsi(value));
+        form.Send();
+        std::vector<char> buffer(limit + 1);
+        if (!form.ReadReply(buffer.data(), limit)) return {};
+        return ax::AnsiToWide(std::string_view(buffer.data(), std::strlen(buffer.data())));
+    } catch (const openutils::WebFormException&) {
+        return L"ServerError";
+    }
+}
+
+std::wstring Servlet(const wchar_t* key) {
+    return g_pXmlGlobalObj->GetServerValue(key);
+}
+
+std::wstring Encoded(const std::wstring& value) {
+    return UrlEncode(value, false);
+}
+
+} // namespace
+
+std::wstring ServletCatalogAction(const std::wstring& action, const std::wstring& value) {
+    return Request(Servlet(L"16"), {{"action", action}, {"value1", UrlEncode(value, true)}}, kLongReply);
+}
+
+std::wstring ServletDownloadCounter(const std::wstring& kind, const std::wstring& name) {
+    if (kind == L"firmware") {
+        const std::wstring family = g_pXmlGlobalObj->Equipment().E_FamilyName;
+        return Request(Servlet(L"14"), {{"family", family}, {"filename", name}}, kLongReply);
+    }
+    return Request(Servlet(L"15"), {{"exepath", name}}, kLongReply);
+}
+
+std::wstring ServletFamilyUsbList() {
+    return Request(Servlet(L"13"), {}, kLongReply);
+}
+
+std::wstring ServletMorvenResourceAction(const std::wstring& action, const std::wstring& value) {
+    return Request(Servlet(L"12"), {{"action", action}, {"value1", value}}, kLongReply);
+}
+
+std::wstring ServletFamilyAction(const std::wstring& action, const std::wstring& value) {
+    return Request(Servlet(L"11"), {{"action", action}, {"value", Encoded(value)}}, kLongReply);
+}
+
+std::wstring ServletEquipmentQuery(const std::wstring& servletName) {
+    const EquipmentRecord equipment = g_pXmlGlobalObj->Equipment();
+    std::wstring language = g_pXmlGlobalObj->GetClientValue(L"Others", L"Language");
+    if (language.empty()) language = L"English";
+    return Request(servletName,
+                   {{"family", Encoded(equipment.E_FamilyName)},
+                    {"model", Encoded(equipment.E_Name)},
+                    {"serial", Encoded(equipment.E_SerialNo)},
+                    {"version", Encoded(equipment.E_Version.substr(0, 4))},
+                    {"language", Encoded(language)},
+                    {"usertype", g_bServiceUser ? L"service" : L"general"}},
+                   kShortReply);
+}
+
+// The reserved characters are encoded too, so that the server receives exactly what was typed.
+std::wstring ServletLogin(const std::wstring& userName, const std::wstring& password) {
+    return Request(Servlet(L"9"),
+                   {{"username", UrlEncode(userName, true)}, {"password", UrlEncode(password, true)}},
+                   kShortReply);
+}
+
+std::wstring ServletVersionCheck(const std::wstring& kind, const std::wstring& action) {
+    if (kind == L"check1") {
+        return Request(Servlet(L"8"),
+                       {{"version", Encoded(g_pXmlGlobalObj->GetClientValue(L"Others", L"Version"))}},
+                       kShortReply);
+    }
+    if (kind == L"check2") return Request(Servlet(L"10"), {{"action", action}}, kShortReply);
+    return L"ServerError";
+}
+
+std::wstring CheckWrongFamilyId() {
+    if (g_pXmlGlobalObj->Equipment().E_FamilyName.empty()) {
+        WriteLog(L"Wrong family ID found");
+        return L"WRONG_FAMILYID";
+    }
+    return TrimReply(ServletEquipmentQuery(g_pXmlGlobalObj->GetServerValue(L"3")));
+}
+
+std::wstring TrimReply(const std::wstring& reply) {
+    const wchar_t* blanks = L" \t\r\n\v\f";
+    const size_t first = reply.find_first_not_of(blanks);
+    if (first == std::wstring::npos) return {};
+    return reply.substr(first, reply.find_last_not_of(blanks) - first + 1);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The servlet requests to the maker's server. Each reads its servlet's address from Server.xml, sends one
+// GET and returns the reply text; "ServerError" when the server could not be asked, an empty text when its
+// reply broke off. They keep no state and block the calling thread.
+#include <string>
+
+// Reply limits in bytes.
+inline constexpr size_t kLongReply = 2000;
+inline constexpr size_t kShortReply = 1000;
+
+std::wstring ServletCatalogAction(const std::wstring& action, const std::wstring& value);
+// Kind "firmware": the family and the firmware file's name; any other kind: the installer's address.
+std::wstring ServletDownloadCounter(const std::wstring& kind, const std::wstring& name);
+std::wstring ServletFamilyUsbList();
+std::wstring ServletMorvenResourceAction(const std::wstring& action, const std::wstring& value);
+std::wstring ServletFamilyAction(const std::wstring& action, const std::wstring& value);
+// The detected equipment (family, model, serial, version, language, user type) to the named servlet.
+std::wstring ServletEquipmentQuery(const std::wstring& servletName);
+std::wstring ServletLogin(const std::wstring& userName, const std::wstring& password);
+// Kind "check1": the program's version; "check2": the action ("check", "add", "delete").
+std::wstring ServletVersionCheck(const std::wstring& kind, const std::wstring& action);
+
+// The server's verdict on the detected equipment (servlet of key "3"), trimmed; "WRONG_FAMILYID" without
+// asking when no family is known.
+std::wstring CheckWrongFamilyId();
+
+// Leading and trailing white space removed.
+std::wstring TrimReply(const std::wstring& reply);
