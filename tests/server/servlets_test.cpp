@@ -92,3 +92,17 @@ TEST_F(Servlets, NoFamilyMeansNoQuery) {
 }
 
 } // namespace
+
+namespace {
+
+// A value sent without encoding keeps its 8-bit bytes; the request still reaches the server.
+TEST_F(Servlets, UnencodedNonAsciiValueIsSentAsItsEightBitByte) {
+    ServletDouble& double_ = Serve(R"({"/servlet/FirmwareDownloadCounter": "OK"})");
+    SetEquipment(L"TALISKA", L"AX4", L"7", L"1.2");
+    EXPECT_EQ(ServletDownloadCounter(L"firmware", L"caf\u00E9.zip"), L"OK");
+    EXPECT_EQ(
+        double_.Requests(),
+        std::vector<std::string>{"/servlet/FirmwareDownloadCounter?family=TALISKA&filename=caf\xE9.zip"});
+}
+
+} // namespace
