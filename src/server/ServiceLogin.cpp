@@ -3,14 +3,17 @@
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
 #include "server/Servlets.h"
+#include "server/WebForm.h"
 
 namespace {
 
-// A server that echoes the request must not put the password into the log.
+// A server that echoes the request must not put the password, as typed or as sent, into the log.
 std::wstring WithoutPassword(std::wstring reply, const std::wstring& password) {
-    if (password.empty()) return reply;
-    for (size_t at = reply.find(password); at != std::wstring::npos; at = reply.find(password, at + 4))
-        reply.replace(at, password.size(), L"****");
+    for (const std::wstring& secret : {password, UrlEncode(password, true)}) {
+        if (secret.empty()) continue;
+        for (size_t at = reply.find(secret); at != std::wstring::npos; at = reply.find(secret, at + 4))
+            reply.replace(at, secret.size(), L"****");
+    }
     return reply;
 }
 
