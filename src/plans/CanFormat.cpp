@@ -475,6 +475,21 @@ bool ReadCanPlan(const std::filesystem::path& path, ChannelPlanRecord& slot) {
     return true;
 }
 
+std::wstring CheckPlanNameLength(std::wstring_view kind, const std::wstring& name,
+                                 std::wstring& currentPlanName) {
+    size_t limit = CurrentEquipment().FamilyId == L"60" ? 8 : 12;
+    if (name.size() <= limit) return name;
+    std::wstring cut = name.substr(0, limit);
+    currentPlanName = cut;
+    Log(L"Plan name too long(Max. is " + std::to_wstring(limit) + L" characters");
+    std::wstring question =
+        kind == L"FileName"
+            ? name + L".CAN \" " + LanguageText(593) + L" \"" + cut + L".CAN\". " + LanguageText(592)
+            : LanguageText(296) + L" \"" + name + L"\" " + LanguageText(593) + L" \"" + cut + L"\". " +
+                  LanguageText(592);
+    return AskYesNo(question) ? cut : L"Abort";
+}
+
 std::filesystem::path CanSendFilePath() {
     return DataFolder() / "Files" / "TEMP" / "temp.CAN";
 }

@@ -29,6 +29,12 @@ bool ReadCanPlan(const std::filesystem::path& path, ChannelPlanRecord& slot);
 // Modified; send mode writes "Files/TEMP/temp.CAN" in the data folder and ignores path.
 bool WriteCanPlan(ChannelPlanRecord& plan, bool sendMode, const std::filesystem::path& path);
 
+// Holds a plan or file name to the older family's limit (8 characters for family "60", else 12), asking the
+// user before cutting it. Returns the name, the cut name, or "Abort" when the user declines; the cut name is
+// also left in currentPlanName. kind is "FileName" or "PlanName" (the question's wording).
+std::wstring CheckPlanNameLength(std::wstring_view kind, const std::wstring& name,
+                                 std::wstring& currentPlanName);
+
 // The file that send mode writes.
 std::filesystem::path CanSendFilePath();
 

@@ -96,7 +96,9 @@ std::wstring SchemaReader::TypeOf(const std::wstring& element) const {
 }
 
 std::wstring SchemaReader::GetChildElements(const std::wstring& element) const {
-    std::wstring result;
+    auto known = children_.find(element);
+    if (known != children_.end()) return known->second;
+    std::wstring& result = children_[element];
     bool found = false;
     std::wstring type = TypeOf(element);
     for (const auto& node : elements_) {
@@ -129,6 +131,12 @@ bool SchemaReader::HasChildElement(const std::wstring& parent, const std::wstrin
 }
 
 void SchemaReader::GetElementAttributes(const std::wstring& element) {
+    auto known = attributes_.find(element);
+    if (known != attributes_.end()) {
+        AttributeNames = known->second.first;
+        AttributeFixedValues = known->second.second;
+        return;
+    }
     AttributeNames.clear();
     AttributeFixedValues.clear();
     bool found = false, reached = false;
@@ -146,6 +154,7 @@ void SchemaReader::GetElementAttributes(const std::wstring& element) {
             found = false;
         }
     }
+    attributes_[element] = {AttributeNames, AttributeFixedValues};
 }
 
 XmlTreeNode SchemaReader::TopLevel(const wchar_t* kind, const std::wstring& name) const {
@@ -232,6 +241,12 @@ void SchemaReader::BuildDescription() {
 }
 
 std::wstring SchemaReader::GetElementInfo(const std::wstring& element) const {
+    auto known = info_.find(element);
+    if (known != info_.end()) return known->second;
+    return info_[element] = FindElementInfo(element);
+}
+
+std::wstring SchemaReader::FindElementInfo(const std::wstring& element) const {
     for (const auto& record : Split(Description, L'#')) {
         if (record.empty()) continue;
         for (const auto& entry : Split(record, L'&')) {

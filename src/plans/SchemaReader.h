@@ -3,14 +3,17 @@
 // which order, which attributes it declares (with their fixed values), and which values it allows. The plan
 // writer builds every file from these answers.
 //
-// The schema is read once, at construction; every answer is the one a fresh walk of the file would give.
+// The schema is read once, at construction, and each answer is kept; every answer is the one a fresh walk of
+// the file would give.
 // What the walks rely on: the prefix "xs"; elements whose children are asked for declared at the top level
 // (or with a named top-level complex type declared earlier), their children listed by "name" or "ref" in
 // their first compositor; attributes as "xs:attribute" children of the complex type that follows the
 // declaration.
 #include "foundation/XmlDocument.h"
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plans {
@@ -47,9 +50,14 @@ public:
 private:
     void BuildTypeMap();
     void BuildDescription();
+    std::wstring FindElementInfo(const std::wstring& element) const;
     std::wstring TypeOf(const std::wstring& element) const;
     std::wstring ValueConstraint(const XmlTreeNode& simpleType) const;
     XmlTreeNode TopLevel(const wchar_t* kind, const std::wstring& name) const;
+
+    // Answers already given; the schema does not change, so they stay true.
+    mutable std::map<std::wstring, std::wstring> children_, info_;
+    std::map<std::wstring, std::pair<std::vector<std::wstring>, std::vector<std::wstring>>> attributes_;
 
     XmlTreeNode document_;
     std::vector<XmlTreeNode> elements_; // every element of the schema in document order, "xs:schema" first

@@ -327,5 +327,23 @@ TEST(CanFormat, SendModeLeavesTheBandOutWhenTheInstrumentLacksIt) {
     EXPECT_EQ(LogLines().front(), L"channel plan eqipment id before equipment compatibiltity checking:40000");
 }
 
+TEST(CanFormat, PlanNamesAreHeldToTheFamilyLimit) {
+    TempHome home;
+    std::wstring current = L"unchanged";
+    EXPECT_EQ(CheckPlanNameLength(L"PlanName", L"TWELVECHARSX", current), L"TWELVECHARSX");
+    EXPECT_EQ(current, L"unchanged");
+    EXPECT_EQ(CheckPlanNameLength(L"FileName", L"THIRTEENCHARS", current), L"THIRTEENCHAR");
+    EXPECT_EQ(Messages().back(),
+              L"THIRTEENCHARS.CAN \" " + TextNo(593) + L" \"THIRTEENCHAR.CAN\". " + TextNo(592));
+    EXPECT_EQ(LogLines().back(), L"Plan name too long(Max. is 12 characters");
+
+    SetEquipment(Eq(0, 0, L"60"));
+    AnswerQuestions(false);
+    EXPECT_EQ(CheckPlanNameLength(L"PlanName", L"NINECHARS", current), L"Abort");
+    EXPECT_EQ(current, L"NINECHAR");
+    EXPECT_EQ(Messages().back(),
+              TextNo(296) + L" \"NINECHARS\" " + TextNo(593) + L" \"NINECHAR\". " + TextNo(592));
+}
+
 } // namespace
 } // namespace plans
