@@ -1,0 +1,93 @@
+#pragma once
+// What a backend does for the ui layer: run the ui thread, show windows, measure text, show boxes and common
+// dialogs. The headless backend (tests) and the wx backend (the program) implement it; dialog code never sees it.
+#include "ui/DC.h"
+#include "ui/Types.h"
+#include "ui/Window.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ax::ui {
+
+class Menu;
+class TrayIcon;
+class PrintJob;
+
+struct FileDialogRequest {
+    bool open = true;
+    std::wstring title, defaultExt, fileName, filter, initialFolder;
+    bool multiSelect = false;
+    bool overwritePrompt = false;
+};
+
+struct FolderDialogRequest {
+    std::wstring title, initialFolder;
+    unsigned flags = 0;
+};
+
+// A folder browser's answer: chosen = false when cancelled; path empty when the item has no file system path.
+struct FolderDialogResult {
+    bool chosen = false;
+    std::wstring path;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // The ui thread.
+    virtual bool IsUiThread() const = 0;
+    virtual void Post(std::function<void()> task) = 0;
+    // Runs the ui loop (on the ui thread) until done() is true; done is checked after each task and each Wake.
+    virtual void RunLoopUntil(const std::function<bool()>& done) = 0;
+    virtual void Wake() = 0;
+
+    // Windows: a whole tree was created, a window changed, a window is about to go.
+    virtual void Created(const std::shared_ptr<detail::Node>& node) = 0;
+    virtual void Changed(const std::shared_ptr<detail::Node>& node, Aspect aspect) = 0;
+    virtual void Destroying(const std::shared_ptr<detail::Node>& node) = 0;
+    // A modal run of this dialog starts (on) or ends: its owners take no input meanwhile.
+    virtual void Modal(const std::shared_ptr<detail::Node>& node, bool on) = 0;
+    virtual void SetTimer(const std::shared_ptr<detail::Node>& node, int id, int periodMs) = 0;
+    virtual void KillTimer(const std::shared_ptr<detail::Node>& node, int id) = 0;
+
+    // Text measurement and frame metrics.
+    virtual Size MeasureText(const Font& font, std::wstring_view text) = 0;
+    virtual TextMetrics FontMetrics(const Font& font) = 0;
+    // The window rectangle for a client rectangle of a window with these styles.
+    virtual Rect AdjustWindowRect(const Rect& client, std::uint32_t style, std::uint32_t exStyle, bool menu) = 0;
+
+    // Boxes and common dialogs; may be called from any thread and block that thread until answered.
+    virtual int MessageBox(const Window* owner, const std::wstring& text, const std::wstring& caption,
+                           unsigned flags) = 0;
+    virtual std::optional<std::vector<std::wstring>> FileDialog(const Window* owner,
+                                                                const FileDialogRequest& request) = 0;
+    virtual FolderDialogResult FolderDialog(const Window* owner, const FolderDialogRequest& request) = 0;
+    virtual bool PrintDialog(const Window* owner, std::wstring& printerName) = 0;
+    // Draws a print job's pages; false when printing failed.
+    virtual bool Print(const PrintJob& job) = 0;
+    // Shows a pop-up menu and returns the chosen command (0 = none).
+    virtual int TrackPopupMenu(const Menu& menu, Point screen, const Window* owner) = 0;
+    virtual void TrayChanged(TrayIcon& tray, bool removed) = 0;
+    virtual bool TrayAvailable() = 0;
+    virtual void Beep() = 0;
+};
+
+// The backend in use; set once at start by the program (wx) or by each test (headless).
+Backend& GetBackend();
+void SetBackend(std::shared_ptr<Backend> backend);
+bool HasBackend();
+
+// Runs `task` on the ui thread: at once when called there, else queued.
+void RunOnUiThread(std::function<void()> task);
+// Waits until `done` is true or the time-out passes; on the ui thread the loop keeps running meanwhile, so the
+// windows stay alive while workers write them. Returns done().
+bool WaitPumping(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+
+} // namespace ax::ui

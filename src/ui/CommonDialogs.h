@@ -1,0 +1,89 @@
+#pragma once
+// Message boxes, the tray icon, and the file and print dialogs. Each may be called from any thread; a box shown
+// from a worker blocks that worker until it is answered.
+#include "ui/Window.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ax::ui {
+
+// Returns IDOK, IDYES, IDNO, IDCANCEL... An empty caption shows the application title (SetAppTitle).
+int MessageBox(const Window* owner, std::wstring_view text, std::wstring_view caption = {},
+               unsigned flags = MB_OK);
+// The toolkit's bell.
+void MessageBeep();
+
+// The open and save dialogs. Filter: "Text files (*.txt)|*.txt|All files (*.*)|*.*||".
+class FileDialog {
+public:
+    FileDialog(bool open, std::wstring_view defaultExt = {}, std::wstring_view fileName = {},
+               std::wstring_view filter = {}, const Window* parent = nullptr, bool multiSelect = false);
+    int DoModal(); // IDOK or IDCANCEL
+    void SetTitle(std::wstring_view title) { title_ = title; }
+    void SetInitialFolder(std::wstring_view folder) { folder_ = folder; }
+    std::wstring GetPathName() const { return paths_.empty() ? std::wstring() : paths_.front(); }
+    std::wstring GetFileName() const;
+    std::wstring GetFileExt() const;
+    std::wstring GetFolderPath() const;
+    const std::vector<std::wstring>& GetPathNames() const { return paths_; }
+
+private:
+    bool open_;
+    std::wstring defaultExt_, fileName_, filter_, title_, folder_;
+    const Window* parent_;
+    bool multiSelect_;
+    std::vector<std::wstring> paths_;
+};
+
+// A document to print: pages of plain text lines in a font (what the program prints is formatted text).
+class PrintJob {
+public:
+    std::wstring name;
+    Font font{L"Courier New", -12, 400, false};
+    std::vector<std::vector<std::wstring>> pages;
+};
+
+class PrintDialog {
+public:
+    explicit PrintDialog(const Window* parent = nullptr) : parent_(parent) {}
+    int DoModal(); // IDOK or IDCANCEL
+    std::wstring GetDeviceName() const { return printer_; }
+    // Prints the job on the chosen printer; false when printing failed.
+    bool Print(const PrintJob& job);
+
+private:
+    const Window* parent_;
+    std::wstring printer_;
+};
+
+// The notification-area icon: an icon, a tip and a callback message sent to its window (lParam = the mouse
+// message: WM_LBUTTONDBLCLK, WM_RBUTTONUP...).
+class TrayIcon {
+public:
+    TrayIcon() = default;
+    TrayIcon(const TrayIcon&) = delete;
+    TrayIcon& operator=(const TrayIcon&) = delete;
+    ~TrayIcon() { Remove(); }
+    bool Add(const Window& window, unsigned callbackMessage, int iconId, std::wstring_view tip);
+    void SetTip(std::wstring_view tip);
+    void SetIcon(int iconId);
+    void Remove();
+    bool IsShown() const { return shown_; }
+    std::wstring GetTip() const { return tip_; }
+    int GetIcon() const { return icon_; }
+    const Window& GetWindow() const { return window_; }
+    unsigned GetCallbackMessage() const { return message_; }
+    // The desktop shows notification-area icons.
+    static bool Available();
+
+private:
+    Window window_;
+    unsigned message_ = 0;
+    int icon_ = 0;
+    std::wstring tip_;
+    bool shown_ = false;
+};
+
+} // namespace ax::ui

@@ -1,0 +1,438 @@
+#include "ui/Input.h"
+
+#include "ui/Backend.h"
+#include "ui/Dialog.h"
+
+#include <algorithm>
+
+namespace ax::ui::input {
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+using detail::Node;
+
+void Changed(Node* n, Aspect a) {
+    if (HasBackend()) GetBackend().Changed(Window::SharedFromNode(n), a);
+}
+
+Node* TopOf(Node* n) {
+    while (n && !n->topLevel && n->parent) n = n->parent;
+    return n;
+}
+
+bool Usable(Node* n) {
+    Lock lock(UiLock());
+    if (n->destroyed) return false;
+    for (Node* p = n; p; p = p->topLevel ? nullptr : p->parent)
+        if (!p->enabled || !p->visible) return false;
+    return true;
+}
+
+bool Focusable(Kind k) {
+    switch (k) {
+    case Kind::Button:
+    case Kind::CheckBox:
+    case Kind::Radio:
+    case Kind::Edit:
+    case Kind::RichEdit:
+    case Kind::ComboBox:
+    case Kind::ListBox:
+    case Kind::ListView:
+    case Kind::Tab:
+    case Kind::IpAddress:
+    case Kind::ScrollBar:
+    case Kind::Custom: return true;
+    default: return false;
+    }
+}
+
+LPARAM CentreOf(Node* n) {
+    Lock lock(UiLock());
+    return MAKELPARAM(n->rect.Width() / 2, n->rect.Height() / 2);
+}
+
+// The radio buttons of `n`'s group: siblings between WS_GROUP marks.
+std::vector<Node*> RadioGroup(Node* n) {
+    std::vector<Node*> group;
+    if (!n->parent) return {n};
+    auto& sibs = n->parent->children;
+    auto it = std::find_if(sibs.begin(), sibs.end(), [&](auto& c) { return c.get() == n; });
+    auto first = it;
+    while (first != sibs.begin() && !((*first)->style & WS_GROUP)) --first;
+    for (auto i = first; i != sibs.end(); ++i) {
+        if (i != first && ((*i)->style & WS_GROUP)) break;
+        if ((*i)->kind == Kind::Radio) group.push_back(i->get());
+    }
+    return group;
+}
+
+Notify Note(int code, int item = -1) {
+    Notify n;
+    n.code = code;
+    n.item = item;
+    return n;
+}
+
+Notify Change(int item, unsigned oldState, unsigned newState) {
+    Notify n = Note(LVN_ITEMCHANGED, item);
+    n.oldState = oldState;
+    n.newState = newState;
+    return n;
+}
+
+} // namespace
+
+LRESULT Deliver(Node* n, unsigned message, WPARAM wParam, LPARAM lParam) {
+    if (!n) return 0;
+    Window* handler;
+    {
+        Lock lock(UiLock());
+        if (n->destroyed) return 0;
+        handler = n->handler;
+    }
+    if (handler) return handler->WindowProc(message, wParam, lParam);
+    if (message == WM_CLOSE) Window::FromNode(Window::SharedFromNode(n)).DestroyWindow();
+    return 0;
+}
+
+void DeliverQueued(const NodePtr& node, unsigned message, WPARAM wParam, LPARAM lParam) {
+    std::vector<Window*> chain;
+    {
+        Lock lock(UiLock());
+        for (Node* p = node.get(); p; p = p->topLevel ? nullptr : p->parent)
+            if (p->handler) chain.push_back(p->handler);
+    }
+    Window target = Window::FromNode(node);
+    Message m{&target, message, wParam, lParam};
+    for (Window* h : chain)
+        if (h->PreTranslateMessage(m)) return;
+    Deliver(node.get(), m.message, m.wParam, m.lParam);
+}
+
+void NotifyCommand(Node* control, int code) {
+    Node* parent;
+    int id;
+    {
+        Lock lock(UiLock());
+        if (control->destroyed || control->topLevel) return;
+        parent = control->parent;
+        id = control->id;
+    }
+    Deliver(parent, WM_COMMAND, MAKEWPARAM(id, code), 0);
+}
+
+void NotifyParent(Node* control, Notify n) {
+    Node* parent;
+    {
+        Lock lock(UiLock());
+        if (control->destroyed || control->topLevel) return;
+        parent = control->parent;
+        n.id = control->id;
+    }
+    Deliver(parent, WM_NOTIFY, WPARAM(n.id), reinterpret_cast<LPARAM>(&n));
+}
+
+void Focus(const NodePtr& node) {
+    Node* old;
+    {
+        Lock lock(UiLock());
+        Node* top = TopOf(node.get());
+        old = top->focus;
+        if (old == node.get()) return;
+        top->focus = node.get();
+    }
+    if (old && !old->destroyed) {
+        Deliver(old, WM_KILLFOCUS);
+        switch (old->kind) {
+        case Kind::Edit:
+        case Kind::RichEdit: NotifyCommand(old, EN_KILLFOCUS); break;
+        case Kind::ComboBox: NotifyCommand(old, CBN_KILLFOCUS); break;
+        case Kind::ListView: NotifyParent(old, Note(NM_KILLFOCUS)); break;
+        default: break;
+        }
+        Changed(old, Aspect::Focus);
+    }
+    Deliver(node.get(), WM_SETFOCUS);
+    switch (node->kind) {
+    case Kind::Edit:
+    case Kind::RichEdit: NotifyCommand(node.get(), EN_SETFOCUS); break;
+    case Kind::ComboBox: NotifyCommand(node.get(), CBN_SETFOCUS); break;
+    default: break;
+    }
+    Changed(node.get(), Aspect::Focus);
+}
+
+void Click(const NodePtr& node) {
+    if (!Usable(node.get())) return;
+    if (Focusable(node->kind)) Focus(node);
+    const LPARAM centre = CentreOf(node.get());
+    Deliver(node.get(), WM_LBUTTONDOWN, 0, centre);
+    Deliver(node.get(), WM_LBUTTONUP, 0, centre);
+    switch (node->kind) {
+    case Kind::CheckBox:
+        if ((node->style & BS_TYPEMASK) == BS_AUTOCHECKBOX) {
+            {
+                Lock lock(UiLock());
+                node->check = node->check ? 0 : 1;
+            }
+            Changed(node.get(), Aspect::Value);
+        }
+        NotifyCommand(node.get(), BN_CLICKED);
+        break;
+    case Kind::Radio:
+        if ((node->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON) {
+            {
+                Lock lock(UiLock());
+                for (Node* r : RadioGroup(node.get())) {
+                    r->check = r == node.get() ? 1 : 0;
+                    Changed(r, Aspect::Value);
+                }
+            }
+        }
+        NotifyCommand(node.get(), BN_CLICKED);
+        break;
+    case Kind::Button: NotifyCommand(node.get(), BN_CLICKED); break;
+    case Kind::Label:
+    case Kind::Picture:
+        if (node->style & SS_NOTIFY) NotifyCommand(node.get(), STN_CLICKED);
+        break;
+    case Kind::ListView: NotifyParent(node.get(), Note(NM_CLICK)); break;
+    default: break;
+    }
+}
+
+void DoubleClick(const NodePtr& node) {
+    if (!Usable(node.get())) return;
+    Deliver(node.get(), WM_LBUTTONDBLCLK, 0, CentreOf(node.get()));
+    switch (node->kind) {
+    case Kind::Button: NotifyCommand(node.get(), BN_DOUBLECLICKED); break;
+    case Kind::ListBox: NotifyCommand(node.get(), LBN_DBLCLK); break;
+    case Kind::ComboBox: NotifyCommand(node.get(), CBN_DBLCLK); break;
+    case Kind::Label:
+    case Kind::Picture:
+        if (node->style & SS_NOTIFY) NotifyCommand(node.get(), STN_DBLCLK);
+        break;
+    case Kind::ListView: {
+        Lock lock(UiLock());
+        int item = -1;
+        for (std::size_t i = 0; i < node->rows.size(); ++i)
+            if (node->rows[i].state & LVIS_SELECTED) item = int(i);
+        NotifyParent(node.get(), Note(NM_DBLCLK, item));
+        break;
+    }
+    default: break;
+    }
+}
+
+void KeyDown(const NodePtr& top, int key) {
+    NodePtr target;
+    {
+        Lock lock(UiLock());
+        target = top->focus ? Window::SharedFromNode(top->focus) : top;
+    }
+    if (!target) target = top;
+    // Pre-translation sees the key first, from the focused window up.
+    std::vector<Window*> chain;
+    {
+        Lock lock(UiLock());
+        for (Node* p = target.get(); p; p = p->topLevel ? nullptr : p->parent)
+            if (p->handler) chain.push_back(p->handler);
+    }
+    Window targetHandle = Window::FromNode(target);
+    Message m{&targetHandle, WM_KEYDOWN, WPARAM(key), 0};
+    for (Window* h : chain)
+        if (h->PreTranslateMessage(m)) return;
+    Dialog* dialog = dynamic_cast<Dialog*>(top->handler);
+    const Kind focusKind = target->kind;
+    const bool onButton = target != top && (focusKind == Kind::Button || focusKind == Kind::CheckBox ||
+                                            focusKind == Kind::Radio);
+    switch (key) {
+    case VK_RETURN:
+        if (target != top && focusKind == Kind::Edit && (target->style & ES_WANTRETURN)) break;
+        if (onButton && focusKind == Kind::Button) {
+            Click(target);
+            return;
+        }
+        if (dialog) {
+            const int id = dialog->GetDefID();
+            Window control = dialog->GetDlgItem(id);
+            if (control.IsValid() && !control.IsWindowEnabled()) return;
+            Deliver(top.get(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+            return;
+        }
+        break;
+    case VK_ESCAPE:
+        if (dialog) {
+            Deliver(top.get(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            return;
+        }
+        break;
+    case VK_SPACE:
+        if (onButton) {
+            Click(target);
+            return;
+        }
+        break;
+    default: break;
+    }
+    Deliver(target.get(), WM_KEYDOWN, WPARAM(key), 0);
+    if (focusKind == Kind::ListView) NotifyParent(target.get(), [&] { Notify n = Note(LVN_KEYDOWN); n.key = key; return n; }());
+}
+
+void TypeText(const NodePtr& node, std::wstring_view text) {
+    if (!Usable(node.get())) return;
+    Focus(node);
+    bool cut = false;
+    int code = EN_CHANGE;
+    {
+        Lock lock(UiLock());
+        if (node->kind == Kind::ComboBox) {
+            if ((node->style & 0x3) == CBS_DROPDOWNLIST) return;
+            code = CBN_EDITCHANGE;
+        } else if (node->kind != Kind::Edit && node->kind != Kind::RichEdit) {
+            return;
+        }
+        if (node->style & ES_READONLY && node->kind != Kind::ComboBox) return;
+        std::wstring t(text);
+        if (node->kind == Kind::Edit && (node->style & ES_NUMBER))
+            std::erase_if(t, [](wchar_t c) { return c < L'0' || c > L'9'; });
+        if (node->limit > 0 && int(t.size()) > node->limit) {
+            t.resize(std::size_t(node->limit));
+            cut = true;
+        }
+        node->undoText = node->text;
+        node->canUndo = true;
+        node->text = t;
+    }
+    Changed(node.get(), Aspect::Text);
+    if (cut) NotifyCommand(node.get(), EN_MAXTEXT);
+    if (code == EN_CHANGE) NotifyCommand(node.get(), EN_UPDATE);
+    NotifyCommand(node.get(), code);
+}
+
+void Select(const NodePtr& node, int index) {
+    if (!Usable(node.get())) return;
+    Focus(node);
+    if (node->kind == Kind::Tab) NotifyParent(node.get(), Note(TCN_SELCHANGING));
+    {
+        Lock lock(UiLock());
+        if (index < -1 || index >= int(node->entries.size())) return;
+        node->curSel = index;
+        if (node->kind == Kind::ComboBox && index >= 0) node->text = node->entries[std::size_t(index)].text;
+    }
+    Changed(node.get(), Aspect::Value);
+    switch (node->kind) {
+    case Kind::ComboBox:
+        NotifyCommand(node.get(), CBN_SELCHANGE);
+        NotifyCommand(node.get(), CBN_SELENDOK);
+        break;
+    case Kind::ListBox: NotifyCommand(node.get(), LBN_SELCHANGE); break;
+    case Kind::Tab: NotifyParent(node.get(), Note(TCN_SELCHANGE)); break;
+    default: break;
+    }
+}
+
+void CheckRow(const NodePtr& node, int row, bool checked) {
+    if (!Usable(node.get())) return;
+    bool old;
+    {
+        Lock lock(UiLock());
+        if (row < 0 || row >= int(node->rows.size())) return;
+        old = node->rows[std::size_t(row)].checked;
+        node->rows[std::size_t(row)].checked = checked;
+    }
+    Changed(node.get(), Aspect::Items);
+    if (old != checked)
+        NotifyParent(node.get(), Change(row, old ? 0x2000u : 0x1000u, checked ? 0x2000u : 0x1000u));
+}
+
+void SelectRows(const NodePtr& node, const std::vector<int>& rows) {
+    if (!Usable(node.get())) return;
+    Focus(node);
+    std::vector<Notify> changes;
+    {
+        Lock lock(UiLock());
+        for (std::size_t i = 0; i < node->rows.size(); ++i) {
+            const unsigned old = node->rows[i].state;
+            const bool on = std::find(rows.begin(), rows.end(), int(i)) != rows.end();
+            const unsigned now = on ? (old | LVIS_SELECTED | LVIS_FOCUSED) : (old & ~(LVIS_SELECTED | LVIS_FOCUSED));
+            if (now != old) {
+                node->rows[i].state = now;
+                changes.push_back(Change(int(i), old, now));
+            }
+        }
+    }
+    Changed(node.get(), Aspect::Items);
+    for (auto& n : changes) NotifyParent(node.get(), n);
+    NotifyParent(node.get(), Note(NM_CLICK, rows.empty() ? -1 : rows.front()));
+}
+
+void SetIpField(const NodePtr& node, int field, int value) {
+    if (!Usable(node.get()) || field < 0 || field > 3) return;
+    Focus(node);
+    {
+        Lock lock(UiLock());
+        node->ipFilled[field] = value >= 0;
+        node->ip[field] = std::uint8_t(std::clamp(value, 0, 255));
+    }
+    Changed(node.get(), Aspect::Value);
+    Notify n = Note(IPN_FIELDCHANGED);
+    n.field = field;
+    n.value = value;
+    NotifyParent(node.get(), n);
+}
+
+void MoveScroll(const NodePtr& node, int pos) {
+    if (!Usable(node.get())) return;
+    {
+        Lock lock(UiLock());
+        node->pos = std::clamp(pos, node->low, node->high);
+    }
+    Changed(node.get(), Aspect::Value);
+    const unsigned msg = (node->style & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+    Deliver(node->parent, msg, MAKEWPARAM(5 /* thumb position */, pos), LPARAM(node->id));
+}
+
+void ChooseMenu(const NodePtr& window, int command, bool systemMenu) {
+    if (systemMenu)
+        Deliver(window.get(), WM_SYSCOMMAND, WPARAM(command), 0);
+    else
+        Deliver(window.get(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
+}
+
+void Timer(const NodePtr& node, int id) {
+    {
+        Lock lock(UiLock());
+        if (node->destroyed || !node->timers.count(id)) return;
+    }
+    DeliverQueued(node, WM_TIMER, WPARAM(id), 0);
+}
+
+void MouseMove(const NodePtr& node, Point p) {
+    Deliver(node.get(), WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+    bool hover;
+    {
+        Lock lock(UiLock());
+        hover = node->trackHover;
+        node->trackHover = false;
+    }
+    if (hover) Deliver(node.get(), WM_MOUSEHOVER, 0, MAKELPARAM(p.x, p.y));
+}
+
+void MouseLeave(const NodePtr& node) {
+    bool leave;
+    {
+        Lock lock(UiLock());
+        leave = node->trackLeave;
+        node->trackLeave = node->trackHover = false;
+    }
+    if (leave) Deliver(node.get(), WM_MOUSELEAVE);
+}
+
+void DropFiles(const NodePtr& node, const std::vector<std::wstring>& paths) {
+    Deliver(node.get(), WM_DROPFILES, 0, reinterpret_cast<LPARAM>(&paths));
+}
+
+void Close(const NodePtr& node) { Deliver(node.get(), WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+} // namespace ax::ui::input

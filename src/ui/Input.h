@@ -1,0 +1,49 @@
+#pragma once
+// How user input reaches dialog code. The headless driver and the wx backend both call these on the ui thread,
+// so a click or a key press behaves the same in tests and in real windows.
+#include "ui/Window.h"
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace ax::ui::input {
+
+using NodePtr = std::shared_ptr<detail::Node>;
+
+// Delivers a message to the window's handler (or the default handling when it has none).
+LRESULT Deliver(detail::Node* node, unsigned message, WPARAM wParam = 0, LPARAM lParam = 0);
+// Runs the pre-translation chain from the window up to its top-level window; delivers when nobody swallowed it.
+void DeliverQueued(const NodePtr& node, unsigned message, WPARAM wParam, LPARAM lParam);
+// Sends a control's command notification to its parent.
+void NotifyCommand(detail::Node* control, int code);
+// Sends a WM_NOTIFY notification to the control's parent.
+void NotifyParent(detail::Node* control, Notify n);
+
+// A mouse click on a control: focus, button press and release, check and radio changes, the notification.
+void Click(const NodePtr& node);
+void DoubleClick(const NodePtr& node);
+// A key press on the focused window of `top` (or on `top` itself): pre-translation, then dialog keys
+// (Enter = default button, Escape = Cancel, Space = click the focused button).
+void KeyDown(const NodePtr& top, int key);
+// The user replaced an edit's text (limit, numeric and read-only honoured); EN_CHANGE follows.
+void TypeText(const NodePtr& node, std::wstring_view text);
+// Keyboard focus moves to the window (EN_KILLFOCUS / EN_SETFOCUS of edits).
+void Focus(const NodePtr& node);
+// The user picked an entry of a combo box, list box or tab control.
+void Select(const NodePtr& node, int index);
+// The user ticked or cleared the check box of a list view row.
+void CheckRow(const NodePtr& node, int row, bool checked);
+// The user selected list view rows (only these).
+void SelectRows(const NodePtr& node, const std::vector<int>& rows);
+// The user typed one field of an address control (-1 clears it).
+void SetIpField(const NodePtr& node, int field, int value);
+void MoveScroll(const NodePtr& node, int pos);
+void ChooseMenu(const NodePtr& window, int command, bool systemMenu);
+void Timer(const NodePtr& node, int id);
+void MouseMove(const NodePtr& node, Point p);
+void MouseLeave(const NodePtr& node);
+void DropFiles(const NodePtr& node, const std::vector<std::wstring>& paths);
+void Close(const NodePtr& node);
+
+} // namespace ax::ui::input

@@ -1,0 +1,124 @@
+#pragma once
+// The state behind every window handle. Dialog code never sees it; the backends read it (under UiLock) to show it.
+#include "ui/Types.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace ax::ui {
+
+class Window;
+class Menu;
+
+// What a window is; decides the native control the backend shows.
+enum class Kind {
+    Dialog,   // a dialog or page (top-level or child)
+    Label,    // static text, frame or line
+    Picture,  // static bitmap or icon
+    GroupBox,
+    Button,   // push button (owner-drawn when its style says so)
+    CheckBox,
+    Radio,
+    Edit,
+    RichEdit,
+    ComboBox,
+    ListBox,
+    ListView,
+    Tab,
+    Progress,
+    IpAddress,
+    ScrollBar,
+    Custom, // a window that paints itself
+};
+
+struct ListColumn {
+    std::wstring text;
+    int format = LVCFMT_LEFT;
+    int width = 80;
+};
+
+struct ListRow {
+    std::vector<std::wstring> cells; // cell 0 is the item text
+    std::vector<Colour> textColours;  // per cell, kNoColour = default
+    std::vector<Colour> bkColours;
+    bool checked = false;
+    unsigned state = 0; // LVIS_*
+    int image = -1;
+    std::uintptr_t data = 0;
+};
+
+struct ComboEntry {
+    std::wstring text;
+    std::uintptr_t data = 0;
+    bool selected = false; // multi-selection list boxes
+};
+
+// Aspects a backend is told about when they change.
+enum class Aspect { Text, Enabled, Visible, Geometry, Font, Colours, Value, Items, Style, Focus, Image, Paint,
+                    Menu, Tip };
+
+namespace detail {
+
+struct Node {
+    Kind kind = Kind::Custom;
+    int id = 0;
+    std::uint32_t style = 0, exStyle = 0;
+    std::wstring text;
+    Rect rect;         // in the parent's client coordinates; screen coordinates for a top-level window
+    Size client;       // client size (top-level windows: rect minus frame)
+    bool enabled = true, visible = false, iconic = false;
+    int iconSmall = 0, iconBig = 0;
+    bool hasFont = false;
+    Font font;
+    // Colour-label look.
+    Colour textColour = kNoColour, bkColour = kNoColour, bkColour2 = kNoColour;
+    bool gradient = false, transparent = false;
+    int bitmap = 0; // bitmap or icon resource shown (pictures, bitmap buttons, labels)
+    std::wstring tip;
+    // Values.
+    int check = 0;                  // buttons
+    int pos = 0, low = 0, high = 100, step = 10; // progress and scroll bars
+    int limit = 0;                  // edits: 0 = default limit
+    std::wstring undoText;          // edits: the text before the last change
+    bool canUndo = false;
+    int curSel = -1;                // combo, list box, tab
+    std::vector<ComboEntry> entries; // combo, list box, tab
+    std::vector<ListColumn> columns; // list view
+    std::vector<ListRow> rows;
+    std::uint32_t listExStyle = 0;
+    int imageBase = 0;              // list view: bitmap resource of the image list; 0 = none
+    int imageCount = 0;
+    int topIndex = 0;
+    std::uint8_t ip[4] = {0, 0, 0, 0};
+    bool ipFilled[4] = {false, false, false, false};
+    bool tipsEnabled = false;
+    bool trackHover = false, trackLeave = false; // mouse tracking armed
+    // Tree.
+    Window* handler = nullptr; // the object that receives this window's messages
+    Node* parent = nullptr;    // the parent or owner; for top-level windows the owner
+    bool topLevel = false;
+    std::vector<std::shared_ptr<Node>> children;
+    Node* focus = nullptr; // dialogs: the control with the keyboard focus
+    int templateId = 0;
+    bool ended = false; // dialogs: EndDialog was called
+    int result = 0;
+    int modalDepth = 0;
+    bool destroyed = false;
+    Menu* menu = nullptr;
+    std::shared_ptr<Menu> systemMenu;
+    std::map<int, int> timers; // id -> period in ms
+    void* peer = nullptr; // the backend's object
+    std::uint64_t serial = 0;
+};
+
+} // namespace detail
+
+// The one lock of the ui state: every read and write of a window's state holds it briefly. Never held while a
+// handler of dialog code runs.
+std::recursive_mutex& UiLock();
+
+} // namespace ax::ui

@@ -1,0 +1,95 @@
+#pragma once
+// The test driver: installs the headless backend and acts as the user. Every action runs on the ui thread and
+// returns when it has been handled, so a test reads the result right after it.
+//
+//   ui::headless::Driver drv;                      // one per test
+//   TelnetDlg dlg(nullptr);
+//   auto run = drv.StartModal(dlg);                // DoModal on its own ui thread
+//   drv.Type(dlg.GetDlgItem(3855), L"2222");
+//   drv.Click(dlg.GetDlgItem(3858));
+//   EXPECT_EQ(run.get(), ui::IDCANCEL);
+//
+// Boxes get their default button unless answers are scripted (AnswerNextBox) or held (HoldBoxes + AnswerBox).
+#include "ui/Dialog.h"
+#include "ui/headless/HeadlessBackend.h"
+#include "ui/headless/RecordingDC.h"
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ax::ui::headless {
+
+class Driver {
+public:
+    Driver();
+    ~Driver();
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+
+    HeadlessBackend& Backend() { return *backend_; }
+
+    // Runs dialog.DoModal() on a thread of its own, which is the ui thread while it runs; returns when the
+    // dialog is shown (or already ended).
+    std::future<int> StartModal(Dialog& dialog);
+    // Runs `fn` on the ui thread and waits for it.
+    void Run(const std::function<void()>& fn);
+    // Runs what was posted for the ui thread (when no modal loop runs on another thread).
+    void Pump();
+    // Waits (pumping when this is the ui thread) until `done` is true; false on time-out.
+    bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // The top-level window of that template shown most recently; invalid when none.
+    Window FindDialog(int templateId) const;
+
+    // The user's actions.
+    void Click(const Window& control);
+    void DoubleClick(const Window& control);
+    void Type(const Window& edit, std::wstring_view text);
+    void Focus(const Window& control);
+    void Select(const Window& list, int index);
+    void SelectText(const Window& list, std::wstring_view text); // the entry of that text
+    void Check(const Window& button, bool checked);              // clicks when the state differs
+    void CheckRow(const Window& listView, int row, bool checked);
+    void SelectRows(const Window& listView, const std::vector<int>& rows);
+    void SetAddress(const Window& ipControl, int b0, int b1, int b2, int b3);
+    void ClearAddress(const Window& ipControl);
+    void Scroll(const Window& bar, int pos);
+    void PressKey(const Window& window, int key); // on the focused control of the window's top-level window
+    void Close(const Window& window);             // the title bar's close button
+    void ChooseMenu(const Window& window, int command, bool systemMenu = false);
+    void MouseMove(const Window& control, Point p);
+    void MouseLeave(const Window& control);
+    void DropFiles(const Window& control, const std::vector<std::wstring>& paths);
+    void FireTimer(const Window& window, int id);
+    // Advances the virtual clock, firing every timer that falls due, in time order.
+    void AdvanceTime(std::chrono::milliseconds ms);
+    // Paints the window into a recording (erase background, then paint; owner-drawn buttons draw their item).
+    std::vector<DrawOp> Paint(const Window& window, unsigned extraState = 0);
+
+    // Message boxes.
+    void AnswerNextBox(int answer);
+    void HoldBoxes(bool hold);
+    bool WaitForBox(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    bool AnswerBox(int answer);
+    std::vector<BoxRecord> Boxes();
+    // Common dialogs: the next one gets this answer (nothing = cancelled).
+    void AnswerNextFileDialog(std::optional<std::vector<std::wstring>> paths);
+    void AnswerNextFolderDialog(FolderDialogResult result);
+    void AnswerNextPrintDialog(bool ok);
+    void AnswerNextPopupMenu(int command);
+    std::vector<FileDialogRequest> FileDialogs();
+    std::vector<FolderDialogRequest> FolderDialogs();
+    std::vector<PrintJob> Printed();
+    std::vector<std::vector<Menu::Entry>> PopupMenus();
+    TrayState Tray();
+    int Beeps();
+
+private:
+    std::shared_ptr<HeadlessBackend> backend_;
+    std::vector<std::thread> modalThreads_;
+};
+
+} // namespace ax::ui::headless
