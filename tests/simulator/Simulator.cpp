@@ -10,6 +10,7 @@
 #include <pty.h>
 #include <stdexcept>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -392,24 +393,42 @@ void Session::Drop() {
 }
 
 void Session::SendReady(bool suppressed) {
-    m_repeatsLeft = 0;
-    if (suppressed || m_sim.TakeNoXon(m_sim.m_lines.load())) return;
+    m_xonHeld = suppressed || m_sim.TakeNoXon(m_sim.m_lines.load());
+    m_xonsSent = 0;
+    if (!m_xonHeld) SendXon();
+}
+
+void Session::SendXon() {
     Write(std::string(1, kXon));
-    m_repeatsLeft = m_sim.m_options.xonRepeats;
+    ++m_xonsSent;
+    m_lastXon = Clock::now();
+}
+
+// While idle the instrument keeps one XON waiting for the program: on the pty it sends another as soon as the
+// program's input queue is empty (after a purge, or after a read that took the answer's XON with it); on TCP it
+// repeats the XON a few times, 100 ms and then 1 s apart.
+void Session::IdleTick() {
+    if (m_xonHeld || m_silenced) return;
+    auto since = Clock::now() - m_lastXon;
+    if (m_sim.m_slaveFd >= 0 && m_fd == m_sim.m_masterFd) {
+        int queued = 1;
+        if (::ioctl(m_sim.m_slaveFd, FIONREAD, &queued) == 0 && queued == 0 &&
+            since >= std::chrono::milliseconds(20))
+            SendXon();
+        return;
+    }
+    auto pause = std::chrono::milliseconds(m_xonsSent < 4 ? 100 : 1000);
+    if (m_xonsSent < 10 && since >= pause) SendXon();
 }
 
 void Session::Run() {
     SendReady(false);
     std::string line;
     while (!m_closed) {
-        bool idle = line.empty() && !m_silenced && m_repeatsLeft > 0;
-        int b = ReadByte(idle ? m_sim.m_options.xonRepeatMs : 200);
+        int b = ReadByte(20);
         if (b == -2) break;
         if (b == -1) {
-            if (idle) {
-                Write(std::string(1, kXon));
-                --m_repeatsLeft;
-            }
+            if (line.empty()) IdleTick();
             continue;
         }
         if (b == kCr) {

@@ -127,8 +127,6 @@ struct Options {
     Profile profile;
     std::filesystem::path folder; // files served to "*?FL"/"*?CV"/"*?FILE" and stored by uploads
     int baud = 0;                 // pty: pace the output to this rate (0: as fast as possible)
-    int xonRepeatMs = 100;        // while idle the ready XON is repeated this often ...
-    int xonRepeats = 3;           // ... at most this many times
     int byteTimeoutMs = 5000;     // how long a block or a frame acknowledgement is awaited
 };
 
@@ -215,6 +213,8 @@ private:
     friend class Simulator;
     void HandleLine(const std::string& line);
     void SendReady(bool suppressed);
+    void SendXon();
+    void IdleTick();
     bool Fill(int timeoutMs);
     void WriteRaw(std::string_view bytes);
     void Drop();
@@ -223,7 +223,9 @@ private:
     int m_fd;
     bool m_closed = false;
     bool m_silenced = false;
-    int m_repeatsLeft = 0;
+    bool m_xonHeld = false;
+    int m_xonsSent = 0;
+    std::chrono::steady_clock::time_point m_lastXon{};
     std::string m_in;
     size_t m_inPos = 0;
     long long m_lengthOverride = -1;
