@@ -8,3 +8,4 @@ id = 60.8000C003.1A2
 idext = EXT0000000F
 boot_mode = 0
 access = *1234&
+answer *?LV = + 235

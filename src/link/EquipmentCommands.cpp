@@ -1,0 +1,322 @@
+#include "link/EquipmentCommands.h"
+
+#include "foundation/Globals.h"
+#include "foundation/Log.h"
+#include "foundation/Settings.h"
+#include "link/EquipmentFileReceive.h"
+#include "link/LinkExchange.h"
+#include "link/LinkLog.h"
+#include "link/LinkText.h"
+#include "link/Serial.h"
+
+using namespace eqlink;
+
+namespace {
+
+// The command buffers of the equipment, CR included.
+constexpr size_t kShortLine = 99;
+constexpr size_t kMediumLine = 255;
+constexpr size_t kLongLine = 259;
+
+EquipmentRecord Record() {
+    return g_pXmlGlobalObj->Equipment();
+}
+
+std::string Line(const std::wstring& command) {
+    return ToWire(command) + kCr;
+}
+
+// Family "50" logs only the significant part of a few answers.
+std::wstring ShortResult(const std::wstring& command, const std::wstring& result) {
+    if (command.find(L"*?IDA") != std::wstring::npos) return result.substr(0, 6);
+    bool version = command.find(L"*?VEA") != std::wstring::npos;
+    bool module = command.find(L"*?NTD") != std::wstring::npos && command.size() > 6;
+    size_t dash = result.rfind(L'-');
+    if ((version || module) && dash != std::wstring::npos) return result.substr(0, dash + 4);
+    return result;
+}
+
+} // namespace
+
+std::wstring CEquipmentCommands::WaitForXon(int limit) {
+    SerialChannel channel;
+    return WaitFor(channel, kXon, limit);
+}
+
+std::wstring CEquipmentCommands::WaitForXoff(int limit) {
+    SerialChannel channel;
+    return WaitFor(channel, kXoff, limit);
+}
+
+std::wstring CEquipmentCommands::WaitForAck(int limit) {
+    SerialChannel channel;
+    return WaitFor(channel, kAck, limit);
+}
+
+void CEquipmentCommands::OpenEquipmentPort(const std::wstring& portName) {
+    int baud = Record().BaudRate;
+    if (baud != 9600 && baud != 19200 && baud != 115200 && baud != 230400) baud = 115200;
+    g_SerialPort.Open(portName, 0, 0, true);
+    g_SerialPort.Purge();
+    g_SerialPort.Setup(baud, 8, 0, 0);
+}
+
+void CEquipmentCommands::ClosePort(const std::wstring&) {
+    g_SerialPort.Close();
+}
+
+void CEquipmentCommands::OpenWhenClosed() {
+    if (!g_SerialPort.IsOpen()) OpenEquipmentPort(Record().E_ComPort);
+}
+
+void CEquipmentCommands::LogXonError(const std::wstring& command) {
+    LogXon(command);
+}
+void CEquipmentCommands::LogXoffError(const std::wstring& command) {
+    LogXoff(command);
+}
+void CEquipmentCommands::LogNakError(const std::wstring& command) {
+    LogNak(command);
+}
+void CEquipmentCommands::LogCommandResult(const std::wstring& command, const std::wstring& result) {
+    LogResult(command, result);
+}
+void CEquipmentCommands::LogCommandResultShort(const std::wstring& command, const std::wstring& result) {
+    LogResult(command, ShortResult(command, result));
+}
+
+void CEquipmentCommands::DelaySeconds(int seconds) {
+    OpenWhenClosed();
+    WriteLog(L"Delay introduced for " + std::to_wstring(seconds) + L" seconds");
+    SleepMs(seconds * 1000);
+    SerialChannel channel;
+    std::string bytes = channel.ReadOnce(4096);
+    LogRawBytes(bytes, std::wstring());
+}
+
+void CEquipmentCommands::SetBaudRate(int baudRate) {
+    if (g_SerialPort.IsOpen()) g_SerialPort.Close();
+    std::wstring port = Record().E_ComPort;
+    OpenEquipmentPort(port);
+    if (baudRate == 115200 || baudRate == 230400) {
+        g_SerialPort.Setup(baudRate, 8, 0, 0);
+        WriteLog(std::to_wstring(baudRate) + L" baud rate is assigned for the port :" + port +
+                 L" successfully");
+    } else {
+        g_SerialPort.Setup(115200, 8, 0, 0);
+        WriteLog(L"115200 baud rate is assigned for the port by default");
+    }
+}
+
+std::wstring CEquipmentCommands::QueryEquipmentValue(const std::wstring& command) {
+    std::wstring cmd = TrimWhite(command);
+    std::string line = Line(cmd);
+    if (!LineFits(line, kLongLine, cmd)) return L"ERR";
+    OpenWhenClosed();
+    SerialChannel channel;
+    Outcome o = Exchange(channel, line, {0, 50, 0, 0, 200, 50});
+    switch (o.stage) {
+    case Stage::NoXon:
+        LogXon(cmd);
+        return L"ERR";
+    case Stage::NoXoff:
+        LogXoff(cmd);
+        return L"ERR";
+    case Stage::Nak:
+    case Stage::Neither:
+        LogNak(cmd);
+        return L"ERR";
+    case Stage::Ack:
+        break;
+    }
+    EquipmentRecord record = Record();
+    std::wstring cleaned = CleanAnswer(o.answer);
+    if (record.E_FamilyID == L"50") {
+        LogCommandResultShort(cmd, cleaned);
+    } else {
+        LogResult(cmd, cleaned);
+    }
+    if (cleaned.empty()) {
+        LogNullValue(cmd);
+        return L"ERR";
+    }
+    return DropEcho(cleaned, record.CommandType);
+}
+
+namespace {
+
+// The words of QueryMeasurement and QueryShortReply.
+std::wstring ReplyWord(const Outcome& o, const std::wstring& cmd) {
+    switch (o.stage) {
+    case Stage::NoXon:
+        LogXon(cmd);
+        return L"PROTXON";
+    case Stage::NoXoff:
+        LogXoff(cmd);
+        return L"PROTXFF";
+    case Stage::Nak:
+        LogNak(cmd);
+        return L"NAK";
+    case Stage::Neither:
+        LogPortError(cmd);
+        return L"NAK";
+    case Stage::Ack:
+        break;
+    }
+    std::wstring answer = CleanAnswer(o.answer);
+    LogResult(cmd, answer);
+    return answer;
+}
+
+// The words of the commands without an answer; `neither` is the word when no
+// verdict came.
+std::wstring CommandWord(const Outcome& o, const std::wstring& cmd, const std::wstring& ack, bool logAck,
+                         const std::wstring& neither, bool logNeither) {
+    switch (o.stage) {
+    case Stage::NoXon:
+        LogXon(cmd);
+        return L"PROTXON";
+    case Stage::NoXoff:
+        LogXoff(cmd);
+        return L"PROTXFF";
+    case Stage::Nak:
+        LogNak(cmd);
+        return L"NAK";
+    case Stage::Neither:
+        if (logNeither) LogPortError(cmd);
+        return neither;
+    case Stage::Ack:
+        break;
+    }
+    if (logAck) LogResult(cmd, ack);
+    return ack;
+}
+
+} // namespace
+
+std::wstring CEquipmentCommands::QueryMeasurement(const std::wstring& command) {
+    std::wstring cmd = TrimWhite(command);
+    std::string line = Line(cmd);
+    if (!LineFits(line, kLongLine, cmd)) return L"NAK";
+    OpenWhenClosed();
+    SerialChannel channel;
+    return ReplyWord(Exchange(channel, line, {0, 50, 0, 0, 300, 21}), cmd);
+}
+
+std::wstring CEquipmentCommands::QueryShortReply(const std::wstring& command) {
+    std::wstring cmd = TrimWhite(command);
+    std::string line = Line(cmd);
+    if (!LineFits(line, kLongLine, cmd)) return L"NAK";
+    if (cmd.find(L"*?UPDATEVER") != std::wstring::npos) g_SerialPort.Close();
+    OpenWhenClosed();
+    SerialChannel channel;
+    return ReplyWord(Exchange(channel, line, {0, 50, 0, 0, 250, 15}), cmd);
+}
+
+std::wstring CEquipmentCommands::QueryLongReply(const std::wstring& command) {
+    std::wstring cmd = TrimWhite(command);
+    std::string line = Line(cmd);
+    if (!LineFits(line, kLongLine, cmd)) return std::wstring();
+    OpenWhenClosed();
+    SerialChannel channel;
+    Outcome o = Exchange(channel, line, {25, 150, 10, 0, 200, 30});
+    if (o.stage != Stage::Ack) return CommandWord(o, cmd, L"", false, L"", true);
+    std::wstring cleaned = CleanAnswer(o.answer);
+    LogResult(cmd, cleaned);
+    if (cleaned.empty()) {
+        LogPortError(cmd);
+        return L"NAK";
+    }
+    return DropEcho(cleaned, Record().CommandType);
+}
+
+std::wstring CEquipmentCommands::SendCommand(const std::wstring& command) {
+    std::wstring cmd = TrimWhite(command);
+    std::string line = Line(cmd);
+    if (!LineFits(line, kLongLine, cmd)) return L"ERR";
+    OpenWhenClosed();
+    SerialChannel channel;
+    return CommandWord(Exchange(channel, line, {0, 50, 0}), cmd, L"SUCCESS", true, L"ERR", true);
+}
+
+std::wstring CEquipmentCommands::SendCommandNoXon(const std::wstring& command) {
+    std::wstring cmd = TrimWhite(command);
+    std::string line = Line(cmd);
+    if (!LineFits(line, kMediumLine, cmd)) return std::wstring();
+    OpenWhenClosed();
+    SerialChannel channel;
+    return CommandWord(Exchange(channel, line, {-1, 50, 0}), cmd, L"SUCCESS", true, L"", false);
+}
+
+std::wstring CEquipmentCommands::SendAckCommand(const std::wstring& command) {
+    std::string line = Line(command);
+    if (!LineFits(line, kMediumLine, command)) return std::wstring();
+    OpenWhenClosed();
+    SerialChannel channel;
+    return CommandWord(Exchange(channel, line, {0, 50, 0}), command, L"ACK", false, L"", true);
+}
+
+std::wstring CEquipmentCommands::SendHexLine(const std::wstring& line) {
+    std::string bytes = ToWire(line);
+    if (!LineFits(bytes, kLongLine, line)) return std::wstring();
+    SerialChannel channel;
+    Outcome o = Exchange(channel, bytes, {0, 50, 0});
+    switch (o.stage) {
+    case Stage::NoXon:
+        return L"PROTXON";
+    case Stage::NoXoff:
+        return L"PROTXOFF";
+    case Stage::Nak:
+        return L"NAK";
+    case Stage::Neither:
+        LogPortError(line);
+        return std::wstring();
+    case Stage::Ack:
+        break;
+    }
+    return L"SUCCESS";
+}
+
+bool CEquipmentCommands::CheckEquipmentResponse() {
+    OpenWhenClosed();
+    WriteCommand(L"*");
+    if (WaitForXoff(20) == L"XOFF") {
+        WaitForAck(0);
+        return true;
+    }
+    LogXoff(L"No response received from the port : " + Record().E_ComPort +
+            L". Possibly equipment connectivity problem or equipment may be "
+            L"switched OFF.");
+    return false;
+}
+
+void CEquipmentCommands::WriteCommand(const std::wstring& command) {
+    std::wstring cmd = TrimWhite(command);
+    std::string line = Line(cmd);
+    if (!LineFits(line, kShortLine, cmd)) return;
+    OpenWhenClosed();
+    SerialChannel().Send(line);
+}
+
+void CEquipmentCommands::SendRawCommand(const std::wstring& command) {
+    std::wstring cmd = TrimWhite(command);
+    std::string line = Line(cmd);
+    if (!LineFits(line, kShortLine, cmd)) return;
+    OpenWhenClosed();
+    SerialChannel channel;
+    channel.Send(line);
+    g_SerialPort.SetReadTimeoutMode(4);
+    WriteLog(L"RAWTX command issued to the equipment");
+    std::string bytes = channel.ReadOnce(4096);
+    WriteLog(L"Value received from the equipment after RAWTX command is : ");
+    LogRawBytes(bytes, cmd);
+    g_SerialPort.Purge();
+}
+
+std::wstring CEquipmentCommands::ReceiveEquipmentFile(const std::wstring& fileName,
+                                                      const std::wstring& sourceCode,
+                                                      const std::wstring& kind) {
+    SerialChannel channel;
+    SerialFileAnswerSource source;
+    return ReceiveEquipmentFileOn(channel, source, FileRequestSteps::Serial(), fileName, sourceCode, kind);
+}

@@ -1,0 +1,195 @@
+#include "link/EquipmentCommandsMorven.h"
+
+#include "foundation/Globals.h"
+#include "foundation/Log.h"
+#include "foundation/Settings.h"
+#include "link/LinkExchange.h"
+#include "link/LinkLog.h"
+#include "link/LinkText.h"
+#include "link/RunFlags.h"
+#include "link/Serial.h"
+
+using namespace eqlink;
+
+namespace {
+
+std::string Line(const std::wstring& command) {
+    return ToWire(command) + kCr;
+}
+
+bool IsRemove(const std::wstring& command) {
+    return command.find(L"*RM ") != std::wstring::npos || command.find(L"*RMV") != std::wstring::npos;
+}
+
+} // namespace
+
+std::wstring CEquipmentCommands_Morven::QueryEquipmentValue2(const std::wstring& command) {
+    std::wstring cmd = TrimWhite(command);
+    std::string line = Line(cmd);
+    if (!LineFits(line, 255, cmd)) return L"ERR";
+    OpenWhenClosed();
+    SerialChannel channel;
+    Outcome o = Exchange(channel, line, {0, 50, 0, 0, 200, 50});
+    switch (o.stage) {
+    case Stage::NoXon:
+        LogXon(cmd);
+        return L"ERR";
+    case Stage::NoXoff:
+        LogXoff(cmd);
+        return L"ERR";
+    case Stage::Nak:
+    case Stage::Neither:
+        LogNak(cmd);
+        return L"ERR";
+    case Stage::Ack:
+        break;
+    }
+    std::wstring cleaned = CleanAnswer(o.answer);
+    LogResult(cmd, cleaned);
+    if (cleaned.empty()) {
+        LogNullValue(cmd);
+        return L"ERR";
+    }
+    return DropEcho(cleaned, g_pXmlGlobalObj->Equipment().CommandType);
+}
+
+std::wstring CEquipmentCommands_Morven::QueryEquipmentValue(const std::wstring& command) {
+    std::wstring value = QueryEquipmentValue2(command);
+    return value == L"ERR" ? value : TrimWhite(value);
+}
+
+std::wstring CEquipmentCommands_Morven::QueryShortReply(const std::wstring& command) {
+    std::wstring cmd = TrimWhite(command);
+    std::string line = Line(cmd);
+    if (!LineFits(line, 259, cmd)) return L"NAK";
+    OpenWhenClosed();
+    bool update = cmd.find(L"*?UPDATEVER") != std::wstring::npos;
+    if (!update) SleepMs(150);
+    SerialChannel channel;
+    Outcome o = Exchange(channel, line, {update ? -1 : 50, 50, 0, 0, 150, 15});
+    switch (o.stage) {
+    case Stage::NoXon:
+        LogXon(cmd);
+        return L"PROTXON";
+    case Stage::NoXoff:
+        LogXoff(cmd);
+        return L"PROTXFF";
+    case Stage::Nak:
+        LogNak(cmd);
+        return L"NAK";
+    case Stage::Neither:
+        LogPortError(cmd);
+        return L"NAK";
+    case Stage::Ack:
+        break;
+    }
+    std::wstring answer = TrimWhite(CleanAnswer(o.answer));
+    if (answer.empty()) {
+        WriteLog(L"Serial port error for the commands : ");
+        return answer;
+    }
+    LogResult(cmd, answer);
+    return answer;
+}
+
+std::wstring CEquipmentCommands_Morven::SendCommand(const std::wstring& command) {
+    std::wstring cmd = TrimWhite(command);
+    std::string line = Line(cmd);
+    if (!LineFits(line, 259, cmd)) return L"ERR";
+    OpenWhenClosed();
+    SleepMs(100);
+    SerialChannel channel;
+    bool remove = IsRemove(cmd);
+    Outcome o = Exchange(channel, line, {0, 50, remove ? -1 : 0});
+    switch (o.stage) {
+    case Stage::NoXon:
+        LogXon(cmd);
+        return L"PROTXON";
+    case Stage::NoXoff:
+        LogXoff(cmd);
+        return L"PROTXFF";
+    case Stage::Nak:
+        LogNak(cmd);
+        return L"NAK";
+    case Stage::Neither:
+        LogPortError(cmd);
+        return L"ERR";
+    case Stage::Ack:
+        break;
+    }
+    if (remove) {
+        int count = CArdelux40DlgShared::CommonFlag.load();
+        if (!WaitForAckCounted(count)) return L"ERR";
+        if (!WaitForXonCounted(count)) WriteLog(L"XON not received after complete *RM or *RMV command");
+        return L"SUCCESS";
+    }
+    LogResult(cmd, L"SUCCESS");
+    return L"SUCCESS";
+}
+
+bool CEquipmentCommands_Morven::WaitForXonCounted(int n) {
+    RunWatch run;
+    for (int k = 0;; ++k) {
+        if (WaitForXon(0) == L"XON") return true;
+        if (k > n) {
+            WriteLog(L"XON not received after count :" + std::to_wstring(k));
+            return false;
+        }
+        if (run.Stopped()) return false;
+        SleepMs(500);
+    }
+}
+
+bool CEquipmentCommands_Morven::WaitForAckCounted(int n) {
+    RunWatch run;
+    for (int k = 1;; ++k) {
+        std::wstring verdict = WaitForAck(0);
+        if (verdict == L"ACK") return true;
+        if (verdict == L"NAK") {
+            WriteLog(L"NACK received after count :" + std::to_wstring(k));
+            return false;
+        }
+        if (k > n || run.Stopped()) return false;
+        SleepMs(1000);
+    }
+}
+
+bool CEquipmentCommands_Morven::SendCommandCounted(const std::wstring& command) {
+    std::string line = Line(command);
+    if (!LineFits(line, 255, command)) return false;
+    SerialChannel channel;
+    Outcome o = Exchange(channel, line, {0, 50, 0});
+    switch (o.stage) {
+    case Stage::NoXon:
+        LogXon(command);
+        return false;
+    case Stage::NoXoff:
+        LogXoff(command);
+        return false;
+    case Stage::Nak:
+        LogNak(command);
+        return false;
+    case Stage::Neither:
+        LogUnknownVerdict(command);
+        return false;
+    case Stage::Ack:
+        LogResult(command, L"Success");
+        return true;
+    }
+    return false;
+}
+
+bool CEquipmentCommands_Morven::SendBlockCounted(const uint8_t* block, int length) {
+    std::string bytes(reinterpret_cast<const char*>(block), static_cast<size_t>(length) + 1);
+    SerialChannel channel;
+    Outcome o = Exchange(channel, bytes, {0, 50, -1});
+    if (o.stage == Stage::NoXon) {
+        LogXon(BlockText(block, length));
+        return false;
+    }
+    if (o.stage == Stage::NoXoff) {
+        LogXoff(BlockText(block, length));
+        return false;
+    }
+    return WaitForAckCounted(120);
+}

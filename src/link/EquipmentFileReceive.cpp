@@ -1,0 +1,144 @@
+#include "link/EquipmentFileReceive.h"
+
+#include <chrono>
+#include <filesystem>
+
+#include "foundation/Globals.h"
+#include "foundation/Log.h"
+#include "foundation/Settings.h"
+#include "link/EquipmentCommands.h"
+#include "link/LinkLog.h"
+#include "link/LinkText.h"
+#include "link/Serial.h"
+#include "platform/Files.h"
+
+namespace eqlink {
+
+namespace {
+
+constexpr size_t kReadSize = 10240;
+constexpr int kMaxLoneXons = 25;
+
+const wchar_t kReceiveError[] = L"Error while receiving data from the equipment : ";
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// One file name inside the folder: no separators, drive, "..", or control characters.
+bool IsBareName(const std::wstring& name) {
+    if (name.empty() || name == L"." || name == L"..") return false;
+    for (wchar_t c : name)
+        if (c == L'/' || c == L'\\' || c == L':' || c < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+} // namespace
+
+uint32_t FileAnswerLength(const std::string& answer) {
+    if (answer.size() < 11) return 0;
+    std::string digits = answer.substr(3, 8);
+    size_t i = digits.find_first_not_of(" \t\r\n");
+    if (i == std::string::npos || HexDigit(digits[i]) < 0) return 0;
+    uint64_t length = 0;
+    for (; i < digits.size() && HexDigit(digits[i]) >= 0; ++i)
+        length = length * 16 + HexDigit(digits[i]);
+    return length >= 4 && length <= kMaxFileLength ? static_cast<uint32_t>(length) : 0;
+}
+
+SerialFileAnswerSource::Status SerialFileAnswerSource::Read(std::string& bytes, size_t length) {
+    auto start = std::chrono::steady_clock::now();
+    bytes = SerialChannel().ReadOnce(length);
+    if (!bytes.empty()) return Status::Data;
+    auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    if (g_SerialPort.IsOpen() && waited.count() + 20 >= g_nAckTimeout.load()) return Status::Silence;
+    // An empty read before its time-out: the port failed. Is the device still
+    // there?
+    std::wstring port = g_pXmlGlobalObj->Equipment().E_ComPort;
+    g_SerialPort.Close();
+    if (CSerial::CheckPort(port) != 0) {
+        WriteLog(L"Equipment cable disconnected while receiving file from the "
+                 L"equipment.");
+        return Status::Lost;
+    }
+    CEquipmentCommands().OpenEquipmentPort(port);
+    if (!g_SerialPort.IsOpen()) return Status::Lost;
+    g_SerialPort.SetReadTimeoutMode(4);
+    return Status::Data;
+}
+
+std::wstring ReceiveEquipmentFileOn(LinkChannel& channel, FileAnswerSource& source,
+                                    const FileRequestSteps& steps, const std::wstring& fileName,
+                                    const std::wstring& sourceCode, const std::wstring& kind) {
+    std::wstring request = (TrimWhite(kind) == L"T" ? L"*?CV" : L"*?FL") + sourceCode + fileName;
+    std::filesystem::path target = std::filesystem::path(g_strDataFolder.Get()) / "GetResource" / fileName;
+    // The name comes from a script: it must stay one file inside the folder.
+    if (!IsBareName(fileName)) {
+        WriteLog(L"File not created properly in local system : " + target.wstring());
+        return L"ReceiveError";
+    }
+    std::string line = ToWire(request) + kCr;
+    if (!LineFits(line, 255, request)) return L"ReceiveError";
+
+    SleepMs(500);
+    if (WaitFor(channel, kXon, steps.xonLimit) != L"XON") {
+        LogXon(request);
+        return L"PROTXON";
+    }
+    channel.Send(line);
+    if (WaitFor(channel, kXoff, steps.xoffLimit) != L"XOFF") {
+        LogXoff(request);
+        return L"PROTXFF";
+    }
+    if (WaitFor(channel, kAck, steps.ackLimit) != L"ACK") {
+        LogNak(request);
+        return L"NAK";
+    }
+    SleepMs(300);
+    LogResult(request, L"Success");
+    if (!g_bRun) return std::wstring();
+
+    std::string held;
+    size_t total = 0; // L + 11 once the header is in
+    int silences = 0, loneXons = 0, reads = 0;
+    while (total == 0 || held.size() < total) {
+        if (!g_bRun) return std::wstring();
+        std::string chunk;
+        auto status = source.Read(chunk, kReadSize);
+        ++reads;
+        if (status == FileAnswerSource::Status::Lost) break;
+        if (status == FileAnswerSource::Status::Silence) {
+            if (++silences >= 2) break;
+            continue;
+        }
+        if (chunk.size() == 1) {
+            loneXons = chunk[0] == kXon ? loneXons + 1 : 0;
+            if (loneXons > kMaxLoneXons) break;
+        }
+        held += chunk;
+        if (total == 0 && held.size() >= 11) {
+            uint32_t length = FileAnswerLength(held);
+            if (length == 0) break;
+            total = length + 11;
+        }
+        if (total != 0 && held.size() >= total) {
+            held.resize(total);
+            if (reads == 1 && !g_bRun) return std::wstring();
+        }
+    }
+    if (total == 0 || held.size() < total) {
+        WriteLog(kReceiveError);
+        return L"ReceiveError";
+    }
+    if (!ax::ReplaceFile(target, std::string_view(held).substr(11, total - 15))) {
+        WriteLog(L"File not created properly in local system : " + target.wstring());
+        return L"ReceiveError";
+    }
+    return L"SUCCESS";
+}
+
+} // namespace eqlink

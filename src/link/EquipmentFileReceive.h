@@ -1,0 +1,51 @@
+#pragma once
+// The equipment's file answer ("*?FL"/"*?CV" request): 3-byte tag, 8 hex digits
+// of L, L - 4 bytes of content, 4 trailer bytes. Shared by the serial and the
+// Ethernet command classes.
+#include <cstdint>
+#include <string>
+
+#include "link/LinkExchange.h"
+
+namespace eqlink {
+
+// The largest L accepted from an equipment's header.
+inline constexpr uint32_t kMaxFileLength = 64u << 20;
+
+// L of a header (bytes 3 to 10 of the answer as received), or 0 when it is no
+// length within 4 .. kMaxFileLength.
+uint32_t FileAnswerLength(const std::string& answer);
+
+struct FileRequestSteps {
+    int xonLimit;
+    int xoffLimit;
+    int ackLimit;
+    static FileRequestSteps Serial() { return {5, 50, 0}; }
+    static FileRequestSteps Telnet() { return {5, 30, 10}; }
+};
+
+// Reads of the file answer on a link.
+class FileAnswerSource {
+public:
+    enum class Status { Data, Silence, Lost };
+    virtual ~FileAnswerSource() = default;
+    // One read of up to `length` bytes: Data (possibly none, after a recovered
+    // port), Silence (nothing for a whole time-out), Lost (the link is gone;
+    // already logged).
+    virtual Status Read(std::string& bytes, size_t length) = 0;
+};
+
+// The whole file request on a link; the result words of the command classes.
+std::wstring ReceiveEquipmentFileOn(LinkChannel& channel, FileAnswerSource& source,
+                                    const FileRequestSteps& steps, const std::wstring& fileName,
+                                    const std::wstring& sourceCode, const std::wstring& kind);
+
+// Serial reads in read mode 4: an empty read that ends before the time-out
+// means trouble with the port, which is then probed and reopened, or reported
+// lost ("Equipment cable disconnected ...").
+class SerialFileAnswerSource : public FileAnswerSource {
+public:
+    Status Read(std::string& bytes, size_t length) override;
+};
+
+} // namespace eqlink

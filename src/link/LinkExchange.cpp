@@ -1,0 +1,82 @@
+#include "link/LinkExchange.h"
+
+#include "link/LinkText.h"
+#include "link/Serial.h"
+#include "platform/Time.h"
+
+namespace eqlink {
+
+void SleepMs(int ms) {
+    if (ms > 0) ax::SleepMs(static_cast<uint32_t>(ms));
+}
+
+int SerialChannel::TryByte(char target) {
+    g_SerialPort.SetReadTimeoutMode(target == kXon ? 3 : target == kXoff ? 0 : 4);
+    unsigned char byte = 0;
+    uint32_t got = 0;
+    g_SerialPort.Read(&byte, 1, &got);
+    return got == 1 ? byte : -1;
+}
+
+bool SerialChannel::Send(const std::string& bytes) {
+    uint32_t written = 0;
+    return g_SerialPort.Write(bytes.data(), static_cast<uint32_t>(bytes.size()), &written) == 0 &&
+           written == bytes.size();
+}
+
+std::string SerialChannel::ReadOnce(size_t length) {
+    std::string buffer(length, '\0');
+    uint32_t got = 0;
+    g_SerialPort.Read(buffer.data(), static_cast<uint32_t>(length), &got);
+    buffer.resize(got);
+    return buffer;
+}
+
+std::wstring WaitFor(LinkChannel& channel, char target, int limit, const std::atomic<bool>* keepRunning) {
+    int tries = channel.Tries(limit);
+    for (int k = 0; k < tries; ++k) {
+        int byte = channel.TryByte(target);
+        if (byte >= 0) {
+            if (target == kAck) {
+                if (byte == kAck) return L"ACK";
+                if (byte == kNak) return L"NAK";
+                if (byte == kXon) return L"ERR";
+            } else if (byte == target) {
+                return target == kXon ? L"XON" : L"XOFF";
+            }
+        }
+        if (keepRunning && !keepRunning->load()) return L"ERR";
+    }
+    return L"ERR";
+}
+
+Outcome Exchange(LinkChannel& channel, const std::string& line, const Steps& steps) {
+    Outcome out;
+    if (steps.xonLimit >= 0 && WaitFor(channel, kXon, steps.xonLimit) != L"XON") {
+        out.stage = Stage::NoXon;
+        return out;
+    }
+    channel.Send(line);
+    SleepMs(steps.pauseAfterSendMs);
+    if (steps.xoffLimit < 0) {
+        out.stage = Stage::Ack;
+        return out;
+    }
+    if (WaitFor(channel, kXoff, steps.xoffLimit) != L"XOFF") {
+        out.stage = Stage::NoXoff;
+        return out;
+    }
+    if (steps.ackLimit < 0) {
+        out.stage = Stage::Ack;
+        return out;
+    }
+    std::wstring verdict = WaitFor(channel, kAck, steps.ackLimit);
+    out.stage = verdict == L"ACK" ? Stage::Ack : verdict == L"NAK" ? Stage::Nak : Stage::Neither;
+    if (out.stage == Stage::Ack && steps.readLength > 0) {
+        SleepMs(steps.pauseAfterAckMs);
+        out.answer = channel.ReadOnce(steps.readLength);
+    }
+    return out;
+}
+
+} // namespace eqlink

@@ -1,0 +1,61 @@
+#pragma once
+// The exchange every command operation is made of: wait for XON, write the
+// line, wait for XOFF, wait for the verdict, read the answer. A channel gives
+// the link's way of making one try of a wait, a write and a read.
+#include <atomic>
+#include <cstddef>
+#include <string>
+
+namespace eqlink {
+
+class LinkChannel {
+public:
+    virtual ~LinkChannel() = default;
+    // One try of the wait for `target` (XON, XOFF or ACK): the byte received, or
+    // -1 for none.
+    virtual int TryByte(char target) = 0;
+    // How many tries a wait with this limit makes.
+    virtual int Tries(int limit) const = 0;
+    virtual bool Send(const std::string& bytes) = 0;
+    // One read of at most `length` bytes, as the link delivers them.
+    virtual std::string ReadOnce(size_t length) = 0;
+};
+
+// The serial port g_SerialPort: XON tries in read mode 3, XOFF in mode 0, ACK
+// in mode 4; a wait with limit n makes n + 1 tries.
+class SerialChannel : public LinkChannel {
+public:
+    int TryByte(char target) override;
+    int Tries(int limit) const override { return limit + 1; }
+    bool Send(const std::string& bytes) override;
+    std::string ReadOnce(size_t length) override;
+};
+
+// "XON", "XOFF", "ACK", "NAK" or "ERR". An XON during the ACK wait ends it with
+// "ERR". `keepRunning`, when given, ends the wait with "ERR" after a failed try
+// once it is false.
+std::wstring WaitFor(LinkChannel& channel, char target, int limit,
+                     const std::atomic<bool>* keepRunning = nullptr);
+
+enum class Stage { NoXon, NoXoff, Ack, Nak, Neither };
+
+struct Steps {
+    int xonLimit = 0;   // -1: no XON wait
+    int xoffLimit = 50; // -1: no XOFF wait (and no ACK wait)
+    int ackLimit = 0;   // -1: no ACK wait
+    int pauseAfterSendMs = 0;
+    int pauseAfterAckMs = 0;
+    size_t readLength = 0; // 0: no answer read
+};
+
+struct Outcome {
+    Stage stage = Stage::Neither;
+    std::string answer; // the bytes of the answer read after the ACK
+};
+
+// One exchange; `line` is sent as it is (the caller appends the CR).
+Outcome Exchange(LinkChannel& channel, const std::string& line, const Steps& steps);
+
+void SleepMs(int ms);
+
+} // namespace eqlink

@@ -1,0 +1,60 @@
+#include "link/LinkText.h"
+
+#include <cwctype>
+
+#include "platform/Text.h"
+
+namespace eqlink {
+
+std::string ToWire(const std::wstring& text) {
+    return ax::WideToAnsi(text);
+}
+
+std::wstring FromWire(std::string_view bytes) {
+    return ax::AnsiToWide(bytes);
+}
+
+std::wstring TrimWhite(const std::wstring& text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && std::iswspace(text[begin]))
+        ++begin;
+    while (end > begin && std::iswspace(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+std::wstring CleanAnswer(std::string_view bytes) {
+    bytes = bytes.substr(0, bytes.find('\0'));
+    std::string kept;
+    for (char c : bytes)
+        if (c != kCr && c != kXon) kept += c;
+    return FromWire(kept);
+}
+
+std::wstring DropEcho(const std::wstring& cleaned, int commandType) {
+    size_t echo = commandType == 0 ? 3 : 4;
+    return cleaned.size() > echo ? cleaned.substr(echo) : std::wstring();
+}
+
+std::wstring BlockText(const void* data, size_t length) {
+    std::string_view bytes(static_cast<const char*>(data), length);
+    return FromWire(bytes.substr(0, bytes.find('\0')));
+}
+
+bool IsAccessCode(const std::wstring& command) {
+    std::wstring c = TrimWhite(command);
+    if (c.size() < 5 || c[0] != L'*') return false;
+    size_t digits = 1;
+    while (digits < c.size() && std::iswdigit(c[digits]))
+        ++digits;
+    digits -= 1;
+    bool amp = c.size() == digits + 2 && c.back() == L'&';
+    if (c.size() != digits + 1 && !amp) return false;
+    return (digits == 4 && amp) || digits == 5;
+}
+
+std::wstring Shown(const std::wstring& command) {
+    return IsAccessCode(command) ? std::wstring() : command;
+}
+
+} // namespace eqlink

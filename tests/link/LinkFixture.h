@@ -1,0 +1,71 @@
+#pragma once
+// A data folder of its own with short XON and ACK time-outs in Client.xml, the equipment record pointing at
+// an instrument double, and helpers to read the daily log.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "foundation/Globals.h"
+#include "foundation/Settings.h"
+#include "link/Serial.h"
+#include "platform/Files.h"
+#include "platform/TempFolder.h"
+#include "platform/Text.h"
+#include "simulator/Simulator.h"
+
+class LinkFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(data / "GetResource");
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(std::filesystem::path(ARDELUX_SOURCE_DIR) / "data" / "Client.xml",
+                                   data / "Client.xml");
+        g_strDataFolder = data.wstring();
+        g_pXmlGlobalObj = &settings;
+        settings.SetClientValue(L"XON", L"1", L"TimeOut");
+        settings.SetClientValue(L"ACK", L"1", L"TimeOut");
+        LoadTimeouts();
+        g_bRun = true;
+        g_bSendRunning = false;
+        CArdelux40DlgShared::CommonFlag = 0;
+    }
+    void TearDown() override {
+        g_SerialPort.Close();
+        if (sim) sim->Stop();
+        g_bRun = false;
+        g_bSendRunning = false;
+        g_pXmlGlobalObj = nullptr;
+    }
+
+    // The instrument on a pty, named as the record's port.
+    sim::Simulator& Serial(const std::string& profile = "taliska.profile") {
+        sim::Options options;
+        options.profile = sim::Profile::Load(std::filesystem::path(ARDELUX_SOURCE_DIR) / "tests" /
+                                             "simulator" / "profiles" / profile);
+        options.folder = folder;
+        sim = sim::Simulator::OnPty(options);
+        settings.UpdateEquipment([&](EquipmentRecord& r) {
+            r.E_ComPort = ax::AnsiToWide(sim->SlavePath());
+            r.BaudRate = 115200;
+            r.CommandType = options.profile.commandType;
+            r.E_FamilyName = ax::AnsiToWide(options.profile.family);
+        });
+        return *sim;
+    }
+
+    std::string DayLog() const { return ax::ReadWholeFile(data / "Log" / "Day.log").value_or(""); }
+
+    // Short waits for the tables of cases: every silent XON try costs 150 ms, every ACK try 300 ms.
+    static void ShortWaits() {
+        g_nXonTimeout = 150;
+        g_nAckTimeout = 300;
+    }
+
+    TempFolder tmp;
+    const std::filesystem::path data = tmp.path() / "data";
+    const std::filesystem::path folder = tmp.path() / "equipment";
+    Xml_GlobalObj settings;
+    std::unique_ptr<sim::Simulator> sim;
+};
