@@ -36,6 +36,13 @@ std::wstring ShortResult(const std::wstring& command, const std::wstring& result
     return result;
 }
 
+// The answer of a query, logged.
+std::wstring LoggedAnswer(const Outcome& o, const std::wstring& cmd) {
+    std::wstring answer = CleanAnswer(o.answer);
+    LogResult(cmd, answer);
+    return answer;
+}
+
 } // namespace
 
 std::wstring CEquipmentCommands::WaitForXon(int limit) {
@@ -115,20 +122,7 @@ std::wstring CEquipmentCommands::QueryEquipmentValue(const std::wstring& command
     OpenWhenClosed();
     SerialChannel channel;
     Outcome o = Exchange(channel, line, {0, 50, 0, 0, 200, 50});
-    switch (o.stage) {
-    case Stage::NoXon:
-        LogXon(cmd);
-        return L"ERR";
-    case Stage::NoXoff:
-        LogXoff(cmd);
-        return L"ERR";
-    case Stage::Nak:
-    case Stage::Neither:
-        LogNak(cmd);
-        return L"ERR";
-    case Stage::Ack:
-        break;
-    }
+    if (auto failed = FailureWord(o, kValueRow, cmd)) return *failed;
     EquipmentRecord record = Record();
     std::wstring cleaned = CleanAnswer(o.answer);
     if (record.E_FamilyID == L"50") {
@@ -143,64 +137,15 @@ std::wstring CEquipmentCommands::QueryEquipmentValue(const std::wstring& command
     return DropEcho(cleaned, record.CommandType);
 }
 
-namespace {
-
-// The words of QueryMeasurement and QueryShortReply.
-std::wstring ReplyWord(const Outcome& o, const std::wstring& cmd) {
-    switch (o.stage) {
-    case Stage::NoXon:
-        LogXon(cmd);
-        return L"PROTXON";
-    case Stage::NoXoff:
-        LogXoff(cmd);
-        return L"PROTXFF";
-    case Stage::Nak:
-        LogNak(cmd);
-        return L"NAK";
-    case Stage::Neither:
-        LogPortError(cmd);
-        return L"NAK";
-    case Stage::Ack:
-        break;
-    }
-    std::wstring answer = CleanAnswer(o.answer);
-    LogResult(cmd, answer);
-    return answer;
-}
-
-// The words of the commands without an answer; `neither` is the word when no
-// verdict came.
-std::wstring CommandWord(const Outcome& o, const std::wstring& cmd, const std::wstring& ack, bool logAck,
-                         const std::wstring& neither, bool logNeither) {
-    switch (o.stage) {
-    case Stage::NoXon:
-        LogXon(cmd);
-        return L"PROTXON";
-    case Stage::NoXoff:
-        LogXoff(cmd);
-        return L"PROTXFF";
-    case Stage::Nak:
-        LogNak(cmd);
-        return L"NAK";
-    case Stage::Neither:
-        if (logNeither) LogPortError(cmd);
-        return neither;
-    case Stage::Ack:
-        break;
-    }
-    if (logAck) LogResult(cmd, ack);
-    return ack;
-}
-
-} // namespace
-
 std::wstring CEquipmentCommands::QueryMeasurement(const std::wstring& command) {
     std::wstring cmd = TrimWhite(command);
     std::string line = Line(cmd);
     if (!LineFits(line, kLongLine, cmd)) return L"NAK";
     OpenWhenClosed();
     SerialChannel channel;
-    return ReplyWord(Exchange(channel, line, {0, 50, 0, 0, 300, 21}), cmd);
+    Outcome o = Exchange(channel, line, {0, 50, 0, 0, 300, 21});
+    if (auto failed = FailureWord(o, kReplyRow, cmd)) return *failed;
+    return LoggedAnswer(o, cmd);
 }
 
 std::wstring CEquipmentCommands::QueryShortReply(const std::wstring& command) {
@@ -210,7 +155,9 @@ std::wstring CEquipmentCommands::QueryShortReply(const std::wstring& command) {
     if (cmd.find(L"*?UPDATEVER") != std::wstring::npos) g_SerialPort.Close();
     OpenWhenClosed();
     SerialChannel channel;
-    return ReplyWord(Exchange(channel, line, {0, 50, 0, 0, 250, 15}), cmd);
+    Outcome o = Exchange(channel, line, {0, 50, 0, 0, 250, 15});
+    if (auto failed = FailureWord(o, kReplyRow, cmd)) return *failed;
+    return LoggedAnswer(o, cmd);
 }
 
 std::wstring CEquipmentCommands::QueryLongReply(const std::wstring& command) {
@@ -220,9 +167,8 @@ std::wstring CEquipmentCommands::QueryLongReply(const std::wstring& command) {
     OpenWhenClosed();
     SerialChannel channel;
     Outcome o = Exchange(channel, line, {25, 150, 10, 0, 200, 30});
-    if (o.stage != Stage::Ack) return CommandWord(o, cmd, L"", false, L"", true);
-    std::wstring cleaned = CleanAnswer(o.answer);
-    LogResult(cmd, cleaned);
+    if (auto failed = FailureWord(o, kLongRow, cmd)) return *failed;
+    std::wstring cleaned = LoggedAnswer(o, cmd);
     if (cleaned.empty()) {
         LogPortError(cmd);
         return L"NAK";
@@ -236,7 +182,9 @@ std::wstring CEquipmentCommands::SendCommand(const std::wstring& command) {
     if (!LineFits(line, kLongLine, cmd)) return L"ERR";
     OpenWhenClosed();
     SerialChannel channel;
-    return CommandWord(Exchange(channel, line, {0, 50, 0}), cmd, L"SUCCESS", true, L"ERR", true);
+    if (auto failed = FailureWord(Exchange(channel, line, {0, 50, 0}), kCommandRow, cmd)) return *failed;
+    LogResult(cmd, L"SUCCESS");
+    return L"SUCCESS";
 }
 
 std::wstring CEquipmentCommands::SendCommandNoXon(const std::wstring& command) {
@@ -245,7 +193,9 @@ std::wstring CEquipmentCommands::SendCommandNoXon(const std::wstring& command) {
     if (!LineFits(line, kMediumLine, cmd)) return std::wstring();
     OpenWhenClosed();
     SerialChannel channel;
-    return CommandWord(Exchange(channel, line, {-1, 50, 0}), cmd, L"SUCCESS", true, L"", false);
+    if (auto failed = FailureWord(Exchange(channel, line, {-1, 50, 0}), kNoXonRow, cmd)) return *failed;
+    LogResult(cmd, L"SUCCESS");
+    return L"SUCCESS";
 }
 
 std::wstring CEquipmentCommands::SendAckCommand(const std::wstring& command) {
@@ -253,27 +203,15 @@ std::wstring CEquipmentCommands::SendAckCommand(const std::wstring& command) {
     if (!LineFits(line, kMediumLine, command)) return std::wstring();
     OpenWhenClosed();
     SerialChannel channel;
-    return CommandWord(Exchange(channel, line, {0, 50, 0}), command, L"ACK", false, L"", true);
+    if (auto failed = FailureWord(Exchange(channel, line, {0, 50, 0}), kLongRow, command)) return *failed;
+    return L"ACK";
 }
 
 std::wstring CEquipmentCommands::SendHexLine(const std::wstring& line) {
     std::string bytes = ToWire(line);
     if (!LineFits(bytes, kLongLine, line)) return std::wstring();
     SerialChannel channel;
-    Outcome o = Exchange(channel, bytes, {0, 50, 0});
-    switch (o.stage) {
-    case Stage::NoXon:
-        return L"PROTXON";
-    case Stage::NoXoff:
-        return L"PROTXOFF";
-    case Stage::Nak:
-        return L"NAK";
-    case Stage::Neither:
-        LogPortError(line);
-        return std::wstring();
-    case Stage::Ack:
-        break;
-    }
+    if (auto failed = FailureWord(Exchange(channel, bytes, {0, 50, 0}), kHexRow, line)) return *failed;
     return L"SUCCESS";
 }
 

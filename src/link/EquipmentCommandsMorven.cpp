@@ -30,20 +30,7 @@ std::wstring CEquipmentCommands_Morven::QueryEquipmentValue2(const std::wstring&
     OpenWhenClosed();
     SerialChannel channel;
     Outcome o = Exchange(channel, line, {0, 50, 0, 0, 200, 50});
-    switch (o.stage) {
-    case Stage::NoXon:
-        LogXon(cmd);
-        return L"ERR";
-    case Stage::NoXoff:
-        LogXoff(cmd);
-        return L"ERR";
-    case Stage::Nak:
-    case Stage::Neither:
-        LogNak(cmd);
-        return L"ERR";
-    case Stage::Ack:
-        break;
-    }
+    if (auto failed = FailureWord(o, kValueRow, cmd)) return *failed;
     std::wstring cleaned = CleanAnswer(o.answer);
     LogResult(cmd, cleaned);
     if (cleaned.empty()) {
@@ -67,22 +54,7 @@ std::wstring CEquipmentCommands_Morven::QueryShortReply(const std::wstring& comm
     if (!update) SleepMs(150);
     SerialChannel channel;
     Outcome o = Exchange(channel, line, {update ? -1 : 50, 50, 0, 0, 150, 15});
-    switch (o.stage) {
-    case Stage::NoXon:
-        LogXon(cmd);
-        return L"PROTXON";
-    case Stage::NoXoff:
-        LogXoff(cmd);
-        return L"PROTXFF";
-    case Stage::Nak:
-        LogNak(cmd);
-        return L"NAK";
-    case Stage::Neither:
-        LogPortError(cmd);
-        return L"NAK";
-    case Stage::Ack:
-        break;
-    }
+    if (auto failed = FailureWord(o, kReplyRow, cmd)) return *failed;
     std::wstring answer = TrimWhite(CleanAnswer(o.answer));
     if (answer.empty()) {
         WriteLog(L"Serial port error for the commands : ");
@@ -100,23 +72,8 @@ std::wstring CEquipmentCommands_Morven::SendCommand(const std::wstring& command)
     SleepMs(100);
     SerialChannel channel;
     bool remove = IsRemove(cmd);
-    Outcome o = Exchange(channel, line, {0, 50, remove ? -1 : 0});
-    switch (o.stage) {
-    case Stage::NoXon:
-        LogXon(cmd);
-        return L"PROTXON";
-    case Stage::NoXoff:
-        LogXoff(cmd);
-        return L"PROTXFF";
-    case Stage::Nak:
-        LogNak(cmd);
-        return L"NAK";
-    case Stage::Neither:
-        LogPortError(cmd);
-        return L"ERR";
-    case Stage::Ack:
-        break;
-    }
+    if (auto failed = FailureWord(Exchange(channel, line, {0, 50, remove ? -1 : 0}), kCommandRow, cmd))
+        return *failed;
     if (remove) {
         int count = CArdelux40DlgShared::CommonFlag.load();
         if (!WaitForAckCounted(count)) return L"ERR";
@@ -158,38 +115,15 @@ bool CEquipmentCommands_Morven::SendCommandCounted(const std::wstring& command) 
     std::string line = Line(command);
     if (!LineFits(line, 255, command)) return false;
     SerialChannel channel;
-    Outcome o = Exchange(channel, line, {0, 50, 0});
-    switch (o.stage) {
-    case Stage::NoXon:
-        LogXon(command);
-        return false;
-    case Stage::NoXoff:
-        LogXoff(command);
-        return false;
-    case Stage::Nak:
-        LogNak(command);
-        return false;
-    case Stage::Neither:
-        LogUnknownVerdict(command);
-        return false;
-    case Stage::Ack:
-        LogResult(command, L"Success");
-        return true;
-    }
-    return false;
+    if (FailureWord(Exchange(channel, line, {0, 50, 0}), kCountedRow, command)) return false;
+    LogResult(command, L"Success");
+    return true;
 }
 
 bool CEquipmentCommands_Morven::SendBlockCounted(const uint8_t* block, int length) {
     std::string bytes(reinterpret_cast<const char*>(block), static_cast<size_t>(length) + 1);
     SerialChannel channel;
-    Outcome o = Exchange(channel, bytes, {0, 50, -1});
-    if (o.stage == Stage::NoXon) {
-        LogXon(BlockText(block, length));
+    if (FailureWord(Exchange(channel, bytes, {0, 50, -1}), kCountedRow, BlockText(block, length)))
         return false;
-    }
-    if (o.stage == Stage::NoXoff) {
-        LogXoff(BlockText(block, length));
-        return false;
-    }
     return WaitForAckCounted(120);
 }

@@ -32,6 +32,50 @@ void LogUnknownVerdict(const std::wstring& command) {
              Shown(command));
 }
 
+std::optional<std::wstring> FailureWord(const Outcome& outcome, const FailureRow& row,
+                                        const std::wstring& command) {
+    const Failure* f = nullptr;
+    switch (outcome.stage) {
+    case Stage::Ack:
+        return std::nullopt;
+    case Stage::NoXon:
+        f = &row.noXon;
+        break;
+    case Stage::NoXoff:
+        f = &row.noXoff;
+        break;
+    case Stage::Nak:
+        f = &row.nak;
+        break;
+    case Stage::Neither:
+        f = &row.neither;
+        break;
+    }
+    switch (f->log) {
+    case LogKind::None:
+        break;
+    case LogKind::Xon:
+        LogXon(command);
+        break;
+    case LogKind::Xoff:
+        LogXoff(command);
+        break;
+    case LogKind::Nak:
+        LogNak(command);
+        break;
+    case LogKind::PortError:
+        LogPortError(command);
+        break;
+    case LogKind::TelnetError:
+        LogTelnetError(command);
+        break;
+    case LogKind::Unknown:
+        LogUnknownVerdict(command);
+        break;
+    }
+    return std::wstring(f->word);
+}
+
 bool LineFits(const std::string& line, size_t maxBytes, const std::wstring& command) {
     if (line.size() <= maxBytes) return true;
     WriteLog(L"Command too long for the equipment : " + Shown(command));

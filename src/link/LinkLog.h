@@ -1,9 +1,46 @@
 #pragma once
 // The log lines of the command operations. Access codes are left out of every
 // line (see Shown).
+#include <optional>
 #include <string>
 
+#include "link/LinkExchange.h"
+
 namespace eqlink {
+
+enum class LogKind { None, Xon, Xoff, Nak, PortError, TelnetError, Unknown };
+
+// The result word and log line of one failed outcome.
+struct Failure {
+    const wchar_t* word;
+    LogKind log;
+};
+
+// An operation's failure words: no XON, no XOFF, NAK, no verdict.
+struct FailureRow {
+    Failure noXon, noXoff, nak, neither;
+};
+
+// The failure words of the operations (no XON, no XOFF, NAK, no verdict).
+inline constexpr Failure kXonX{L"PROTXON", LogKind::Xon}, kXoffF{L"PROTXFF", LogKind::Xoff},
+    kNakN{L"NAK", LogKind::Nak};
+inline constexpr FailureRow kValueRow{
+    {L"ERR", LogKind::Xon}, {L"ERR", LogKind::Xoff}, {L"ERR", LogKind::Nak}, {L"ERR", LogKind::Nak}};
+inline constexpr FailureRow kReplyRow{kXonX, kXoffF, kNakN, {L"NAK", LogKind::PortError}};
+inline constexpr FailureRow kLongRow{kXonX, kXoffF, kNakN, {L"", LogKind::PortError}};
+inline constexpr FailureRow kCommandRow{kXonX, kXoffF, kNakN, {L"ERR", LogKind::PortError}};
+inline constexpr FailureRow kNoXonRow{kXonX, kXoffF, kNakN, {L"", LogKind::None}};
+inline constexpr FailureRow kHexRow{{L"PROTXON", LogKind::None},
+                                    {L"PROTXOFF", LogKind::None},
+                                    {L"NAK", LogKind::None},
+                                    {L"", LogKind::PortError}};
+// The counted senders answer false with these lines.
+inline constexpr FailureRow kCountedRow{
+    {L"", LogKind::Xon}, {L"", LogKind::Xoff}, {L"", LogKind::Nak}, {L"", LogKind::Unknown}};
+
+// The failure word of an outcome, its line logged; nothing when the verdict was ACK.
+std::optional<std::wstring> FailureWord(const Outcome& outcome, const FailureRow& row,
+                                        const std::wstring& command);
 
 void LogXon(const std::wstring& command);         // "XON not received for the command :"
 void LogXoff(const std::wstring& command);        // "XOFF not received for the command :"

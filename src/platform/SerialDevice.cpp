@@ -1,7 +1,9 @@
 #include "platform/SerialDevice.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
@@ -136,6 +138,8 @@ void SerialDevice::Close() {
     ::ioctl(m_fd, TIOCNXCL);
     ::close(m_fd);
     m_fd = -1;
+    m_pending.clear();
+    m_pendingAt = 0;
 }
 
 int32_t SerialDevice::GetLine(SerialLine& line) const {
@@ -218,6 +222,7 @@ int32_t SerialDevice::SetHandshake(int handshake) {
 
 int32_t SerialDevice::WaitInput(int budgetMs) {
     if (m_fd < 0) return win32::kInvalidHandle;
+    if (m_pendingAt < m_pending.size()) return win32::kSuccess;
     auto deadline = DeadlineIn(budgetMs);
     for (;;) {
         pollfd p{m_fd, POLLIN, 0};
@@ -236,21 +241,33 @@ int32_t SerialDevice::Read(void* buffer, size_t length, size_t& got, int firstBy
     got = 0;
     if (m_fd < 0) return win32::kInvalidHandle;
     if (length == 0) return win32::kSuccess;
-    bool budgetFirst = budgetMs >= 0 && (firstByteMs < 0 || budgetMs < firstByteMs);
-    int32_t waited = WaitInput(budgetFirst ? budgetMs : firstByteMs);
-    if (waited == win32::kTimeout) return budgetFirst ? win32::kTimeout : win32::kSuccess;
-    if (waited != win32::kSuccess) return waited;
-    for (;;) {
-        ssize_t n = ::read(m_fd, buffer, length);
-        if (n > 0) {
-            got = static_cast<size_t>(n);
-            return win32::kSuccess;
+    if (m_pendingAt == m_pending.size()) {
+        bool budgetFirst = budgetMs >= 0 && (firstByteMs < 0 || budgetMs < firstByteMs);
+        int32_t waited = WaitInput(budgetFirst ? budgetMs : firstByteMs);
+        if (waited == win32::kTimeout) return budgetFirst ? win32::kTimeout : win32::kSuccess;
+        if (waited != win32::kSuccess) return waited;
+        m_pending.resize(std::max<size_t>(length, 4096));
+        m_pendingAt = 0;
+        for (;;) {
+            ssize_t n = ::read(m_fd, m_pending.data(), m_pending.size());
+            if (n > 0) {
+                m_pending.resize(static_cast<size_t>(n));
+                break;
+            }
+            m_pending.clear();
+            if (n == 0) return win32::kDeviceNotConnected; // hang-up: the device went away
+            if (errno == EINTR) {
+                m_pending.resize(std::max<size_t>(length, 4096));
+                continue;
+            }
+            if (errno == EAGAIN) return win32::kSuccess;
+            return Win32ErrorFromErrno(errno);
         }
-        if (n == 0) return win32::kDeviceNotConnected; // hang-up: the device went away
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN) return win32::kSuccess;
-        return Win32ErrorFromErrno(errno);
     }
+    got = std::min(length, m_pending.size() - m_pendingAt);
+    std::memcpy(buffer, m_pending.data() + m_pendingAt, got);
+    m_pendingAt += got;
+    return win32::kSuccess;
 }
 
 int32_t SerialDevice::Write(const void* data, size_t length, size_t& written, int budgetMs) {
@@ -277,6 +294,8 @@ int32_t SerialDevice::Write(const void* data, size_t length, size_t& written, in
 
 int32_t SerialDevice::Purge() {
     if (m_fd < 0) return win32::kInvalidHandle;
+    m_pending.clear();
+    m_pendingAt = 0;
     if (::tcflush(m_fd, TCIOFLUSH) != 0) return Win32ErrorFromErrno(errno);
     return win32::kSuccess;
 }

@@ -74,6 +74,10 @@ public:
 
 private:
     int m_fd = -1;
+    // Bytes taken from the device but not yet handed out: one system call brings what is queued, later reads
+    // are served from here first.
+    std::string m_pending;
+    size_t m_pendingAt = 0;
 };
 
 } // namespace ax

@@ -105,13 +105,7 @@ TEST_P(EquipmentCommandsTable, ResultWireAndLog) {
     CEquipmentCommands commands;
     EXPECT_EQ(c.run(commands), c.result);
     EXPECT_EQ(instrument.GetTranscript().FromPc(), c.sent);
-    std::string log = DayLog();
-    if (c.log.empty()) {
-        EXPECT_EQ(log, "");
-    } else {
-        EXPECT_NE(log.find(c.log), std::string::npos) << log;
-    }
-    EXPECT_EQ(log.find("1234"), std::string::npos) << "no access code in the log";
+    ExpectLog(c.log, "1234");
 }
 
 INSTANTIATE_TEST_SUITE_P(Serial, EquipmentCommandsTable, ::testing::ValuesIn(Cases()),

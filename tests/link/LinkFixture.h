@@ -57,6 +57,17 @@ protected:
 
     std::string DayLog() const { return ax::ReadWholeFile(data / "Log" / "Day.log").value_or(""); }
 
+    // The log holds `line`, or nothing at all when `line` is empty; never the access code `secret`.
+    void ExpectLog(const std::string& line, const std::string& secret) const {
+        std::string log = DayLog();
+        if (line.empty()) {
+            EXPECT_EQ(log, "");
+        } else {
+            EXPECT_NE(log.find(line), std::string::npos) << log;
+        }
+        EXPECT_EQ(log.find(secret), std::string::npos) << "no access code in the log";
+    }
+
     // Short waits for the tables of cases: every silent XON try costs 150 ms, every ACK try 300 ms.
     static void ShortWaits() {
         g_nXonTimeout = 150;

@@ -172,12 +172,10 @@ Simulator::FiredFaults Simulator::TakeFaults(int line, const std::string& text) 
     FiredFaults fired;
     for (auto& f : m_faults) {
         if (!Matches(f, line, text)) continue;
-        bool used = true;
         switch (f.kind) {
         case FaultKind::NoXon:
-            // By line index it acts before the line arrives (TakeNoXon); by command, after its exchange.
-            used = f.line < 0 && !f.command.empty();
-            fired.noXonAfter |= used;
+            // By line index it held the XONs before this line (XonHeld); by command, it holds those after it.
+            fired.noXonAfter |= !f.command.empty();
             break;
         case FaultKind::NoXoff:
             fired.noXoff = true;
@@ -205,18 +203,16 @@ Simulator::FiredFaults Simulator::TakeFaults(int line, const std::string& text) 
             fired.length = f.value;
             break;
         }
-        if (used && f.count > 0) --f.count;
+        if (f.count > 0) --f.count;
     }
     return fired;
 }
 
-bool Simulator::TakeNoXon(int nextLine) {
+bool Simulator::XonHeld(int nextLine) {
     std::lock_guard<std::mutex> lock(m_lock);
-    for (auto& f : m_faults) {
-        if (f.kind != FaultKind::NoXon || f.count == 0 || !f.command.empty()) continue;
-        if (f.line >= 0 && f.line != nextLine) continue;
-        if (f.count > 0) --f.count;
-        return true;
+    for (const auto& f : m_faults) {
+        if (f.kind == FaultKind::NoXon && f.command.empty() && Matches(f, nextLine, std::string()))
+            return true;
     }
     return false;
 }
@@ -393,9 +389,9 @@ void Session::Drop() {
 }
 
 void Session::SendReady(bool suppressed) {
-    m_xonHeld = suppressed || m_sim.TakeNoXon(m_sim.m_lines.load());
+    m_xonHeld = suppressed;
     m_xonsSent = 0;
-    if (!m_xonHeld) SendXon();
+    if (!m_xonHeld && !m_sim.XonHeld(m_sim.m_lines.load())) SendXon();
 }
 
 void Session::SendXon() {
@@ -405,15 +401,15 @@ void Session::SendXon() {
 }
 
 // While idle the instrument keeps one XON waiting for the program: on the pty it sends another as soon as the
-// program's input queue is empty (after a purge, or after a read that took the answer's XON with it); on TCP it
-// repeats the XON a few times, 100 ms and then 1 s apart.
+// program's input queue is empty (after a purge, or after a read that took the answer's XON with it); on TCP
+// it repeats the XON a few times, 100 ms and then 1 s apart.
 void Session::IdleTick() {
-    if (m_xonHeld || m_silenced) return;
+    if (m_xonHeld || m_silenced || m_sim.XonHeld(m_sim.m_lines.load())) return;
     auto since = Clock::now() - m_lastXon;
     if (m_sim.m_slaveFd >= 0 && m_fd == m_sim.m_masterFd) {
         int queued = 1;
         if (::ioctl(m_sim.m_slaveFd, FIONREAD, &queued) == 0 && queued == 0 &&
-            since >= std::chrono::milliseconds(20))
+            since >= std::chrono::milliseconds(2))
             SendXon();
         return;
     }
@@ -425,7 +421,9 @@ void Session::Run() {
     SendReady(false);
     std::string line;
     while (!m_closed) {
-        int b = ReadByte(20);
+        // Shortly after a line the program is likely to want its next XON soon: look more often.
+        bool busy = Clock::now() - m_lastLine < std::chrono::seconds(1);
+        int b = ReadByte(busy ? 2 : 20);
         if (b == -2) break;
         if (b == -1) {
             if (line.empty()) IdleTick();
@@ -444,6 +442,7 @@ void Session::Run() {
 }
 
 void Session::HandleLine(const std::string& line) {
+    m_lastLine = Clock::now();
     int index = m_sim.m_lines.load();
     auto fired = m_sim.TakeFaults(index, line);
     m_sim.m_lines++;

@@ -160,7 +160,7 @@ private:
 
     struct FiredFaults;
     FiredFaults TakeFaults(int line, const std::string& text);
-    bool TakeNoXon(int nextLine);
+    bool XonHeld(int nextLine);
     Reply Dispatch(Session& session, const Request& request);
     const CommandEntry* Find(const std::string& line) const;
 
@@ -226,6 +226,7 @@ private:
     bool m_xonHeld = false;
     int m_xonsSent = 0;
     std::chrono::steady_clock::time_point m_lastXon{};
+    std::chrono::steady_clock::time_point m_lastLine{};
     std::string m_in;
     size_t m_inPos = 0;
     long long m_lengthOverride = -1;
