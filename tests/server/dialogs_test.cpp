@@ -2,6 +2,7 @@
 #include "ServerFixture.h"
 
 #include <cstdlib>
+#include <thread>
 
 #include "platform/Text.h"
 #include "platform/Time.h"
@@ -89,6 +90,24 @@ TEST_F(LoginDialog, RefusalKeepsTheDialogOpenAndUsable) {
     EXPECT_EQ(boxes[1].text, Text(65));
     EXPECT_EQ(boxes[1].caption, Text(99));
     EXPECT_EQ(Log().find("Pw1"), std::string::npos) << Log();
+}
+
+TEST_F(LoginDialog, PleaseWaitBlinksWhileTheServerIsAsked) {
+    Serve(R"({"/servlet/TechnicianLogin": {"body": "USER_NOTAVAILABLE", "chunk": 1, "pause_ms": 150}})");
+    UserLogin dialog;
+    auto run = driver.StartModal(dialog);
+    driver.Type(dialog.GetDlgItem(1020), L"tech");
+    driver.Type(dialog.GetDlgItem(1077), L"pw");
+    const Window login = dialog.GetDlgItem(3867);
+    std::thread press([&] { driver.Click(login); });
+    EXPECT_TRUE(driver.WaitFor([&] { return dialog.GetDlgItemText(3932) == Text(167); }));
+    EXPECT_FALSE(login.IsWindowEnabled());
+    EXPECT_EQ(g_strMode.Get(), L"Start");
+    press.join();
+    EXPECT_EQ(dialog.GetDlgItemText(3932), L"");
+    EXPECT_TRUE(login.IsWindowEnabled());
+    driver.Click(dialog.GetDlgItem(3858));
+    EXPECT_EQ(run.get(), IDCANCEL);
 }
 
 class UpdateDialog : public ServerFixture {

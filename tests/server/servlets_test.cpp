@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "server/Servlets.h"
+#include "server/WebForm.h"
 
 namespace {
 
@@ -77,9 +78,15 @@ TEST_F(Servlets, FailuresGiveServerErrorOrAnEmptyText) {
     EXPECT_EQ(ServletFamilyUsbList(), L"ServerError");
     EXPECT_EQ(ServletVersionCheck(L"check3", L"x"), L"ServerError");
     ServletDouble& double_ =
-        Serve(R"({"/servlet/FamilyUsbList": {"body": "OK_", "length": 100, "drop_after": 2}})");
+        Serve(R"({"/servlet/FamilyUsbList": {"body": "OK_", "length": 100, "drop_after": 2},
+                                        "/servlet/TechnicianLogin": {"silent": true}})");
     EXPECT_EQ(ServletFamilyUsbList(), L"");
     EXPECT_EQ(double_.Requests().size(), 1u);
+    // A server that accepts the request and never answers.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ServletLogin(L"u", L"p"), L"ServerError");
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              openutils::WebForm::kOverallTimeout + std::chrono::seconds(5));
 }
 
 TEST_F(Servlets, NoFamilyMeansNoQuery) {
