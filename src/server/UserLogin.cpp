@@ -138,3 +138,14 @@ void UserLogin::OnCancelButton() {
     }
     EndDialog(IDCANCEL);
 }
+
+bool ServiceUserLoginCommand(Window* owner) {
+    if (g_bServiceUser) {
+        if (MessageBox(owner, Text(4), Text(74), MB_YESNO | MB_ICONQUESTION) == IDYES) g_bServiceUser = false;
+        return g_bServiceUser;
+    }
+    WriteLog(L"User Login window invoked");
+    UserLogin dialog(nullptr);
+    dialog.DoModal();
+    return g_bServiceUser;
+}

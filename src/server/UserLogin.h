@@ -28,3 +28,7 @@ private:
     bool m_checking = false;
     Blinker m_blinker;
 };
+
+// The main window's "Technical / Service User Login" command: logs a technician out after asking, or runs the
+// login dialog. Returns whether the menu entry carries its check mark afterwards (g_bServiceUser).
+bool ServiceUserLoginCommand(ax::ui::Window* owner);

@@ -2,6 +2,7 @@
 #include "ServerFixture.h"
 
 #include <cstdlib>
+#include <future>
 #include <thread>
 
 #include "platform/Text.h"
@@ -108,6 +109,31 @@ TEST_F(LoginDialog, PleaseWaitBlinksWhileTheServerIsAsked) {
     EXPECT_TRUE(login.IsWindowEnabled());
     driver.Click(dialog.GetDlgItem(3858));
     EXPECT_EQ(run.get(), IDCANCEL);
+}
+
+TEST_F(LoginDialog, MenuCommandLogsInAndOutAndTellsTheCheckMark) {
+    Serve(R"({"/servlet/TechnicianLogin": "USER_AVAILABLE"})");
+    std::future<bool> checked =
+        std::async(std::launch::async, [] { return ServiceUserLoginCommand(nullptr); });
+    ASSERT_TRUE(driver.WaitFor([&] { return driver.FindDialog(363).IsValid(); }));
+    const Window dialog = driver.FindDialog(363);
+    driver.Type(dialog.GetDlgItem(1020), L"tech");
+    driver.Type(dialog.GetDlgItem(1077), L"pw");
+    driver.Click(dialog.GetDlgItem(3867));
+    EXPECT_TRUE(checked.get());
+    EXPECT_EQ(LogLines().front(), "User Login window invoked");
+
+    // Logged in: the command asks before logging out.
+    driver.AnswerNextBox(IDNO);
+    EXPECT_TRUE(ServiceUserLoginCommand(nullptr));
+    EXPECT_TRUE(g_bServiceUser);
+    driver.AnswerNextBox(IDYES);
+    EXPECT_FALSE(ServiceUserLoginCommand(nullptr));
+    EXPECT_FALSE(g_bServiceUser);
+    const auto boxes = driver.Boxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[1].text, Text(4));
+    EXPECT_EQ(boxes[1].caption, Text(74));
 }
 
 class UpdateDialog : public ServerFixture {
