@@ -1,0 +1,127 @@
+// Reading the largest binary data logger file the store holds: 200 channels by 2000 test points, every
+// channel carrying all fifteen measurements the format stores. Reports the read time and the peak memory of a
+// process that does nothing but build a store and read the file.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "datalogger/DataLoggerParser.h"
+#include "datalogger/DlFileBuilder.h"
+#include "platform/Paths.h"
+#include "ui/headless/Driver.h"
+
+namespace {
+
+std::string LargestFile() {
+    dltest::DlFile file;
+    file.info = dltest::InfoBlock("BENCH0000000001", 1, 2, 2027, 3, 4);
+    for (int c = 0; c < 200; ++c) {
+        dltest::DlChannel channel;
+        channel.name = "CH" + std::to_string(c);
+        for (uint8_t n = 0; n < 15; ++n)
+            channel.numbers.push_back(n);
+        file.channels.push_back(channel);
+    }
+    file.points.resize(2000);
+    for (int p = 0; p < 2000; ++p) {
+        auto& point = file.points[p];
+        point.name = "Point " + std::to_string(p);
+        point.unit = 1 + p % 3;
+        for (int c = 0; c < 200; ++c)
+            for (int n = 0; n < 15; ++n)
+                point.values.push_back(
+                    n == 8 ? dltest::Value{uint8_t(p % 3), 0, 0}
+                           : dltest::Tenths((p * 7 + c * 13 + n) % 1200 - 200, (p + c) % 17 == 0 ? 0x80 : 0));
+    }
+    return file.Bytes();
+}
+
+std::string g_path;
+
+const std::string& FilePath() {
+    if (!g_path.empty()) return g_path;
+    static const std::string path = [] {
+        std::string path = "/tmp/bench_datalogger_" + std::to_string(getpid()) + ".dl";
+        std::ofstream(path, std::ios::binary) << LargestFile();
+        return path;
+    }();
+    return path;
+}
+
+// An XML file of 200 channels by `points` test points, each channel with level, MER and lock status.
+std::string LargeXml(int points) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<DATALOGGER>\n<TEST>\n";
+    for (int p = 0; p < points; ++p) {
+        xml += "<TESTPOINT name=\"P" + std::to_string(p) +
+               "\"><GPS latitude=\"40.1\" longitude=\"-3.2\"/>"
+               "<CHANNEL-SET name=\"Set\" date=\"1/1/2027\" time=\"10:00\" band=\"TERRESTRIAL\">\n";
+        for (int c = 0; c < 200; ++c)
+            xml += "<CHANNEL name=\"C" + std::to_string(c) + "\" downlink=\"" + std::to_string(100 + c * 8) +
+                   ".000\"><MEASUREMENTS><DVB-T><MEASURES><LEVEL value=\"" +
+                   std::to_string(40 + (p + c) % 30) + ".5\" range=\"IN\" units=\"dBuV\"/><MER value=\"" +
+                   std::to_string(20 + c % 10) +
+                   ".1\" range=\"IN\" units=\"dB\"/></MEASURES><STATUS locked=\"LOCKED\"/></DVB-T>"
+                   "</MEASUREMENTS></CHANNEL>\n";
+        xml += "</CHANNEL-SET></TESTPOINT>\n";
+    }
+    return xml + "</TEST>\n</DATALOGGER>\n";
+}
+
+bool ReadOnce() {
+    auto store = std::make_unique<ax::CDataLoggerParser>();
+    bool read =
+        store->ReadBinaryDataLogger(L"/tmp", ax::FromPath(std::filesystem::path(FilePath()).filename()));
+    return read && store->TestPointCount == 2000 && store->ChannelCount == 200;
+}
+
+void BinaryRead200x2000(benchmark::State& state) {
+    FilePath(); // written once, outside the timing
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadOnce());
+    state.counters["file_MB"] = std::filesystem::file_size(FilePath()) / 1e6;
+    // Peak memory of a fresh process that only reads the file.
+    pid_t child = fork();
+    if (child == 0) {
+        execl("/proc/self/exe", "bench_datalogger", "--read-once", FilePath().c_str(), nullptr);
+        _exit(2);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    state.counters["peak_RSS_MB"] = usage.ru_maxrss / 1024.0;
+    state.counters["ok"] = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+BENCHMARK(BinaryRead200x2000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void XmlRead200Channels(benchmark::State& state) {
+    const int points = int(state.range(0));
+    const std::string path = "/tmp/bench_datalogger_" + std::to_string(getpid()) + ".xml";
+    std::ofstream(path, std::ios::binary) << LargeXml(points);
+    for (auto _ : state) {
+        auto store = std::make_unique<ax::CDataLoggerParser>();
+        store->ReadXmlDataLogger(L"/tmp", ax::FromPath(std::filesystem::path(path).filename()), L"Set", L"",
+                                 1);
+        if (store->TestPointCount != points || store->ChannelCount != 200) state.SkipWithError("not read");
+    }
+    state.counters["file_MB"] = std::filesystem::file_size(path) / 1e6;
+    std::remove(path.c_str());
+}
+BENCHMARK(XmlRead200Channels)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ax::ui::headless::Driver boxes; // answers any message box of the readers
+    if (argc == 3 && std::string(argv[1]) == "--read-once") {
+        g_path = argv[2];
+        return ReadOnce() ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    std::remove(FilePath().c_str());
+    return 0;
+}

@@ -1,0 +1,104 @@
+#pragma once
+// Builds binary ".dl" data logger files from their layout, for tests, benchmarks and fuzz seeds.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dltest {
+
+using Group = std::array<uint8_t, 5>; // type byte and four value bytes
+using Value = std::array<uint8_t, 3>; // flag, low, high
+
+struct DlChannel {
+    std::string name = "CH21";
+    uint32_t frequency = 474000, tune = 474000; // kHz
+    std::vector<Group> params;
+    std::vector<uint8_t> numbers; // measurement numbers recorded for the channel
+    uint8_t band = 0;
+    uint32_t conversion = 0;
+};
+
+struct DlPoint {
+    std::string name = "P1";
+    uint8_t unit = 1;
+    std::vector<Value> values; // for each channel, for each of its numbers
+};
+
+struct DlFile {
+    std::string header = "HDR";
+    uint8_t kind = 7;
+    std::vector<Group> common;
+    std::vector<DlChannel> channels;
+    std::vector<uint8_t> info; // information block; its size is L
+    std::vector<DlPoint> points;
+    int pointCount = -1; // the count written; -1 writes points.size()
+
+    std::string Bytes() const {
+        std::string out;
+        auto u8 = [](std::string& s, uint32_t v) { s += char(v & 0xFF); };
+        auto u16 = [&](std::string& s, uint32_t v) { u8(s, v), u8(s, v >> 8); };
+        auto u24 = [&](std::string& s, uint32_t v) { u16(s, v), u8(s, v >> 16); };
+        auto u32 = [&](std::string& s, uint32_t v) { u16(s, v), u16(s, v >> 16); };
+        auto groups = [&](std::string& s, const std::vector<Group>& list) {
+            for (const auto& g : list)
+                s.append(reinterpret_cast<const char*>(g.data()), 5);
+        };
+        std::string plan;
+        u16(plan, uint32_t(channels.size()));
+        u8(plan, kind);
+        groups(plan, common);
+        plan += "\xFF\xFF";
+        plan += std::string(3, '\0');
+        for (const auto& c : channels) {
+            std::string name = c.name;
+            name.resize(8, '\0');
+            plan += name;
+            u32(plan, c.frequency);
+            u32(plan, c.tune);
+            groups(plan, c.params);
+            plan += "\xFF\xFF";
+            plan += std::string(8, '\0');
+        }
+        u8(out, 0xDA);
+        u8(out, uint32_t(header.size()));
+        out += header;
+        u24(out, uint32_t(plan.size()));
+        out += plan;
+        u8(out, uint32_t(info.size()));
+        out.append(info.begin(), info.end());
+        for (const auto& c : channels) {
+            u8(out, uint32_t(c.numbers.size()));
+            out.append(c.numbers.begin(), c.numbers.end());
+            u8(out, c.band);
+            u24(out, c.conversion);
+        }
+        u16(out, pointCount < 0 ? uint32_t(points.size()) : uint32_t(pointCount));
+        for (const auto& p : points) {
+            u8(out, uint32_t(p.name.size()));
+            out += p.name;
+            u8(out, p.unit);
+            for (const auto& v : p.values)
+                out.append(reinterpret_cast<const char*>(v.data()), 3);
+        }
+        return out;
+    }
+};
+
+// An information block of length `length`: 16 serial characters, day, month, year, hour, minute.
+inline std::vector<uint8_t> InfoBlock(const std::string& serial, uint8_t day, uint8_t month, uint16_t year,
+                                      uint8_t hour, uint8_t minute, size_t length = 23) {
+    std::vector<uint8_t> info(serial.begin(), serial.end());
+    info.resize(16, 0);
+    info.insert(info.end(), {day, month, uint8_t(year), uint8_t(year >> 8), hour, minute});
+    info.resize(length, 0);
+    return info;
+}
+
+// A signed value in tenths as its low and high bytes, with a flag.
+inline Value Tenths(int tenths, uint8_t flag = 0) {
+    auto raw = uint16_t(tenths);
+    return {flag, uint8_t(raw), uint8_t(raw >> 8)};
+}
+
+} // namespace dltest
