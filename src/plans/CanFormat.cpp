@@ -234,7 +234,7 @@ Relevance RelevanceOf(std::wstring_view type) {
 
 class CanWriter {
 public:
-    CanWriter(const ChannelPlanRecord& plan, bool sendMode, const EquipmentCapabilities& equipment)
+    CanWriter(const ChannelPlanRecord& plan, bool sendMode, const EquipmentRecord& equipment)
         : plan_(plan), send_(sendMode), checks_(equipment) {}
 
     std::optional<std::vector<std::uint8_t>> Encode() {
@@ -455,7 +455,7 @@ std::optional<ChannelPlanRecord> DecodeCanPlan(std::span<const std::uint8_t> byt
 }
 
 std::optional<std::vector<std::uint8_t>> EncodeCanPlan(const ChannelPlanRecord& plan, bool sendMode,
-                                                       const EquipmentCapabilities& equipment) {
+                                                       const EquipmentRecord& equipment) {
     return CanWriter(plan, sendMode, equipment).Encode();
 }
 
@@ -477,7 +477,7 @@ bool ReadCanPlan(const std::filesystem::path& path, ChannelPlanRecord& slot) {
 
 std::wstring CheckPlanNameLength(std::wstring_view kind, const std::wstring& name,
                                  std::wstring& currentPlanName) {
-    size_t limit = CurrentEquipment().FamilyId == L"60" ? 8 : 12;
+    size_t limit = CurrentEquipment().E_FamilyID == L"60" ? 8 : 12;
     if (name.size() <= limit) return name;
     std::wstring cut = name.substr(0, limit);
     currentPlanName = cut;

@@ -20,7 +20,7 @@ std::optional<ChannelPlanRecord> DecodeCanPlan(std::span<const std::uint8_t> byt
 // Encodes a plan. Send mode tests every value against the equipment and refuses the first one it lacks;
 // refusals are shown and logged here. No image on failure.
 std::optional<std::vector<std::uint8_t>> EncodeCanPlan(const ChannelPlanRecord& plan, bool sendMode,
-                                                       const EquipmentCapabilities& equipment);
+                                                       const EquipmentRecord& equipment);
 
 // Reads a file into an empty slot; on failure the slot stays empty.
 bool ReadCanPlan(const std::filesystem::path& path, ChannelPlanRecord& slot);

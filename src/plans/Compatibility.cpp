@@ -81,21 +81,21 @@ constexpr std::array<std::wstring_view, 8> kFamily10Refused = {
 } // namespace
 
 int CompatibilityChecks::Family() const {
-    return LeadingInt(equipment_.FamilyId);
+    return LeadingInt(equipment_.E_FamilyID);
 }
 
 bool CompatibilityChecks::HasEquipmentCapability(int bit) const {
     Log(L"channel plan eqipment id before equipment compatibiltity checking:" +
-        Format(L"%02X", equipment_.Options));
-    return bit >= 0 && bit < 32 && (equipment_.Options >> bit) & 1u;
+        Format(L"%02X", static_cast<unsigned>(equipment_.Options)));
+    return bit >= 0 && bit < 32 && (static_cast<std::uint32_t>(equipment_.Options) >> bit) & 1u;
 }
 
 bool CompatibilityChecks::CheckBeforeSendFileToEq_Extension(int kind) const {
     if (equipment_.OptionsExt == 0) return false;
     Log(L"CheckBeforeSendFileToEq_Extension() -> channel plan eqipment id before equipment compatibiltity "
         L"checking:" +
-        Format(L"%02X", equipment_.OptionsExt));
-    bool has = kind >= 0 && kind < 32 && (equipment_.OptionsExt >> kind) & 1u;
+        Format(L"%02X", static_cast<unsigned>(equipment_.OptionsExt)));
+    bool has = kind >= 0 && kind < 32 && (static_cast<std::uint32_t>(equipment_.OptionsExt) >> kind) & 1u;
     if (!has) Log(L"ISDB-T signal is not compatible with this equipment model");
     return has;
 }

@@ -10,7 +10,7 @@ namespace plans {
 
 class CompatibilityChecks {
 public:
-    explicit CompatibilityChecks(EquipmentCapabilities equipment) : equipment_(std::move(equipment)) {}
+    explicit CompatibilityChecks(EquipmentRecord equipment) : equipment_(std::move(equipment)) {}
 
     bool HasEquipmentCapability(int bit) const;
     bool CheckBeforeSendFileToEq_Extension(int kind) const;
@@ -27,7 +27,7 @@ public:
 
 private:
     int Family() const;
-    EquipmentCapabilities equipment_;
+    EquipmentRecord equipment_;
 };
 
 } // namespace plans

@@ -8,23 +8,25 @@
 
 namespace plans {
 
-// Interim, until the equipment record, the language texts and the message boxes land.
-EquipmentCapabilities g_interimEquipment;
+// Interim, until the message boxes land.
 std::vector<std::wstring> g_interimMessages;
 bool g_interimAnswer = true;
 
-EquipmentCapabilities CurrentEquipment() {
-    return g_interimEquipment;
-}
-std::wstring LanguageText(int number) {
-    return L"[" + std::to_wstring(number) + L"]";
-}
 void ShowMessage(const std::wstring& text, BoxIcon) {
     g_interimMessages.push_back(text);
 }
+
 bool AskYesNo(const std::wstring& text) {
     g_interimMessages.push_back(text);
     return g_interimAnswer;
+}
+
+EquipmentRecord CurrentEquipment() {
+    return g_pXmlGlobalObj ? g_pXmlGlobalObj->Equipment() : EquipmentRecord{};
+}
+
+std::wstring LanguageText(int number) {
+    return g_pXmlGlobalObj ? g_pXmlGlobalObj->GetLanguageText(number) : L"";
 }
 
 void Log(const std::wstring& line) {

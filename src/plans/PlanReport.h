@@ -1,19 +1,15 @@
 #pragma once
-// What the plan code tells the user and the log: log lines, message boxes with a language-text caption, and
-// the detected equipment's capabilities.
+// What the plan code tells the user and the log (log lines, message boxes with a language-text caption), and
+// what it reads of the settings (the detected equipment, language texts, the data folder).
+#include "foundation/Settings.h"
+
 #include <cstdint>
 #include <string>
 
 namespace plans {
 
-struct EquipmentCapabilities {
-    std::uint32_t Options = 0;    // capability bits of the detected instrument, 0 before detection
-    std::uint32_t OptionsExt = 0; // extended capability bits, bit 2 is ISDB-T
-    std::wstring FamilyId;        // family number as text ("10", "20", "60"), empty before detection
-    int EquipmentId = -1;         // model within the family, -1 before detection
-};
-
-EquipmentCapabilities CurrentEquipment();
+// The detected equipment (the empty record before detection or without settings).
+EquipmentRecord CurrentEquipment();
 
 void Log(const std::wstring& line);
 std::wstring LanguageText(int number);

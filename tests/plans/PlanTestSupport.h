@@ -2,6 +2,7 @@
 // What the plan tests need around the plan code: a private data folder, the detected equipment, and the
 // message boxes and log lines the code produced.
 #include "foundation/Globals.h"
+#include "foundation/Settings.h"
 #include "foundation/XmlDocument.h"
 #include "plans/ChannelPlanTable.h"
 #include "plans/PlanReport.h"
@@ -18,35 +19,48 @@
 #include <vector>
 
 namespace plans {
-extern EquipmentCapabilities g_interimEquipment;
 extern std::vector<std::wstring> g_interimMessages;
 extern bool g_interimAnswer;
 } // namespace plans
 
 namespace plans::test {
 
-// A temporary data folder for one test; the daily log goes there too.
+// A temporary data folder for one test (the daily log goes there too), and settings whose language shows
+// text n as "[n]".
 class TempHome {
 public:
     TempHome() {
         setenv("HOME", folder_.path().c_str(), 1);
         g_strDataFolder = ax::FromPath(folder_.path());
+        g_strProgramFolder = ax::FromPath(folder_.path());
         g_bLogOn = true;
+        std::filesystem::create_directory(folder_.path() / "Language");
+        std::ofstream language(folder_.path() / "Language" / "Numbers.xml", std::ios::binary);
+        language << "<?xml version=\"1.0\"?>\n<Numbers>";
+        for (int n = 0; n < 700; ++n)
+            language << "<T" << n + 101 << ">[" << n << "]</T" << n + 101 << ">";
+        language << "</Numbers>\n";
+        language.close();
+        settings_.LoadLanguage(L"Numbers");
+        g_pXmlGlobalObj = &settings_;
         g_interimMessages.clear();
-        g_interimEquipment = {};
         g_interimAnswer = true;
         SetXmlErrorBoxHandler(
             [](const std::wstring& text, const std::wstring&) { g_interimMessages.push_back(text); });
     }
-    ~TempHome() { SetXmlErrorBoxHandler(nullptr); }
+    ~TempHome() {
+        SetXmlErrorBoxHandler(nullptr);
+        g_pXmlGlobalObj = nullptr;
+    }
     const std::filesystem::path& Root() const { return folder_.path(); }
 
 private:
     TempFolder folder_;
+    Xml_GlobalObj settings_;
 };
 
-inline void SetEquipment(const EquipmentCapabilities& equipment) {
-    g_interimEquipment = equipment;
+inline void SetEquipment(const EquipmentRecord& equipment) {
+    g_pXmlGlobalObj->SetEquipment(equipment);
 }
 inline std::vector<std::wstring> Messages() {
     return g_interimMessages;
@@ -72,7 +86,7 @@ inline void AnswerQuestions(bool yes) {
 }
 // How a language text number shows in the tests.
 inline std::wstring TextNo(int n) {
-    return LanguageText(n);
+    return L"[" + std::to_wstring(n) + L"]";
 }
 
 inline std::vector<unsigned char> ReadBytes(const std::filesystem::path& path) {

@@ -47,7 +47,7 @@ ChannelPlanRecord TerGoldenRecord() {
 }
 
 std::vector<unsigned char> Encode(const ChannelPlanRecord& plan, bool send = false,
-                                  const EquipmentCapabilities& equipment = {}) {
+                                  const EquipmentRecord& equipment = {}) {
     auto image = EncodeCanPlan(plan, send, equipment);
     return image ? std::vector<unsigned char>(image->begin(), image->end()) : std::vector<unsigned char>{};
 }
@@ -229,9 +229,14 @@ TEST(CanFormat, SaveRefusesSatelliteFrequencyAboveRangeAndAbortedSaveWritesNothi
     EXPECT_EQ(plan.Modified, 1);
 }
 
-EquipmentCapabilities Eq(std::uint32_t options, std::uint32_t extended = 0, std::wstring family = L"",
-                         int model = -1) {
-    return {options, extended, family, model};
+EquipmentRecord Eq(std::uint32_t options, std::uint32_t extended = 0, std::wstring family = L"",
+                   int model = -1) {
+    EquipmentRecord record;
+    record.Options = static_cast<std::int32_t>(options);
+    record.OptionsExt = static_cast<std::int32_t>(extended);
+    record.E_FamilyID = family;
+    record.EquipmentId = model;
+    return record;
 }
 
 // Send mode: the first value the instrument lacks stops the write with one message; nothing is written.
@@ -240,7 +245,7 @@ TEST(CanFormat, SendModeRefusalTable) {
                             kDvbT = 1u << 18, kDvbS2 = 1u << 29, kDvbT2 = 1u << 30;
     struct Case {
         const char* what;
-        EquipmentCapabilities equipment;
+        EquipmentRecord equipment;
         std::function<void(ChannelPlanRecord&)> change;
         std::wstring message; // empty: accepted
     };
