@@ -136,6 +136,22 @@ TEST(XmlPlanReader, RefusedFilesLeaveTheSlotAsItWas) {
     }
 }
 
+TEST(XmlPlanReader, ASecondChannelListContinuesTheFirst) {
+    TempHome home;
+    auto path = home.Root() / "two.xml";
+    WriteText(path,
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<CHANNEL-SET name=\"Two\" band=\"TERRESTRIAL\">"
+              "<CHANNELS><CHANNEL name=\"A\" frequency=\"474\"><SIGNAL><DVB-C><SYMBOLRATE value=\"6900\"/>"
+              "</DVB-C></SIGNAL></CHANNEL></CHANNELS><CHANNELS><CHANNEL name=\"B\" frequency=\"482\"><SIGNAL>"
+              "<DVB-C><SYMBOLRATE value=\"6875\"/></DVB-C></SIGNAL></CHANNEL></CHANNELS></CHANNEL-SET>");
+    ChannelPlanRecord plan;
+    ASSERT_TRUE(ReadXmlPlanFile(ax::FromPath(path), plan, kRoot));
+    EXPECT_EQ(plan.ChannelNameList, (TextList{L"A", L"B"}));
+    EXPECT_EQ(plan.SymbolRateList, (TextList{L"6900 SYMB.RATE", L"6875 SYMB.RATE"}));
+    EXPECT_EQ(plan.FrequencyList, (TextList{L"471.250000", L"479.250000"}));
+    EXPECT_EQ(plan.ChannelCount, 2);
+}
+
 TEST(XmlPlanReader, TruncatedFileShowsTheParseErrorAndKeepsWhatWasRead) {
     TempHome home;
     ChannelPlanRecord plan;

@@ -134,6 +134,24 @@ TEST(XmlPlanWriter, WrittenPlansValidateAndReadBackEqual) {
     }
 }
 
+// Characters above the 7-bit range go out as their single low byte (under the utf-8 declaration the
+// equipment's files carry) and come back unchanged.
+TEST(XmlPlanWriter, NonAsciiNamesRoundTripAsSingleBytes) {
+    TempHome home;
+    SchemaReader schema(Schema("SAT"));
+    ChannelPlanRecord plan = SatPlan();
+    plan.ChannelNameList[0] = L"Cha\u00eene \u00e9t\u00e9";
+    XmlPlanWriteContext context{schema, plan.PlanName, L"CHANNEL-SET"};
+    auto path = home.Root() / "latin.XML";
+    ASSERT_TRUE(WriteXmlPlan(plan, ax::FromPath(path), context));
+    auto bytes = ReadBytes(path);
+    std::string content(bytes.begin(), bytes.end());
+    EXPECT_NE(content.find("name=\"Cha\xeene \xe9t\xe9\""), std::string::npos);
+    ChannelPlanRecord back;
+    ASSERT_TRUE(ReadXmlPlanFile(ax::FromPath(path), back, L"CHANNEL-SET"));
+    EXPECT_EQ(back, plan);
+}
+
 TEST(XmlPlanWriter, ValuesAreReplacedNeverRefused) {
     SchemaReader schema(Schema("SAT"));
     ChannelPlanRecord sat;
