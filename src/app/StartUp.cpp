@@ -5,6 +5,39 @@
 #include "foundation/Log.h"
 #include "foundation/LogRotation.h"
 #include "foundation/WinVersion.h"
+#include "ui/Dialog.h"
+
+using namespace ax::ui;
+
+namespace {
+
+class SplashWindow : public Dialog {
+public:
+    explicit SplashWindow(Window* parent) : Dialog(293, parent) {}
+
+protected:
+    bool OnInitDialog() override {
+        SetTimer(1, 2000);
+        return true;
+    }
+    void OnTimer(int id) override {
+        if (id == 1) EndDialog(IDCANCEL);
+    }
+    void OnLButtonUp(Point) override { EndDialog(IDCANCEL); }
+};
+
+class AboutWindow : public Dialog {
+public:
+    explicit AboutWindow(Window* parent) : Dialog(300, parent) {}
+
+protected:
+    bool OnInitDialog() override {
+        HandleCommand(1000, [this] { EndDialog(IDCANCEL); });
+        return true;
+    }
+};
+
+} // namespace
 
 std::wstring StartBanner(const std::wstring& productName) {
     const std::wstring stars(63, L'*');
@@ -18,4 +51,14 @@ bool StartProgram() {
     RotateDailyLog();
     WriteLog(StartBanner(GetWindowsProductName()));
     return true;
+}
+
+void RunSplashScreen(Window* parent) {
+    SplashWindow splash(parent);
+    splash.DoModal();
+}
+
+void RunAboutBox(Window* parent) {
+    AboutWindow about(parent);
+    about.DoModal();
 }

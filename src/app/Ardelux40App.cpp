@@ -1,0 +1,40 @@
+#include "app/Ardelux40App.h"
+
+#include "app/Ardelux40Dlg.h"
+#include "app/WorkerThread.h"
+#include "foundation/Settings.h"
+#include "ui/Backend.h"
+
+using namespace ax::ui;
+
+CArdelux40App::CArdelux40App() { g_pXmlGlobalObj = new Xml_GlobalObj(); }
+
+CArdelux40App::~CArdelux40App() {
+    if (WorkerThread::RunningCount() > 0) return;
+    delete g_pXmlGlobalObj;
+    g_pXmlGlobalObj = nullptr;
+}
+
+void RaiseOwnWindow() {
+    std::vector<std::wstring> titles;
+    for (const Window& window : TopLevelWindows())
+        if (window.IsWindowVisible()) titles.push_back(window.GetWindowText());
+    Window target = FindWindow(ChooseWindowToRaise(titles));
+    if (!target) return;
+    target.SetForegroundWindow();
+    if (target.IsIconic()) target.ShowWindow(SW_RESTORE);
+}
+
+void CArdelux40App::InitInstance(const std::vector<std::string>& arguments, SingleInstance& instance,
+                                 MainWindowServices* services) {
+    if (!instance.Acquire()) {
+        instance.AskRunningInstanceToRaise();
+        return;
+    }
+    if (CommandLineAsksHidden(arguments)) g_bStartHidden = true;
+    CArdelux40Dlg dialog;
+    dialog.SetServices(services);
+    instance.ListenForRaise([] { RunOnUiThread(RaiseOwnWindow); });
+    dialog.DoModal();
+    instance.StopListening();
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The application object: the one settings object for the life of the process, the single-instance check, and
+// the modal run of the main window.
+#include "app/MainWindowServices.h"
+#include "app/SingleInstance.h"
+
+#include <string>
+#include <vector>
+
+class CArdelux40App {
+public:
+    // Creates the one Xml_GlobalObj (g_pXmlGlobalObj).
+    CArdelux40App();
+    // Deletes it, unless a worker thread that outlived the close still runs (the process end then takes it).
+    ~CArdelux40App();
+    CArdelux40App(const CArdelux40App&) = delete;
+    CArdelux40App& operator=(const CArdelux40App&) = delete;
+
+    // A later start asks the running instance to raise its window and returns; the first runs the main window
+    // until it closes. `services` may be null.
+    void InitInstance(const std::vector<std::string>& arguments, SingleInstance& instance,
+                      MainWindowServices* services);
+};
+
+// What the first instance does when a later start asks: raises the window ChooseWindowToRaise picks among its
+// visible top-level windows (restored when minimised). Runs on the ui thread.
+void RaiseOwnWindow();

@@ -1,0 +1,164 @@
+// The main window's worker threads, the flashing status label, and the close.
+#include "app/Ardelux40Dlg.h"
+
+#include "foundation/Log.h"
+#include "foundation/Settings.h"
+#include "ui/CommonDialogs.h"
+
+#include <algorithm>
+#include <thread>
+
+using namespace ax::ui;
+using namespace main_ids;
+
+namespace {
+
+// Sleeps up to `ms`, ending early when `stop` becomes true.
+void SleepUnless(int ms, const std::function<bool()>& stop) {
+    for (int slept = 0; slept < ms && !stop(); slept += 20) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+} // namespace
+
+void CArdelux40Dlg::StartCatalogueThread() {
+    m_catalogueThread.Start([this] {
+        m_services->LoadFamilyCatalogue(*this);
+        if (!g_bCloseRequested) m_services->GetMorvenResources(*this, L"MORVEN");
+        if (!g_bCloseRequested) m_services->GetFamilyUsbIds(*this);
+        if (!g_bCloseRequested) m_services->StartupVersionCheck(*this);
+    });
+}
+
+void CArdelux40Dlg::CallTh_Flash() {
+    if (m_flashThread.IsRunning()) return;
+    WriteLog(L"CallTh_Flash() method start");
+    m_flashThread.Start([this] { FlashThread(); });
+}
+
+void CArdelux40Dlg::FlashThread() {
+    const std::wstring mode = g_strMode.Get();
+    const std::wstring text = Text(mode == L"Detect" ? 152 : mode == L"Automatic" ? 189 : 167);
+    g_strMode = L"";
+    Window status = GetDlgItem(kStatusLine);
+    const auto stopped = [this] { return !b_flash || g_bCloseRequested; };
+    while (!stopped()) {
+        status.SetWindowText(text);
+        status.UpdateWindow();
+        SleepUnless(500, stopped);
+        if (stopped()) break;
+        status.SetWindowText(L"");
+        status.UpdateWindow();
+        SleepUnless(500, stopped);
+    }
+    status.SetWindowText(L"");
+}
+
+void CArdelux40Dlg::CloseTh_Flash() {
+    WriteLog(L"CloseTh_Flash() Start");
+    if (m_flashThread.IsRunning()) {
+        b_flash = false;
+        m_flashThread.Wait(std::chrono::milliseconds(1000));
+    }
+    WriteLog(L"CloseTh_Flash() end");
+}
+
+void CArdelux40Dlg::StartPortCheckThread() {
+    if (m_portCheckThread.IsRunning()) return;
+    WriteLog(L"Worker thread created to check for available ports");
+    m_portCheckThread.Start([this] { PortCheckThread(); });
+}
+
+void CArdelux40Dlg::PortCheckThread() {
+    const int buttons[] = {kDetect, kRunQsxFile, kResourceUpdate, kAdvancedUtilities};
+    m_portCombo.EnableWindow(false);
+    DisableMenuBar();
+    for (int id : buttons) GetDlgItem(id).EnableWindow(false);
+    if (!g_bCloseRequested) m_services->EnumerateEquipmentPorts(*this);
+    CloseTh_Flash();
+    SetDlgItemText(kStatusLine, L"");
+    m_portCombo.EnableWindow(true);
+    EnableMenuBar();
+    for (int id : buttons) GetDlgItem(id).EnableWindow(true);
+}
+
+void CArdelux40Dlg::StartDetectionThread() {
+    m_detectionThread.Start([this] {
+        if (m_services->Call_DetectMethod(*this) && !g_bCloseRequested) m_services->CheckReminderFile(*this);
+    });
+}
+
+void CArdelux40Dlg::StartVersionCheckThread() {
+    m_versionCheckThread.Start([this] {
+        if (g_strMode.Get() == L"MENU")
+            m_services->CheckSoftwareVersion(*this);
+        else
+            m_services->StartupVersionCheck(*this);
+    });
+}
+
+void CArdelux40Dlg::StartEmailLogThread() {
+    if (m_emailThread.IsRunning()) return;
+    WriteLog(L"Worker thread created to send the log file through e-mail");
+    m_emailThread.Start([this] { m_services->SendLogByEmail(*this); });
+}
+
+void CArdelux40Dlg::StartStolenCheckThread() {
+    m_stolenThread.Start([this] { m_services->StolenCheck(*this); });
+}
+
+void CArdelux40Dlg::StartAvailabilityCheckThread() {
+    m_availabilityThread.Start([this] { m_services->AvailabilityCheck(*this); });
+}
+
+void CArdelux40Dlg::DisableModeButtons() {
+    for (int id : {kAutomaticUpdate, kManualUpdate, kRunQsxFile, kResourceUpdate, kAdvancedUtilities})
+        GetDlgItem(id).EnableWindow(false);
+}
+
+void CArdelux40Dlg::EnableModeButtons() {
+    for (int id : {kAutomaticUpdate, kManualUpdate, kRunQsxFile, kResourceUpdate, kAdvancedUtilities})
+        GetDlgItem(id).EnableWindow(true);
+}
+
+void CArdelux40Dlg::ClearEquipmentRecord() {
+    GetDlgItem(kAutomaticUpdate).EnableWindow(false);
+    GetDlgItem(kManualUpdate).EnableWindow(false);
+    for (int id : {kModelValue, kVersionValue, kPortValue, kSerialValue}) SetDlgItemText(id, L"");
+    g_pXmlGlobalObj->ClearEquipmentRecord();
+    m_services->CloseEthernetLink(*this);
+    m_pleaseWait.SetWindowText(L"");
+    m_pleaseWait.UpdateWindow();
+}
+
+void CArdelux40Dlg::ResetAndEnumeratePorts() {
+    ClearEquipmentRecord();
+    StartPortCheckThread();
+}
+
+void CArdelux40Dlg::OnDetect() {
+    if (m_detectionThread.IsRunning()) return;
+    g_strMode = L"Detect";
+    WriteLog(L"b_flash flag is set to true");
+    b_flash = true;
+    CallTh_Flash();
+    StartDetectionThread();
+}
+
+void CArdelux40Dlg::OnClose() {
+    if (g_bSoftwareDownloadRunning) {
+        if (MessageBox(this, Text(427), Text(101), MB_YESNO | MB_ICONQUESTION) == IDNO) return;
+        WriteLog(L"Ardelux4 latest software download aborted");
+    }
+    WriteLog(L"<--------->EXITING ARDELUX<-------->");
+    g_bCloseRequested = true;
+    WriteLog(L"b_flash flag is set to false");
+    b_flash = false;
+    CloseTh_Flash();
+    const auto deadline = std::chrono::steady_clock::now() + kCloseBound;
+    for (WorkerThread* thread : {&m_detectionThread, &m_availabilityThread, &m_emailThread, &m_stolenThread,
+                                 &m_portCheckThread, &m_catalogueThread, &m_versionCheckThread}) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        thread->Wait(std::max(left, std::chrono::milliseconds(0)));
+    }
+    EndDialog(IDCANCEL);
+}

@@ -1,0 +1,80 @@
+// The notification-area icon, its menu, and the log commands.
+#include "app/Ardelux40Dlg.h"
+
+#include "app/MenuResources.h"
+#include "app/StartUp.h"
+#include "app/WindowPosition.h"
+#include "foundation/Log.h"
+#include "foundation/Settings.h"
+
+using namespace ax::ui;
+using namespace menu_ids;
+
+namespace {
+constexpr wchar_t kTrayTip[] = L"Ardelux4";
+}
+
+void CArdelux40Dlg::CreateTrayIcon() { m_tray = std::make_unique<CTrayNot>(*this, kTrayMessage, kTrayTip, m_icons); }
+
+LRESULT CArdelux40Dlg::OnTrayNotify(WPARAM, LPARAM lParam) {
+    switch (unsigned(lParam)) {
+    case WM_RBUTTONDOWN: {
+        auto menu = LoadMenuResource(kTrayMenu);
+        Menu* tray = menu->GetSubMenu(0);
+        const std::pair<int, int> entries[] = {{kTrayHelp, 98}, {kTrayNews, 159}, {kLogOn, 154},
+                                               {kLogOff, 155},  {kLogOpen, 156},  {kTrayExit, 29}};
+        for (auto [id, text] : entries) tray->ModifyMenu(id, MF_BYCOMMAND | MF_STRING, id, Text(text));
+        tray->ModifyMenu(2, MF_BYPOSITION | MF_POPUP | MF_STRING, -1, Text(145));
+        tray->EnableMenuItem(kLogOn, MF_BYCOMMAND | (m_bLogOff ? MF_ENABLED : MF_DISABLED | MF_GRAYED));
+        tray->EnableMenuItem(kLogOff, MF_BYCOMMAND | (m_bLogOff ? MF_DISABLED | MF_GRAYED : MF_ENABLED));
+        SetForegroundWindow();
+        tray->TrackPopupMenu(0, 0, 0, *this);
+        break;
+    }
+    case WM_LBUTTONDBLCLK:
+        if (g_bHiddenInTray) {
+            g_bHiddenInTray = 0;
+            ShowWindowNotified(*this);
+            SetForegroundWindow();
+            if (m_tray) m_tray->Modify(*this, kTrayTip, kTrayMessage, m_icons);
+            ShowWindow(SW_RESTORE);
+            UpdateWindow();
+            Invalidate(true);
+        }
+        break;
+    case WM_MOUSEMOVE:
+        if (g_bHiddenInTray && m_tray) m_tray->Modify(*this, Text(495), kTrayMessage, m_icons);
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+void CArdelux40Dlg::OnLogOn() {
+    g_bLogOn = true;
+    WriteLog(L"Log File is ON");
+    m_bLogOff = false;
+}
+
+void CArdelux40Dlg::OnLogOff() {
+    WriteLog(L"Log File is OFF");
+    g_bLogOn = false;
+    m_bLogOff = true;
+}
+
+void CArdelux40Dlg::OnLogOpen() { m_services->OpenTextEditor(*this, g_strDataFolder.Get() + L"/Log/Day.log"); }
+
+void CArdelux40Dlg::OnTrayExit() {
+    ShowWindow(SW_HIDE);
+    RunSplashScreen(this);
+    m_tray.reset();
+    DestroyWindow();
+    EndProcess(0);
+}
+
+void CArdelux40Dlg::OnEmailLog() {
+    // The message comes only from this dialog's OK: a text left by an earlier operation is never mailed.
+    g_strMode = L"";
+    m_services->RunEmailDialog(*this);
+    if (!g_strMode.IsEmpty()) StartEmailLogThread();
+}

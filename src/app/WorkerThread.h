@@ -1,0 +1,34 @@
+#pragma once
+// One worker thread slot of the main window: the thread's "handle" is set while its routine runs and cleared by
+// the routine's last step. Threads are never ended by force: a stop is a request the routine sees, and a wait
+// has a bound.
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class WorkerThread {
+public:
+    WorkerThread() = default;
+    WorkerThread(const WorkerThread&) = delete;
+    WorkerThread& operator=(const WorkerThread&) = delete;
+
+    // Starts `routine` unless a thread of this slot is running; false when refused or not started.
+    bool Start(std::function<void()> routine);
+    // Forgets the running thread (it goes on and ends by itself), so that the next Start starts another.
+    void Forget();
+    bool IsRunning() const;
+    // Waits until the thread has ended, at most `bound`, keeping the ui loop running when called on the ui
+    // thread; true when it ended. The slot is clear afterwards either way.
+    bool Wait(std::chrono::milliseconds bound);
+
+    // Worker threads of any slot that have not ended yet.
+    static int RunningCount();
+
+private:
+    std::shared_ptr<std::atomic<bool>> Current() const;
+
+    mutable std::mutex m_lock; // the slot is read and changed by the ui thread and the workers
+    std::shared_ptr<std::atomic<bool>> m_running;
+};
