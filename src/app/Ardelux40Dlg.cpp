@@ -246,7 +246,7 @@ void CArdelux40Dlg::BindHandlers() {
     for (int k = 0; k < menu_ids::kLanguageSlots; ++k)
         HandleCommand(menu_ids::kFirstLanguage + k, [this, k] { OnLanguage(k); });
     HandleCommand(menu_ids::kStartAtStartup, [this] { OnStartAtStartup(); });
-    HandleCommand(menu_ids::kServiceLogin, [this] { m_services->ServiceUserLogin(*this); });
+    HandleCommand(menu_ids::kServiceLogin, [this] { OnServiceUserLogin(); });
     HandleCommand(menu_ids::kCheckSoftwareUpdates, [this] {
         m_versionCheckThread.Forget();
         g_strMode = L"MENU";

@@ -132,6 +132,7 @@ public:
 
     // Options, logo, help and news.
     void UpdateOptionsChecks();
+    void OnServiceUserLogin();
     void OnStartAtStartup();
     void OnFtpPassiveMode();
     void LoadLogo();

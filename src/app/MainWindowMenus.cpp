@@ -11,6 +11,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "ui/CommonDialogs.h"
 #include "ui/Resources.h"
 
 #include <cmath>
@@ -166,6 +167,19 @@ void CArdelux40Dlg::UpdateOptionsChecks() {
     options->CheckMenuItem(0, MF_BYPOSITION | (startUp ? MF_CHECKED : MF_UNCHECKED));
     options->CheckMenuItem(3, MF_BYPOSITION | (passive ? MF_CHECKED : MF_UNCHECKED));
     SetMenu(m_mainMenu.get());
+}
+
+void CArdelux40Dlg::OnServiceUserLogin() {
+    if (g_bServiceUser) {
+        if (MessageBox(this, Text(4), Text(74), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+            g_bServiceUser = false;
+            if (m_mainMenu) m_mainMenu->CheckMenuItem(kServiceLogin, MF_BYCOMMAND | MF_UNCHECKED);
+        }
+        return;
+    }
+    WriteLog(L"User Login window invoked");
+    m_services->ServiceUserLogin(*this);
+    if (g_bServiceUser && m_mainMenu) m_mainMenu->CheckMenuItem(kServiceLogin, MF_BYCOMMAND | MF_CHECKED);
 }
 
 void CArdelux40Dlg::OnStartAtStartup() {

@@ -126,12 +126,12 @@ protected:
     };
 
     // Runs the main window up to its first idle: the splash screen is closed by its 2 s timer.
-    void Start() {
+    void Start(MainWindowServices* with = nullptr) {
         std::thread splashCloser([this] {
             drv.WaitFor([this] { return drv.FindDialog(293).IsValid(); });
             drv.AdvanceTime(std::chrono::milliseconds(2000));
         });
-        dlg.SetServices(&services);
+        dlg.SetServices(with ? with : &services);
         running = drv.StartModal(dlg);
         splashCloser.join();
         ASSERT_TRUE(drv.WaitFor([this] { return dlg.IsValid() && dlg.IsWindowVisible(); }));

@@ -1,0 +1,34 @@
+#pragma once
+// The main window's services that ask the maker's server: the start-up and menu program version checks, the
+// firmware reminder check after a detection, the availability check of "Automatic Update" and the
+// stolen-equipment check of "Manual Update". The server's checks decide; this class carries out on the main
+// window what their answers ask.
+#include "app/MainWindowServices.h"
+#include "server/ServerChecks.h"
+
+class ServerServices : public MainWindowServices, public ServerCheckWindow {
+public:
+    explicit ServerServices(CArdelux40Dlg& window) : m_window(window) {}
+
+    void StartupVersionCheck(CArdelux40Dlg&) override;
+    void CheckSoftwareVersion(CArdelux40Dlg&) override;
+    void CheckReminderFile(CArdelux40Dlg&) override;
+    void AvailabilityCheck(CArdelux40Dlg&) override;
+    void StolenCheck(CArdelux40Dlg&) override;
+
+    void ShowMessage(const std::wstring& text, const std::wstring& caption, BoxIcon icon) override;
+    void DisableControls() override;
+    void StopFlashing() override;
+    void BlinkStatus(const std::wstring& text, int times) override;
+    void SetPleaseWaitText(const std::wstring& text) override;
+    void ShowAutomaticPage() override;
+    void RestoreControls() override;
+    void EndProgramNow() override;
+    void SetLatestSoftwareReply(const std::wstring& reply) override;
+    void StartSoftwareUpdateTimer() override;
+    void SetStatusTexts(const std::wstring& text) override;
+    void CloseProgram() override;
+
+private:
+    CArdelux40Dlg& m_window;
+};
