@@ -164,6 +164,7 @@ protected:
     void OnOK() override {}
     void OnCancel() override {}
     void OnClose() override;
+    void OnDestroy() override;
     void OnTimer(int id) override;
     void OnSysCommand(unsigned id, ax::ui::LPARAM lParam) override;
     bool OnEraseBkgnd(ax::ui::DC& dc) override;

@@ -50,6 +50,8 @@ LRESULT CArdelux40Dlg::OnTrayNotify(WPARAM, LPARAM lParam) {
     return 0;
 }
 
+void CArdelux40Dlg::OnDestroy() { m_tray.reset(); }
+
 void CArdelux40Dlg::OnLogOn() {
     g_bLogOn = true;
     WriteLog(L"Log File is ON");
