@@ -5,8 +5,8 @@
 
 #include <string>
 
-inline constexpr int kPendingPageTemplate = 9100;
-inline constexpr int kPendingPageBack = 9101;
+inline constexpr int kPendingPageTemplate = 990;
+inline constexpr int kPendingPageBack = 991;
 
 class PendingPage : public ax::ui::Dialog {
 public:
