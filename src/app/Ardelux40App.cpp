@@ -1,9 +1,13 @@
 #include "app/Ardelux40App.h"
 
 #include "app/Ardelux40Dlg.h"
+#include "app/ServerServices.h"
+#include "app/WindowPosition.h"
 #include "app/WorkerThread.h"
 #include "foundation/Settings.h"
+#include "foundation/XmlDocument.h"
 #include "ui/Backend.h"
+#include "ui/CommonDialogs.h"
 
 using namespace ax::ui;
 
@@ -25,15 +29,19 @@ void RaiseOwnWindow() {
     if (target.IsIconic()) target.ShowWindow(SW_RESTORE);
 }
 
-void CArdelux40App::InitInstance(const std::vector<std::string>& arguments, SingleInstance& instance,
-                                 MainWindowServices* services) {
+void CArdelux40App::InitInstance(const std::vector<std::string>& arguments, SingleInstance& instance) {
     if (!instance.Acquire()) {
         instance.AskRunningInstanceToRaise();
         return;
     }
+    SetAppTitle(kMainWindowTitle);
+    SetXmlErrorBoxHandler([](const std::wstring& text, const std::wstring& caption) {
+        MessageBox(nullptr, text, caption, MB_OK | MB_ICONERROR | MB_TOPMOST);
+    });
     if (CommandLineAsksHidden(arguments)) g_bStartHidden = true;
     CArdelux40Dlg dialog;
-    dialog.SetServices(services);
+    ServerServices services(dialog);
+    dialog.SetServices(&services);
     instance.ListenForRaise([] { RunOnUiThread(RaiseOwnWindow); });
     dialog.DoModal();
     instance.StopListening();

@@ -1,7 +1,6 @@
 #pragma once
 // The application object: the one settings object for the life of the process, the single-instance check, and
 // the modal run of the main window.
-#include "app/MainWindowServices.h"
 #include "app/SingleInstance.h"
 
 #include <string>
@@ -17,9 +16,8 @@ public:
     CArdelux40App& operator=(const CArdelux40App&) = delete;
 
     // A later start asks the running instance to raise its window and returns; the first runs the main window
-    // until it closes. `services` may be null.
-    void InitInstance(const std::vector<std::string>& arguments, SingleInstance& instance,
-                      MainWindowServices* services);
+    // until it closes. The ui backend is installed.
+    void InitInstance(const std::vector<std::string>& arguments, SingleInstance& instance);
 };
 
 // What the first instance does when a later start asks: raises the window ChooseWindowToRaise picks among its

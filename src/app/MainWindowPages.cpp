@@ -4,6 +4,7 @@
 #include "app/WindowPosition.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
+#include "link/Serial.h"
 #include "ui/CommonDialogs.h"
 
 #include <algorithm>
@@ -50,7 +51,11 @@ bool CArdelux40Dlg::PortAllowsUpdate() {
 void CArdelux40Dlg::ReopenSerialPort() {
     const EquipmentRecord record = g_pXmlGlobalObj->Equipment();
     if (!record.E_TelnetIP.empty() || record.TelnetPort != -1) return;
-    m_services->ReopenSerialPort(*this, record.E_ComPort, SerialBaudRate(record.BaudRate));
+    // The outcome is the page's to report: it tells the port's error when it uses it.
+    if (g_SerialPort.IsOpen()) g_SerialPort.Close();
+    g_SerialPort.Open(record.E_ComPort, 0, 0, true);
+    g_SerialPort.Setup(SerialBaudRate(record.BaudRate), 8, 0, 0);
+    g_SerialPort.Purge();
 }
 
 void CArdelux40Dlg::OnAutomaticUpdate() {

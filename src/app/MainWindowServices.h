@@ -28,8 +28,6 @@ public:
     // After a successful detection (worker thread).
     virtual void CheckReminderFile(CArdelux40Dlg&) {}
 
-    // The update buttons re-open the serial port of a serial or USB equipment (ui thread).
-    virtual void ReopenSerialPort(CArdelux40Dlg&, const std::wstring& /*port*/, int /*baudRate*/) {}
     // "Check Software Updates" (worker thread).
     virtual void CheckSoftwareVersion(CArdelux40Dlg&) {}
     // Timer 15: the program update window, modeless, owned by the main window.

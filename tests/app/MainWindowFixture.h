@@ -68,9 +68,6 @@ public:
         return m_detectionEnds;
     }
     void CheckReminderFile(CArdelux40Dlg&) override { Note("CheckReminderFile"); }
-    void ReopenSerialPort(CArdelux40Dlg&, const std::wstring& port, int baud) override {
-        Note("ReopenSerialPort " + ax::WideToUtf8(port) + " " + std::to_string(baud));
-    }
     void AvailabilityCheck(CArdelux40Dlg&) override { Note("AvailabilityCheck"); }
     void StolenCheck(CArdelux40Dlg&) override { Note("StolenCheck"); }
     void RunEmailDialog(CArdelux40Dlg&) override {

@@ -4,6 +4,9 @@
 #include "app/WindowPosition.h"
 #include "foundation/Log.h"
 
+#include "link/Serial.h"
+
+#include <pty.h>
 #include <regex>
 
 using namespace main_ids;
@@ -245,29 +248,35 @@ TEST_F(MainWindowTest, UpdateButtonsRefuseWithoutAPortOrAFamily) {
 TEST_F(MainWindowTest, ModeButtonsReopenTheSerialPortOnlyForASerialEquipment) {
     Start();
     WaitForWorkers();
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
     drv.Select(dlg.GetDlgItem(kPortList), 1);
-    settings.UpdateEquipment([](EquipmentRecord& r) {
+    settings.UpdateEquipment([&](EquipmentRecord& r) {
         r.E_Name = L"TALISKA";
         r.E_FamilyName = L"TALISKA";
-        r.E_ComPort = L"ttyUSB0";
+        r.E_ComPort = ax::AnsiToWide(name);
         r.BaudRate = 57600;
     });
     drv.Run([&] { dlg.OnAutomaticUpdate(); });
     ASSERT_TRUE(drv.WaitFor([&] { return services.Called("AvailabilityCheck"); }));
-    EXPECT_TRUE(services.Called("ReopenSerialPort ttyUSB0 115200"));
+    EXPECT_TRUE(g_SerialPort.IsOpen());
+    EXPECT_EQ(g_SerialPort.GetBaudRate(), 115200);
     EXPECT_NE(Log().find("Automatic Update window invoked from main window"), std::string::npos);
+    g_SerialPort.Close();
 
+    // An Ethernet equipment: the serial port is left alone.
     settings.UpdateEquipment([](EquipmentRecord& r) {
         r.E_TelnetIP = L"10.0.0.5";
         r.TelnetPort = 2222;
     });
     drv.Run([&] { dlg.OnManualUpdate(); });
     ASSERT_TRUE(drv.WaitFor([&] { return services.Called("StolenCheck"); }));
-    int reopened = 0;
-    for (const auto& c : services.Calls()) reopened += c.rfind("ReopenSerialPort", 0) == 0;
-    EXPECT_EQ(reopened, 1);
+    EXPECT_FALSE(g_SerialPort.IsOpen());
     EXPECT_TRUE(dlg.m_bManualMode);
     EXPECT_TRUE(dlg.m_manualPage.IsWindowVisible());
+    ::close(slave);
+    ::close(master);
 }
 
 TEST_F(MainWindowTest, PageSwitchKeepsTheWindowPosition) {
