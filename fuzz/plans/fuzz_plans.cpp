@@ -6,6 +6,7 @@
 #include "plans/IniPlanReader.h"
 #include "plans/XmlPlanReader.h"
 #include "platform/Text.h"
+#include "ui/headless/Driver.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +22,7 @@ void CheckLists(const plans::ChannelPlanRecord& plan) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+    static ax::ui::headless::Driver ui; // answers the plan code's message boxes
     static bool quiet = [] {
         g_bLogOn = false;
         SetXmlErrorBoxHandler([](const std::wstring&, const std::wstring&) {});

@@ -1,4 +1,5 @@
 #include "plans/CanFormat.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
@@ -463,7 +464,7 @@ bool ReadCanPlan(const std::filesystem::path& path, ChannelPlanRecord& slot) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         std::wstring error = ax::AnsiToWide(std::strerror(errno));
-        std::wstring stem = path.filename().wstring();
+        std::wstring stem = ax::FromPath(path.filename());
         stem.resize(stem.size() >= 4 ? stem.size() - 4 : 0);
         Log(error + L" : " + stem + L".CAN");
         return false;
@@ -507,11 +508,10 @@ bool WriteCanPlan(ChannelPlanRecord& plan, bool sendMode, const std::filesystem:
         std::error_code ignored;
         std::filesystem::create_directories(target.parent_path(), ignored);
     }
-    std::ofstream file(target, std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    file.write(reinterpret_cast<const char*>(image->data()), static_cast<std::streamsize>(image->size()));
-    file.close();
-    if (!file) return false;
+    // Written whole or not at all: a failed write leaves an older file as it was.
+    if (!ax::ReplaceFile(target,
+                         std::string_view(reinterpret_cast<const char*>(image->data()), image->size())))
+        return false;
     if (!sendMode) {
         plan.Modified = 0;
         Log(L"Successfully saved the selected Plan : " + ax::FromPath(target));

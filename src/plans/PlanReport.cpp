@@ -3,22 +3,14 @@
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
 #include "platform/Paths.h"
+#include "ui/CommonDialogs.h"
 
-#include <vector>
+#include <atomic>
 
 namespace plans {
 
-// Interim, until the message boxes land.
-std::vector<std::wstring> g_interimMessages;
-bool g_interimAnswer = true;
-
-void ShowMessage(const std::wstring& text, BoxIcon) {
-    g_interimMessages.push_back(text);
-}
-
-bool AskYesNo(const std::wstring& text) {
-    g_interimMessages.push_back(text);
-    return g_interimAnswer;
+namespace {
+std::atomic<const ax::ui::Window*> g_owner{nullptr};
 }
 
 EquipmentRecord CurrentEquipment() {
@@ -29,12 +21,27 @@ std::wstring LanguageText(int number) {
     return g_pXmlGlobalObj ? g_pXmlGlobalObj->GetLanguageText(number) : L"";
 }
 
+std::filesystem::path DataFolder() {
+    return ax::ToPath(g_strDataFolder.Get());
+}
+
 void Log(const std::wstring& line) {
     WriteLog(line);
 }
 
-std::filesystem::path DataFolder() {
-    return ax::ToPath(g_strDataFolder.Get());
+void SetPlanOwnerWindow(const ax::ui::Window* owner) {
+    g_owner = owner;
+}
+
+void ShowMessage(const std::wstring& text, BoxIcon icon) {
+    bool error = icon == BoxIcon::Error;
+    ax::ui::MessageBox(g_owner, text, LanguageText(error ? 99 : 101),
+                       ax::ui::MB_OK | (error ? ax::ui::MB_ICONERROR : ax::ui::MB_ICONINFORMATION));
+}
+
+bool AskYesNo(const std::wstring& text) {
+    return ax::ui::MessageBox(g_owner, text, LanguageText(74), ax::ui::MB_YESNO | ax::ui::MB_ICONWARNING) ==
+           ax::ui::IDYES;
 }
 
 } // namespace plans

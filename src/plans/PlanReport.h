@@ -3,31 +3,30 @@
 // what it reads of the settings (the detected equipment, language texts, the data folder).
 #include "foundation/Settings.h"
 
-#include <cstdint>
+#include <filesystem>
 #include <string>
+
+namespace ax::ui {
+class Window;
+}
 
 namespace plans {
 
 // The detected equipment (the empty record before detection or without settings).
 EquipmentRecord CurrentEquipment();
+std::wstring LanguageText(int number);
+// The data folder; plan files go to its "Files" folder.
+std::filesystem::path DataFolder();
 
 void Log(const std::wstring& line);
-std::wstring LanguageText(int number);
+
+// The window that owns the plan code's message boxes (the Advanced utilities window); none by default.
+void SetPlanOwnerWindow(const ax::ui::Window* owner);
 
 enum class BoxIcon { Error, Information };
-// A message box owned by the plan code's owner window; caption text 99 with the error icon, 101 with the
-// information icon.
+// A message box; caption text 99 with the error icon, 101 with the information icon.
 void ShowMessage(const std::wstring& text, BoxIcon icon);
 // A Yes/No question (caption text 74, exclamation icon); true for Yes.
 bool AskYesNo(const std::wstring& text);
-
-} // namespace plans
-
-#include <filesystem>
-
-namespace plans {
-
-// The data folder; plan files go to its "Files" folder.
-std::filesystem::path DataFolder();
 
 } // namespace plans

@@ -9,6 +9,8 @@
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
+#include "ui/CommonDialogs.h"
+#include "ui/headless/Driver.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,15 +20,10 @@
 #include <unistd.h>
 #include <vector>
 
-namespace plans {
-extern std::vector<std::wstring> g_interimMessages;
-extern bool g_interimAnswer;
-} // namespace plans
-
 namespace plans::test {
 
-// A temporary data folder for one test (the daily log goes there too), and settings whose language shows
-// text n as "[n]".
+// A temporary data folder for one test (the daily log goes there too), settings whose language shows text n
+// as "[n]", and the headless ui that records the message boxes.
 class TempHome {
 public:
     TempHome() {
@@ -43,30 +40,47 @@ public:
         language.close();
         settings_.LoadLanguage(L"Numbers");
         g_pXmlGlobalObj = &settings_;
-        g_interimMessages.clear();
-        g_interimAnswer = true;
-        SetXmlErrorBoxHandler(
-            [](const std::wstring& text, const std::wstring&) { g_interimMessages.push_back(text); });
+        SetXmlErrorBoxHandler([](const std::wstring& text, const std::wstring& caption) {
+            ax::ui::MessageBox(nullptr, text, caption, ax::ui::MB_ICONERROR);
+        });
+        current_ = this;
     }
     ~TempHome() {
+        current_ = nullptr;
         SetXmlErrorBoxHandler(nullptr);
         g_pXmlGlobalObj = nullptr;
     }
     const std::filesystem::path& Root() const { return folder_.path(); }
+    ax::ui::headless::Driver& Ui() { return driver_; }
+
+    // The texts of the boxes shown since the last ClearMessages.
+    std::vector<std::wstring> Messages() {
+        std::vector<std::wstring> texts;
+        auto boxes = driver_.Boxes();
+        for (size_t i = seen_; i < boxes.size(); ++i)
+            texts.push_back(boxes[i].text);
+        return texts;
+    }
+    void ClearMessages() { seen_ = driver_.Boxes().size(); }
+
+    static TempHome& Current() { return *current_; }
 
 private:
     TempFolder folder_;
     Xml_GlobalObj settings_;
+    ax::ui::headless::Driver driver_;
+    size_t seen_ = 0;
+    static inline TempHome* current_ = nullptr;
 };
 
 inline void SetEquipment(const EquipmentRecord& equipment) {
     g_pXmlGlobalObj->SetEquipment(equipment);
 }
 inline std::vector<std::wstring> Messages() {
-    return g_interimMessages;
+    return TempHome::Current().Messages();
 }
 inline void ClearMessages() {
-    g_interimMessages.clear();
+    TempHome::Current().ClearMessages();
 }
 // The texts of the daily log's records, oldest first.
 inline std::vector<std::wstring> LogLines() {
@@ -82,7 +96,7 @@ inline std::vector<std::wstring> LogLines() {
     return lines;
 }
 inline void AnswerQuestions(bool yes) {
-    g_interimAnswer = yes;
+    TempHome::Current().Ui().AnswerNextBox(yes ? ax::ui::IDYES : ax::ui::IDNO);
 }
 // How a language text number shows in the tests.
 inline std::wstring TextNo(int n) {

@@ -227,6 +227,8 @@ TEST(CanFormat, SaveRefusesSatelliteFrequencyAboveRangeAndAbortedSaveWritesNothi
     EXPECT_TRUE(WriteCanPlan(plan, false, ""));
     EXPECT_EQ(LogLines().back(), L"User aborts save Plan");
     EXPECT_EQ(plan.Modified, 1);
+    EXPECT_FALSE(WriteCanPlan(plan, false, home.Root() / "no folder" / "p.CAN"));
+    EXPECT_EQ(plan.Modified, 1);
 }
 
 EquipmentRecord Eq(std::uint32_t options, std::uint32_t extended = 0, std::wstring family = L"",
@@ -348,6 +350,9 @@ TEST(CanFormat, PlanNamesAreHeldToTheFamilyLimit) {
     EXPECT_EQ(current, L"NINECHAR");
     EXPECT_EQ(Messages().back(),
               TextNo(296) + L" \"NINECHARS\" " + TextNo(593) + L" \"NINECHAR\". " + TextNo(592));
+    auto box = home.Ui().Boxes().back();
+    EXPECT_EQ(box.caption, TextNo(74));
+    EXPECT_EQ(box.flags, unsigned(ax::ui::MB_YESNO | ax::ui::MB_ICONWARNING));
 }
 
 } // namespace

@@ -68,6 +68,9 @@ TEST(IniPlan, MissingOrEmptyFileIsRefused) {
     EXPECT_EQ(LogLines().back(), L" File length is 0 " + empty.wstring());
     EXPECT_FALSE(ReadIniPlan(home.Root() / "none.ini", slot));
     EXPECT_EQ(Messages(), (std::vector<std::wstring>{TextNo(349), TextNo(349)}));
+    auto box = home.Ui().Boxes().front();
+    EXPECT_EQ(box.caption, TextNo(99));
+    EXPECT_EQ(box.flags & ax::ui::MB_ICONMASK, unsigned(ax::ui::MB_ICONERROR));
     EXPECT_EQ(slot, ChannelPlanRecord{});
 }
 

@@ -129,6 +129,9 @@ TEST(XmlPlanReader, RefusedFilesLeaveTheSlotAsItWas) {
         EXPECT_EQ(slot, ChannelPlanRecord{});
         if (c.box) {
             EXPECT_EQ(Messages(), std::vector<std::wstring>{TextNo(281)});
+            EXPECT_EQ(home.Ui().Boxes().back().caption, TextNo(101));
+            EXPECT_EQ(home.Ui().Boxes().back().flags & ax::ui::MB_ICONMASK,
+                      unsigned(ax::ui::MB_ICONINFORMATION));
             EXPECT_EQ(LogLines().back(), c.log);
         } else {
             EXPECT_TRUE(Messages().empty());
