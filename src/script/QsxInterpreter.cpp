@@ -1,0 +1,887 @@
+#include "script/QsxInterpreter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <unordered_map>
+
+#include "foundation/Folders.h"
+#include "foundation/Globals.h"
+#include "foundation/Log.h"
+#include "foundation/Settings.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "script/ScriptFiles.h"
+#include "script/ScriptLink.h"
+#include "script/ScriptText.h"
+#include "script/StatementLine.h"
+
+namespace qsx {
+
+namespace {
+
+enum class Keyword {
+    GetKey,
+    Log,
+    Force,
+    Send,
+    Read,
+    Write,
+    If,
+    EndIf,
+    Else,
+    IfError,
+    CloseCom,
+    OpenCom,
+    Ask,
+    RawTx,
+    WaitFlushing,
+    WaitAnswer,
+    Alert,
+    SwBaud,
+    Wait,
+    Test,
+    Jump,
+    Set,
+    Display,
+    Calc,
+    CharTicks,
+    Verbose
+};
+
+const std::unordered_map<std::wstring, Keyword>& KeywordTable() {
+    static const std::unordered_map<std::wstring, Keyword> table = {
+        {L"GETKEY", Keyword::GetKey},
+        {L"LOG", Keyword::Log},
+        {L"FORCE", Keyword::Force},
+        {L"SEND", Keyword::Send},
+        {L"READ", Keyword::Read},
+        {L"WRITE", Keyword::Write},
+        {L"IF", Keyword::If},
+        {L"ENDIF", Keyword::EndIf},
+        {L"ELSE", Keyword::Else},
+        {L"IFERROR", Keyword::IfError},
+        {L"CLOSECOM", Keyword::CloseCom},
+        {L"OPENCOM", Keyword::OpenCom},
+        {L"ASK", Keyword::Ask},
+        {L"RAWTX", Keyword::RawTx},
+        {L"WAITFLUSHING", Keyword::WaitFlushing},
+        {L"WAITANSWER", Keyword::WaitAnswer},
+        {L"ALERT", Keyword::Alert},
+        {L"SWBAUD", Keyword::SwBaud},
+        {L"WAIT", Keyword::Wait},
+        {L"TEST", Keyword::Test},
+        {L"JUMP", Keyword::Jump},
+        {L"SET", Keyword::Set},
+        {L"DISPLAY", Keyword::Display},
+        {L"CALC", Keyword::Calc},
+        {L"CHARTICKS", Keyword::CharTicks},
+        {L"VERBOSE", Keyword::Verbose},
+    };
+    return table;
+}
+
+// Longest wait of WAIT and WAITFLUSHING: a day.
+constexpr int32_t kMaxWaitSeconds = 24 * 60 * 60;
+// The equipment takes a raw text of at most this many characters.
+constexpr size_t kMaxRawText = 103;
+
+EquipmentRecord CurrentEquipment() {
+    return g_pXmlGlobalObj ? g_pXmlGlobalObj->Equipment() : EquipmentRecord{};
+}
+
+std::wstring LanguageText(int n) {
+    return g_pXmlGlobalObj ? g_pXmlGlobalObj->GetLanguageText(n) : std::wstring();
+}
+
+bool ReadLine(std::istream& in, std::wstring& line) {
+    std::string bytes;
+    if (!std::getline(in, bytes)) return false;
+    if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
+    line = ax::AnsiToWide(bytes);
+    return true;
+}
+
+void Rewind(std::istream& in) {
+    in.clear();
+    in.seekg(0);
+}
+
+uint32_t Swap16(uint32_t value) {
+    return ((value & 0xFF) << 8) | ((value >> 8) & 0xFF);
+}
+
+std::wstring Hex(const wchar_t* format, uint32_t value) {
+    wchar_t text[16];
+    std::swprintf(text, 16, format, value);
+    return text;
+}
+
+// The option field of SET, READ and WRITE: "SWAP" once every ")" is gone.
+bool IsSwap(const std::vector<std::wstring>& fields) {
+    return fields.size() > 2 && Trim(RemoveChars(fields[2], L")")) == L"SWAP";
+}
+
+} // namespace
+
+QsxInterpreter::QsxInterpreter(QsxForm form, FormVariables& variables)
+    : m_form(form), m_vars(variables), m_links(DefaultScriptLinks(form)) {}
+
+QsxInterpreter::~QsxInterpreter() = default;
+
+void QsxInterpreter::Log(const std::wstring& text) const {
+    WriteLog(MaskAccessCodes(text));
+}
+
+bool QsxInterpreter::IsEthernetRecord() const {
+    const EquipmentRecord record = CurrentEquipment();
+    return !record.E_TelnetIP.empty() && record.TelnetPort != -1;
+}
+
+ScriptLink& QsxInterpreter::Link() {
+    ScriptLink* link = m_links.serial;
+    if (m_form == QsxForm::Telnet || (m_form == QsxForm::Morven && IsEthernetRecord()))
+        link = m_links.ethernet;
+    return *link;
+}
+
+std::optional<UpdatePage> QsxInterpreter::Page() const {
+    return PageOfMode(m_modeTaken ? m_mode : g_strMode.Get());
+}
+
+// ---- Page status
+// -------------------------------------------------------------------------------------------
+
+void QsxInterpreter::ClearPageStatus() {
+    auto page = PageOfMode(Trim(m_modeTaken ? m_mode : g_strMode.Get()));
+    if (auto* ui = GetUpdatePageStatus(); ui && page) ui->SetStatusText(*page, L"");
+}
+
+void QsxInterpreter::ResetPageProgress() {
+    if (m_form == QsxForm::Morven) CArdelux40DlgShared::CommonFlag = 0;
+    m_vars.lineTotal.clear();
+    m_vars.progressCount = 0;
+    auto page = PageOfMode(Trim(m_modeTaken ? m_mode : g_strMode.Get()));
+    if (auto* ui = GetUpdatePageStatus(); ui && page) {
+        ui->SetStatusText(*page, L"");
+        ui->SetProgressText(*page, L"");
+        ui->SetProgressPosition(*page, 0);
+    }
+}
+
+// ---- Runner
+// ------------------------------------------------------------------------------------------------
+
+ScriptResult QsxInterpreter::RunQsxFile(std::wstring folder, std::wstring scriptName, std::wstring) {
+    Log(L"<---Start Reading QSX file--->");
+    // One mode word for the whole run: a write to the shared string elsewhere must not end the update.
+    m_mode = g_strMode.Get();
+    m_modeTaken = true;
+    m_folder = folder;
+    m_lastAnswer.clear();
+    m_execute = true;
+    m_log = true;
+    m_activeDepth = 0;
+    m_nestDepth = 0;
+    m_error = false;
+    m_labels.clear();
+    m_lineNumber = 0;
+
+    const PrePassResult pre = CountHexLines(folder, scriptName);
+    if (pre.failure) return pre.failure;
+
+    const auto page = Page();
+    if (!page) {
+        Log(L"Error while setting progressbar range");
+        return -1;
+    }
+    UpdatePageStatus* ui = GetUpdatePageStatus();
+    if (ui) ui->SetProgressRange(*page, pre.count);
+
+    const std::filesystem::path path = ScriptFolderFile(folder, scriptName);
+    std::ifstream script(path, std::ios::binary);
+    if (!script) {
+        Log(ax::AnsiToWide(std::strerror(errno)) + L" : " + folder + scriptName);
+        return 284;
+    }
+    const std::wstring progressText = LanguageText(112);
+
+    LabelPass(script, scriptName);
+    Rewind(script);
+    m_lineNumber = 0;
+    if (m_form == QsxForm::Morven && IsEthernetRecord()) m_links.ethernet->Open();
+
+    std::wstring raw;
+    while (ReadLine(script, raw)) {
+        ++m_lineNumber;
+        ++m_vars.progressCount;
+        if (!g_bRun) {
+            Log(L"User abort in Update process");
+            return 10;
+        }
+        if (ui) {
+            ui->SetProgressText(*page, progressText);
+            ui->SetProgressPosition(*page, m_vars.progressCount);
+        }
+        const StatementLine line = PrepareLine(raw);
+        if (line.ignored) continue;
+        Log((m_execute ? L"Line EXECUTED " : L"Line DISCARDED ") + std::to_wstring(m_lineNumber) + L" : " +
+            Trim(raw));
+        if (auto result = Dispatch(line.keyword, line.argument, script)) {
+            m_vars.lastResult = *result;
+            if (*result != 9) return *result;
+        }
+    }
+    script.close();
+    ResetPageProgress();
+    return 9;
+}
+
+QsxInterpreter::PrePassResult QsxInterpreter::CountHexLines(const std::wstring& folder,
+                                                            const std::wstring& scriptName) {
+    PrePassResult result;
+    std::ifstream script(ScriptFolderFile(folder, scriptName), std::ios::binary);
+    if (!script) {
+        Log(ax::AnsiToWide(std::strerror(errno)) + L" : " + folder + scriptName);
+        result.failure = 284;
+        return result;
+    }
+    const bool examine =
+        m_form == QsxForm::Morven || (m_form == QsxForm::Serial && CurrentEquipment().E_FamilyID != L"50");
+    std::optional<std::wstring> hexName;
+    std::wstring raw;
+    while (ReadLine(script, raw)) {
+        ++result.count;
+        if (!examine) continue;
+        const std::wstring line = Trim(raw);
+        if (line.empty() || line[0] == L'#') continue;
+        const size_t space = line.find(L' ');
+        const std::wstring word = space == std::wstring::npos ? line : ToUpperAscii(line.substr(0, space));
+        if (!Contains(word, L"SENDMOTO") && !Contains(word, L"SENDHEX")) continue;
+        const std::wstring rest = space == std::wstring::npos ? L"" : line.substr(space + 1);
+        const size_t nameEnd = rest.find(L' ');
+        if (nameEnd == std::wstring::npos || nameEnd == 0) {
+            Log(L".HEX not specified in the (.QSX) file while getting the total no. of lines in HEX file");
+            result.failure = 116;
+            return result;
+        }
+        hexName = rest.substr(0, nameEnd);
+    }
+    if (hexName) {
+        std::optional<std::filesystem::path> hexPath = ConfinedScriptFile(folder, *hexName);
+        std::ifstream hex;
+        if (hexPath) hex.open(*hexPath, std::ios::binary);
+        if (!hex.is_open()) {
+            Log(L"Error reading HEX file in counting the no. of lines in the HEX file");
+            result.failure = 283;
+            return result;
+        }
+        int32_t hexLines = 0;
+        std::string bytes;
+        while (std::getline(hex, bytes))
+            ++hexLines;
+        m_vars.lineTotal = std::to_wstring(hexLines);
+        result.count += hexLines;
+    }
+    return result;
+}
+
+void QsxInterpreter::LabelPass(std::istream& script, const std::wstring& scriptName) {
+    const bool morven = m_form == QsxForm::Morven;
+    int32_t depth = 0;
+    int32_t lines = 0;
+    std::wstring rows;
+    std::wstring raw;
+    while (ReadLine(script, raw)) {
+        ++lines;
+        const std::wstring line = Trim(raw);
+        if (line.empty()) continue;
+        if (!morven) {
+            const std::wstring word = ToUpperAscii(line.substr(0, line.find(L' ')));
+            if (word == L"IF" || word == L"IFERROR" || word == L"IFVER4" || word == L"IFVERDIS" ||
+                word == L"IFUPDATEDIS")
+                ++depth;
+            else if (word == L"ENDIF")
+                --depth;
+        }
+        if (line[0] != L':') continue;
+        std::wstring text = RemoveChars(line, L":");
+        if (morven) {
+            m_labels.push_back({text, lines, 0});
+            Log(L"JUMP STRING VALUE  FOUND\n Value :" + text + L"\nLine Number :" + std::to_wstring(lines));
+            continue;
+        }
+        text = Trim(text.substr(0, text.find(L'#')));
+        m_labels.push_back({text, lines, depth});
+        rows += L"\n\t\t " + std::to_wstring(lines) + L" \t\t " + std::to_wstring(depth) + L" \t \t " + text;
+    }
+    if (morven) {
+        Log(L"Total no of line in " + scriptName + L" : " + std::to_wstring(lines));
+        return;
+    }
+    const std::wstring stars(70, L'*');
+    Log(L"Total no of line in " + scriptName + L" is " + std::to_wstring(lines) +
+        L"\nTotal no of Jump command: " + std::to_wstring(m_labels.size()) + L"\n" + stars +
+        L"\n\t\t LINE NUMBER \t IF COUNT \t JUMP VALUE\n" + stars + rows + L"\n");
+}
+
+void QsxInterpreter::Jump(const std::wstring& argument, std::istream& script) {
+    if (!Acting()) return;
+    Log(L"Command executed : JUMP  " + argument);
+    auto label =
+        std::find_if(m_labels.begin(), m_labels.end(), [&](const Label& l) { return l.text == argument; });
+    if (label == m_labels.end()) return;
+    Rewind(script);
+    std::string skipped;
+    for (int32_t line = 0; line < label->line && std::getline(script, skipped); ++line) {
+    }
+    m_lineNumber = label->line;
+    m_vars.progressCount = label->line;
+    if (m_form != QsxForm::Morven) {
+        m_activeDepth = m_nestDepth = label->ifDepth;
+        m_execute = true;
+    }
+}
+
+std::optional<ScriptResult> QsxInterpreter::Dispatch(const std::wstring& keyword,
+                                                     const std::wstring& argument, std::istream& script) {
+    if (!keyword.empty() && keyword[0] == L':') {
+        Log(L"Jump value found = " + keyword);
+        return std::nullopt;
+    }
+    const auto& table = KeywordTable();
+    auto found = table.find(keyword);
+    if (found == table.end() || (found->second == Keyword::CharTicks && m_form != QsxForm::Morven)) {
+        if (Acting()) Log(L"Parse error in the command :" + keyword);
+        return std::nullopt;
+    }
+    switch (found->second) {
+    case Keyword::GetKey:
+        GetKey();
+        return std::nullopt;
+    case Keyword::Log:
+        LogStatement(argument);
+        return std::nullopt;
+    case Keyword::Force:
+        return Force(argument);
+    case Keyword::Send:
+        return SendCommand(argument);
+    case Keyword::Read:
+        return ExeRead(argument);
+    case Keyword::Write:
+        return ExeWrite(argument);
+    case Keyword::If:
+        ExeIf(argument);
+        return std::nullopt;
+    case Keyword::EndIf:
+        ExeEndIf();
+        return std::nullopt;
+    case Keyword::Else:
+        ExeElse();
+        return std::nullopt;
+    case Keyword::IfError:
+        ExeIfError();
+        return std::nullopt;
+    case Keyword::CloseCom:
+        CloseCom();
+        return std::nullopt;
+    case Keyword::OpenCom:
+        OpenCom();
+        return std::nullopt;
+    case Keyword::Ask:
+        return Ask(argument);
+    case Keyword::RawTx:
+        return RawTx(argument);
+    case Keyword::WaitFlushing:
+        return WaitFlushing(argument);
+    case Keyword::WaitAnswer:
+        return WaitAnswer(argument);
+    case Keyword::Alert:
+        Alert();
+        return std::nullopt;
+    case Keyword::SwBaud:
+        return SwBaud(argument);
+    case Keyword::Wait:
+        return Wait(argument);
+    case Keyword::Test:
+        return Test(argument);
+    case Keyword::Jump:
+        Jump(argument, script);
+        return std::nullopt;
+    case Keyword::Set:
+        return ExeSet(argument);
+    case Keyword::Display:
+        Display(argument);
+        return std::nullopt;
+    case Keyword::Calc:
+        return ExeCalc(argument);
+    case Keyword::CharTicks:
+        CharTicks(argument);
+        return std::nullopt;
+    case Keyword::Verbose:
+        return Verbose(argument);
+    }
+    return std::nullopt;
+}
+
+// ---- Conditions
+// --------------------------------------------------------------------------------------------
+
+void QsxInterpreter::ExeIf(const std::wstring& argument) {
+    ++m_nestDepth;
+    if (!m_execute) return;
+    Log(L"Command executed : IF  " + argument);
+    m_execute = true;
+    ++m_activeDepth;
+    const auto fields = SplitFields(Trim(argument), L" ", 5);
+    // The variable field: any first character, the bank letter, one decimal digit.
+    const int32_t* variable = nullptr;
+    if (!fields.empty() && fields[0].size() >= 3 && fields[0][2] >= L'0' && fields[0][2] <= L'9') {
+        const size_t index = static_cast<size_t>(fields[0][2] - L'0');
+        if (fields[0][1] == L'B') variable = &m_vars.varB[index];
+        if (fields[0][1] == L'W' || fields[0][1] == L'I') variable = &m_vars.varW[index];
+    }
+    const wchar_t op = fields.size() > 1 ? fields[1][0] : L'\0';
+    const bool knownOp = op == L'<' || op == L'=' || op == L'>' || op == L'!';
+    if (!variable || !knownOp) {
+        m_execute = false;
+        Log(L"Default IF Condition : FALSE");
+        return;
+    }
+    const uint32_t left = static_cast<uint32_t>(*variable);
+    const uint32_t right = fields.size() > 2 ? ReadHex(fields[2]).value_or(0) : 0;
+    bool holds = false;
+    if (fields[1].rfind(L"<>", 0) == 0 || op == L'!')
+        holds = left != right;
+    else if (op == L'<')
+        holds = left < right;
+    else if (op == L'=')
+        holds = left == right;
+    else
+        holds = left > right;
+    Log(holds ? L"IF Condition : TRUE" : L"IF Condition : FALSE");
+    m_execute = holds;
+}
+
+void QsxInterpreter::ExeIfError() {
+    ++m_nestDepth;
+    if (!m_execute) return;
+    ++m_activeDepth;
+    Log(L"Command executed : IFERROR");
+    Log(m_error ? L"IFERROR Condition : TRUE" : L"IFERROR Condition : FALSE");
+    m_execute = m_error;
+}
+
+void QsxInterpreter::ExeElse() {
+    Log(L"Command executed : ELSE");
+    if (m_activeDepth != m_nestDepth) return;
+    Log(m_execute ? L"ELSE NEXT LINE : FALSE" : L"ELSE NEXT LINE : TRUE");
+    m_execute = !m_execute;
+}
+
+void QsxInterpreter::ExeEndIf() {
+    Log(L"Command executed : ENDIF");
+    if (m_activeDepth == m_nestDepth) {
+        Log(L"ENDIF NEXT LINE : TRUE");
+        m_execute = true;
+        --m_activeDepth;
+    }
+    --m_nestDepth;
+}
+
+// ---- Variables
+// ---------------------------------------------------------------------------------------------
+
+int32_t* QsxInterpreter::Variable(const std::wstring& field, bool decimalIndex) {
+    if (field.empty()) return nullptr;
+    auto& bank = field[0] == L'B' ? m_vars.varB : m_vars.varW;
+    if (field[0] != L'B' && field[0] != L'W' && field[0] != L'I') return nullptr;
+    const std::wstring digits = Trim(field.substr(1));
+    int64_t index = -1;
+    if (decimalIndex) {
+        const size_t first = !digits.empty() && (digits[0] == L'-' || digits[0] == L'+') ? 1 : 0;
+        if (first < digits.size() && digits[first] >= L'0' && digits[first] <= L'9')
+            index = ReadDecimal(digits);
+    } else if (auto hex = ReadHex(digits)) {
+        index = *hex; // unsigned: a negative index counts as above 255
+    }
+    if (index < 0 || index > 255) return nullptr;
+    return &bank[static_cast<size_t>(index)];
+}
+
+ScriptResult QsxInterpreter::ExeSet(const std::wstring& argument) {
+    if (!Acting()) return 9;
+    if (argument.empty()) return 4;
+    Log(L"Command executed : SET  " + argument);
+    auto fields = SplitFields(argument, L",", 25);
+    if (fields.empty()) return 9;
+    fields[0] = Trim(RemoveChars(fields[0], L"("));
+    if (fields.size() > 2) fields[2] = RemoveChars(fields[2], L")");
+    const uint32_t value = fields.size() > 1 ? ReadHex(Trim(fields[1])).value_or(0) : 0;
+    int32_t* variable = Variable(fields[0], false);
+    if (!variable) return 9;
+    if (fields[0][0] == L'B')
+        *variable = static_cast<int32_t>(value & 0xFF);
+    else
+        *variable = static_cast<int32_t>(IsSwap(fields) ? Swap16(value) : value & 0xFFFF);
+    return 9;
+}
+
+ScriptResult QsxInterpreter::ExeCalc(const std::wstring& argument) {
+    if (!Acting()) return 9;
+    Log(L"Command executed : CALC " + argument);
+    auto fields = SplitFields(argument, L",", 25);
+    if (fields.size() < 4) return 9;
+    fields[0] = RemoveChars(fields[0], L"(");
+    fields[3] = RemoveChars(fields[3], L")");
+    for (auto& field : fields)
+        field = Trim(field);
+    const int32_t* first = Variable(fields[0], true);
+    const int32_t* second = Variable(fields[2], true);
+    int32_t* target = Variable(fields[3], true);
+    if (!first || !second || !target || fields[1].empty()) {
+        Log(L"CALC variable not valid, nothing stored");
+        return 9;
+    }
+    const uint32_t a = static_cast<uint32_t>(*first), b = static_cast<uint32_t>(*second);
+    uint32_t result = 0;
+    switch (fields[1][0]) {
+    case L'&':
+        result = a & b;
+        break;
+    case L'|':
+        result = a | b;
+        break;
+    case L'+':
+        result = a + b;
+        break;
+    case L'-':
+        result = a - b;
+        break;
+    case L'*':
+        result = a * b;
+        break;
+    case L'/':
+        if (b == 0) {
+            Log(L"CALC division by zero, nothing stored");
+            return 9;
+        }
+        result = a / b;
+        break;
+    default:
+        return 9;
+    }
+    *target = static_cast<int32_t>(result);
+    return 9;
+}
+
+ScriptResult QsxInterpreter::ExeRead(const std::wstring& argument) {
+    if (!Acting()) return 9;
+    Log(L"Command executed : READ  " + argument);
+    if (argument.empty()) return 4;
+    const std::wstring reply = ReadCommand(argument);
+    if (reply == L"SUCCESS") return 9;
+    if (reply == L"NAK" || reply == L"PROTXFF" || reply == L"PROTXON") return ReplyToResult(reply);
+    return 4;
+}
+
+std::wstring QsxInterpreter::ReadCommand(const std::wstring& argument) {
+    auto fields = SplitFields(Trim(argument), L",", 5);
+    fields.resize(std::max<size_t>(fields.size(), 3));
+    fields[0] = Trim(RemoveChars(fields[0], L"("));
+    fields[1] = Trim(fields[1]);
+    fields[2] = Trim(RemoveChars(fields[2], L")"));
+    if (m_form == QsxForm::Morven)
+        Log(L"READ Result : " + fields[0] + L" " + fields[1] + L" " + fields[2]);
+    else
+        Log(L"Inside ReadCommand()\nAfter Split Result : \n\tTok1-->" + fields[0] + L"\n\tTok2-->" +
+            fields[1] + L"\n\tTok3-->" + fields[2]);
+    if (fields[0].empty() || (fields[0][0] != L'B' && fields[0][0] != L'W' && fields[0][0] != L'I'))
+        return L"";
+    int32_t* variable = Variable(fields[0], false);
+    if (!variable) {
+        Log(L"Wrong index specified in the READ command variable");
+        return L"";
+    }
+    const bool byte = fields[0][0] == L'B';
+    Log(L"READ issuing command : " + fields[1]);
+    std::wstring reply = Link().QueryShortReply(fields[1]);
+    Log(L"READ issuing command Result : " + reply);
+    if (byte) reply = Trim(reply);
+    if (reply == L"NAK" || reply == L"PROTXFF" || reply == L"PROTXON") {
+        Log(L"Error occured while issuing READ command to the equipment");
+        return reply;
+    }
+    if (reply.empty()) {
+        Log(L"NULL value received after issuing READ command to the equipment");
+        return L"";
+    }
+    const std::wstring cut = TrimVersionReply(reply, byte ? 2 : 4);
+    if (byte) {
+        if (m_form != QsxForm::Morven) Log(L"Result after trimming is : " + cut);
+        *variable = static_cast<int32_t>(ReadHex(cut, 2).value_or(0) & 0xFF);
+    } else {
+        const uint32_t value = ReadHex(cut).value_or(0);
+        *variable = static_cast<int32_t>(IsSwap(fields) ? Swap16(value) : value & 0xFFFF);
+    }
+    return L"SUCCESS";
+}
+
+std::wstring QsxInterpreter::TrimVersionReply(const std::wstring& reply, int length) {
+    Log(L"Before Trimming : " + reply + L" , Length : " + std::to_wstring(length));
+    const size_t space = reply.find(L' ');
+    const std::wstring result = Trim(space == std::wstring::npos ? reply : reply.substr(space));
+    Log(L"After Trimming : " + result);
+    return result;
+}
+
+ScriptResult QsxInterpreter::ExeWrite(const std::wstring& argument) {
+    if (!Acting()) return 9;
+    Log(L"Command executed : WRITE  " + argument);
+    if (argument.empty()) return 4;
+    return WriteCommand(argument).empty() ? 4 : 9;
+}
+
+std::wstring QsxInterpreter::WriteCommand(const std::wstring& argument) {
+    auto fields = SplitFields(argument, L",", 25);
+    fields.resize(std::max<size_t>(fields.size(), 3));
+    fields[0] = RemoveChars(fields[0], L"("); // not trimmed: "( B1" names no variable
+    fields[1] = Trim(fields[1]);
+    fields[2] = Trim(RemoveChars(fields[2], L")"));
+    const int32_t* variable = Variable(fields[0], false);
+    if (!variable) return L"";
+    const uint32_t value = static_cast<uint32_t>(*variable);
+    std::wstring command = fields[1];
+    if (fields[0][0] == L'B')
+        command += Hex(L"%02X", value);
+    else
+        command += Hex(L"%04X", IsSwap(fields) ? Swap16(value) : value & 0xFFFF);
+    return Link().SendCommand(command);
+}
+
+// ---- Equipment statements
+// ----------------------------------------------------------------------------------
+
+ScriptResult QsxInterpreter::ReplyToResult(const std::wstring& reply) {
+    if (reply == L"NAK") return 5;
+    if (reply == L"PROTXON") return 7;
+    if (reply == L"PROTXFF") return 6;
+    if (reply == L"ReceiveError") return 473;
+    return 0;
+}
+
+ScriptResult QsxInterpreter::SendCommand(const std::wstring& argument) {
+    if (!Acting()) return 9;
+    Log(L"Command executed : SEND " + argument);
+    if (argument.empty()) return 4;
+    Log(L"Inside SendCommand");
+    const std::wstring reply = Link().SendCommand(argument);
+    return reply == L"SUCCESS" ? 9 : ReplyToResult(reply);
+}
+
+ScriptResult QsxInterpreter::Force(const std::wstring& argument) {
+    if (!Acting()) return 9;
+    Log(L"Command executed : FORCE  " + argument);
+    const std::wstring reply = Link().SendCommandNoXon(argument);
+    return reply == L"NAK" || reply == L"PROTXFF" ? ReplyToResult(reply) : 9;
+}
+
+ScriptResult QsxInterpreter::Ask(const std::wstring& argument) {
+    if (!Acting()) return 9;
+    Log(L"Command executed : ASK  " + argument);
+    if (argument.empty()) return 4;
+    m_lastAnswer = Link().QueryLongReply(argument);
+    if (m_lastAnswer.empty() || m_lastAnswer == L"NAK" || m_lastAnswer == L"PROTXFF" ||
+        m_lastAnswer == L"PROTXON")
+        return ReplyToResult(m_lastAnswer);
+    const auto parts = SplitFields(m_lastAnswer, L".", 2);
+    m_lastAnswer = (parts.empty() ? L"" : parts[0]) + L"." + (parts.size() > 1 ? parts[1] : L"");
+    return 9;
+}
+
+ScriptResult QsxInterpreter::Test(const std::wstring& argument) {
+    if (!Acting()) return 9;
+    if (argument.empty()) return 4;
+    Log(L"Command executed : TEST " + argument);
+    const std::wstring reply = Link().SendAckCommand(argument);
+    if (m_form == QsxForm::Telnet) Log(L"Result for Test Command :" + reply);
+    if (reply == L"NAK") {
+        m_error = true;
+        return 9;
+    }
+    const bool noVerdict = reply == L"PROTXFF" || reply == L"PROTXON" || reply.empty();
+    if (!noVerdict) {
+        m_error = false;
+        return 9;
+    }
+    switch (m_form) {
+    case QsxForm::Serial:
+        if (CurrentEquipment().E_FamilyID != L"50") return ReplyToResult(reply);
+        m_error = true;
+        return 9;
+    case QsxForm::Morven:
+        if (reply == L"PROTXFF") return 6;
+        m_error = true; // nothing was sent, or no verdict came: not a success
+        return 9;
+    case QsxForm::Telnet:
+        m_error = true;
+        return 9;
+    }
+    return 9;
+}
+
+ScriptResult QsxInterpreter::RawTx(const std::wstring& argument) {
+    if (!Acting()) return 9;
+    Log(L"Command executed : RAWTX  " + argument);
+    if (argument.empty()) return 4;
+    if (Trim(argument).size() > kMaxRawText) {
+        Log(L"RAWTX text longer than " + std::to_wstring(kMaxRawText) + L" characters, not sent");
+        return 4;
+    }
+    Link().SendRawCommand(argument);
+    return 9;
+}
+
+ScriptResult QsxInterpreter::WaitFlushing(const std::wstring& argument) {
+    if (!Acting()) return 9;
+    Log(L"Command executed : WAITFLUSHING  " + argument);
+    if (argument.empty()) return 4;
+    Link().DelaySeconds(std::clamp(ReadDecimal(argument), 0, kMaxWaitSeconds));
+    return 9;
+}
+
+bool QsxInterpreter::ReadAnswer(const std::wstring& expected) {
+    const std::wstring wanted = RemoveChars(expected, L"()");
+    std::string bytes = Link().ReadAvailable(1024);
+    bytes = bytes.substr(0, bytes.find('\0'));
+    const std::wstring text = Trim(ax::AnsiToWide(bytes));
+    Log(L"Result for the WAITANSWER command is : " + text);
+    return Contains(text, wanted);
+}
+
+ScriptResult QsxInterpreter::WaitAnswer(const std::wstring& argument) {
+    if (!Acting()) return 9;
+    Log(L"Command executed : WAITANSWER   " + argument);
+    Log((ReadAnswer(argument) ? L"CORRECT ANSWER for : " : L"WRONG ANSWER for : ") + argument);
+    return 9;
+}
+
+ScriptResult QsxInterpreter::SwBaud(const std::wstring& argument) {
+    if (!Acting()) return 9;
+    Log(L"Command executed : SWBAUD  " + argument);
+    if (argument.empty()) return 4;
+    Link().SetBaudRate(ReadDecimal(argument));
+    return 9;
+}
+
+void QsxInterpreter::OpenCom() {
+    if (m_form != QsxForm::Telnet) Log(L"Command executed : OPENCOM");
+    Link().Open();
+    if (m_form != QsxForm::Morven || IsEthernetRecord()) return;
+    Log(L"Checking XON after OPENCOM command");
+    for (int seconds = 0;; ++seconds) {
+        if (m_links.serial->WaitForXon(0) == L"XON") {
+            Log(L"XON received after " + std::to_wstring(seconds) + L" seconds");
+            return;
+        }
+        if (seconds > 60) {
+            Log(L"XON not received after " + std::to_wstring(seconds) + L" seconds");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+}
+
+void QsxInterpreter::CloseCom() {
+    Log(L"Command executed : CLOSECOM");
+    Link().Close();
+}
+
+void QsxInterpreter::CharTicks(const std::wstring& argument) {
+    if (!Acting()) return;
+    Log(L"Command executed : CHARTICKS " + argument);
+    const int32_t count = ReadDecimal(argument) / 1000;
+    CArdelux40DlgShared::CommonFlag = count;
+    Log(L"Result for CHARTICKS in seconds :" + std::to_wstring(count));
+}
+
+// ---- Page feedback
+// -----------------------------------------------------------------------------------------
+
+void QsxInterpreter::Display(const std::wstring& argument) {
+    if (!Acting()) return;
+    Log(L"Command executed : DISPLAY " + argument);
+    const auto page = Page();
+    if (!page || *page == UpdatePage::Bootmode) return;
+    if (auto* ui = GetUpdatePageStatus()) ui->SetStatusText(*page, RemoveChars(argument, L"\""));
+}
+
+void QsxInterpreter::GetKey() {
+    if (!Acting()) return;
+    Log(L"Command executed  : GETKEY process paused");
+    // The box belongs to the page that runs the script, so it cannot hide behind it.
+    auto owner = Page();
+    if (owner == UpdatePage::Bootmode) owner.reset();
+    if (auto* ui = GetUpdatePageStatus()) ui->WaitForOk(owner, LanguageText(580), LanguageText(581));
+}
+
+void QsxInterpreter::LogStatement(const std::wstring& argument) {
+    if (!Acting()) return;
+    Log(L"Command executed  : LOG");
+    Log(argument == L"YES" ? L"Log Enabled" : L"Log Disabled");
+}
+
+ScriptResult QsxInterpreter::Verbose(const std::wstring& argument) {
+    if (Acting()) Log(L"Command executed : VERBOSE " + argument);
+    return 9;
+}
+
+void QsxInterpreter::Alert() {
+    if (!Acting()) return;
+    Log(L"Command executed : ALERT");
+    if (auto* ui = GetUpdatePageStatus()) ui->Beep(587, 500);
+}
+
+ScriptResult QsxInterpreter::Wait(const std::wstring& argument) {
+    if (!Acting()) return 9;
+    Log(L"Command executed : WAIT  " + argument);
+    if (argument.empty()) return 4;
+    // Slices, so that a stop is seen during a long wait; the runner then ends the run at the next line.
+    using namespace std::chrono;
+    const auto end = steady_clock::now() + seconds(std::clamp(ReadDecimal(argument), 0, kMaxWaitSeconds));
+    while (g_bRun) {
+        const auto left = end - steady_clock::now();
+        if (left <= steady_clock::duration::zero()) break;
+        std::this_thread::sleep_for(std::min<steady_clock::duration>(left, milliseconds(100)));
+    }
+    return 9;
+}
+
+// ---- The three forms
+// ---------------------------------------------------------------------------------------
+
+bool QsxInterpreter::FileExistsInFolder(std::wstring folder, std::wstring fileName) {
+    return ::FileExistsInFolder(folder, fileName);
+}
+
+} // namespace qsx
+
+CQsxScript::CQsxScript() : QsxInterpreter(qsx::QsxForm::Serial, Variables()) {}
+qsx::FormVariables& CQsxScript::Variables() {
+    static qsx::FormVariables variables;
+    return variables;
+}
+
+CQsxScript_Morven::CQsxScript_Morven() : QsxInterpreter(qsx::QsxForm::Morven, Variables()) {}
+qsx::FormVariables& CQsxScript_Morven::Variables() {
+    static qsx::FormVariables variables;
+    return variables;
+}
+
+CQsxScript_Telnet::CQsxScript_Telnet() : QsxInterpreter(qsx::QsxForm::Telnet, Variables()) {}
+qsx::FormVariables& CQsxScript_Telnet::Variables() {
+    static qsx::FormVariables variables;
+    return variables;
+}

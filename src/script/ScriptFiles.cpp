@@ -1,0 +1,30 @@
+#include "script/ScriptFiles.h"
+
+#include "platform/Paths.h"
+
+namespace qsx {
+
+namespace fs = std::filesystem;
+
+fs::path ScriptFolderFile(const std::wstring& folder, const std::wstring& name) {
+    const fs::path exact = ax::ToPath(folder) / ax::ToPath(name);
+    std::error_code error;
+    if (fs::exists(exact, error)) return exact;
+    if (auto found = ax::FindFileNoCase(exact.parent_path(), exact.filename().wstring())) return *found;
+    return exact;
+}
+
+std::optional<fs::path> ConfinedScriptFile(const std::wstring& folder, const std::wstring& name) {
+    std::wstring relative = name;
+    for (auto& c : relative)
+        if (c == L'\\') c = L'/';
+    if (relative.empty() || relative[0] == L'/' || (relative.size() > 1 && relative[1] == L':'))
+        return std::nullopt;
+    const fs::path path = ax::ToPath(relative);
+    for (const auto& part : path)
+        if (part == "..") return std::nullopt;
+    if (!path.has_filename()) return std::nullopt;
+    return ScriptFolderFile(folder, relative);
+}
+
+} // namespace qsx

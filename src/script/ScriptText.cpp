@@ -1,0 +1,108 @@
+#include "script/ScriptText.h"
+
+#include <climits>
+
+namespace qsx {
+
+bool IsBlank(wchar_t c) {
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f';
+}
+
+std::wstring Trim(std::wstring_view text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+    return std::wstring(text.substr(begin, end - begin));
+}
+
+std::wstring ToUpperAscii(std::wstring_view text) {
+    std::wstring out(text);
+    for (auto& c : out)
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    return out;
+}
+
+bool Contains(std::wstring_view text, std::wstring_view part) {
+    return text.find(part) != std::wstring_view::npos;
+}
+
+int32_t ReadDecimal(std::wstring_view text) {
+    size_t i = 0;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) negative = text[i++] == L'-';
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
+        value = value * 10 + (text[i] - L'0');
+        if (value > int64_t(INT_MAX) + 1) value = int64_t(INT_MAX) + 1;
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) value = INT_MAX;
+    return static_cast<int32_t>(value);
+}
+
+namespace {
+int HexDigit(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
+}
+} // namespace
+
+std::optional<uint32_t> ReadHex(std::wstring_view text, size_t maxDigits) {
+    size_t i = 0;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) negative = text[i++] == L'-';
+    if (i + 2 < text.size() && text[i] == L'0' && (text[i + 1] == L'x' || text[i + 1] == L'X') &&
+        HexDigit(text[i + 2]) >= 0)
+        i += 2;
+    uint32_t value = 0;
+    size_t digits = 0;
+    for (; i < text.size() && digits < maxDigits && HexDigit(text[i]) >= 0; ++i, ++digits)
+        value = value * 16 + static_cast<uint32_t>(HexDigit(text[i]));
+    if (digits == 0) return std::nullopt;
+    return negative ? 0u - value : value;
+}
+
+std::vector<std::wstring> SplitFields(std::wstring_view text, std::wstring_view separators,
+                                      size_t maxFields) {
+    std::vector<std::wstring> fields;
+    size_t i = 0;
+    while (fields.size() < maxFields) {
+        i = text.find_first_not_of(separators, i);
+        if (i == std::wstring_view::npos) break;
+        size_t end = text.find_first_of(separators, i);
+        if (end == std::wstring_view::npos) end = text.size();
+        fields.emplace_back(text.substr(i, end - i));
+        i = end;
+    }
+    return fields;
+}
+
+std::wstring RemoveChars(std::wstring_view text, std::wstring_view chars) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (wchar_t c : text)
+        if (chars.find(c) == std::wstring_view::npos) out += c;
+    return out;
+}
+
+std::wstring MaskAccessCodes(std::wstring_view text) {
+    std::wstring out(text);
+    for (size_t star = out.find(L'*'); star != std::wstring::npos; star = out.find(L'*', star + 1)) {
+        size_t end = star + 1;
+        while (end < out.size() && out[end] >= L'0' && out[end] <= L'9')
+            ++end;
+        const size_t digits = end - star - 1;
+        if (digits == 4 || digits == 5) out.replace(star, end - star, L"****");
+    }
+    return out;
+}
+
+} // namespace qsx

@@ -1,0 +1,34 @@
+#pragma once
+// Text rules of the update scripts: trimming, the C-style number readers the statements rely on, token
+// splitting, and the masking of access codes in log lines.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qsx {
+
+bool IsBlank(wchar_t c);
+std::wstring Trim(std::wstring_view text);
+std::wstring ToUpperAscii(std::wstring_view text);
+bool Contains(std::wstring_view text, std::wstring_view part);
+
+// A leading signed decimal integer ("%d"): white space skipped, 0 when there is none; saturates at the int32
+// limits.
+int32_t ReadDecimal(std::wstring_view text);
+// A leading hexadecimal number ("%x"): white space, an optional sign and "0x" skipped; the low 32 bits;
+// nothing when no digit follows. `maxDigits` limits the digits read ("%2x").
+std::optional<uint32_t> ReadHex(std::wstring_view text, size_t maxDigits = SIZE_MAX);
+
+// Fields between separators, as strtok gives them: a run of separators counts once, empty fields are dropped;
+// at most `maxFields`.
+std::vector<std::wstring> SplitFields(std::wstring_view text, std::wstring_view separators,
+                                      size_t maxFields = SIZE_MAX);
+
+std::wstring RemoveChars(std::wstring_view text, std::wstring_view chars);
+
+// Service-mode access codes ("*" and four or five digits) shown as "****", wherever they stand in a line.
+std::wstring MaskAccessCodes(std::wstring_view text);
+
+} // namespace qsx
