@@ -863,7 +863,7 @@ ScriptResult QsxInterpreter::Wait(const std::wstring& argument) {
 // ---------------------------------------------------------------------------------------
 
 bool QsxInterpreter::FileExistsInFolder(std::wstring folder, std::wstring fileName) {
-    return ::FileExistsInFolder(folder, fileName);
+    return ::FileExistsInFolder(Trim(folder), Trim(fileName));
 }
 
 } // namespace qsx

@@ -113,6 +113,11 @@ protected:
         scripts = tmp.path() / "scripts";
         std::filesystem::create_directories(scripts);
         qsx::SetUpdatePageStatus(&page);
+        // The form variables live for the whole program; every test starts from the program's start values.
+        CQsxScript::Variables() = {};
+        CQsxScript_Morven::Variables() = {};
+        CQsxScript_Telnet::Variables() = {};
+        CArdelux40DlgShared::CommonFlag = 0;
     }
     void TearDown() override {
         qsx::SetUpdatePageStatus(nullptr);
