@@ -1,4 +1,11 @@
-// The command objects of each form.
+// The command objects of each form: the link layer's command classes behind the script's link interface.
+#include <vector>
+
+#include "foundation/Globals.h"
+#include "foundation/Settings.h"
+#include "link/EquipmentCommands.h"
+#include "link/EquipmentCommandsMorven.h"
+#include "link/Serial.h"
 #include "script/QsxInterpreter.h"
 #include "script/ScriptLink.h"
 
@@ -6,7 +13,37 @@ namespace qsx {
 
 namespace {
 
-// Stands in until the link layer's command classes are bound: no equipment answers.
+std::wstring ComPort() {
+    return g_pXmlGlobalObj ? g_pXmlGlobalObj->Equipment().E_ComPort : std::wstring();
+}
+
+// A command class on the program's serial port.
+template <class Commands> class SerialCommandLink : public ScriptLink {
+public:
+    std::wstring SendCommand(const std::wstring& c) override { return m_commands.SendCommand(c); }
+    std::wstring SendCommandNoXon(const std::wstring& c) override { return m_commands.SendCommandNoXon(c); }
+    std::wstring SendAckCommand(const std::wstring& c) override { return m_commands.SendAckCommand(c); }
+    std::wstring QueryShortReply(const std::wstring& c) override { return m_commands.QueryShortReply(c); }
+    std::wstring QueryLongReply(const std::wstring& c) override { return m_commands.QueryLongReply(c); }
+    void SendRawCommand(const std::wstring& text) override { m_commands.SendRawCommand(text); }
+    void DelaySeconds(int seconds) override { m_commands.DelaySeconds(seconds); }
+    void SetBaudRate(int baudRate) override { m_commands.SetBaudRate(baudRate); }
+    std::string ReadAvailable(size_t maximum) override {
+        std::string bytes(maximum, '\0');
+        uint32_t read = 0;
+        g_SerialPort.Read(bytes.data(), static_cast<uint32_t>(maximum), &read);
+        bytes.resize(read);
+        return bytes;
+    }
+    void Open() override { m_commands.OpenEquipmentPort(ComPort()); }
+    void Close() override { m_commands.ClosePort(); }
+    std::wstring WaitForXon(int limit) override { return m_commands.WaitForXon(limit); }
+
+private:
+    Commands m_commands;
+};
+
+// Stands in until the Ethernet command class is bound: no equipment answers.
 class NoEquipment : public ScriptLink {
 public:
     std::wstring SendCommand(const std::wstring&) override { return L"ERR"; }
@@ -25,9 +62,11 @@ public:
 
 } // namespace
 
-ScriptLinks DefaultScriptLinks(QsxForm) {
-    static NoEquipment none;
-    return {&none, &none};
+ScriptLinks DefaultScriptLinks(QsxForm form) {
+    static SerialCommandLink<CEquipmentCommands> serial;
+    static SerialCommandLink<CEquipmentCommands_Morven> morven;
+    static NoEquipment ethernet;
+    return {form == QsxForm::Morven ? static_cast<ScriptLink*>(&morven) : &serial, &ethernet};
 }
 
 } // namespace qsx
