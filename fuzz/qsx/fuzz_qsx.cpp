@@ -51,7 +51,7 @@ public:
     void SetProgressText(qsx::UpdatePage, const std::wstring&) override {}
     void SetProgressRange(qsx::UpdatePage, int) override {}
     void SetProgressPosition(qsx::UpdatePage, int) override {
-        if (++lines > 5000) g_bRun = false;
+        if (++lines > 500) g_bRun = false;
     }
     void WaitForOk(std::optional<qsx::UpdatePage>, const std::wstring&, const std::wstring&) override {}
     void Beep(int, int) override {}
