@@ -40,10 +40,7 @@ std::string LargestFile() {
     return file.Bytes();
 }
 
-std::string g_path;
-
 const std::string& FilePath() {
-    if (!g_path.empty()) return g_path;
     static const std::string path = [] {
         std::string path = "/tmp/bench_datalogger_" + std::to_string(getpid()) + ".dl";
         std::ofstream(path, std::ios::binary) << LargestFile();
@@ -71,43 +68,50 @@ std::string LargeXml(int points) {
     return xml + "</TEST>\n</DATALOGGER>\n";
 }
 
-bool ReadOnce() {
+// Reads a file into a fresh store: binary by its ".dl" name, else the XML set "Set" with `points` test
+// points.
+bool ReadOnce(const std::string& path, int points) {
     auto store = std::make_unique<ax::CDataLoggerParser>();
-    bool read =
-        store->ReadBinaryDataLogger(L"/tmp", ax::FromPath(std::filesystem::path(FilePath()).filename()));
-    return read && store->TestPointCount == 2000 && store->ChannelCount == 200;
+    const std::wstring name = ax::FromPath(std::filesystem::path(path).filename());
+    if (path.ends_with(".dl"))
+        return store->ReadBinaryDataLogger(L"/tmp", name) && store->TestPointCount == 2000 &&
+               store->ChannelCount == 200;
+    store->ReadXmlDataLogger(L"/tmp", name, L"Set", L"", 1);
+    return store->TestPointCount == points && store->ChannelCount == 200;
 }
 
-void BinaryRead200x2000(benchmark::State& state) {
-    FilePath(); // written once, outside the timing
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ReadOnce());
-    state.counters["file_MB"] = std::filesystem::file_size(FilePath()) / 1e6;
-    // Peak memory of a fresh process that only reads the file.
+// Peak memory of a fresh process that does nothing but read the file once.
+void ReportPeak(benchmark::State& state, const std::string& path, int points) {
+    state.counters["file_MB"] = std::filesystem::file_size(path) / 1e6;
     pid_t child = fork();
     if (child == 0) {
-        execl("/proc/self/exe", "bench_datalogger", "--read-once", FilePath().c_str(), nullptr);
+        execl("/proc/self/exe", "bench_datalogger", "--read-once", path.c_str(),
+              std::to_string(points).c_str(), nullptr);
         _exit(2);
     }
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
     state.counters["peak_RSS_MB"] = usage.ru_maxrss / 1024.0;
-    state.counters["ok"] = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the lone read failed");
 }
-BENCHMARK(BinaryRead200x2000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BinaryRead200x2000(benchmark::State& state) {
+    for (auto _ : state)
+        if (!ReadOnce(FilePath(), 2000)) state.SkipWithError("not read");
+    ReportPeak(state, FilePath(), 2000);
+}
+BENCHMARK(BinaryRead200x2000)->Unit(benchmark::kMillisecond)->Iterations(5)->Setup([](const auto&) {
+    FilePath();
+});
 
 void XmlRead200Channels(benchmark::State& state) {
     const int points = int(state.range(0));
     const std::string path = "/tmp/bench_datalogger_" + std::to_string(getpid()) + ".xml";
     std::ofstream(path, std::ios::binary) << LargeXml(points);
-    for (auto _ : state) {
-        auto store = std::make_unique<ax::CDataLoggerParser>();
-        store->ReadXmlDataLogger(L"/tmp", ax::FromPath(std::filesystem::path(path).filename()), L"Set", L"",
-                                 1);
-        if (store->TestPointCount != points || store->ChannelCount != 200) state.SkipWithError("not read");
-    }
-    state.counters["file_MB"] = std::filesystem::file_size(path) / 1e6;
+    for (auto _ : state)
+        if (!ReadOnce(path, points)) state.SkipWithError("not read");
+    ReportPeak(state, path, points);
     std::remove(path.c_str());
 }
 BENCHMARK(XmlRead200Channels)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -116,10 +120,8 @@ BENCHMARK(XmlRead200Channels)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv) {
     ax::ui::headless::Driver boxes; // answers any message box of the readers
-    if (argc == 3 && std::string(argv[1]) == "--read-once") {
-        g_path = argv[2];
-        return ReadOnce() ? 0 : 1;
-    }
+    if (argc == 4 && std::string(argv[1]) == "--read-once")
+        return ReadOnce(argv[2], std::atoi(argv[3])) ? 0 : 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::remove(FilePath().c_str());
