@@ -94,15 +94,15 @@ TEST_F(LoginDialog, RefusalKeepsTheDialogOpenAndUsable) {
 }
 
 TEST_F(LoginDialog, PleaseWaitBlinksWhileTheServerIsAsked) {
-    Serve(R"({"/servlet/TechnicianLogin": {"body": "USER_NOTAVAILABLE", "chunk": 1, "pause_ms": 150}})");
+    Serve(R"({"/servlet/TechnicianLogin": {"body": "USER_NOTAVAILABLE", "chunk": 1, "pause_ms": 250}})");
     UserLogin dialog;
     auto run = driver.StartModal(dialog);
     driver.Type(dialog.GetDlgItem(1020), L"tech");
     driver.Type(dialog.GetDlgItem(1077), L"pw");
     const Window login = dialog.GetDlgItem(3867);
     std::thread press([&] { driver.Click(login); });
-    EXPECT_TRUE(driver.WaitFor([&] { return dialog.GetDlgItemText(3932) == Text(167); }));
-    EXPECT_FALSE(login.IsWindowEnabled());
+    EXPECT_TRUE(
+        driver.WaitFor([&] { return dialog.GetDlgItemText(3932) == Text(167) && !login.IsWindowEnabled(); }));
     EXPECT_EQ(g_strMode.Get(), L"Start");
     press.join();
     EXPECT_EQ(dialog.GetDlgItemText(3932), L"");
@@ -115,7 +115,8 @@ TEST_F(LoginDialog, MenuCommandLogsInAndOutAndTellsTheCheckMark) {
     Serve(R"({"/servlet/TechnicianLogin": "USER_AVAILABLE"})");
     std::future<bool> checked =
         std::async(std::launch::async, [] { return ServiceUserLoginCommand(nullptr); });
-    ASSERT_TRUE(driver.WaitFor([&] { return driver.FindDialog(363).IsValid(); }));
+    // Shown once its initialisation has run.
+    ASSERT_TRUE(driver.WaitFor([&] { return driver.FindDialog(363).IsWindowVisible(); }));
     const Window dialog = driver.FindDialog(363);
     driver.Type(dialog.GetDlgItem(1020), L"tech");
     driver.Type(dialog.GetDlgItem(1077), L"pw");
@@ -143,8 +144,9 @@ protected:
         // A stand-in for the desktop's opener that records what it was asked to show.
         const fs::path bin = temp.path() / "bin";
         fs::create_directories(bin);
-        std::ofstream(bin / "xdg-open")
-            << "#!/bin/sh\necho \"$1\" > '" << (temp.path() / "shown.txt").string() << "'\n";
+        const std::string shown = (temp.path() / "shown").string();
+        std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"$1\" > '" << shown << ".part' && mv '" << shown
+                                        << ".part' '" << shown << ".txt'\n";
         fs::permissions(bin / "xdg-open", fs::perms::owner_all);
         setenv("PATH", (bin.string() + ":" + std::getenv("PATH")).c_str(), 1);
     }
