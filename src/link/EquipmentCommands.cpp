@@ -22,10 +22,6 @@ EquipmentRecord Record() {
     return g_pXmlGlobalObj->Equipment();
 }
 
-std::string Line(const std::wstring& command) {
-    return ToWire(command) + kCr;
-}
-
 // Family "50" logs only the significant part of a few answers.
 std::wstring ShortResult(const std::wstring& command, const std::wstring& result) {
     if (command.find(L"*?IDA") != std::wstring::npos) return result.substr(0, 6);
@@ -117,7 +113,7 @@ void CEquipmentCommands::SetBaudRate(int baudRate) {
 
 std::wstring CEquipmentCommands::QueryEquipmentValue(const std::wstring& command) {
     std::wstring cmd = TrimWhite(command);
-    std::string line = Line(cmd);
+    std::string line = CommandLine(cmd);
     if (!LineFits(line, kLongLine, cmd)) return L"ERR";
     OpenWhenClosed();
     SerialChannel channel;
@@ -139,7 +135,7 @@ std::wstring CEquipmentCommands::QueryEquipmentValue(const std::wstring& command
 
 std::wstring CEquipmentCommands::QueryMeasurement(const std::wstring& command) {
     std::wstring cmd = TrimWhite(command);
-    std::string line = Line(cmd);
+    std::string line = CommandLine(cmd);
     if (!LineFits(line, kLongLine, cmd)) return L"NAK";
     OpenWhenClosed();
     SerialChannel channel;
@@ -150,7 +146,7 @@ std::wstring CEquipmentCommands::QueryMeasurement(const std::wstring& command) {
 
 std::wstring CEquipmentCommands::QueryShortReply(const std::wstring& command) {
     std::wstring cmd = TrimWhite(command);
-    std::string line = Line(cmd);
+    std::string line = CommandLine(cmd);
     if (!LineFits(line, kLongLine, cmd)) return L"NAK";
     if (cmd.find(L"*?UPDATEVER") != std::wstring::npos) g_SerialPort.Close();
     OpenWhenClosed();
@@ -162,7 +158,7 @@ std::wstring CEquipmentCommands::QueryShortReply(const std::wstring& command) {
 
 std::wstring CEquipmentCommands::QueryLongReply(const std::wstring& command) {
     std::wstring cmd = TrimWhite(command);
-    std::string line = Line(cmd);
+    std::string line = CommandLine(cmd);
     if (!LineFits(line, kLongLine, cmd)) return std::wstring();
     OpenWhenClosed();
     SerialChannel channel;
@@ -178,7 +174,7 @@ std::wstring CEquipmentCommands::QueryLongReply(const std::wstring& command) {
 
 std::wstring CEquipmentCommands::SendCommand(const std::wstring& command) {
     std::wstring cmd = TrimWhite(command);
-    std::string line = Line(cmd);
+    std::string line = CommandLine(cmd);
     if (!LineFits(line, kLongLine, cmd)) return L"ERR";
     OpenWhenClosed();
     SerialChannel channel;
@@ -189,7 +185,7 @@ std::wstring CEquipmentCommands::SendCommand(const std::wstring& command) {
 
 std::wstring CEquipmentCommands::SendCommandNoXon(const std::wstring& command) {
     std::wstring cmd = TrimWhite(command);
-    std::string line = Line(cmd);
+    std::string line = CommandLine(cmd);
     if (!LineFits(line, kMediumLine, cmd)) return std::wstring();
     OpenWhenClosed();
     SerialChannel channel;
@@ -199,7 +195,7 @@ std::wstring CEquipmentCommands::SendCommandNoXon(const std::wstring& command) {
 }
 
 std::wstring CEquipmentCommands::SendAckCommand(const std::wstring& command) {
-    std::string line = Line(command);
+    std::string line = CommandLine(command);
     if (!LineFits(line, kMediumLine, command)) return std::wstring();
     OpenWhenClosed();
     SerialChannel channel;
@@ -230,7 +226,7 @@ bool CEquipmentCommands::CheckEquipmentResponse() {
 
 void CEquipmentCommands::WriteCommand(const std::wstring& command) {
     std::wstring cmd = TrimWhite(command);
-    std::string line = Line(cmd);
+    std::string line = CommandLine(cmd);
     if (!LineFits(line, kShortLine, cmd)) return;
     OpenWhenClosed();
     SerialChannel().Send(line);
@@ -238,7 +234,7 @@ void CEquipmentCommands::WriteCommand(const std::wstring& command) {
 
 void CEquipmentCommands::SendRawCommand(const std::wstring& command) {
     std::wstring cmd = TrimWhite(command);
-    std::string line = Line(cmd);
+    std::string line = CommandLine(cmd);
     if (!LineFits(line, kShortLine, cmd)) return;
     OpenWhenClosed();
     SerialChannel channel;

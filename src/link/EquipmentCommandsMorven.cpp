@@ -3,29 +3,17 @@
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
+#include "link/CountedWaits.h"
 #include "link/LinkExchange.h"
 #include "link/LinkLog.h"
 #include "link/LinkText.h"
-#include "link/RunFlags.h"
 #include "link/Serial.h"
 
 using namespace eqlink;
 
-namespace {
-
-std::string Line(const std::wstring& command) {
-    return ToWire(command) + kCr;
-}
-
-bool IsRemove(const std::wstring& command) {
-    return command.find(L"*RM ") != std::wstring::npos || command.find(L"*RMV") != std::wstring::npos;
-}
-
-} // namespace
-
 std::wstring CEquipmentCommands_Morven::QueryEquipmentValue2(const std::wstring& command) {
     std::wstring cmd = TrimWhite(command);
-    std::string line = Line(cmd);
+    std::string line = CommandLine(cmd);
     if (!LineFits(line, 255, cmd)) return L"ERR";
     OpenWhenClosed();
     SerialChannel channel;
@@ -47,7 +35,7 @@ std::wstring CEquipmentCommands_Morven::QueryEquipmentValue(const std::wstring& 
 
 std::wstring CEquipmentCommands_Morven::QueryShortReply(const std::wstring& command) {
     std::wstring cmd = TrimWhite(command);
-    std::string line = Line(cmd);
+    std::string line = CommandLine(cmd);
     if (!LineFits(line, 259, cmd)) return L"NAK";
     OpenWhenClosed();
     bool update = cmd.find(L"*?UPDATEVER") != std::wstring::npos;
@@ -66,53 +54,31 @@ std::wstring CEquipmentCommands_Morven::QueryShortReply(const std::wstring& comm
 
 std::wstring CEquipmentCommands_Morven::SendCommand(const std::wstring& command) {
     std::wstring cmd = TrimWhite(command);
-    std::string line = Line(cmd);
+    std::string line = CommandLine(cmd);
     if (!LineFits(line, 259, cmd)) return L"ERR";
     OpenWhenClosed();
     SleepMs(100);
     SerialChannel channel;
-    bool remove = IsRemove(cmd);
+    bool remove = IsRemoveCommand(cmd);
     if (auto failed = FailureWord(Exchange(channel, line, {0, 50, remove ? -1 : 0}), kCommandRow, cmd))
         return *failed;
-    if (remove) {
-        int count = CArdelux40DlgShared::CommonFlag.load();
-        if (!WaitForAckCounted(count)) return L"ERR";
-        if (!WaitForXonCounted(count)) WriteLog(L"XON not received after complete *RM or *RMV command");
-        return L"SUCCESS";
-    }
+    if (remove) return RemoveCommandEnd(channel, 0);
     LogResult(cmd, L"SUCCESS");
     return L"SUCCESS";
 }
 
 bool CEquipmentCommands_Morven::WaitForXonCounted(int n) {
-    RunWatch run;
-    for (int k = 0;; ++k) {
-        if (WaitForXon(0) == L"XON") return true;
-        if (k > n) {
-            WriteLog(L"XON not received after count :" + std::to_wstring(k));
-            return false;
-        }
-        if (run.Stopped()) return false;
-        SleepMs(500);
-    }
+    SerialChannel channel;
+    return eqlink::WaitForXonCounted(channel, 0, n);
 }
 
 bool CEquipmentCommands_Morven::WaitForAckCounted(int n) {
-    RunWatch run;
-    for (int k = 1;; ++k) {
-        std::wstring verdict = WaitForAck(0);
-        if (verdict == L"ACK") return true;
-        if (verdict == L"NAK") {
-            WriteLog(L"NACK received after count :" + std::to_wstring(k));
-            return false;
-        }
-        if (k > n || run.Stopped()) return false;
-        SleepMs(1000);
-    }
+    SerialChannel channel;
+    return eqlink::WaitForAckCounted(channel, 0, n);
 }
 
 bool CEquipmentCommands_Morven::SendCommandCounted(const std::wstring& command) {
-    std::string line = Line(command);
+    std::string line = CommandLine(command);
     if (!LineFits(line, 255, command)) return false;
     SerialChannel channel;
     if (FailureWord(Exchange(channel, line, {0, 50, 0}), kCountedRow, command)) return false;

@@ -10,6 +10,7 @@
 #include "link/LinkLog.h"
 #include "link/LinkText.h"
 #include "link/Serial.h"
+#include "link/TelnetSocket.h"
 #include "platform/Files.h"
 
 namespace eqlink {
@@ -65,10 +66,58 @@ SerialFileAnswerSource::Status SerialFileAnswerSource::Read(std::string& bytes, 
                  L"equipment.");
         return Status::Lost;
     }
+    if (!m_reopenLine.empty()) WriteLog(m_reopenLine);
     CEquipmentCommands().OpenEquipmentPort(port);
     if (!g_SerialPort.IsOpen()) return Status::Lost;
     g_SerialPort.SetReadTimeoutMode(4);
     return Status::Data;
+}
+
+TelnetFileAnswerSource::Status TelnetFileAnswerSource::Read(std::string& bytes, size_t length) {
+    auto r = g_TelnetSocket.ReceiveBuffer(static_cast<int>(length));
+    bytes = std::move(r.bytes);
+    if (r.status == CTelnetSocket::ReceiveStatus::Data) {
+        m_timeouts = 0;
+        return Status::Data;
+    }
+    if (r.status != CTelnetSocket::ReceiveStatus::Timeout) return Status::Lost;
+    if (++m_timeouts < 3) return Status::Data;
+    m_timeouts = 0;
+    return Status::Silence;
+}
+
+StreamEnd ReceiveFileStream(FileAnswerSource& source, const StreamRules& rules, std::string& held) {
+    held.clear();
+    size_t total = 0; // L + 11 once the header is in
+    int silences = 0, loneXons = 0, reads = 0;
+    while (total == 0 || held.size() < total) {
+        if (!g_bRun) return StreamEnd::Stopped;
+        std::string chunk;
+        auto status = source.Read(chunk, rules.readSize);
+        ++reads;
+        if (status == FileAnswerSource::Status::Lost) return StreamEnd::Incomplete;
+        if (status == FileAnswerSource::Status::Silence) {
+            if (++silences >= 2) return StreamEnd::Incomplete;
+            continue;
+        }
+        if (chunk.size() == 1) {
+            loneXons = chunk[0] == kXon ? loneXons + 1 : 0;
+            if (loneXons > 0 && rules.loneXon) rules.loneXon();
+            if (loneXons > kMaxLoneXons) return StreamEnd::TooManyXons;
+        }
+        held += chunk;
+        if (total == 0 && held.size() >= 11) {
+            uint32_t length = rules.length(held);
+            if (length == 0) return StreamEnd::BadLength;
+            total = length + 11;
+        }
+        if (total != 0) {
+            if (held.size() > total) held.resize(total);
+            if (rules.progress) rules.progress(held.size());
+        }
+    }
+    if (reads == 1 && !g_bRun) return StreamEnd::Stopped;
+    return StreamEnd::Complete;
 }
 
 std::wstring ReceiveEquipmentFileOn(LinkChannel& channel, FileAnswerSource& source,
@@ -103,34 +152,13 @@ std::wstring ReceiveEquipmentFileOn(LinkChannel& channel, FileAnswerSource& sour
     if (!g_bRun) return std::wstring();
 
     std::string held;
-    size_t total = 0; // L + 11 once the header is in
-    int silences = 0, loneXons = 0, reads = 0;
-    while (total == 0 || held.size() < total) {
-        if (!g_bRun) return std::wstring();
-        std::string chunk;
-        auto status = source.Read(chunk, kReadSize);
-        ++reads;
-        if (status == FileAnswerSource::Status::Lost) break;
-        if (status == FileAnswerSource::Status::Silence) {
-            if (++silences >= 2) break;
-            continue;
-        }
-        if (chunk.size() == 1) {
-            loneXons = chunk[0] == kXon ? loneXons + 1 : 0;
-            if (loneXons > kMaxLoneXons) break;
-        }
-        held += chunk;
-        if (total == 0 && held.size() >= 11) {
-            uint32_t length = FileAnswerLength(held);
-            if (length == 0) break;
-            total = length + 11;
-        }
-        if (total != 0 && held.size() >= total) {
-            held.resize(total);
-            if (reads == 1 && !g_bRun) return std::wstring();
-        }
-    }
-    if (total == 0 || held.size() < total) {
+    StreamRules rules;
+    rules.readSize = kReadSize;
+    rules.length = FileAnswerLength;
+    StreamEnd end = ReceiveFileStream(source, rules, held);
+    if (end == StreamEnd::Stopped) return std::wstring();
+    size_t total = held.size();
+    if (end != StreamEnd::Complete) {
         WriteLog(kReceiveError);
         return L"ReceiveError";
     }

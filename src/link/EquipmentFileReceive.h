@@ -3,6 +3,7 @@
 // of L, L - 4 bytes of content, 4 trailer bytes. Shared by the serial and the
 // Ethernet command classes.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "link/LinkExchange.h"
@@ -35,6 +36,22 @@ public:
     virtual Status Read(std::string& bytes, size_t length) = 0;
 };
 
+enum class StreamEnd { Complete, Stopped, Incomplete, TooManyXons, BadLength };
+
+struct StreamRules {
+    size_t readSize = 10240;
+    // L from the answer's first 11 bytes; 0 refuses the answer.
+    std::function<uint32_t(const std::string& header)> length;
+    // Told of every read that brought a lone XON (the byte stays in the data).
+    std::function<void()> loneXon;
+    // Told of the bytes held after each read once L is known.
+    std::function<void(size_t held)> progress;
+};
+
+// Reads the answer (header, content, trailer) until L + 11 bytes are held (`held` then has exactly those),
+// the run is stopped (g_bRun), the link falls silent twice or is lost, or 26 lone XONs come in a row.
+StreamEnd ReceiveFileStream(FileAnswerSource& source, const StreamRules& rules, std::string& held);
+
 // The whole file request on a link; the result words of the command classes.
 std::wstring ReceiveEquipmentFileOn(LinkChannel& channel, FileAnswerSource& source,
                                     const FileRequestSteps& steps, const std::wstring& fileName,
@@ -45,7 +62,22 @@ std::wstring ReceiveEquipmentFileOn(LinkChannel& channel, FileAnswerSource& sour
 // lost ("Equipment cable disconnected ...").
 class SerialFileAnswerSource : public FileAnswerSource {
 public:
+    // `reopenLine`: logged when the port is found present and opened again.
+    explicit SerialFileAnswerSource(std::wstring reopenLine = std::wstring())
+        : m_reopenLine(std::move(reopenLine)) {}
     Status Read(std::string& bytes, size_t length) override;
+
+private:
+    std::wstring m_reopenLine;
+};
+
+// Receives on g_TelnetSocket: three time-outs in a row count as one silence; a closed connection is lost.
+class TelnetFileAnswerSource : public FileAnswerSource {
+public:
+    Status Read(std::string& bytes, size_t length) override;
+
+private:
+    int m_timeouts = 0;
 };
 
 } // namespace eqlink

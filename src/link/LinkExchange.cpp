@@ -2,6 +2,7 @@
 
 #include "link/LinkText.h"
 #include "link/Serial.h"
+#include "link/TelnetSocket.h"
 #include "platform/Time.h"
 
 namespace eqlink {
@@ -30,6 +31,19 @@ std::string SerialChannel::ReadOnce(size_t length) {
     g_SerialPort.Read(buffer.data(), static_cast<uint32_t>(length), &got);
     buffer.resize(got);
     return buffer;
+}
+
+int TelnetChannel::TryByte(char) {
+    auto r = g_TelnetSocket.ReceiveBuffer(1);
+    return r.bytes.size() == 1 ? static_cast<unsigned char>(r.bytes[0]) : -1;
+}
+
+bool TelnetChannel::Send(const std::string& bytes) {
+    return g_TelnetSocket.SendBytes(bytes);
+}
+
+std::string TelnetChannel::ReadOnce(size_t length) {
+    return g_TelnetSocket.ReceiveBuffer(static_cast<int>(length)).bytes;
 }
 
 std::wstring WaitFor(LinkChannel& channel, char target, int limit, const std::atomic<bool>* keepRunning) {

@@ -31,6 +31,16 @@ public:
     std::string ReadOnce(size_t length) override;
 };
 
+// g_TelnetSocket: each try is one receive of one byte (up to the receive time-out, 5 s); a time-out or a
+// closed connection is a failed try. A wait with limit n makes n + 2 tries.
+class TelnetChannel : public LinkChannel {
+public:
+    int TryByte(char target) override;
+    int Tries(int limit) const override { return limit + 2; }
+    bool Send(const std::string& bytes) override;
+    std::string ReadOnce(size_t length) override;
+};
+
 // "XON", "XOFF", "ACK", "NAK" or "ERR". An XON during the ACK wait ends it with
 // "ERR". `keepRunning`, when given, ends the wait with "ERR" after a failed try
 // once it is false.

@@ -14,6 +14,10 @@ std::wstring FromWire(std::string_view bytes) {
     return ax::AnsiToWide(bytes);
 }
 
+std::string CommandLine(const std::wstring& command) {
+    return ToWire(command) + kCr;
+}
+
 std::wstring TrimWhite(const std::wstring& text) {
     size_t begin = 0, end = text.size();
     while (begin < end && std::iswspace(text[begin]))

@@ -17,6 +17,8 @@ inline constexpr char kCr = 0x0D;
 std::string ToWire(const std::wstring& text);
 std::wstring FromWire(std::string_view bytes);
 std::wstring TrimWhite(const std::wstring& text);
+// The command as a line on the wire: its bytes and CR.
+std::string CommandLine(const std::wstring& command);
 
 // The bytes up to the first NUL, every CR and XON removed.
 std::wstring CleanAnswer(std::string_view bytes);

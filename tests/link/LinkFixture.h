@@ -10,6 +10,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "link/Serial.h"
+#include "link/TelnetSocket.h"
 #include "platform/Files.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
@@ -33,6 +34,8 @@ protected:
     }
     void TearDown() override {
         g_SerialPort.Close();
+        g_TelnetSocket.Close();
+        g_TelnetSocket.SetReceiveTimeout(5000);
         if (sim) sim->Stop();
         g_bRun = false;
         g_bSendRunning = false;
@@ -52,6 +55,23 @@ protected:
             r.CommandType = options.profile.commandType;
             r.E_FamilyName = ax::AnsiToWide(options.profile.family);
         });
+        return *sim;
+    }
+
+    // The same instrument on TCP 127.0.0.1 at an ephemeral port, named by the record; receives wait 100 ms.
+    sim::Simulator& Ethernet(const std::string& profile = "morven.profile") {
+        sim::Options options;
+        options.profile = sim::Profile::Load(std::filesystem::path(ARDELUX_SOURCE_DIR) / "tests" /
+                                             "simulator" / "profiles" / profile);
+        options.folder = folder;
+        sim = sim::Simulator::OnTcp(options, 0);
+        settings.UpdateEquipment([&](EquipmentRecord& r) {
+            r.E_TelnetIP = L"127.0.0.1";
+            r.TelnetPort = sim->Port();
+            r.CommandType = options.profile.commandType;
+            r.E_FamilyName = ax::AnsiToWide(options.profile.family);
+        });
+        g_TelnetSocket.SetReceiveTimeout(100);
         return *sim;
     }
 

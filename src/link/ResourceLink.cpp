@@ -1,0 +1,512 @@
+#include "link/ResourceLink.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "foundation/Globals.h"
+#include "foundation/Log.h"
+#include "foundation/Settings.h"
+#include "link/EquipmentCommands.h"
+#include "link/EquipmentFileReceive.h"
+#include "link/LinkExchange.h"
+#include "link/LinkLog.h"
+#include "link/LinkText.h"
+#include "link/Serial.h"
+#include "link/TelnetSocket.h"
+#include "platform/Files.h"
+
+using namespace eqlink;
+
+namespace {
+
+constexpr size_t kMaxCommand = 259;
+constexpr size_t kFrame = 2048;
+
+EquipmentRecord Record() {
+    return g_pXmlGlobalObj->Equipment();
+}
+
+// The link in use; the XON try on Ethernet takes up to 25 bytes and finds the XON among them. A wait with
+// count n makes n + 1 tries on either link.
+class LinkInUse : public LinkChannel {
+public:
+    LinkInUse() : m_ethernet(ResourceLink::UsesEthernet()) {}
+    int TryByte(char target) override {
+        if (!m_ethernet) return m_serial.TryByte(target);
+        auto r = g_TelnetSocket.ReceiveBuffer(target == kXon ? 25 : 1);
+        if (r.bytes.empty()) return -1;
+        return target == kXon && r.bytes.find(kXon) != std::string::npos
+                   ? kXon
+                   : static_cast<unsigned char>(r.bytes[0]);
+    }
+    int Tries(int limit) const override { return limit + 1; }
+    bool Send(const std::string& bytes) override {
+        return m_ethernet ? g_TelnetSocket.SendBytes(bytes) : m_serial.Send(bytes);
+    }
+    std::string ReadOnce(size_t length) override {
+        return m_ethernet ? g_TelnetSocket.ReceiveBuffer(static_cast<int>(length)).bytes
+                          : m_serial.ReadOnce(length);
+    }
+    bool Ethernet() const { return m_ethernet; }
+
+private:
+    bool m_ethernet;
+    SerialChannel m_serial;
+};
+
+// Reads until `length` bytes are in, or a read brings nothing within its time-out.
+std::string ReadFull(LinkChannel& channel, size_t length) {
+    std::string bytes;
+    while (bytes.size() < length) {
+        std::string chunk = channel.ReadOnce(length - bytes.size());
+        if (chunk.empty()) break;
+        bytes += chunk;
+    }
+    return bytes;
+}
+
+// An answer line: the first read as the protocol has it, then, for an answer split over several reads, more
+// reads (150 ms each) until its CR and the byte after it are in, `length` bytes are held, or nothing comes.
+std::string ReadAnswer(LinkChannel& channel, size_t length, bool serial) {
+    std::string bytes = channel.ReadOnce(length);
+    if (serial) g_SerialPort.SetReadTimeoutMode(0);
+    while (!bytes.empty() && bytes.size() < length) {
+        size_t cr = bytes.find(kCr);
+        if (cr != std::string::npos && cr + 1 < bytes.size()) break;
+        std::string more = channel.ReadOnce(length - bytes.size());
+        if (more.empty()) break;
+        bytes += more;
+    }
+    return bytes;
+}
+
+constexpr FailureRow kHandshakeRow{{L"ErrXON", LogKind::Xon},
+                                   {L"ErrXOFF", LogKind::Xoff},
+                                   {L"ErrACK", LogKind::Nak},
+                                   {L"ErrACK", LogKind::Nak}};
+constexpr FailureRow kListRow{{L"ErrXON", LogKind::Xon},
+                              {L"ErrXOFF", LogKind::Xoff},
+                              {L"ErrNAK", LogKind::Nak},
+                              {L"ErrNAK", LogKind::Nak}};
+constexpr FailureRow kCommand2Row{
+    {L"", LogKind::Xon}, {L"", LogKind::Xoff}, {L"", LogKind::None}, {L"", LogKind::None}};
+constexpr FailureRow kBlockRow{
+    {L"", LogKind::Xon}, {L"", LogKind::Xoff}, {L"", LogKind::Nak}, {L"", LogKind::Nak}};
+
+// While the access command is on the wire (CommonFlag 99) no log line names the command.
+std::wstring Logged(const std::wstring& command) {
+    return CArdelux40DlgShared::CommonFlag.load() == 99 ? std::wstring() : command;
+}
+
+std::wstring Format(const char* format, int a, int b = 0, int c = 0, int d = 0) {
+    char text[256];
+    std::snprintf(text, sizeof(text), format, a, b, c, d);
+    return FromWire(text);
+}
+
+} // namespace
+
+bool ResourceLink::UsesEthernet() {
+    EquipmentRecord record = Record();
+    return !record.E_TelnetIP.empty() && record.TelnetPort != -1;
+}
+
+void ResourceLink::Range(int low, int high) {
+    if (m_progress) m_progress->SetRange(low, high);
+}
+
+void ResourceLink::Position(int position) {
+    if (m_progress) m_progress->SetPos(position);
+}
+
+void ResourceLink::ClosePort() {
+    g_SerialPort.Close();
+}
+
+void ResourceLink::OpenEquipmentPort() {
+    if (!g_SerialPort.IsOpen()) CEquipmentCommands().OpenEquipmentPort(Record().E_ComPort);
+}
+
+int ResourceLink::OpenPortAt230400() {
+    if (g_SerialPort.IsOpen()) g_SerialPort.Close();
+    g_SerialPort.Open(Record().E_ComPort, 0, 0, true);
+    g_SerialPort.Setup(230400, 8, 0, 0);
+    g_SerialPort.Purge();
+    return g_SerialPort.GetBaudRate();
+}
+
+std::wstring ResourceLink::WaitForXon(int count) {
+    SerialChannel channel;
+    return WaitFor(channel, kXon, count);
+}
+
+std::wstring ResourceLink::WaitForXoff(int count) {
+    SerialChannel channel;
+    return WaitFor(channel, kXoff, count);
+}
+
+std::wstring ResourceLink::WaitForAck(int count) {
+    SerialChannel channel;
+    return WaitFor(channel, kAck, count);
+}
+
+std::wstring ResourceLink::WaitForXon1(int count) {
+    SerialChannel channel;
+    return WaitFor(channel, kXon, count, &g_bSendRunning);
+}
+
+std::wstring ResourceLink::WaitForXoff1(int count) {
+    SerialChannel channel;
+    return WaitFor(channel, kXoff, count, &g_bSendRunning);
+}
+
+std::wstring ResourceLink::WaitForAck1(int count) {
+    SerialChannel channel;
+    return WaitFor(channel, kAck, count, &g_bSendRunning);
+}
+
+std::wstring ResourceLink::WaitForXonOnLink(int count) {
+    LinkInUse channel;
+    return WaitFor(channel, kXon, count, &g_bSendRunning);
+}
+
+std::wstring ResourceLink::WaitForXoffOnLink(int count) {
+    LinkInUse channel;
+    return WaitFor(channel, kXoff, count, &g_bSendRunning);
+}
+
+std::wstring ResourceLink::WaitForAckOnLink(int count) {
+    LinkInUse channel;
+    return WaitFor(channel, kAck, count, &g_bSendRunning);
+}
+
+void ResourceLink::LogXonError(const std::wstring& command) {
+    LogXon(command);
+}
+void ResourceLink::LogXoffError(const std::wstring& command) {
+    LogXoff(command);
+}
+void ResourceLink::LogNakError(const std::wstring& command) {
+    LogNak(command);
+}
+void ResourceLink::LogCommandResult(const std::wstring& command, const std::wstring& value) {
+    LogResult(command, value);
+}
+
+std::wstring ResourceLink::Handshake(const std::wstring& command, bool pause) {
+    std::string line = CommandLine(command);
+    if (!LineFits(line, kMaxCommand, Logged(command))) return L"ErrXON";
+    if (pause) SleepMs(500);
+    SerialChannel channel;
+    if (auto failed = FailureWord(Exchange(channel, line, {0, 50, 0}), kHandshakeRow, Logged(command)))
+        return *failed;
+    if (CArdelux40DlgShared::CommonFlag.load() != 99) LogResult(command, L"Success");
+    return L"ACK";
+}
+
+std::wstring ResourceLink::SendCommandHandshake(const std::wstring& command) {
+    return Handshake(command, true);
+}
+
+std::wstring ResourceLink::SendCommandHandshake2(const std::wstring& command) {
+    return Handshake(command, false);
+}
+
+bool ResourceLink::SendCommand2(const std::wstring& command) {
+    std::string line = CommandLine(command);
+    if (!LineFits(line, kMaxCommand, Logged(command))) return false;
+    SerialChannel channel;
+    if (FailureWord(Exchange(channel, line, {0, 50, 0}), kCommand2Row, Logged(command))) return false;
+    LogResult(Logged(command), L"Success");
+    return true;
+}
+
+std::wstring ResourceLink::ListReply(const std::wstring& command, std::atomic<bool>& endedCrXon,
+                                     size_t length, bool successFirst) {
+    std::wstring cmd = TrimWhite(command);
+    std::string line = CommandLine(cmd);
+    if (!LineFits(line, 1023, cmd)) return L"ErrXON";
+    SerialChannel channel;
+    Outcome o = Exchange(channel, line, {endedCrXon.load() ? -1 : 0, 50, 0, 0, 200, 0});
+    if (o.stage == Stage::NoXon) {
+        LogXon(cmd);
+        return L"ErrXON";
+    }
+    if (auto failed = FailureWord(o, kListRow, cmd)) return *failed;
+    SleepMs(200);
+    std::string bytes = ReadAnswer(channel, length, true);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 50) {
+            endedCrXon = false;
+            break;
+        }
+        if (bytes[i] == kCr) endedCrXon = i + 1 < bytes.size() && bytes[i + 1] == kXon;
+    }
+    std::wstring answer = CleanAnswer(bytes);
+    if (successFirst) {
+        LogResult(cmd, L"SUCCESS");
+        WriteLog(L"Result is : " + answer);
+    } else {
+        LogResult(cmd, answer);
+    }
+    return answer;
+}
+
+std::wstring ResourceLink::QueryListReply(const std::wstring& command) {
+    return ListReply(command, g_bReplyEndedCrXon, 250, false);
+}
+
+std::wstring ResourceLink::QueryListReply2(const std::wstring& command) {
+    return ListReply(command, g_bReplyEndedCrXon2, 50, true);
+}
+
+bool ResourceLink::SendBlock(const uint8_t* data, int length, int set) {
+    std::string bytes(reinterpret_cast<const char*>(data), static_cast<size_t>(length) + 1);
+    std::wstring shown = BlockText(data, static_cast<size_t>(length));
+    // Set 1 ends with the user's stop; the link set also chooses the link (its ACK wait has 11 tries).
+    LinkInUse onLink;
+    SerialChannel serial;
+    LinkChannel& channel = set == 3 ? static_cast<LinkChannel&>(onLink) : serial;
+    const std::atomic<bool>* run = set == 2 ? nullptr : &g_bSendRunning;
+    if (WaitFor(channel, kXon, 0, run) != L"XON") {
+        LogXon(shown);
+        return false;
+    }
+    channel.Send(bytes);
+    if (WaitFor(channel, kXoff, 50, run) != L"XOFF") {
+        LogXoff(shown);
+        return false;
+    }
+    if (WaitFor(channel, kAck, set == 3 ? 10 : 0, run) != L"ACK") {
+        LogNak(shown);
+        return false;
+    }
+    return true;
+}
+
+bool ResourceLink::SendBlockOnLink(const uint8_t* data, int length) {
+    return SendBlock(data, length, 3);
+}
+
+bool ResourceLink::SendBlock1(const uint8_t* data, int length) {
+    return SendBlock(data, length, 1);
+}
+
+bool ResourceLink::SendBlock2(const uint8_t* data, int length) {
+    return SendBlock(data, length, 2);
+}
+
+// What tells the two Morven receives apart.
+struct ResourceLink::MorvenReceive {
+    const wchar_t* title;
+    int firstPauseMs;
+    int xonCount;
+    int xoffCount;
+    int framePauseMs;
+    bool progress;
+    bool skipHeader;
+    bool echoAfterSend; // Ethernet: one receive after the command, logged
+    bool fourValueLog;  // the size line with the bytes of the size answer
+    bool lastByteLine;  // a frame error also logs the frame's last byte
+};
+
+std::wstring ResourceLink::Morven_DLEqToPcSending(const std::wstring& command, const std::wstring& localPath,
+                                                  bool skipHeader) {
+    MorvenReceive how{L"--------Morven_DLEqToPcSending----\ncommand :",
+                      100,
+                      100,
+                      100,
+                      100,
+                      !skipHeader,
+                      skipHeader,
+                      false,
+                      true,
+                      false};
+    return ReceiveMorvenFile(command, localPath, how);
+}
+
+std::wstring ResourceLink::EqToPcSending1(const std::wstring& command, const std::wstring& localPath,
+                                          const std::wstring& marker) {
+    bool window = marker == L"RESOURCE_UPDATE";
+    MorvenReceive how{
+        L"--------EqToPcSending1----\ncommand :", 2000, 50, 200, 400, window, false, !window, false, true};
+    return ReceiveMorvenFile(command, localPath, how);
+}
+
+std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const std::wstring& localPath,
+                                             const MorvenReceive& how) {
+    WriteLog(how.title + command + L"\nFilepath :" + localPath);
+    SleepMs(how.firstPauseMs);
+    std::string line = CommandLine(command);
+    if (!LineFits(line, 1023, command)) return L"Error";
+    LinkInUse link;
+    if (WaitFor(link, kXon, how.xonCount, &g_bSendRunning) != L"XON") {
+        LogXon(command);
+        return L"ErrXON";
+    }
+    link.Send(line);
+    if (how.echoAfterSend && link.Ethernet()) WriteLog(g_TelnetSocket.Receive(100));
+    if (WaitFor(link, kXoff, how.xoffCount, &g_bSendRunning) != L"XOFF") {
+        LogXoff(command);
+        return L"ErrXOFF";
+    }
+    std::wstring verdict = WaitFor(link, kAck, 0, &g_bSendRunning);
+    if (verdict == L"NAK") {
+        LogNak(command);
+        return L"ErrNAK";
+    }
+    if (verdict != L"ACK") {
+        WriteLog(L"Not received ACK or NAK,Serial port error");
+        return L"Error";
+    }
+    SleepMs(100);
+    if (!link.Ethernet()) g_SerialPort.SetReadTimeoutMode(4);
+    std::string sizeBytes = ReadAnswer(link, 30, !link.Ethernet());
+    if (!link.Ethernet()) g_SerialPort.SetReadTimeoutMode(4);
+    std::wstring sizeText = TrimWhite(CleanAnswer(sizeBytes));
+    WriteLog(L"Result for the Command :" + sizeText);
+    size_t at = std::wstring::npos;
+    for (const wchar_t* word : {L"*INSTALLATION SIZE=", L"*FILE SIZE="}) {
+        at = sizeText.find(word);
+        if (at != std::wstring::npos) {
+            sizeText.erase(at, std::wcslen(word));
+            break;
+        }
+    }
+    std::wstring digits = TrimWhite(sizeText.substr(at == std::wstring::npos ? 0 : at));
+    if (at == std::wstring::npos || digits.empty() ||
+        digits.find_first_not_of(L"0123456789") != std::wstring::npos || digits.size() > 9 ||
+        std::stoul(digits) > kMaxFileLength) {
+        WriteLog(L"Unknow result from our equipment");
+        return L"Error";
+    }
+    int size = static_cast<int>(std::stoul(digits));
+    int blocks = size / static_cast<int>(kFrame), rest = size % static_cast<int>(kFrame);
+    if (how.progress) Range(0, blocks);
+    WriteLog(how.fourValueLog
+                 ? Format("Total Bytes Read from Port :%d\nTotal file size :%d\nTotal Block :%d\n"
+                          "Remaining Bytes :%d",
+                          static_cast<int>(sizeBytes.size()), size, blocks, rest)
+                 : Format("Total file size :%d\nTotal Block :%d\nRemaining Bytes :%d", size, blocks, rest));
+    if (!g_bRun) return L"Abort";
+
+    std::string file;
+    std::wstring family = Record().E_FamilyName;
+    bool failed = false;
+    for (int k = 0;; ++k) {
+        if (!g_bRun) {
+            link.Send(std::string(1, kNak));
+            WriteLog(L"Issuing NACK command when User abort while receiving resource file in Resource Update "
+                     L"PaneL");
+            return L"Abort";
+        }
+        if (how.progress) Position(k);
+        if (k > blocks) {
+            link.Send(std::string(1, kAck));
+            WriteLog(L"Total File Bytes received from Morven -> SUCCESS");
+            break;
+        }
+        bool last = k == blocks;
+        size_t length = last ? static_cast<size_t>(rest) + 3 : kFrame + 3;
+        link.Send(std::string(1, kAck));
+        SleepMs(how.framePauseMs);
+        std::string frame = ReadFull(link, length);
+        WriteLog(last
+                     ? Format("Remaining Bytes Received :%d -> SUCCESS", size - static_cast<int>(file.size()))
+                     : Format("Block Count Number : %d off %d -> SUCCESS", k + 1, blocks));
+        // A frame cut short is an error, whichever frame it is: its missing bytes are not made up.
+        if (frame.size() < length) {
+            WriteLog(L"Error while receiving data from the equipemnt : " + localPath);
+            failed = true;
+            break;
+        }
+        if (frame[0] != kXoff) {
+            WriteLog(L"NOT RECEIVED XOFF FROM " + family);
+            failed = true;
+        } else if (!last && frame.back() != kXon) {
+            WriteLog(L"NOT RECEIVED XON FROM " + family);
+            failed = true;
+        }
+        if (failed) {
+            if (how.lastByteLine) WriteLog(FromWire(frame.substr(frame.size() - 1)));
+            break;
+        }
+        file.append(frame, 1, length - 3);
+    }
+    if (how.progress || how.lastByteLine) Position(0);
+    if (failed) return L"Error";
+    if (how.skipHeader && file.size() < 40) {
+        WriteLog(L"File shorter than its 40-byte header : " + localPath);
+        return L"Error";
+    }
+    std::string_view content = how.skipHeader ? std::string_view(file).substr(40) : std::string_view(file);
+    if (!ax::ReplaceFile(std::filesystem::path(localPath), content)) {
+        WriteLog(L"File not created properly in local system : " + localPath);
+        return L"Error";
+    }
+    WriteLog(how.skipHeader ? L"File is creating in the local system -> SUCCESS"
+                            : L"File is creating in the local system.");
+    return L"Success";
+}
+
+std::wstring ResourceLink::ReceiveEquipmentFile(const std::wstring& command, int expectedLength,
+                                                const std::wstring& localPath) {
+    std::wstring code = command.size() >= 6 ? command.substr(4, 2) : std::wstring();
+    WriteLog(L"File name to be stored in equipment is : " + command);
+    SleepMs(500);
+    std::string line = CommandLine(command);
+    if (!LineFits(line, kMaxCommand, command)) return L"Error";
+    if (WaitForXon1(5) != L"XON") {
+        LogXon(command);
+        return L"ErrXON";
+    }
+    WriteLog(L"Command writing in serial port : " + command);
+    SerialChannel().Send(line);
+    if (WaitForXoff1(50) != L"XOFF") {
+        LogXoff(command);
+        return L"ErrXOFF";
+    }
+    if (WaitForAck1(0) != L"ACK") {
+        LogNak(command);
+        return L"ErrNAK";
+    }
+    SleepMs(300);
+    LogResult(command, L"Success");
+    if (!g_bRun) return L"Abort";
+
+    bool fromHeader = code == L"01" || code == L"02" || code == L"04" || code == L"05" ||
+                      command.find(L"CV") != std::wstring::npos;
+    StreamRules rules;
+    rules.readSize = 1 << 20;
+    rules.length = [&](const std::string& header) -> uint32_t {
+        WriteLog(L"File size in the equipment  : " + FromWire(header.substr(3, 8)));
+        uint32_t length =
+            fromHeader ? FileAnswerLength(header) : static_cast<uint32_t>(std::max(expectedLength, 0));
+        if (length < 4 || length > kMaxFileLength) return 0;
+        Range(0, static_cast<int>(length) + 100);
+        return length;
+    };
+    rules.loneXon = [] {
+        WriteLog(L"XON received while receiving file from equipment. Possibly bytes lost.");
+    };
+    rules.progress = [this](size_t held) { Position(static_cast<int>(held)); };
+    SerialFileAnswerSource source(L"Opening port after checking the port.");
+    std::string held;
+    StreamEnd end = ReceiveFileStream(source, rules, held);
+    if (end == StreamEnd::Stopped) return L"Abort";
+    if (end == StreamEnd::TooManyXons)
+        WriteLog(
+            L"XON received more than 25 times while receiving file from equipment. Possibly bytes lost.");
+    if (end != StreamEnd::Complete) {
+        WriteLog(L"Error while receiving data from the equipemnt : " + localPath);
+        return L"Error";
+    }
+    WriteLog(L"Exact bytes read from the equipment");
+    if (!ax::ReplaceFile(std::filesystem::path(localPath),
+                         std::string_view(held).substr(11, held.size() - 15))) {
+        WriteLog(L"File not created properly in local system : " + localPath);
+        return L"Error";
+    }
+    WriteLog(L"File is creating in the local system.");
+    return L"Success";
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The resource window's own protocol operations: its three wait sets and the link-choosing waits, command and
+// block senders, list queries, and the file receives. Resource_Update forwards to them; they keep no state of
+// their own (only the process-wide flags), so any instance serves.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+// The resource window's progress bar, as the transfers drive it.
+class TransferProgress {
+public:
+    virtual ~TransferProgress() = default;
+    virtual void SetRange(int low, int high) = 0;
+    virtual void SetPos(int position) = 0;
+};
+
+class ResourceLink {
+public:
+    explicit ResourceLink(TransferProgress* progress = nullptr) : m_progress(progress) {}
+
+    // The Ethernet link is in use when the record holds an address and a port.
+    static bool UsesEthernet();
+
+    void ClosePort();
+    void ClosePort1() { ClosePort(); }
+    void OpenEquipmentPort();
+    void OpenEquipmentPort1() { OpenEquipmentPort(); }
+    // Reopens the serial port at 230400 baud; the rate read back.
+    int OpenPortAt230400();
+
+    // Serial waits: "XON"/"XOFF"/"ACK"/"NAK" or "ERR" after count + 1 tries. Set 1 also ends after a failed
+    // try once g_bSendRunning is false; the link waits choose the link and end the same way.
+    std::wstring WaitForXon(int count);
+    std::wstring WaitForXoff(int count);
+    std::wstring WaitForAck(int count);
+    std::wstring WaitForXon1(int count);
+    std::wstring WaitForXoff1(int count);
+    std::wstring WaitForAck1(int count);
+    std::wstring WaitForXon2(int count) { return WaitForXon(count); }
+    std::wstring WaitForXoff2(int count) { return WaitForXoff(count); }
+    std::wstring WaitForAck2(int count) { return WaitForAck(count); }
+    std::wstring WaitForXonOnLink(int count);
+    std::wstring WaitForXoffOnLink(int count);
+    std::wstring WaitForAckOnLink(int count);
+
+    // "ACK", "ErrACK", "ErrXOFF" or "ErrXON".
+    std::wstring SendCommandHandshake(const std::wstring& command);
+    std::wstring SendCommandHandshake2(const std::wstring& command);
+    bool SendCommand2(const std::wstring& command);
+    // The answer, or "ErrNAK", "ErrXOFF", "ErrXON".
+    std::wstring QueryListReply(const std::wstring& command);
+    std::wstring QueryListReply2(const std::wstring& command);
+    // `length` data bytes and the check byte that follows them.
+    bool SendBlockOnLink(const uint8_t* data, int length);
+    bool SendBlock1(const uint8_t* data, int length);
+    bool SendBlock2(const uint8_t* data, int length);
+
+    void LogXonError(const std::wstring& command);
+    void LogXoffError(const std::wstring& command);
+    void LogNakError(const std::wstring& command);
+    void LogCommandResult(const std::wstring& command, const std::wstring& value);
+    void LogXonError2(const std::wstring& command) { LogXonError(command); }
+    void LogXoffError2(const std::wstring& command) { LogXoffError(command); }
+    void LogNakError2(const std::wstring& command) { LogNakError(command); }
+    void LogCommandResult2(const std::wstring& command, const std::wstring& value) {
+        LogCommandResult(command, value);
+    }
+
+    // Morven file receives: "Success", "Error", "Abort", "ErrNAK", "ErrXOFF" or "ErrXON".
+    std::wstring Morven_DLEqToPcSending(const std::wstring& command, const std::wstring& localPath,
+                                        bool skipHeader);
+    std::wstring EqToPcSending1(const std::wstring& command, const std::wstring& localPath,
+                                const std::wstring& marker);
+    // The other families' file receive on the serial port.
+    std::wstring ReceiveEquipmentFile(const std::wstring& command, int expectedLength,
+                                      const std::wstring& localPath);
+
+private:
+    struct MorvenReceive;
+    std::wstring ReceiveMorvenFile(const std::wstring& command, const std::wstring& localPath,
+                                   const MorvenReceive& how);
+    std::wstring Handshake(const std::wstring& command, bool pause);
+    std::wstring ListReply(const std::wstring& command, std::atomic<bool>& endedCrXon, size_t length,
+                           bool successFirst);
+    bool SendBlock(const uint8_t* data, int length, int set);
+    void Range(int low, int high);
+    void Position(int position);
+
+    TransferProgress* m_progress;
+};
