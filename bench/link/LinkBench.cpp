@@ -10,7 +10,11 @@
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "link/EquipmentCommands.h"
+#include "link/EquipmentCommandsMorven.h"
+#include "link/EquipmentCommandsTelnet.h"
 #include "link/Serial.h"
+#include "link/TelnetSocket.h"
+#include "platform/Files.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
 #include "simulator/Simulator.h"
@@ -19,24 +23,33 @@ namespace {
 
 constexpr double kWireMsPerRecord = 45.0 * 10.0 / 230400.0 * 1000.0;
 
-// A data folder, the record pointing at the double, the port open.
+// A data folder, the record pointing at the double (on a pty, or on TCP), the link open.
 struct Bench {
-    Bench() {
+    explicit Bench(bool ethernet = false) {
         std::filesystem::create_directories(tmp.path() / "data");
         g_strDataFolder = (tmp.path() / "data").wstring();
         g_pXmlGlobalObj = &settings;
         g_nXonTimeout = 3000;
         g_nAckTimeout = 15000;
-        instrument = sim::Simulator::OnPty({});
+        instrument = ethernet ? sim::Simulator::OnTcp({}, 0) : sim::Simulator::OnPty({});
         settings.UpdateEquipment([&](EquipmentRecord& r) {
             r.E_ComPort = ax::AnsiToWide(instrument->SlavePath());
             r.BaudRate = 230400;
             r.CommandType = 0;
+            if (ethernet) {
+                r.E_TelnetIP = L"127.0.0.1";
+                r.TelnetPort = instrument->Port();
+            }
         });
-        CEquipmentCommands().OpenEquipmentPort(settings.Equipment().E_ComPort);
+        if (ethernet) {
+            CEquipmentCommands_Telnet().OpenEquipmentPort();
+        } else {
+            CEquipmentCommands().OpenEquipmentPort(settings.Equipment().E_ComPort);
+        }
     }
     ~Bench() {
         g_SerialPort.Close();
+        g_TelnetSocket.Close();
         instrument->Stop();
         g_pXmlGlobalObj = nullptr;
     }
@@ -83,9 +96,9 @@ void Report(benchmark::State& state, std::chrono::steady_clock::duration total, 
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_SendHexLine(benchmark::State& state) {
-    Bench bench;
-    CEquipmentCommands commands;
+template <typename Commands> void SendRecords(benchmark::State& state, bool ethernet) {
+    Bench bench(ethernet);
+    Commands commands;
     uint32_t address = 0;
     double user = UserCpuMs();
     auto start = std::chrono::steady_clock::now();
@@ -95,6 +108,10 @@ void BM_SendHexLine(benchmark::State& state) {
     }
     Report(state, std::chrono::steady_clock::now() - start, 0.0, UserCpuMs() - user);
     state.counters["wire_ms_per_record"] = kWireMsPerRecord;
+}
+
+void BM_SendHexLine(benchmark::State& state) {
+    SendRecords<CEquipmentCommands>(state, false);
 }
 BENCHMARK(BM_SendHexLine)->UseRealTime()->MinTime(2.0);
 
@@ -110,6 +127,42 @@ void BM_QueryEquipmentValue(benchmark::State& state) {
     Report(state, std::chrono::steady_clock::now() - start, 200.0, UserCpuMs() - user);
 }
 BENCHMARK(BM_QueryEquipmentValue)->UseRealTime()->Iterations(20);
+
+void BM_SendHexLineTcp(benchmark::State& state) {
+    SendRecords<CEquipmentCommands_Telnet>(state, true);
+}
+BENCHMARK(BM_SendHexLineTcp)->UseRealTime()->MinTime(2.0);
+
+// Blocks of 2048 bytes and their check byte, each with its XON, XOFF and counted ACK.
+template <typename Commands> void SendBlocks(benchmark::State& state, bool ethernet) {
+    Bench bench(ethernet);
+    Commands commands;
+    if (!commands.SendCommandCounted(L"*FILE NAME=bench.bin SIZE=2048000000 BLOCK=2048")) {
+        state.SkipWithError("upload refused");
+        return;
+    }
+    std::string block(2048, '\0');
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<char>(i * 31);
+    block += static_cast<char>(sim::BlockCheckByte(block));
+    for (auto _ : state) {
+        if (!commands.SendBlockCounted(reinterpret_cast<const uint8_t*>(block.data()), 2048))
+            state.SkipWithError("block refused");
+    }
+    state.counters["blocks_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 2048);
+}
+
+void BM_SendBlockSerial(benchmark::State& state) {
+    SendBlocks<CEquipmentCommands_Morven>(state, false);
+}
+BENCHMARK(BM_SendBlockSerial)->UseRealTime()->MinTime(2.0);
+
+void BM_SendBlockTcp(benchmark::State& state) {
+    SendBlocks<CEquipmentCommands_Telnet>(state, true);
+}
+BENCHMARK(BM_SendBlockTcp)->UseRealTime()->MinTime(2.0);
 
 } // namespace
 

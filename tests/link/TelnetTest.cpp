@@ -171,3 +171,26 @@ TEST_F(TelnetCommandsTest, FileReceiveRunsOnTcpAndRefusesALyingLength) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TelnetCommandsTest, BlocksCarryTheirCheckByte) {
+    auto& instrument = Ethernet();
+    CEquipmentCommands_Telnet commands;
+    ASSERT_TRUE(commands.OpenEquipmentPort());
+    std::string file(5000, 'z');
+    for (size_t i = 0; i < file.size(); ++i)
+        file[i] = static_cast<char>(i * 31);
+    ASSERT_TRUE(commands.SendCommandCounted(L"*FILE NAME=t/up.bin SIZE=5000 BLOCK=2048"));
+    for (size_t at = 0; at <= file.size(); at += 2048) {
+        std::string block = file.substr(at, 2048);
+        block += static_cast<char>(sim::BlockCheckByte(block));
+        ASSERT_TRUE(commands.SendBlockCounted(reinterpret_cast<const uint8_t*>(block.data()),
+                                              static_cast<int>(block.size() - 1)))
+            << DayLog();
+    }
+    EXPECT_TRUE(ax::ReadWholeFile(folder / "t" / "up.bin").value_or("-") == file);
+    (void)instrument;
+}
+
+} // namespace

@@ -1,0 +1,242 @@
+// The resource window's operations on either link against the instrument double.
+#include <chrono>
+#include <random>
+
+#include "link/EquipmentCommandsTelnet.h"
+#include "link/ResourceLink.h"
+#include "LinkFixture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class ResourceLinkTest : public LinkFixture {
+protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        g_bSendRunning = true;
+    }
+    // The instrument on the link asked for, ready to talk.
+    sim::Simulator& On(bool ethernet) {
+        if (!ethernet) {
+            auto& s = Serial("morven.profile");
+            ResourceLink().OpenEquipmentPort();
+            return s;
+        }
+        auto& s = Ethernet();
+        EXPECT_TRUE(CEquipmentCommands_Telnet().OpenEquipmentPort());
+        return s;
+    }
+    std::string MakeFile(const std::string& name, size_t size) {
+        std::string bytes(size, '\0');
+        std::mt19937 random(static_cast<unsigned>(size) + 1);
+        for (auto& b : bytes)
+            b = static_cast<char>(random());
+        ax::ReplaceFile(folder / name, bytes);
+        return bytes;
+    }
+    std::wstring Local(const std::string& name) const { return (tmp.path() / name).wstring(); }
+};
+
+// The bytes the program sent, once `done` holds for them (the instrument reads them a moment later), or after
+// 3 s.
+template <typename Done> std::string SentWhen(sim::Simulator& instrument, Done done) {
+    std::string sent;
+    for (auto end = Clock::now() + std::chrono::seconds(3); Clock::now() < end;) {
+        sent = instrument.GetTranscript().FromPc();
+        if (!sent.empty() && done(sent)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return sent;
+}
+
+struct SizeOnLink {
+    bool ethernet;
+    size_t size;
+};
+
+class MorvenReceive : public ResourceLinkTest, public ::testing::WithParamInterface<SizeOnLink> {};
+
+TEST_P(MorvenReceive, FileArrivesByteExact) {
+    auto [ethernet, size] = GetParam();
+    auto& instrument = On(ethernet);
+    std::string content = MakeFile("m.bin", size);
+    EXPECT_EQ(ResourceLink().Morven_DLEqToPcSending(L"*?FILE NAME=m.bin BLOCK=2048", Local("out.bin"), false),
+              L"Success");
+    EXPECT_TRUE(ax::ReadWholeFile(tmp.path() / "out.bin").value_or("-") == content);
+    long acks = static_cast<long>(size / 2048 + 2); // one per frame and the final one
+    std::string sent = SentWhen(
+        instrument, [&](const std::string& s) { return std::count(s.begin(), s.end(), '\x06') >= acks; });
+    EXPECT_EQ(sent.rfind("*?FILE NAME=m.bin BLOCK=2048\r", 0), 0u);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), '\x06'), acks);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLinks, MorvenReceive,
+                         ::testing::Values(SizeOnLink{false, 0}, SizeOnLink{false, 10},
+                                           SizeOnLink{false, 2048}, SizeOnLink{false, 4096},
+                                           SizeOnLink{false, 5000}, SizeOnLink{true, 0}, SizeOnLink{true, 10},
+                                           SizeOnLink{true, 2048}, SizeOnLink{true, 4096},
+                                           SizeOnLink{true, 5000}),
+                         [](const auto& info) {
+                             return std::string(info.param.ethernet ? "Ethernet" : "Serial") +
+                                    std::to_string(info.param.size);
+                         });
+
+// Stops the run when the bar reaches a position.
+class StopAt : public TransferProgress {
+public:
+    explicit StopAt(int position) : m_position(position) {}
+    void SetRange(int, int) override {}
+    void SetPos(int position) override {
+        if (position == m_position) g_bRun = false;
+    }
+
+private:
+    int m_position;
+};
+
+class EitherLink : public ResourceLinkTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EitherLink, AbortTellsTheEquipmentWithNak) {
+    auto& instrument = On(GetParam());
+    MakeFile("m.bin", 5000);
+    StopAt stop(1);
+    EXPECT_EQ(
+        ResourceLink(&stop).Morven_DLEqToPcSending(L"*?FILE NAME=m.bin BLOCK=2048", Local("out.bin"), false),
+        L"Abort");
+    std::string sent = SentWhen(instrument, [](const std::string& s) { return s.back() == '\x15'; });
+    EXPECT_EQ(sent.substr(sent.size() - 3), "\x06\x06\x15") << "two frames asked for, then the NAK";
+    EXPECT_FALSE(std::filesystem::exists(tmp.path() / "out.bin"));
+    EXPECT_NE(DayLog().find("Issuing NACK command when User abort while receiving resource file"),
+              std::string::npos);
+}
+
+TEST_P(EitherLink, SplitAnswersStillSucceed) {
+    auto& instrument = On(GetParam());
+    std::string content = MakeFile("m.bin", 4500);
+    instrument.AddFault(sim::Fault::Parse("split:7:3"));
+    EXPECT_EQ(ResourceLink().Morven_DLEqToPcSending(L"*?FILE NAME=m.bin BLOCK=2048", Local("out.bin"), true),
+              L"Success");
+    EXPECT_TRUE(ax::ReadWholeFile(tmp.path() / "out.bin").value_or("-") == content.substr(40));
+}
+
+TEST_P(EitherLink, ShortFrameIsAnErrorNotPadding) {
+    auto& instrument = On(GetParam());
+    MakeFile("m.bin", 3000);
+    // The link drops inside the last frame: its missing bytes are not made up.
+    instrument.AddFault(sim::Fault::Parse("disconnect:" + std::to_string(1 + 15 + 2051 + 500)));
+    EXPECT_EQ(ResourceLink().Morven_DLEqToPcSending(L"*?FILE NAME=m.bin BLOCK=2048", Local("out.bin"), false),
+              L"Error");
+    EXPECT_FALSE(std::filesystem::exists(tmp.path() / "out.bin"));
+}
+
+TEST_P(EitherLink, BlocksAreSentOnTheLinkInUse) {
+    auto& instrument = On(GetParam());
+    std::string file = MakeFile("src.bin", 3000);
+    ResourceLink link;
+    ASSERT_EQ(link.WaitForXonOnLink(10), L"XON");
+    CEquipmentCommands_Telnet telnet;
+    std::string header = "*FILE NAME=up.bin SIZE=3000 BLOCK=2048\r";
+    if (GetParam()) {
+        g_TelnetSocket.SendBytes(header);
+    } else {
+        uint32_t written;
+        g_SerialPort.Write(header.data(), static_cast<uint32_t>(header.size()), &written);
+    }
+    ASSERT_EQ(link.WaitForXoffOnLink(50), L"XOFF");
+    ASSERT_EQ(link.WaitForAckOnLink(10), L"ACK");
+    for (size_t at = 0; at <= file.size(); at += 2048) {
+        std::string block = file.substr(at, 2048);
+        block += static_cast<char>(sim::BlockCheckByte(block));
+        ASSERT_TRUE(link.SendBlockOnLink(reinterpret_cast<const uint8_t*>(block.data()),
+                                         static_cast<int>(block.size() - 1)));
+    }
+    EXPECT_TRUE(ax::ReadWholeFile(folder / "up.bin").value_or("-") == file);
+    (void)instrument;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLinks, EitherLink, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Ethernet" : "Serial"); });
+
+TEST_F(ResourceLinkTest, UnknownSizeAnswerIsAnError) {
+    auto& instrument = On(false);
+    instrument.AddCommand({"*?FILE NAME=", true, [](sim::Session&, const sim::Request&) {
+                               return sim::Reply{true, "*DIR FILES=3\r", {}};
+                           }});
+    EXPECT_EQ(ResourceLink().Morven_DLEqToPcSending(L"*?FILE NAME=m.bin BLOCK=2048", Local("out.bin"), false),
+              L"Error");
+    EXPECT_NE(DayLog().find("Unknow result from our equipment<-->"), std::string::npos);
+}
+
+TEST_F(ResourceLinkTest, OtherFamiliesReceiveAndTheirStreamsEndAsSpecified) {
+    ShortWaits();
+    auto& instrument = On(false);
+    std::string content = MakeFile("a.can", 70000);
+    ResourceLink link;
+    EXPECT_EQ(link.ReceiveEquipmentFile(L"*?FL01a.can", 0, Local("a.can")), L"Success");
+    EXPECT_TRUE(ax::ReadWholeFile(tmp.path() / "a.can").value_or("-") == content);
+    // Code 0A takes its length from the caller.
+    EXPECT_EQ(link.ReceiveEquipmentFile(L"*?FL0Aa.can", 70004, Local("b.can")), L"Success");
+    EXPECT_TRUE(ax::ReadWholeFile(tmp.path() / "b.can").value_or("-") == content);
+
+    // A stream of lone XONs.
+    instrument.AddCommand({"*?FL05", true, [](sim::Session&, const sim::Request&) {
+                               return sim::Reply{true, "*FL00000100", [](sim::Session& s) {
+                                                     for (int i = 0; i < 30; ++i) {
+                                                         std::this_thread::sleep_for(
+                                                             std::chrono::milliseconds(25));
+                                                         s.Write("\x11");
+                                                     }
+                                                 }};
+                           }});
+    EXPECT_EQ(link.ReceiveEquipmentFile(L"*?FL05x.can", 0, Local("x.can")), L"Error");
+    EXPECT_NE(DayLog().find("XON received more than 25 times while receiving file from equipment."),
+              std::string::npos);
+
+    // Two silences: the header promises more than comes, and the instrument sends nothing else.
+    int next = instrument.LinesHandled() + 1;
+    instrument.AddFault(sim::Fault::Parse("length:80000@cmd=*?FL02"));
+    instrument.AddFault(sim::Fault::Parse("noxon@line=" + std::to_string(next)));
+    auto start = Clock::now();
+    EXPECT_EQ(link.ReceiveEquipmentFile(L"*?FL02a.can", 0, Local("c.can")), L"Error");
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(800 + 2 * 300 + 1500));
+    EXPECT_FALSE(std::filesystem::exists(tmp.path() / "c.can"));
+}
+
+TEST_F(ResourceLinkTest, HandshakesListsAndTheStop) {
+    ShortWaits();
+    auto& instrument = On(false);
+    ResourceLink link;
+    instrument.AddFault(sim::Fault::Parse("nak@cmd=*OPEN@count=1"));
+    EXPECT_EQ(link.SendCommandHandshake(L"*OPEN /x"), L"ErrACK");
+    EXPECT_EQ(link.SendCommandHandshake2(L"*OPEN /x"), L"ACK");
+    CArdelux40DlgShared::CommonFlag = 99;
+    EXPECT_EQ(link.SendCommandHandshake(L"*9999"), L"ErrACK");
+    CArdelux40DlgShared::CommonFlag = 0;
+    EXPECT_EQ(DayLog().find("9999"), std::string::npos) << "the access command is not logged";
+
+    // An answer ending in CR and XON lets the next list query send at once.
+    g_bReplyEndedCrXon = false;
+    EXPECT_EQ(link.QueryListReply(L"*?NAME"), L"*NAMMORVEN 8");
+    EXPECT_TRUE(g_bReplyEndedCrXon);
+    instrument.AddFault(sim::Fault::Parse("noxon@line=" + std::to_string(instrument.LinesHandled())));
+    instrument.AddFault(sim::Fault::Parse("split:3:5"));
+    EXPECT_EQ(link.QueryListReply(L"*?NAME"), L"*NAMMORVEN 8") << "split, and without an XON wait";
+    instrument.ClearFaults();
+    instrument.AddCommand({"*?LONG", false, [](sim::Session& s, const sim::Request& r) {
+                               return sim::Reply{true, s.Answer(r.line, std::string(60, 'v')), {}};
+                           }});
+    link.QueryListReply(L"*?LONG");
+    EXPECT_FALSE(g_bReplyEndedCrXon) << "an answer of more than 51 bytes clears the flag";
+
+    // With the stop, the link wait ends after its first failed try.
+    instrument.AddFault(sim::Fault::Parse("noxon@line=" + std::to_string(instrument.LinesHandled())));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    g_SerialPort.Purge();
+    g_bSendRunning = false;
+    auto start = Clock::now();
+    EXPECT_EQ(link.WaitForXonOnLink(100), L"ERR");
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
+}
+
+} // namespace
