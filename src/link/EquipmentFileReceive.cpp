@@ -11,6 +11,7 @@
 #include "link/LinkText.h"
 #include "link/Serial.h"
 #include "link/TelnetSocket.h"
+#include "platform/FileNames.h"
 #include "platform/Files.h"
 
 namespace eqlink {
@@ -27,14 +28,6 @@ int HexDigit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-// One file name inside the folder: no separators, drive, "..", or control characters.
-bool IsBareName(const std::wstring& name) {
-    if (name.empty() || name == L"." || name == L"..") return false;
-    for (wchar_t c : name)
-        if (c == L'/' || c == L'\\' || c == L':' || c < 0x20 || c == 0x7F) return false;
-    return true;
 }
 
 } // namespace
@@ -126,7 +119,7 @@ std::wstring ReceiveEquipmentFileOn(LinkChannel& channel, FileAnswerSource& sour
     std::wstring request = (TrimWhite(kind) == L"T" ? L"*?CV" : L"*?FL") + sourceCode + fileName;
     std::filesystem::path target = std::filesystem::path(g_strDataFolder.Get()) / "GetResource" / fileName;
     // The name comes from a script: it must stay one file inside the folder.
-    if (!IsBareName(fileName)) {
+    if (!ax::IsBareFileName(fileName)) {
         WriteLog(L"File not created properly in local system : " + target.wstring());
         return L"ReceiveError";
     }
