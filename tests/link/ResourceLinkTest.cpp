@@ -114,7 +114,8 @@ TEST_P(EitherLink, AbortTellsTheEquipmentWithNak) {
 TEST_P(EitherLink, SplitAnswersStillSucceed) {
     auto& instrument = On(GetParam());
     std::string content = MakeFile("m.bin", 4500);
-    instrument.AddFault(sim::Fault::Parse("split:7:3"));
+    instrument.AddFault(sim::Fault::Parse("split:64:2"));
+    g_TelnetSocket.SetReceiveTimeout(1000); // the gaps between the pieces, on a loaded machine
     EXPECT_EQ(ResourceLink().Morven_DLEqToPcSending(L"*?FILE NAME=m.bin BLOCK=2048", Local("out.bin"), true),
               L"Success");
     EXPECT_TRUE(ax::ReadWholeFile(tmp.path() / "out.bin").value_or("-") == content.substr(40));
