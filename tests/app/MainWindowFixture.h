@@ -122,12 +122,20 @@ protected:
         int code;
     };
 
-    // Runs the main window up to its first idle: the splash screen is closed by its 2 s timer.
-    void Start(MainWindowServices* with = nullptr) {
-        std::thread splashCloser([this] {
+    // Lets 2 s pass for the splash screen until it has closed by its timer (it may still be setting it up).
+    std::thread SplashCloser() {
+        return std::thread([this] {
             drv.WaitFor([this] { return drv.FindDialog(293).IsValid(); });
-            drv.AdvanceTime(std::chrono::milliseconds(2000));
+            drv.WaitFor([this] {
+                if (!drv.FindDialog(293).IsValid()) return true;
+                drv.AdvanceTime(std::chrono::milliseconds(2000));
+                return false;
+            });
         });
+    }
+    // Runs the main window up to its first idle.
+    void Start(MainWindowServices* with = nullptr) {
+        std::thread splashCloser = SplashCloser();
         dlg.SetServices(with ? with : &services);
         running = drv.StartModal(dlg);
         splashCloser.join();

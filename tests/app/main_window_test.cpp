@@ -196,9 +196,11 @@ TEST_F(MainWindowTest, TrayMenuSwitchesTheLogOffAndOn) {
     shown = rightClick(kLogOn);
     EXPECT_FALSE(stateOf(shown, kLogOn) & ui::MF_GRAYED);
     EXPECT_TRUE(stateOf(shown, kLogOff) & ui::MF_GRAYED);
-    ASSERT_TRUE(drv.WaitFor([&] { return bool(g_bLogOn); }));
-    log = Log();
-    EXPECT_NE(log.find("Log File is ON<-->", log.rfind("Log File is OFF")), std::string::npos);
+    ASSERT_TRUE(drv.WaitFor([&] {
+        log = Log();
+        return log.find("Log File is ON<-->", log.rfind("Log File is OFF")) != std::string::npos;
+    }));
+    EXPECT_TRUE(g_bLogOn);
     EXPECT_EQ(shown.front().text, Text(98));
 
     drv.AnswerNextPopupMenu(kLogOpen);
@@ -392,10 +394,7 @@ TEST_F(MainWindowTest, EmailLogSendsOnlyWhatTheDialogGave) {
 TEST_F(MainWindowTest, TrayExitEndsTheProcessWithoutTheCloseSequence) {
     Start();
     WaitForWorkers();
-    std::thread splashCloser([this] {
-        drv.WaitFor([this] { return drv.FindDialog(293).IsValid(); });
-        drv.AdvanceTime(std::chrono::milliseconds(2000));
-    });
+    std::thread splashCloser = SplashCloser();
     int code = -1;
     try {
         drv.ChooseMenu(dlg, kTrayExit);
