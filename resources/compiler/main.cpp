@@ -1,21 +1,25 @@
-// ardelux_rc: turns the resource script (Ardelux4.rc and dialogs/*.dlg) into the compiled resource file placed
-// beside the programs. Dialogs become templates in the extended binary layout; bitmaps and icons are copied in.
+// ardelux_rc: turns the resource script (Ardelux4.rc and dialogs/*.dlg) into the compiled resource file
+// placed beside the programs. Dialogs become templates in the extended binary layout; bitmaps and icons are
+// copied in.
 //
 //   ardelux_rc <output.res> <script>...
 //
-// Script lines (one statement a line; "#" starts a comment outside quotes; texts in double quotes, "" is a quote):
+// Script lines (one statement a line; "#" starts a comment outside quotes; texts in double quotes, "" is a
+// quote):
 //   BITMAP <id> "<file>"            ICON <id> "<file>"           STRING <id> "<text>"
+//   BITMAPS "<folder>"              ICONS "<folder>"             every <number>.png or .bmp of the folder
 //   DIALOG <id> <NAME>              starts a template; the lines below belong to it:
 //     POS <x> <y>    SIZE <cx> <cy>    STYLE <words>    EXSTYLE <words>    CAPTION "<text>"    MENU <id>
 //     FONT <points> "<face>" [<weight> [<italic>]]
 //     CONTROL <id> <KIND> "<text>" <x> <y> <cx> <cy> [<style words>]
-// Kinds: LABEL PICTURE ICON FRAME LINE GROUPBOX BUTTON DEFBUTTON FLATBUTTON CHECKBOX RADIO EDIT RICHEDIT COMBO
-// DROPLIST LISTBOX LISTVIEW TAB PROGRESS IPADDRESS HSCROLL VSCROLL. A PICTURE's or ICON's text "#<n>" names
-// resource n. Style words: see kStyleWords below, or a number (0x...) or'ed into the style.
+// Kinds: LABEL PICTURE ICON FRAME LINE GROUPBOX BUTTON DEFBUTTON FLATBUTTON CHECKBOX RADIO EDIT RICHEDIT
+// COMBO DROPLIST LISTBOX LISTVIEW TAB PROGRESS IPADDRESS HSCROLL VSCROLL. A PICTURE's or ICON's text "#<n>"
+// names resource n. Style words: see kStyleWords below, or a number (0x...) or'ed into the style.
 #include "platform/Text.h"
 #include "ui/DialogTemplate.h"
 #include "ui/Resources.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,9 +36,9 @@ using namespace ax::ui;
 namespace {
 
 struct KindInfo {
-    int atom;              // predefined class, or 0
-    const wchar_t* name;   // common control class
-    std::uint32_t style;   // base style
+    int atom;            // predefined class, or 0
+    const wchar_t* name; // common control class
+    std::uint32_t style; // base style
     std::uint32_t exStyle;
 };
 
@@ -51,7 +55,8 @@ const std::map<std::string, KindInfo> kKinds = {
     {"CHECKBOX", {kButtonClass, nullptr, BS_AUTOCHECKBOX | WS_TABSTOP, 0}},
     {"RADIO", {kButtonClass, nullptr, BS_AUTORADIOBUTTON | WS_TABSTOP, 0}},
     {"EDIT", {kEditClass, nullptr, ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE}},
-    {"RICHEDIT", {0, kRichEditClass, ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE}},
+    {"RICHEDIT",
+     {0, kRichEditClass, ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE}},
     {"COMBO", {kComboBoxClass, nullptr, CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, 0}},
     {"DROPLIST", {kComboBoxClass, nullptr, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0}},
     {"LISTBOX", {kListBoxClass, nullptr, LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE}},
@@ -69,27 +74,48 @@ struct StyleWord {
     bool extended;
 };
 const std::map<std::string, StyleWord> kStyleWords = {
-    {"POPUP", {WS_POPUP, false}},          {"CHILD", {WS_CHILD, false}},
-    {"VISIBLE", {WS_VISIBLE, false}},      {"DISABLED", {WS_DISABLED, false}},
-    {"CAPTION", {WS_CAPTION, false}},      {"SYSMENU", {WS_SYSMENU, false}},
-    {"BORDER", {WS_BORDER, false}},        {"DLGFRAME", {WS_DLGFRAME, false}},
-    {"THICKFRAME", {WS_THICKFRAME, false}}, {"MINIMIZEBOX", {WS_MINIMIZEBOX, false}},
-    {"MAXIMIZEBOX", {WS_MAXIMIZEBOX, false}}, {"MODALFRAME", {DS_MODALFRAME, false}},
-    {"CENTERDIALOG", {DS_CENTER, false}},  {"CLIPCHILDREN", {0x02000000, false}},
-    {"CLIPSIBLINGS", {0x04000000, false}}, {"GROUP", {WS_GROUP, false}},
-    {"TABSTOP", {WS_TABSTOP, false}},      {"VSCROLL", {WS_VSCROLL, false}},
-    {"HSCROLL", {WS_HSCROLL, false}},      {"READONLY", {ES_READONLY, false}},
-    {"MULTILINE", {ES_MULTILINE, false}},  {"NUMBER", {ES_NUMBER, false}},
-    {"PASSWORD", {ES_PASSWORD, false}},    {"AUTOHSCROLL", {ES_AUTOHSCROLL, false}},
-    {"AUTOVSCROLL", {ES_AUTOVSCROLL, false}}, {"WANTRETURN", {ES_WANTRETURN, false}},
-    {"CENTER", {SS_CENTER, false}},        {"RIGHT", {SS_RIGHT, false}},
-    {"NOTIFY", {SS_NOTIFY, false}},        {"CENTERIMAGE", {SS_CENTERIMAGE, false}},
-    {"SORT", {CBS_SORT, false}},           {"LBSORT", {LBS_SORT, false}},
-    {"MULTIPLESEL", {LBS_EXTENDEDSEL, false}}, {"SINGLESEL", {LVS_SINGLESEL, false}},
-    {"SHOWSELALWAYS", {LVS_SHOWSELALWAYS, false}}, {"NOSORTHEADER", {LVS_NOSORTHEADER, false}},
-    {"SMOOTH", {PBS_SMOOTH, false}},       {"BITMAPBUTTON", {BS_BITMAP, false}},
-    {"CLIENTEDGE", {WS_EX_CLIENTEDGE, true}}, {"STATICEDGE", {WS_EX_STATICEDGE, true}},
-    {"TRANSPARENT", {WS_EX_TRANSPARENT, true}}, {"ACCEPTFILES", {WS_EX_ACCEPTFILES, true}},
+    {"POPUP", {WS_POPUP, false}},
+    {"CHILD", {WS_CHILD, false}},
+    {"VISIBLE", {WS_VISIBLE, false}},
+    {"DISABLED", {WS_DISABLED, false}},
+    {"CAPTION", {WS_CAPTION, false}},
+    {"SYSMENU", {WS_SYSMENU, false}},
+    {"BORDER", {WS_BORDER, false}},
+    {"DLGFRAME", {WS_DLGFRAME, false}},
+    {"THICKFRAME", {WS_THICKFRAME, false}},
+    {"MINIMIZEBOX", {WS_MINIMIZEBOX, false}},
+    {"MAXIMIZEBOX", {WS_MAXIMIZEBOX, false}},
+    {"MODALFRAME", {DS_MODALFRAME, false}},
+    {"CENTERDIALOG", {DS_CENTER, false}},
+    {"CLIPCHILDREN", {0x02000000, false}},
+    {"CLIPSIBLINGS", {0x04000000, false}},
+    {"GROUP", {WS_GROUP, false}},
+    {"TABSTOP", {WS_TABSTOP, false}},
+    {"VSCROLL", {WS_VSCROLL, false}},
+    {"HSCROLL", {WS_HSCROLL, false}},
+    {"READONLY", {ES_READONLY, false}},
+    {"MULTILINE", {ES_MULTILINE, false}},
+    {"NUMBER", {ES_NUMBER, false}},
+    {"PASSWORD", {ES_PASSWORD, false}},
+    {"AUTOHSCROLL", {ES_AUTOHSCROLL, false}},
+    {"AUTOVSCROLL", {ES_AUTOVSCROLL, false}},
+    {"WANTRETURN", {ES_WANTRETURN, false}},
+    {"CENTER", {SS_CENTER, false}},
+    {"RIGHT", {SS_RIGHT, false}},
+    {"NOTIFY", {SS_NOTIFY, false}},
+    {"CENTERIMAGE", {SS_CENTERIMAGE, false}},
+    {"SORT", {CBS_SORT, false}},
+    {"LBSORT", {LBS_SORT, false}},
+    {"MULTIPLESEL", {LBS_EXTENDEDSEL, false}},
+    {"SINGLESEL", {LVS_SINGLESEL, false}},
+    {"SHOWSELALWAYS", {LVS_SHOWSELALWAYS, false}},
+    {"NOSORTHEADER", {LVS_NOSORTHEADER, false}},
+    {"SMOOTH", {PBS_SMOOTH, false}},
+    {"BITMAPBUTTON", {BS_BITMAP, false}},
+    {"CLIENTEDGE", {WS_EX_CLIENTEDGE, true}},
+    {"STATICEDGE", {WS_EX_STATICEDGE, true}},
+    {"TRANSPARENT", {WS_EX_TRANSPARENT, true}},
+    {"ACCEPTFILES", {WS_EX_ACCEPTFILES, true}},
 };
 
 struct Failure {
@@ -123,7 +149,8 @@ std::vector<std::string> Tokens(const std::string& line, const std::string& wher
             out.push_back(s);
         } else {
             std::size_t j = i;
-            while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;
+            while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r')
+                ++j;
             out.push_back(line.substr(i, j - i));
             i = j;
         }
@@ -189,7 +216,8 @@ void Compile(const std::filesystem::path& script, std::vector<ResourceEntry>& en
         if (t.empty()) continue;
         const std::string& key = t[0];
         auto need = [&](std::size_t n) {
-            if (t.size() < n) throw Failure{where + ": " + key + " needs " + std::to_string(n - 1) + " values"};
+            if (t.size() < n)
+                throw Failure{where + ": " + key + " needs " + std::to_string(n - 1) + " values"};
         };
         if (key == "BITMAP" || key == "ICON") {
             need(3);
@@ -201,9 +229,25 @@ void Compile(const std::filesystem::path& script, std::vector<ResourceEntry>& en
                 std::cerr << where << ": note: " << file.string() << " not found; resource left out\n";
                 continue;
             }
-            ResourceEntry e{key == "BITMAP" ? ResourceType::Bitmap : ResourceType::Icon, int(Number(t[1], where)),
-                            file.filename().wstring(), ReadFile(file)};
+            ResourceEntry e{key == "BITMAP" ? ResourceType::Bitmap : ResourceType::Icon,
+                            int(Number(t[1], where)), file.filename().wstring(), ReadFile(file)};
             entries.push_back(std::move(e));
+        } else if (key == "BITMAPS" || key == "ICONS") {
+            need(2);
+            const auto folder = script.parent_path() / std::filesystem::path(Text(t[1], where));
+            std::error_code ec;
+            std::vector<std::filesystem::path> files;
+            for (const auto& f : std::filesystem::directory_iterator(folder, ec))
+                files.push_back(f.path());
+            std::sort(files.begin(), files.end());
+            for (const auto& file : files) {
+                const std::string stem = file.stem().string(), ext = file.extension().string();
+                if ((ext != ".png" && ext != ".bmp") || stem.empty() ||
+                    stem.find_first_not_of("0123456789") != std::string::npos)
+                    continue;
+                entries.push_back({key == "BITMAPS" ? ResourceType::Bitmap : ResourceType::Icon,
+                                   std::stoi(stem), file.filename().wstring(), ReadFile(file)});
+            }
         } else if (key == "STRING") {
             need(3);
             const std::string bytes = WideToUtf16Le(Text(t[2], where));
@@ -222,7 +266,8 @@ void Compile(const std::filesystem::path& script, std::vector<ResourceEntry>& en
                 dialog->x = std::int16_t(Number(t[1], where)), dialog->y = std::int16_t(Number(t[2], where));
             } else if (key == "SIZE") {
                 need(3);
-                dialog->cx = std::int16_t(Number(t[1], where)), dialog->cy = std::int16_t(Number(t[2], where));
+                dialog->cx = std::int16_t(Number(t[1], where)),
+                dialog->cy = std::int16_t(Number(t[2], where));
             } else if (key == "STYLE") {
                 Styles(t, 1, dialog->style, dialog->exStyle, where);
             } else if (key == "EXSTYLE") {
@@ -282,7 +327,8 @@ int main(int argc, char** argv) {
     }
     std::vector<ResourceEntry> entries;
     try {
-        for (int i = 2; i < argc; ++i) Compile(argv[i], entries);
+        for (int i = 2; i < argc; ++i)
+            Compile(argv[i], entries);
     } catch (const Failure& f) {
         std::cerr << f.what << "\n";
         return 1;

@@ -1,6 +1,7 @@
 #pragma once
 // What a backend does for the ui layer: run the ui thread, show windows, measure text, show boxes and common
-// dialogs. The headless backend (tests) and the wx backend (the program) implement it; dialog code never sees it.
+// dialogs. The headless backend (tests) and the wx backend (the program) implement it; dialog code never sees
+// it.
 #include "ui/DC.h"
 #include "ui/Types.h"
 #include "ui/Window.h"
@@ -44,7 +45,8 @@ public:
     // The ui thread.
     virtual bool IsUiThread() const = 0;
     virtual void Post(std::function<void()> task) = 0;
-    // Runs the ui loop (on the ui thread) until done() is true; done is checked after each task and each Wake.
+    // Runs the ui loop (on the ui thread) until done() is true; done is checked after each task and each
+    // Wake.
     virtual void RunLoopUntil(const std::function<bool()>& done) = 0;
     virtual void Wake() = 0;
 
@@ -61,7 +63,8 @@ public:
     virtual Size MeasureText(const Font& font, std::wstring_view text) = 0;
     virtual TextMetrics FontMetrics(const Font& font) = 0;
     // The window rectangle for a client rectangle of a window with these styles.
-    virtual Rect AdjustWindowRect(const Rect& client, std::uint32_t style, std::uint32_t exStyle, bool menu) = 0;
+    virtual Rect AdjustWindowRect(const Rect& client, std::uint32_t style, std::uint32_t exStyle,
+                                  bool menu) = 0;
 
     // Boxes and common dialogs; may be called from any thread and block that thread until answered.
     virtual int MessageBox(const Window* owner, const std::wstring& text, const std::wstring& caption,
@@ -86,8 +89,8 @@ bool HasBackend();
 
 // Runs `task` on the ui thread: at once when called there, else queued.
 void RunOnUiThread(std::function<void()> task);
-// Waits until `done` is true or the time-out passes; on the ui thread the loop keeps running meanwhile, so the
-// windows stay alive while workers write them. Returns done().
+// Waits until `done` is true or the time-out passes; on the ui thread the loop keeps running meanwhile, so
+// the windows stay alive while workers write them. Returns done().
 bool WaitPumping(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
 } // namespace ax::ui

@@ -11,10 +11,12 @@ int MessageBox(const Window* owner, std::wstring_view text, std::wstring_view ca
     return GetBackend().MessageBox(owner, std::wstring(text), title, flags);
 }
 
-void MessageBeep() { GetBackend().Beep(); }
+void MessageBeep() {
+    GetBackend().Beep();
+}
 
-FileDialog::FileDialog(bool open, std::wstring_view defaultExt, std::wstring_view fileName, std::wstring_view filter,
-                       const Window* parent, bool multiSelect)
+FileDialog::FileDialog(bool open, std::wstring_view defaultExt, std::wstring_view fileName,
+                       std::wstring_view filter, const Window* parent, bool multiSelect)
     : open_(open), defaultExt_(defaultExt), fileName_(fileName), filter_(filter), parent_(parent),
       multiSelect_(multiSelect) {}
 
@@ -31,18 +33,26 @@ int FileDialog::DoModal() {
     return IDOK;
 }
 
-std::wstring FileDialog::GetFileName() const { return std::filesystem::path(GetPathName()).filename().wstring(); }
+std::wstring FileDialog::GetFileName() const {
+    return std::filesystem::path(GetPathName()).filename().wstring();
+}
 
 std::wstring FileDialog::GetFileExt() const {
     const std::wstring ext = std::filesystem::path(GetPathName()).extension().wstring();
     return ext.empty() ? ext : ext.substr(1);
 }
 
-std::wstring FileDialog::GetFolderPath() const { return std::filesystem::path(GetPathName()).parent_path().wstring(); }
+std::wstring FileDialog::GetFolderPath() const {
+    return std::filesystem::path(GetPathName()).parent_path().wstring();
+}
 
-int PrintDialog::DoModal() { return GetBackend().PrintDialog(parent_, printer_) ? IDOK : IDCANCEL; }
+int PrintDialog::DoModal() {
+    return GetBackend().PrintDialog(parent_, printer_) ? IDOK : IDCANCEL;
+}
 
-bool PrintDialog::Print(const PrintJob& job) { return GetBackend().Print(job); }
+bool PrintDialog::Print(const PrintJob& job) {
+    return GetBackend().Print(job);
+}
 
 bool TrayIcon::Add(const Window& window, unsigned callbackMessage, int iconId, std::wstring_view tip) {
     window_ = window;
@@ -70,6 +80,8 @@ void TrayIcon::Remove() {
     GetBackend().TrayChanged(*this, true);
 }
 
-bool TrayIcon::Available() { return GetBackend().TrayAvailable(); }
+bool TrayIcon::Available() {
+    return GetBackend().TrayAvailable();
+}
 
 } // namespace ax::ui

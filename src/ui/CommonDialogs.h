@@ -1,6 +1,6 @@
 #pragma once
-// Message boxes, the tray icon, and the file and print dialogs. Each may be called from any thread; a box shown
-// from a worker blocks that worker until it is answered.
+// Message boxes, the tray icon, and the file and print dialogs. Each may be called from any thread; a box
+// shown from a worker blocks that worker until it is answered.
 #include "ui/Window.h"
 
 #include <string>

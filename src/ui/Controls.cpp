@@ -1,7 +1,7 @@
 #include "ui/Controls.h"
 
-#include "ui/Backend.h"
 #include "platform/Text.h"
+#include "ui/Backend.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -13,7 +13,8 @@ namespace {
 using Lock = std::lock_guard<std::recursive_mutex>;
 
 bool Sorted(const detail::Node& n) {
-    return (n.kind == Kind::ComboBox && (n.style & CBS_SORT)) || (n.kind == Kind::ListBox && (n.style & LBS_SORT));
+    return (n.kind == Kind::ComboBox && (n.style & CBS_SORT)) ||
+           (n.kind == Kind::ListBox && (n.style & LBS_SORT));
 }
 
 bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix) {
@@ -157,7 +158,9 @@ void Edit::SetReadOnly(bool readOnly) {
         ModifyStyle(ES_READONLY, 0);
 }
 
-bool Edit::IsReadOnly() const { return (GetStyle() & ES_READONLY) != 0; }
+bool Edit::IsReadOnly() const {
+    return (GetStyle() & ES_READONLY) != 0;
+}
 
 void Edit::ReplaceSel(std::wstring_view text) {
     if (!node_) return;
@@ -210,7 +213,8 @@ int ComboBox::AddString(std::wstring_view text) {
         index = int(e.size());
         if (Sorted(*node_)) {
             index = 0;
-            while (index < int(e.size()) && !(std::wstring_view(text) < e[std::size_t(index)].text)) ++index;
+            while (index < int(e.size()) && !(std::wstring_view(text) < e[std::size_t(index)].text))
+                ++index;
         }
         e.insert(e.begin() + index, ComboEntry{std::wstring(text)});
         if (node_->curSel >= index) ++node_->curSel;
@@ -318,7 +322,8 @@ int ComboBox::SelectString(int startAfter, std::wstring_view text) {
 
 void ComboBox::SetItemData(int index, std::uintptr_t data) {
     Lock lock(UiLock());
-    if (node_ && index >= 0 && index < int(node_->entries.size())) node_->entries[std::size_t(index)].data = data;
+    if (node_ && index >= 0 && index < int(node_->entries.size()))
+        node_->entries[std::size_t(index)].data = data;
 }
 
 std::uintptr_t ComboBox::GetItemData(int index) const {
@@ -346,7 +351,8 @@ void ListBox::SetSel(int index, bool select) {
 int ListBox::GetSelCount() const {
     Lock lock(UiLock());
     if (!node_) return 0;
-    return int(std::count_if(node_->entries.begin(), node_->entries.end(), [](auto& e) { return e.selected; }));
+    return int(
+        std::count_if(node_->entries.begin(), node_->entries.end(), [](auto& e) { return e.selected; }));
 }
 
 // ListCtrl
@@ -359,7 +365,8 @@ int ListCtrl::InsertColumn(int index, std::wstring_view heading, int format, int
         if (index < 0 || index > int(c.size())) index = int(c.size());
         c.insert(c.begin() + index, ListColumn{std::wstring(heading), format, width});
         for (auto& r : node_->rows)
-            if (int(r.cells.size()) > index && index > 0) r.cells.insert(r.cells.begin() + index, std::wstring());
+            if (int(r.cells.size()) > index && index > 0)
+                r.cells.insert(r.cells.begin() + index, std::wstring());
     }
     Changed(Aspect::Items);
     return index;
@@ -503,7 +510,8 @@ void ListCtrl::SetItemState(int item, unsigned state, unsigned mask) {
         Lock lock(UiLock());
         auto apply = [&](ListRow& r) { r.state = (r.state & ~mask) | (state & mask); };
         if (item == -1)
-            for (auto& r : node_->rows) apply(r);
+            for (auto& r : node_->rows)
+                apply(r);
         else if (item >= 0 && item < int(node_->rows.size()))
             apply(node_->rows[std::size_t(item)]);
     }
@@ -601,7 +609,9 @@ int ListCtrl::FindItem(std::wstring_view text, int start) const {
     return -1;
 }
 
-int ListCtrl::GetRowHeight() const { return GetBackend().FontMetrics(GetFont()).height + 4; }
+int ListCtrl::GetRowHeight() const {
+    return GetBackend().FontMetrics(GetFont()).height + 4;
+}
 
 void ListCtrl::EnsureVisible(int item) {
     if (!node_) return;
@@ -638,22 +648,31 @@ bool ListCtrl::GetItemRect(int item, Rect& r, int code) const {
     int width = 0;
     {
         Lock lock(UiLock());
-        for (auto& c : node_->columns) width += c.width;
+        for (auto& c : node_->columns)
+            width += c.width;
         if (!report || node_->columns.empty()) width = node_->client.cx;
     }
     const int icon = node_->imageBase ? 16 : 0;
     switch (code) {
-    case LVIR_ICON: r = {0, top, icon, top + row}; break;
-    case LVIR_LABEL: r = {icon, top, report && GetColumnCount() ? GetColumnWidth(0) : width, top + row}; break;
-    default: r = {0, top, width, top + row}; break;
+    case LVIR_ICON:
+        r = {0, top, icon, top + row};
+        break;
+    case LVIR_LABEL:
+        r = {icon, top, report && GetColumnCount() ? GetColumnWidth(0) : width, top + row};
+        break;
+    default:
+        r = {0, top, width, top + row};
+        break;
     }
     return true;
 }
 
 bool ListCtrl::GetSubItemRect(int item, int subItem, Rect& r) const {
-    if (!GetItemRect(item, r, LVIR_BOUNDS) || subItem < 0 || subItem >= std::max(1, GetColumnCount())) return false;
+    if (!GetItemRect(item, r, LVIR_BOUNDS) || subItem < 0 || subItem >= std::max(1, GetColumnCount()))
+        return false;
     int left = 0;
-    for (int c = 0; c < subItem; ++c) left += GetColumnWidth(c);
+    for (int c = 0; c < subItem; ++c)
+        left += GetColumnWidth(c);
     r.left = left;
     r.right = left + (GetColumnCount() ? GetColumnWidth(subItem) : r.Width());
     return true;
@@ -684,16 +703,26 @@ ComboBox Entries(const Window& w) {
 }
 } // namespace
 
-int TabCtrl::InsertItem(int index, std::wstring_view text) { return Entries(*this).InsertString(index, text); }
-int TabCtrl::GetItemCount() const { return Entries(*this).GetCount(); }
-int TabCtrl::GetCurSel() const { return Entries(*this).GetCurSel(); }
+int TabCtrl::InsertItem(int index, std::wstring_view text) {
+    return Entries(*this).InsertString(index, text);
+}
+int TabCtrl::GetItemCount() const {
+    return Entries(*this).GetCount();
+}
+int TabCtrl::GetCurSel() const {
+    return Entries(*this).GetCurSel();
+}
 int TabCtrl::SetCurSel(int index) {
     const int old = GetCurSel();
     Entries(*this).SetCurSel(index);
     return old;
 }
-std::wstring TabCtrl::GetItemText(int index) const { return Entries(*this).GetLBText(index); }
-void TabCtrl::DeleteAllItems() { Entries(*this).ResetContent(); }
+std::wstring TabCtrl::GetItemText(int index) const {
+    return Entries(*this).GetLBText(index);
+}
+void TabCtrl::DeleteAllItems() {
+    Entries(*this).ResetContent();
+}
 
 // ProgressCtrl
 
@@ -730,7 +759,9 @@ int ProgressCtrl::GetPos() const {
     return node_ ? node_->pos : 0;
 }
 
-int ProgressCtrl::OffsetPos(int delta) { return SetPos(GetPos() + delta); }
+int ProgressCtrl::OffsetPos(int delta) {
+    return SetPos(GetPos() + delta);
+}
 
 void ProgressCtrl::SetStep(int step) {
     Lock lock(UiLock());
@@ -775,14 +806,16 @@ int IpAddressCtrl::GetAddress(std::uint8_t& b0, std::uint8_t& b1, std::uint8_t& 
 
 bool IpAddressCtrl::IsBlank() const {
     Lock lock(UiLock());
-    return !node_ || std::none_of(std::begin(node_->ipFilled), std::end(node_->ipFilled), [](bool f) { return f; });
+    return !node_ ||
+           std::none_of(std::begin(node_->ipFilled), std::end(node_->ipFilled), [](bool f) { return f; });
 }
 
 void IpAddressCtrl::ClearAddress() {
     if (!node_) return;
     {
         Lock lock(UiLock());
-        for (int i = 0; i < 4; ++i) node_->ip[i] = 0, node_->ipFilled[i] = false;
+        for (int i = 0; i < 4; ++i)
+            node_->ip[i] = 0, node_->ipFilled[i] = false;
     }
     Changed(Aspect::Value);
 }
@@ -831,7 +864,8 @@ void ToolTipCtrl::AddTool(const Window& control, std::wstring_view text) {
 
 void ToolTipCtrl::Activate(bool active) {
     active_ = active;
-    for (auto& [w, t] : tools_) Window(w).SetTipText(active ? t : std::wstring());
+    for (auto& [w, t] : tools_)
+        Window(w).SetTipText(active ? t : std::wstring());
 }
 
 } // namespace ax::ui

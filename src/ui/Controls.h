@@ -65,7 +65,7 @@ public:
     int SetCurSel(int index); // -1 clears; returns the index or -1 when out of range
     std::wstring GetLBText(int index) const;
     int FindStringExact(int startAfter, std::wstring_view text) const; // without regard to case
-    int SelectString(int startAfter, std::wstring_view text);        // by prefix, without regard to case
+    int SelectString(int startAfter, std::wstring_view text);          // by prefix, without regard to case
     void SetItemData(int index, std::uintptr_t data);
     std::uintptr_t GetItemData(int index) const;
 };

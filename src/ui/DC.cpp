@@ -6,12 +6,24 @@
 
 namespace ax::ui {
 
-Pen DC::SelectPen(const Pen& pen) { return std::exchange(state_.pen, pen); }
-Brush DC::SelectBrush(const Brush& brush) { return std::exchange(state_.brush, brush); }
-Font DC::SelectFont(const Font& font) { return std::exchange(state_.font, font); }
-Colour DC::SetTextColor(Colour c) { return std::exchange(state_.textColour, c); }
-Colour DC::SetBkColor(Colour c) { return std::exchange(state_.bkColour, c); }
-int DC::SetBkMode(int mode) { return std::exchange(state_.bkMode, mode); }
+Pen DC::SelectPen(const Pen& pen) {
+    return std::exchange(state_.pen, pen);
+}
+Brush DC::SelectBrush(const Brush& brush) {
+    return std::exchange(state_.brush, brush);
+}
+Font DC::SelectFont(const Font& font) {
+    return std::exchange(state_.font, font);
+}
+Colour DC::SetTextColor(Colour c) {
+    return std::exchange(state_.textColour, c);
+}
+Colour DC::SetBkColor(Colour c) {
+    return std::exchange(state_.bkColour, c);
+}
+int DC::SetBkMode(int mode) {
+    return std::exchange(state_.bkMode, mode);
+}
 
 int DC::SaveDC() {
     saved_.push_back(state_);
@@ -26,19 +38,33 @@ void DC::RestoreDC(int level) {
     saved_.resize(keep);
 }
 
-Point DC::MoveTo(Point p) { return std::exchange(state_.position, p); }
+Point DC::MoveTo(Point p) {
+    return std::exchange(state_.position, p);
+}
 
 void DC::LineTo(Point p) {
     if (!state_.pen.null) DoLine(state_.position, p, state_.pen);
     state_.position = p;
 }
 
-void DC::Rectangle(const Rect& r) { DoRect(r, state_.pen, state_.brush, {0, 0}); }
-void DC::RoundRect(const Rect& r, Size corner) { DoRect(r, state_.pen, state_.brush, corner); }
-void DC::FillRect(const Rect& r, const Brush& b) { DoRect(r, Pen{0, 0, true}, b, {0, 0}); }
-void DC::FrameRect(const Rect& r, const Brush& b) { DoRect(r, Pen{b.colour, 1, false}, Brush{0, true}, {0, 0}); }
-void DC::GradientFill(const Rect& r, Colour from, Colour to, bool vertical) { DoGradient(r, from, to, vertical); }
-void DC::DrawFocusRect(const Rect& r) { DoFocusRect(r); }
+void DC::Rectangle(const Rect& r) {
+    DoRect(r, state_.pen, state_.brush, {0, 0});
+}
+void DC::RoundRect(const Rect& r, Size corner) {
+    DoRect(r, state_.pen, state_.brush, corner);
+}
+void DC::FillRect(const Rect& r, const Brush& b) {
+    DoRect(r, Pen{0, 0, true}, b, {0, 0});
+}
+void DC::FrameRect(const Rect& r, const Brush& b) {
+    DoRect(r, Pen{b.colour, 1, false}, Brush{0, true}, {0, 0});
+}
+void DC::GradientFill(const Rect& r, Colour from, Colour to, bool vertical) {
+    DoGradient(r, from, to, vertical);
+}
+void DC::DrawFocusRect(const Rect& r) {
+    DoFocusRect(r);
+}
 
 void DC::DrawEdge(const Rect& r, bool sunken, bool flat) {
     const Colour dark = flat ? RGB(128, 128, 128) : RGB(105, 105, 105);
@@ -81,7 +107,11 @@ void DC::DrawStateText(std::wstring_view text, Point p, bool disabled) {
     DoText(p, shown, state_, disabled, underline);
 }
 
-void DC::DrawBitmap(int bitmapId, int x, int y) { DoBitmap(bitmapId, x, y); }
-void DC::DrawIcon(int iconId, const Rect& r) { DoIcon(iconId, r); }
+void DC::DrawBitmap(int bitmapId, int x, int y) {
+    DoBitmap(bitmapId, x, y);
+}
+void DC::DrawIcon(int iconId, const Rect& r) {
+    DoIcon(iconId, r);
+}
 
 } // namespace ax::ui

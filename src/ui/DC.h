@@ -50,11 +50,11 @@ public:
     Point MoveTo(Point p);
     Point GetCurrentPosition() const { return state_.position; }
     void LineTo(Point p);
-    void Rectangle(const Rect& r);                  // pen outline, brush fill
-    void RoundRect(const Rect& r, Size corner);     // pen outline, brush fill
-    void FillRect(const Rect& r, const Brush& b);   // brush only
+    void Rectangle(const Rect& r);                // pen outline, brush fill
+    void RoundRect(const Rect& r, Size corner);   // pen outline, brush fill
+    void FillRect(const Rect& r, const Brush& b); // brush only
     void FillSolidRect(const Rect& r, Colour c) { FillRect(r, Brush{c}); }
-    void FrameRect(const Rect& r, const Brush& b);  // one pixel frame
+    void FrameRect(const Rect& r, const Brush& b); // one pixel frame
     void GradientFill(const Rect& r, Colour from, Colour to, bool vertical);
     void DrawFocusRect(const Rect& r);
     void DrawEdge(const Rect& r, bool sunken, bool flat);
@@ -86,7 +86,8 @@ protected:
     virtual void DoRect(const Rect& r, const Pen& pen, const Brush& brush, Size corner) = 0;
     virtual void DoGradient(const Rect& r, Colour from, Colour to, bool vertical) = 0;
     virtual void DoFocusRect(const Rect& r) = 0;
-    virtual void DoText(Point at, std::wstring_view text, const State& s, bool disabled, int underlineIndex) = 0;
+    virtual void DoText(Point at, std::wstring_view text, const State& s, bool disabled,
+                        int underlineIndex) = 0;
     virtual void DoBitmap(int bitmapId, int x, int y) = 0;
     virtual void DoIcon(int iconId, const Rect& r) = 0;
 

@@ -18,7 +18,9 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 
 Dialog::Dialog(int templateId, Window* parent) : templateId_(templateId), parent_(parent) {}
 
-Dialog::~Dialog() { DestroyWindow(); }
+Dialog::~Dialog() {
+    DestroyWindow();
+}
 
 std::wstring Dialog::GetTemplateName() const {
     for (const ResourceEntry& e : Resources().Entries())
@@ -83,7 +85,8 @@ bool Dialog::CreateFromTemplate(const DialogTemplate& t, Window* parent) {
         Point origin{DluToPixelsX(t.x, units.cx), DluToPixelsY(t.y, units.cy)};
         if (parent && parent->IsValid()) {
             const Rect owner = parent->GetWindowRect();
-            origin = {owner.left + (owner.Width() - client.right) / 2, owner.top + (owner.Height() - client.bottom) / 2};
+            origin = {owner.left + (owner.Width() - client.right) / 2,
+                      owner.top + (owner.Height() - client.bottom) / 2};
         }
         client.Offset(origin.x, origin.y);
         {
@@ -170,6 +173,7 @@ bool Dialog::SubclassDlgItem(int id, Window& control) {
     Window item = GetDlgItem(id);
     if (!item.IsValid()) return false;
     control.AttachNode(item.GetNodePtr());
+    control.PreSubclassWindow();
     return true;
 }
 

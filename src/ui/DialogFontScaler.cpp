@@ -6,7 +6,9 @@
 namespace ax::ui {
 namespace {
 
-std::int32_t Read32(const std::uint8_t* p) { return std::int32_t(p[0] | (p[1] << 8) | (p[2] << 16) | (p[3] << 24)); }
+std::int32_t Read32(const std::uint8_t* p) {
+    return std::int32_t(p[0] | (p[1] << 8) | (p[2] << 16) | (p[3] << 24));
+}
 
 std::span<const std::uint8_t> TemplateBytes(const ResourceModule* module, int id) {
     if (!module) return {};
@@ -22,9 +24,15 @@ Size DialogBaseUnits(const Font& font) {
     return {(text.cx / 26 + 1) / 2, GetBackend().FontMetrics(font).height};
 }
 
-int TemplateFontHeight(int pointSize, double dpi) { return -int(pointSize * dpi / 72.0 + 0.5); }
-int DluToPixelsX(int dlu, int baseX) { return int(dlu * baseX / 4.0 + 0.5); }
-int DluToPixelsY(int dlu, int baseY) { return int(dlu * baseY / 8.0 + 0.5); }
+int TemplateFontHeight(int pointSize, double dpi) {
+    return -int(pointSize * dpi / 72.0 + 0.5);
+}
+int DluToPixelsX(int dlu, int baseX) {
+    return int(dlu * baseX / 4.0 + 0.5);
+}
+int DluToPixelsY(int dlu, int baseY) {
+    return int(dlu * baseY / 8.0 + 0.5);
+}
 
 const ResourceModule* FindResourceModule(std::wstring_view templateName) {
     const ResourceModule& m = Resources();
@@ -42,7 +50,8 @@ std::vector<Window> DialogFontScaler::MatchItems(std::span<const std::uint8_t> t
         if (item + 24 > tmpl.data() + tmpl.size()) break;
         const int id = Read32(item + 20);
         std::size_t found = start;
-        while (found < children.size() && children[found].GetDlgCtrlID() != id) ++found;
+        while (found < children.size() && children[found].GetDlgCtrlID() != id)
+            ++found;
         if (found == children.size()) break;
         matched.push_back(children[found]);
         start = found + 1;
@@ -50,7 +59,8 @@ std::vector<Window> DialogFontScaler::MatchItems(std::span<const std::uint8_t> t
     return matched;
 }
 
-void DialogFontScaler::Attach(const ResourceModule* module, const Window& dialog, int templateId, double dpi) {
+void DialogFontScaler::Attach(const ResourceModule* module, const Window& dialog, int templateId,
+                              double dpi) {
     if (IsAttached()) Detach();
     const auto tmpl = TemplateBytes(module, templateId);
     auto t = ReadTemplate(tmpl);
@@ -89,7 +99,8 @@ void DialogFontScaler::Detach() {
     if (!IsAttached()) return;
     if (previousFont_) {
         dialog_.SetFont(*previousFont_);
-        for (Window& w : MatchItems(TemplateBytes(module_, templateId_))) w.SetFont(*previousFont_);
+        for (Window& w : MatchItems(TemplateBytes(module_, templateId_)))
+            w.SetFont(*previousFont_);
     }
     dialog_ = Window();
     font_.reset();

@@ -1,6 +1,6 @@
 #pragma once
-// Lays an already created dialog out again from its own template at a given resolution: the template's font at
-// that resolution gives the dialog base units, from which the dialog and every control get their pixel
+// Lays an already created dialog out again from its own template at a given resolution: the template's font
+// at that resolution gives the dialog base units, from which the dialog and every control get their pixel
 // rectangles. Every dialog calls it from its initialisation at 96 dpi and discards it at once:
 //   DialogFontScaler scaler; scaler.Attach(FindResourceModule(L"IDD_TELNET"), *this, 353, 96.0);
 #include "ui/DialogTemplate.h"
@@ -31,8 +31,8 @@ public:
     DialogFontScaler& operator=(const DialogFontScaler&) = delete;
     ~DialogFontScaler() { Detach(); }
 
-    // Lays the dialog out; detaches first when attached. A template the module does not hold leaves the dialog
-    // as it is.
+    // Lays the dialog out; detaches first when attached. A template the module does not hold leaves the
+    // dialog as it is.
     void Attach(const ResourceModule* module, const Window& dialog, int templateId, double dpi);
     // Gives the dialog and every control matched to the template's items the dialog's previous font.
     void Detach();

@@ -26,7 +26,8 @@ public:
     }
     std::wstring sz() {
         std::wstring s;
-        for (std::uint16_t c; ok_ && (c = u16()) != 0;) s.push_back(wchar_t(c));
+        for (std::uint16_t c; ok_ && (c = u16()) != 0;)
+            s.push_back(wchar_t(c));
         return s;
     }
     NameOrOrdinal nameOrOrdinal() {
@@ -62,7 +63,8 @@ public:
     void u16(std::uint16_t v) { b.push_back(v & 0xFF), b.push_back(v >> 8); }
     void u32(std::uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); }
     void sz(const std::wstring& s) {
-        for (wchar_t c : s) u16(std::uint16_t(c));
+        for (wchar_t c : s)
+            u16(std::uint16_t(c));
         u16(0);
     }
     void nameOrOrdinal(const NameOrOrdinal& n) {
@@ -73,7 +75,8 @@ public:
         }
     }
     void align4() {
-        while (b.size() % 4) b.push_back(0);
+        while (b.size() % 4)
+            b.push_back(0);
     }
     std::vector<std::uint8_t> b;
 };
@@ -89,7 +92,8 @@ std::vector<std::uint8_t> WriteTemplate(const DialogTemplate& t) {
     w.u16(1), w.u16(0xFFFF);
     w.u32(t.helpId), w.u32(t.exStyle), w.u32(t.style);
     w.u16(std::uint16_t(t.items.size()));
-    w.u16(std::uint16_t(t.x)), w.u16(std::uint16_t(t.y)), w.u16(std::uint16_t(t.cx)), w.u16(std::uint16_t(t.cy));
+    w.u16(std::uint16_t(t.x)), w.u16(std::uint16_t(t.y)), w.u16(std::uint16_t(t.cx)),
+        w.u16(std::uint16_t(t.cy));
     w.nameOrOrdinal(t.menu), w.nameOrOrdinal(t.windowClass), w.sz(t.title);
     if (t.style & DS_SETFONT) {
         w.u16(t.pointSize), w.u16(t.weight);
@@ -99,7 +103,8 @@ std::vector<std::uint8_t> WriteTemplate(const DialogTemplate& t) {
     for (const TemplateItem& i : t.items) {
         w.align4();
         w.u32(i.helpId), w.u32(i.exStyle), w.u32(i.style);
-        w.u16(std::uint16_t(i.x)), w.u16(std::uint16_t(i.y)), w.u16(std::uint16_t(i.cx)), w.u16(std::uint16_t(i.cy));
+        w.u16(std::uint16_t(i.x)), w.u16(std::uint16_t(i.y)), w.u16(std::uint16_t(i.cx)),
+            w.u16(std::uint16_t(i.cy));
         w.u32(std::uint32_t(i.id));
         w.nameOrOrdinal(i.windowClass), w.nameOrOrdinal(i.title);
         w.u16(std::uint16_t(i.creationData.size()));
@@ -175,7 +180,8 @@ const std::uint8_t* FirstTemplateItem(std::span<const std::uint8_t> t) {
     return t.data() + r.pos();
 }
 
-const std::uint8_t* NextTemplateItem(std::span<const std::uint8_t> t, const std::uint8_t* item, bool extended) {
+const std::uint8_t* NextTemplateItem(std::span<const std::uint8_t> t, const std::uint8_t* item,
+                                     bool extended) {
     if (!item || item < t.data() || item >= t.data() + t.size()) return nullptr;
     Reader r(t, std::size_t(item - t.data()) + (extended ? 24 : 18));
     r.nameOrOrdinal(), r.nameOrOrdinal();
@@ -195,11 +201,15 @@ Kind KindOfItem(const TemplateItem& i) {
     if (atom == kButtonClass || is(L"Button")) {
         switch (i.style & BS_TYPEMASK) {
         case BS_CHECKBOX:
-        case BS_AUTOCHECKBOX: return Kind::CheckBox;
+        case BS_AUTOCHECKBOX:
+            return Kind::CheckBox;
         case BS_RADIOBUTTON:
-        case BS_AUTORADIOBUTTON: return Kind::Radio;
-        case BS_GROUPBOX: return Kind::GroupBox;
-        default: return Kind::Button;
+        case BS_AUTORADIOBUTTON:
+            return Kind::Radio;
+        case BS_GROUPBOX:
+            return Kind::GroupBox;
+        default:
+            return Kind::Button;
         }
     }
     if (atom == kStaticClass || is(L"Static")) {

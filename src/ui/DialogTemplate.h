@@ -39,8 +39,14 @@ struct DialogTemplate {
 };
 
 // Predefined control classes (ordinals) and the class names of the common controls.
-enum : int { kButtonClass = 0x80, kEditClass = 0x81, kStaticClass = 0x82, kListBoxClass = 0x83,
-             kScrollBarClass = 0x84, kComboBoxClass = 0x85 };
+enum : int {
+    kButtonClass = 0x80,
+    kEditClass = 0x81,
+    kStaticClass = 0x82,
+    kListBoxClass = 0x83,
+    kScrollBarClass = 0x84,
+    kComboBoxClass = 0x85
+};
 inline constexpr const wchar_t* kListViewClass = L"SysListView32";
 inline constexpr const wchar_t* kTabClass = L"SysTabControl32";
 inline constexpr const wchar_t* kProgressClass = L"msctls_progress32";
@@ -53,7 +59,8 @@ std::optional<DialogTemplate> ReadTemplate(std::span<const std::uint8_t> bytes);
 
 // The walk over the binary items. Each returns nullptr when the template ends before the item would.
 const std::uint8_t* FirstTemplateItem(std::span<const std::uint8_t> tmpl);
-const std::uint8_t* NextTemplateItem(std::span<const std::uint8_t> tmpl, const std::uint8_t* item, bool extended);
+const std::uint8_t* NextTemplateItem(std::span<const std::uint8_t> tmpl, const std::uint8_t* item,
+                                     bool extended);
 bool IsExtendedTemplate(std::span<const std::uint8_t> tmpl);
 
 // The kind of window an item creates.

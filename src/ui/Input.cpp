@@ -16,7 +16,8 @@ void Changed(Node* n, Aspect a) {
 }
 
 Node* TopOf(Node* n) {
-    while (n && !n->topLevel && n->parent) n = n->parent;
+    while (n && !n->topLevel && n->parent)
+        n = n->parent;
     return n;
 }
 
@@ -41,8 +42,10 @@ bool Focusable(Kind k) {
     case Kind::Tab:
     case Kind::IpAddress:
     case Kind::ScrollBar:
-    case Kind::Custom: return true;
-    default: return false;
+    case Kind::Custom:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -58,7 +61,8 @@ std::vector<Node*> RadioGroup(Node* n) {
     auto& sibs = n->parent->children;
     auto it = std::find_if(sibs.begin(), sibs.end(), [&](auto& c) { return c.get() == n; });
     auto first = it;
-    while (first != sibs.begin() && !((*first)->style & WS_GROUP)) --first;
+    while (first != sibs.begin() && !((*first)->style & WS_GROUP))
+        --first;
     for (auto i = first; i != sibs.end(); ++i) {
         if (i != first && ((*i)->style & WS_GROUP)) break;
         if ((*i)->kind == Kind::Radio) group.push_back(i->get());
@@ -145,19 +149,31 @@ void Focus(const NodePtr& node) {
         Deliver(old, WM_KILLFOCUS);
         switch (old->kind) {
         case Kind::Edit:
-        case Kind::RichEdit: NotifyCommand(old, EN_KILLFOCUS); break;
-        case Kind::ComboBox: NotifyCommand(old, CBN_KILLFOCUS); break;
-        case Kind::ListView: NotifyParent(old, Note(NM_KILLFOCUS)); break;
-        default: break;
+        case Kind::RichEdit:
+            NotifyCommand(old, EN_KILLFOCUS);
+            break;
+        case Kind::ComboBox:
+            NotifyCommand(old, CBN_KILLFOCUS);
+            break;
+        case Kind::ListView:
+            NotifyParent(old, Note(NM_KILLFOCUS));
+            break;
+        default:
+            break;
         }
         Changed(old, Aspect::Focus);
     }
     Deliver(node.get(), WM_SETFOCUS);
     switch (node->kind) {
     case Kind::Edit:
-    case Kind::RichEdit: NotifyCommand(node.get(), EN_SETFOCUS); break;
-    case Kind::ComboBox: NotifyCommand(node.get(), CBN_SETFOCUS); break;
-    default: break;
+    case Kind::RichEdit:
+        NotifyCommand(node.get(), EN_SETFOCUS);
+        break;
+    case Kind::ComboBox:
+        NotifyCommand(node.get(), CBN_SETFOCUS);
+        break;
+    default:
+        break;
     }
     Changed(node.get(), Aspect::Focus);
 }
@@ -191,13 +207,18 @@ void Click(const NodePtr& node) {
         }
         NotifyCommand(node.get(), BN_CLICKED);
         break;
-    case Kind::Button: NotifyCommand(node.get(), BN_CLICKED); break;
+    case Kind::Button:
+        NotifyCommand(node.get(), BN_CLICKED);
+        break;
     case Kind::Label:
     case Kind::Picture:
         if (node->style & SS_NOTIFY) NotifyCommand(node.get(), STN_CLICKED);
         break;
-    case Kind::ListView: NotifyParent(node.get(), Note(NM_CLICK)); break;
-    default: break;
+    case Kind::ListView:
+        NotifyParent(node.get(), Note(NM_CLICK));
+        break;
+    default:
+        break;
     }
 }
 
@@ -205,9 +226,15 @@ void DoubleClick(const NodePtr& node) {
     if (!Usable(node.get())) return;
     Deliver(node.get(), WM_LBUTTONDBLCLK, 0, CentreOf(node.get()));
     switch (node->kind) {
-    case Kind::Button: NotifyCommand(node.get(), BN_DOUBLECLICKED); break;
-    case Kind::ListBox: NotifyCommand(node.get(), LBN_DBLCLK); break;
-    case Kind::ComboBox: NotifyCommand(node.get(), CBN_DBLCLK); break;
+    case Kind::Button:
+        NotifyCommand(node.get(), BN_DOUBLECLICKED);
+        break;
+    case Kind::ListBox:
+        NotifyCommand(node.get(), LBN_DBLCLK);
+        break;
+    case Kind::ComboBox:
+        NotifyCommand(node.get(), CBN_DBLCLK);
+        break;
     case Kind::Label:
     case Kind::Picture:
         if (node->style & SS_NOTIFY) NotifyCommand(node.get(), STN_DBLCLK);
@@ -220,7 +247,8 @@ void DoubleClick(const NodePtr& node) {
         NotifyParent(node.get(), Note(NM_DBLCLK, item));
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -273,10 +301,16 @@ void KeyDown(const NodePtr& top, int key) {
             return;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     Deliver(target.get(), WM_KEYDOWN, WPARAM(key), 0);
-    if (focusKind == Kind::ListView) NotifyParent(target.get(), [&] { Notify n = Note(LVN_KEYDOWN); n.key = key; return n; }());
+    if (focusKind == Kind::ListView)
+        NotifyParent(target.get(), [&] {
+            Notify n = Note(LVN_KEYDOWN);
+            n.key = key;
+            return n;
+        }());
 }
 
 void TypeText(const NodePtr& node, std::wstring_view text) {
@@ -326,9 +360,14 @@ void Select(const NodePtr& node, int index) {
         NotifyCommand(node.get(), CBN_SELCHANGE);
         NotifyCommand(node.get(), CBN_SELENDOK);
         break;
-    case Kind::ListBox: NotifyCommand(node.get(), LBN_SELCHANGE); break;
-    case Kind::Tab: NotifyParent(node.get(), Note(TCN_SELCHANGE)); break;
-    default: break;
+    case Kind::ListBox:
+        NotifyCommand(node.get(), LBN_SELCHANGE);
+        break;
+    case Kind::Tab:
+        NotifyParent(node.get(), Note(TCN_SELCHANGE));
+        break;
+    default:
+        break;
     }
 }
 
@@ -355,7 +394,8 @@ void SelectRows(const NodePtr& node, const std::vector<int>& rows) {
         for (std::size_t i = 0; i < node->rows.size(); ++i) {
             const unsigned old = node->rows[i].state;
             const bool on = std::find(rows.begin(), rows.end(), int(i)) != rows.end();
-            const unsigned now = on ? (old | LVIS_SELECTED | LVIS_FOCUSED) : (old & ~(LVIS_SELECTED | LVIS_FOCUSED));
+            const unsigned now =
+                on ? (old | LVIS_SELECTED | LVIS_FOCUSED) : (old & ~(LVIS_SELECTED | LVIS_FOCUSED));
             if (now != old) {
                 node->rows[i].state = now;
                 changes.push_back(Change(int(i), old, now));
@@ -363,7 +403,8 @@ void SelectRows(const NodePtr& node, const std::vector<int>& rows) {
         }
     }
     Changed(node.get(), Aspect::Items);
-    for (auto& n : changes) NotifyParent(node.get(), n);
+    for (auto& n : changes)
+        NotifyParent(node.get(), n);
     NotifyParent(node.get(), Note(NM_CLICK, rows.empty() ? -1 : rows.front()));
 }
 
@@ -433,6 +474,8 @@ void DropFiles(const NodePtr& node, const std::vector<std::wstring>& paths) {
     Deliver(node.get(), WM_DROPFILES, 0, reinterpret_cast<LPARAM>(&paths));
 }
 
-void Close(const NodePtr& node) { Deliver(node.get(), WM_SYSCOMMAND, SC_CLOSE, 0); }
+void Close(const NodePtr& node) {
+    Deliver(node.get(), WM_SYSCOMMAND, SC_CLOSE, 0);
+}
 
 } // namespace ax::ui::input

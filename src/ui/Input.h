@@ -1,6 +1,6 @@
 #pragma once
-// How user input reaches dialog code. The headless driver and the wx backend both call these on the ui thread,
-// so a click or a key press behaves the same in tests and in real windows.
+// How user input reaches dialog code. The headless driver and the wx backend both call these on the ui
+// thread, so a click or a key press behaves the same in tests and in real windows.
 #include "ui/Window.h"
 
 #include <memory>
@@ -13,7 +13,8 @@ using NodePtr = std::shared_ptr<detail::Node>;
 
 // Delivers a message to the window's handler (or the default handling when it has none).
 LRESULT Deliver(detail::Node* node, unsigned message, WPARAM wParam = 0, LPARAM lParam = 0);
-// Runs the pre-translation chain from the window up to its top-level window; delivers when nobody swallowed it.
+// Runs the pre-translation chain from the window up to its top-level window; delivers when nobody swallowed
+// it.
 void DeliverQueued(const NodePtr& node, unsigned message, WPARAM wParam, LPARAM lParam);
 // Sends a control's command notification to its parent.
 void NotifyCommand(detail::Node* control, int code);

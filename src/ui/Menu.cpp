@@ -13,7 +13,8 @@ Menu::Entry* Menu::Find(int item, unsigned flags) {
 }
 
 const Menu::Entry* Menu::Find(int item, unsigned flags) const {
-    if (flags & MF_BYPOSITION) return item >= 0 && item < int(entries_.size()) ? &entries_[std::size_t(item)] : nullptr;
+    if (flags & MF_BYPOSITION)
+        return item >= 0 && item < int(entries_.size()) ? &entries_[std::size_t(item)] : nullptr;
     for (const Entry& e : entries_) {
         if (!(e.flags & (MF_POPUP | MF_SEPARATOR)) && e.id == item) return &e;
         if (e.popup)
@@ -43,7 +44,8 @@ bool Menu::InsertMenu(int position, unsigned flags, int id, std::wstring_view te
         for (std::size_t i = 0; i < entries_.size(); ++i)
             if (entries_[i].id == position) at = i;
     }
-    entries_.insert(entries_.begin() + std::ptrdiff_t(at), Entry{flags & ~MF_BYPOSITION, id, std::wstring(text), nullptr});
+    entries_.insert(entries_.begin() + std::ptrdiff_t(at),
+                    Entry{flags & ~MF_BYPOSITION, id, std::wstring(text), nullptr});
     return true;
 }
 

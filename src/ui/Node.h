@@ -1,5 +1,6 @@
 #pragma once
-// The state behind every window handle. Dialog code never sees it; the backends read it (under UiLock) to show it.
+// The state behind every window handle. Dialog code never sees it; the backends read it (under UiLock) to
+// show it.
 #include "ui/Types.h"
 
 #include <cstdint>
@@ -16,11 +17,11 @@ class Menu;
 
 // What a window is; decides the native control the backend shows.
 enum class Kind {
-    Dialog,   // a dialog or page (top-level or child)
-    Label,    // static text, frame or line
-    Picture,  // static bitmap or icon
+    Dialog,  // a dialog or page (top-level or child)
+    Label,   // static text, frame or line
+    Picture, // static bitmap or icon
     GroupBox,
-    Button,   // push button (owner-drawn when its style says so)
+    Button, // push button (owner-drawn when its style says so)
     CheckBox,
     Radio,
     Edit,
@@ -43,7 +44,7 @@ struct ListColumn {
 
 struct ListRow {
     std::vector<std::wstring> cells; // cell 0 is the item text
-    std::vector<Colour> textColours;  // per cell, kNoColour = default
+    std::vector<Colour> textColours; // per cell, kNoColour = default
     std::vector<Colour> bkColours;
     bool checked = false;
     unsigned state = 0; // LVIS_*
@@ -58,8 +59,22 @@ struct ComboEntry {
 };
 
 // Aspects a backend is told about when they change.
-enum class Aspect { Text, Enabled, Visible, Geometry, Font, Colours, Value, Items, Style, Focus, Image, Paint,
-                    Menu, Tip };
+enum class Aspect {
+    Text,
+    Enabled,
+    Visible,
+    Geometry,
+    Font,
+    Colours,
+    Value,
+    Items,
+    Style,
+    Focus,
+    Image,
+    Paint,
+    Menu,
+    Tip
+};
 
 namespace detail {
 
@@ -68,8 +83,8 @@ struct Node {
     int id = 0;
     std::uint32_t style = 0, exStyle = 0;
     std::wstring text;
-    Rect rect;         // in the parent's client coordinates; screen coordinates for a top-level window
-    Size client;       // client size (top-level windows: rect minus frame)
+    Rect rect;   // in the parent's client coordinates; screen coordinates for a top-level window
+    Size client; // client size (top-level windows: rect minus frame)
     bool enabled = true, visible = false, iconic = false;
     int iconSmall = 0, iconBig = 0;
     bool hasFont = false;
@@ -80,17 +95,17 @@ struct Node {
     int bitmap = 0; // bitmap or icon resource shown (pictures, bitmap buttons, labels)
     std::wstring tip;
     // Values.
-    int check = 0;                  // buttons
+    int check = 0;                               // buttons
     int pos = 0, low = 0, high = 100, step = 10; // progress and scroll bars
-    int limit = 0;                  // edits: 0 = default limit
-    std::wstring undoText;          // edits: the text before the last change
+    int limit = 0;                               // edits: 0 = default limit
+    std::wstring undoText;                       // edits: the text before the last change
     bool canUndo = false;
-    int curSel = -1;                // combo, list box, tab
+    int curSel = -1;                 // combo, list box, tab
     std::vector<ComboEntry> entries; // combo, list box, tab
     std::vector<ListColumn> columns; // list view
     std::vector<ListRow> rows;
     std::uint32_t listExStyle = 0;
-    int imageBase = 0;              // list view: bitmap resource of the image list; 0 = none
+    int imageBase = 0; // list view: bitmap resource of the image list; 0 = none
     int imageCount = 0;
     int topIndex = 0;
     std::uint8_t ip[4] = {0, 0, 0, 0};
@@ -111,7 +126,7 @@ struct Node {
     Menu* menu = nullptr;
     std::shared_ptr<Menu> systemMenu;
     std::map<int, int> timers; // id -> period in ms
-    void* peer = nullptr; // the backend's object
+    void* peer = nullptr;      // the backend's object
     std::uint64_t serial = 0;
 };
 

@@ -14,8 +14,12 @@ namespace {
 
 constexpr char kMagic[8] = {'A', 'X', 'R', 'E', 'S', '1', 0, 0};
 
-void Put16(std::vector<std::uint8_t>& b, std::uint32_t v) { b.push_back(v & 0xFF), b.push_back((v >> 8) & 0xFF); }
-void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) { Put16(b, v & 0xFFFF), Put16(b, v >> 16); }
+void Put16(std::vector<std::uint8_t>& b, std::uint32_t v) {
+    b.push_back(v & 0xFF), b.push_back((v >> 8) & 0xFF);
+}
+void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
+    Put16(b, v & 0xFFFF), Put16(b, v >> 16);
+}
 
 std::mutex& ModuleMutex() {
     static std::mutex m;
@@ -26,8 +30,12 @@ std::unique_ptr<ResourceModule>& ModuleSlot() {
     return module;
 }
 
-std::uint32_t Le32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
-std::uint32_t Be32(const std::uint8_t* p) { return (std::uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+std::uint32_t Le32(const std::uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
+}
+std::uint32_t Be32(const std::uint8_t* p) {
+    return (std::uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
 
 } // namespace
 
@@ -61,7 +69,8 @@ std::optional<std::vector<ResourceEntry>> ReadResourceFile(std::span<const std::
         const std::size_t nameUnits = b[pos + 6] | (b[pos + 7] << 8);
         pos += 8;
         if (!need(nameUnits * 2 + 4)) return std::nullopt;
-        e.name = Utf16LeToWide(std::string_view(reinterpret_cast<const char*>(b.data() + pos), nameUnits * 2));
+        e.name =
+            Utf16LeToWide(std::string_view(reinterpret_cast<const char*>(b.data() + pos), nameUnits * 2));
         pos += nameUnits * 2;
         const std::uint32_t size = Le32(b.data() + pos);
         pos += 4;
@@ -84,7 +93,9 @@ bool ResourceModule::Load(const std::filesystem::path& file) {
     return true;
 }
 
-void ResourceModule::Add(ResourceEntry entry) { entries_.push_back(std::move(entry)); }
+void ResourceModule::Add(ResourceEntry entry) {
+    entries_.push_back(std::move(entry));
+}
 
 const ResourceEntry* ResourceModule::Find(ResourceType type, int id) const {
     for (const ResourceEntry& e : entries_)

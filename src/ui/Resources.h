@@ -1,6 +1,6 @@
 #pragma once
-// The program's compiled resources (dialog templates, bitmaps, icons, strings), built from resources/ into one
-// file placed beside the executable ("Ardelux4.res"). Looked up by type and number, dialogs also by name.
+// The program's compiled resources (dialog templates, bitmaps, icons, strings), built from resources/ into
+// one file placed beside the executable ("Ardelux4.res"). Looked up by type and number, dialogs also by name.
 #include "ui/Types.h"
 
 #include <cstdint>

@@ -35,9 +35,15 @@ using Colour = std::uint32_t;
 constexpr Colour RGB(int r, int g, int b) {
     return Colour(r & 0xFF) | (Colour(g & 0xFF) << 8) | (Colour(b & 0xFF) << 16);
 }
-constexpr int GetRValue(Colour c) { return c & 0xFF; }
-constexpr int GetGValue(Colour c) { return (c >> 8) & 0xFF; }
-constexpr int GetBValue(Colour c) { return (c >> 16) & 0xFF; }
+constexpr int GetRValue(Colour c) {
+    return c & 0xFF;
+}
+constexpr int GetGValue(Colour c) {
+    return (c >> 8) & 0xFF;
+}
+constexpr int GetBValue(Colour c) {
+    return (c >> 16) & 0xFF;
+}
 constexpr Colour kNoColour = 0xFFFFFFFF;
 
 // A font as dialog code describes it: height in pixels (negative = character height, as in a logical font).
@@ -53,10 +59,18 @@ struct Font {
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
-constexpr int LOWORD(std::uintptr_t v) { return int(v & 0xFFFF); }
-constexpr int HIWORD(std::uintptr_t v) { return int((v >> 16) & 0xFFFF); }
-constexpr WPARAM MAKEWPARAM(int lo, int hi) { return WPARAM(std::uint16_t(lo)) | (WPARAM(std::uint16_t(hi)) << 16); }
-constexpr LPARAM MAKELPARAM(int lo, int hi) { return LPARAM(MAKEWPARAM(lo, hi)); }
+constexpr int LOWORD(std::uintptr_t v) {
+    return int(v & 0xFFFF);
+}
+constexpr int HIWORD(std::uintptr_t v) {
+    return int((v >> 16) & 0xFFFF);
+}
+constexpr WPARAM MAKEWPARAM(int lo, int hi) {
+    return WPARAM(std::uint16_t(lo)) | (WPARAM(std::uint16_t(hi)) << 16);
+}
+constexpr LPARAM MAKELPARAM(int lo, int hi) {
+    return LPARAM(MAKEWPARAM(lo, hi));
+}
 
 // Messages.
 enum : unsigned {
@@ -70,7 +84,12 @@ enum : unsigned {
     WM_CLOSE = 0x0010,
     WM_ERASEBKGND = 0x0014,
     WM_SHOWWINDOW = 0x0018,
+    WM_WINDOWPOSCHANGED = 0x0047,
     WM_NOTIFY = 0x004E,
+    WM_NCPAINT = 0x0085,
+    WM_NCACTIVATE = 0x0086,
+    WM_NCMOUSEMOVE = 0x00A0,
+    WM_NCLBUTTONDOWN = 0x00A1,
     WM_KEYDOWN = 0x0100,
     WM_KEYUP = 0x0101,
     WM_CHAR = 0x0102,
@@ -253,17 +272,43 @@ enum : int { LVIR_BOUNDS = 0, LVIR_ICON = 1, LVIR_LABEL = 2 };
 enum : int { LVCFMT_LEFT = 0, LVCFMT_RIGHT = 1, LVCFMT_CENTER = 2 };
 
 // ShowWindow commands.
-enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_MAXIMIZE = 3, SW_SHOW = 5, SW_MINIMIZE = 6,
-             SW_RESTORE = 9 };
+enum : int {
+    SW_HIDE = 0,
+    SW_SHOWNORMAL = 1,
+    SW_SHOWMINIMIZED = 2,
+    SW_MAXIMIZE = 3,
+    SW_SHOW = 5,
+    SW_MINIMIZE = 6,
+    SW_RESTORE = 9
+};
 
 // System commands.
-enum : unsigned { SC_SIZE = 0xF000, SC_MOVE = 0xF010, SC_MINIMIZE = 0xF020, SC_MAXIMIZE = 0xF030, SC_CLOSE = 0xF060,
-                  SC_RESTORE = 0xF120 };
+enum : unsigned {
+    SC_SIZE = 0xF000,
+    SC_MOVE = 0xF010,
+    SC_MINIMIZE = 0xF020,
+    SC_MAXIMIZE = 0xF030,
+    SC_CLOSE = 0xF060,
+    SC_RESTORE = 0xF120
+};
 
 // Virtual keys.
-enum : int { VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_ESCAPE = 0x1B,
-             VK_SPACE = 0x20, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_DELETE = 0x2E,
-             VK_F1 = 0x70, VK_F5 = 0x74 };
+enum : int {
+    VK_BACK = 0x08,
+    VK_TAB = 0x09,
+    VK_RETURN = 0x0D,
+    VK_SHIFT = 0x10,
+    VK_CONTROL = 0x11,
+    VK_ESCAPE = 0x1B,
+    VK_SPACE = 0x20,
+    VK_LEFT = 0x25,
+    VK_UP = 0x26,
+    VK_RIGHT = 0x27,
+    VK_DOWN = 0x28,
+    VK_DELETE = 0x2E,
+    VK_F1 = 0x70,
+    VK_F5 = 0x74
+};
 
 // Menu flags.
 enum : unsigned {
@@ -296,7 +341,13 @@ enum : unsigned {
 };
 
 // Owner-draw item states.
-enum : unsigned { ODS_SELECTED = 0x1, ODS_GRAYED = 0x2, ODS_DISABLED = 0x4, ODS_CHECKED = 0x8, ODS_FOCUS = 0x10,
-                  ODS_DEFAULT = 0x20 };
+enum : unsigned {
+    ODS_SELECTED = 0x1,
+    ODS_GRAYED = 0x2,
+    ODS_DISABLED = 0x4,
+    ODS_CHECKED = 0x8,
+    ODS_FOCUS = 0x10,
+    ODS_DEFAULT = 0x20
+};
 
 } // namespace ax::ui

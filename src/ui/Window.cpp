@@ -96,8 +96,8 @@ void Window::Changed(Aspect aspect) const {
     if (node_ && HasBackend()) GetBackend().Changed(node_, aspect);
 }
 
-bool Window::Create(Kind kind, std::wstring_view text, std::uint32_t style, const Rect& rect, const Window& parent,
-                    int id) {
+bool Window::Create(Kind kind, std::wstring_view text, std::uint32_t style, const Rect& rect,
+                    const Window& parent, int id) {
     if (!parent.IsValid()) return false;
     auto n = std::make_shared<detail::Node>();
     {
@@ -307,8 +307,12 @@ void Window::ModifyStyleEx(std::uint32_t remove, std::uint32_t add) {
     Changed(Aspect::Style);
 }
 
-void Window::Invalidate(bool) { Changed(Aspect::Paint); }
-void Window::UpdateWindow() { Changed(Aspect::Paint); }
+void Window::Invalidate(bool) {
+    Changed(Aspect::Paint);
+}
+void Window::UpdateWindow() {
+    Changed(Aspect::Paint);
+}
 
 void Window::SetFocus() {
     if (!node_) return;
@@ -320,7 +324,8 @@ bool Window::HasFocus() const {
     Lock lock(UiLock());
     if (!node_) return false;
     const detail::Node* top = node_.get();
-    while (top->parent && !top->topLevel) top = top->parent;
+    while (top->parent && !top->topLevel)
+        top = top->parent;
     return top->focus == node_.get();
 }
 
@@ -333,7 +338,9 @@ void Window::SetIcon(int iconId, bool big) {
     Changed(Aspect::Image);
 }
 
-void Window::SetForegroundWindow() { Changed(Aspect::Focus); }
+void Window::SetForegroundWindow() {
+    Changed(Aspect::Focus);
+}
 
 bool Window::TrackMouseEvent() {
     if (!node_) return false;
@@ -365,7 +372,8 @@ void Window::DestroyWindow() {
     std::function<void(detail::Node*)> mark = [&](detail::Node* n) {
         n->destroyed = true;
         n->timers.clear();
-        for (auto& c : n->children) mark(c.get());
+        for (auto& c : n->children)
+            mark(c.get());
     };
     mark(self.get());
     if (self->topLevel) {
@@ -375,7 +383,8 @@ void Window::DestroyWindow() {
             return !p || p == self;
         });
     } else if (self->parent) {
-        std::erase_if(self->parent->children, [&](const std::shared_ptr<detail::Node>& c) { return c == self; });
+        std::erase_if(self->parent->children,
+                      [&](const std::shared_ptr<detail::Node>& c) { return c == self; });
         if (self->parent->focus == self.get()) self->parent->focus = nullptr;
     }
 }
@@ -398,7 +407,8 @@ std::vector<Window> Window::GetChildren() const {
     Lock lock(UiLock());
     std::vector<Window> out;
     if (node_)
-        for (auto& c : node_->children) out.push_back(FromNode(c));
+        for (auto& c : node_->children)
+            out.push_back(FromNode(c));
     return out;
 }
 
@@ -486,24 +496,51 @@ LRESULT Window::WindowProc(unsigned message, WPARAM wParam, LPARAM lParam) {
     for (auto it = handlers_.rbegin(); it != handlers_.rend(); ++it)
         if (it->raw && it->message == message) return it->raw(wParam, lParam);
     switch (message) {
-    case WM_COMMAND: return OnCommand(LOWORD(wParam), HIWORD(wParam)) ? 0 : 1;
-    case WM_NOTIFY: return OnNotify(*reinterpret_cast<const Notify*>(lParam)) ? 0 : 1;
-    case WM_TIMER: OnTimer(int(wParam)); return 0;
-    case WM_CLOSE: OnClose(); return 0;
-    case WM_SYSCOMMAND: OnSysCommand(unsigned(wParam), lParam); return 0;
-    case WM_MOUSEMOVE: OnMouseMove({LOWORD(WPARAM(lParam)), HIWORD(WPARAM(lParam))}); return 0;
-    case WM_MOUSEHOVER: OnMouseHover({LOWORD(WPARAM(lParam)), HIWORD(WPARAM(lParam))}); return 0;
-    case WM_MOUSELEAVE: OnMouseLeave(); return 0;
-    case WM_LBUTTONDOWN: OnLButtonDown({LOWORD(WPARAM(lParam)), HIWORD(WPARAM(lParam))}); return 0;
-    case WM_LBUTTONUP: OnLButtonUp({LOWORD(WPARAM(lParam)), HIWORD(WPARAM(lParam))}); return 0;
-    case WM_SETFOCUS: OnSetFocus(); return 0;
-    case WM_KILLFOCUS: OnKillFocus(); return 0;
-    case WM_DROPFILES: OnDropFiles(*reinterpret_cast<const std::vector<std::wstring>*>(lParam)); return 0;
-    default: return 0;
+    case WM_COMMAND:
+        return OnCommand(LOWORD(wParam), HIWORD(wParam)) ? 0 : 1;
+    case WM_NOTIFY:
+        return OnNotify(*reinterpret_cast<const Notify*>(lParam)) ? 0 : 1;
+    case WM_TIMER:
+        OnTimer(int(wParam));
+        return 0;
+    case WM_CLOSE:
+        OnClose();
+        return 0;
+    case WM_SYSCOMMAND:
+        OnSysCommand(unsigned(wParam), lParam);
+        return 0;
+    case WM_MOUSEMOVE:
+        OnMouseMove({LOWORD(WPARAM(lParam)), HIWORD(WPARAM(lParam))});
+        return 0;
+    case WM_MOUSEHOVER:
+        OnMouseHover({LOWORD(WPARAM(lParam)), HIWORD(WPARAM(lParam))});
+        return 0;
+    case WM_MOUSELEAVE:
+        OnMouseLeave();
+        return 0;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown({LOWORD(WPARAM(lParam)), HIWORD(WPARAM(lParam))});
+        return 0;
+    case WM_LBUTTONUP:
+        OnLButtonUp({LOWORD(WPARAM(lParam)), HIWORD(WPARAM(lParam))});
+        return 0;
+    case WM_SETFOCUS:
+        OnSetFocus();
+        return 0;
+    case WM_KILLFOCUS:
+        OnKillFocus();
+        return 0;
+    case WM_DROPFILES:
+        OnDropFiles(*reinterpret_cast<const std::vector<std::wstring>*>(lParam));
+        return 0;
+    default:
+        return 0;
     }
 }
 
-bool Window::PreTranslateMessage(Message&) { return false; }
+bool Window::PreTranslateMessage(Message&) {
+    return false;
+}
 
 bool Window::OnCommand(int id, int code) {
     for (auto it = handlers_.rbegin(); it != handlers_.rend(); ++it)
@@ -525,18 +562,29 @@ bool Window::OnNotify(const Notify& n) {
 
 void Window::OnTimer(int) {}
 
-void Window::OnClose() { DestroyWindow(); }
+void Window::OnClose() {
+    DestroyWindow();
+}
 
 void Window::OnSysCommand(unsigned id, LPARAM) {
     switch (id & 0xFFF0) {
-    case SC_CLOSE: SendMessage(WM_CLOSE); break;
-    case SC_MINIMIZE: ShowWindow(SW_MINIMIZE); break;
-    case SC_RESTORE: ShowWindow(SW_RESTORE); break;
-    default: break;
+    case SC_CLOSE:
+        SendMessage(WM_CLOSE);
+        break;
+    case SC_MINIMIZE:
+        ShowWindow(SW_MINIMIZE);
+        break;
+    case SC_RESTORE:
+        ShowWindow(SW_RESTORE);
+        break;
+    default:
+        break;
     }
 }
 
-bool Window::OnEraseBkgnd(DC&) { return false; }
+bool Window::OnEraseBkgnd(DC&) {
+    return false;
+}
 void Window::OnPaint(DC&) {}
 void Window::DrawItem(DC&, const DrawItemInfo&) {}
 
@@ -547,7 +595,9 @@ void RegisterTopLevel(const std::shared_ptr<Node>& node) {
     node->serial = ++g_serial;
     TopLevels().push_back(node);
 }
-std::uint64_t NextSerial() { return ++g_serial; }
+std::uint64_t NextSerial() {
+    return ++g_serial;
+}
 } // namespace detail
 
 Window FindWindow(std::wstring_view title) {

@@ -1,8 +1,9 @@
 #pragma once
-// Windows of the ui layer. A Window is a handle to a window's state: copying it gives another handle to the same
-// window. The one object attached as a window's handler (a dialog, or a control member bound with
-// Dialog::SubclassDlgItem) receives its messages through the virtual functions below and the registered handlers.
-// Every member may be called from any thread: state changes at once and the backend shows it on the ui thread.
+// Windows of the ui layer. A Window is a handle to a window's state: copying it gives another handle to the
+// same window. The one object attached as a window's handler (a dialog, or a control member bound with
+// Dialog::SubclassDlgItem) receives its messages through the virtual functions below and the registered
+// handlers. Every member may be called from any thread: state changes at once and the backend shows it on the
+// ui thread.
 #include "ui/Node.h"
 #include "ui/Types.h"
 
@@ -36,6 +37,13 @@ struct Notify {
     int field = -1, value = 0; // IPN_FIELDCHANGED
 };
 
+// A tool tip area of a window (OnToolHitTest).
+struct ToolInfo {
+    int id = 0;
+    Rect rect;
+    std::wstring text;
+};
+
 // What DrawItem gets for an owner-drawn control.
 struct DrawItemInfo {
     int id = 0;
@@ -56,8 +64,8 @@ public:
 
     // Creates a control as a child of `parent` at `rect` (client pixels); the handle refers to it. A Window
     // object that creates a control becomes its handler.
-    bool Create(Kind kind, std::wstring_view text, std::uint32_t style, const Rect& rect, const Window& parent,
-                int id);
+    bool Create(Kind kind, std::wstring_view text, std::uint32_t style, const Rect& rect,
+                const Window& parent, int id);
 
     int GetDlgCtrlID() const;
     Kind GetKind() const;
@@ -69,7 +77,9 @@ public:
     bool IsWindowVisible() const;
     bool IsIconic() const;
     void MoveWindow(const Rect& rect, bool repaint = true);
-    void MoveWindow(int x, int y, int cx, int cy, bool repaint = true) { MoveWindow({x, y, x + cx, y + cy}, repaint); }
+    void MoveWindow(int x, int y, int cx, int cy, bool repaint = true) {
+        MoveWindow({x, y, x + cx, y + cy}, repaint);
+    }
     Rect GetWindowRect() const; // screen coordinates
     Rect GetClientRect() const; // origin 0, 0
     void ClientToScreen(Point& p) const;
@@ -146,6 +156,10 @@ public:
     virtual void OnSetFocus() {}
     virtual void OnKillFocus() {}
     virtual void OnDropFiles(const std::vector<std::wstring>&) {}
+    // Called when the object becomes a control's handler (Dialog::SubclassDlgItem).
+    virtual void PreSubclassWindow() {}
+    // The tool tip under a client point: its id, or -1 for none.
+    virtual int OnToolHitTest(Point, ToolInfo&) const { return -1; }
 
     // For backends and the control classes.
     detail::Node* GetNode() const { return node_.get(); }

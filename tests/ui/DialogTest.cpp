@@ -1,7 +1,7 @@
+#include "ui/Dialog.h"
 #include "TestTemplates.h"
 #include "ui/CommonDialogs.h"
 #include "ui/Controls.h"
-#include "ui/Dialog.h"
 #include "ui/headless/Driver.h"
 
 #include <atomic>
@@ -17,7 +17,7 @@ enum { kLabel = 100, kNext = 101, kEdit = 102, kCheck = 103, kCombo = 104, kProg
 
 class CounterDialog : public Dialog {
 public:
-    CounterDialog() : Dialog(9100) {}
+    CounterDialog() : Dialog(61100) {}
     bool swallowEnter = false;
     bool closeFromWorkerEndsOk = false;
     int clicks = 0;
@@ -26,7 +26,8 @@ public:
 protected:
     bool OnInitDialog() override {
         HandleCommand(kNext, [this] { GetDlgItem(kLabel).SetWindowText(std::to_wstring(++clicks)); });
-        HandleCommand(kEdit, [this] { changedText = GetDlgItemText(kEdit); }, EN_CHANGE);
+        HandleCommand(
+            kEdit, [this] { changedText = GetDlgItemText(kEdit); }, EN_CHANGE);
         return true;
     }
     bool PreTranslateMessage(Message& msg) override {
@@ -54,7 +55,7 @@ protected:
                    test::Item(IDOK, kButtonClass, BS_DEFPUSHBUTTON, 80, 100, 50, 14, L"OK"),
                    test::Item(IDCANCEL, kButtonClass, 0, 140, 100, 50, 14, L"Cancel")};
         t.items[5].windowClass = {-1, kProgressClass};
-        test::AddTemplates({{9100, t}});
+        test::AddTemplates({{61100, t}});
     }
     headless::Driver driver;
 };
@@ -123,7 +124,8 @@ TEST_F(DialogTest, WorkerWritesControlsWhileTheDialogRuns) {
         dlg.GetDlgItem(kNext).EnableWindow(false);
     });
     // The ui thread keeps handling clicks meanwhile.
-    for (int i = 0; i < 20; ++i) driver.Click(dlg.GetDlgItem(kCombo));
+    for (int i = 0; i < 20; ++i)
+        driver.Click(dlg.GetDlgItem(kCombo));
     worker.join();
     EXPECT_EQ(dlg.GetDlgItemText(kLabel), L"step 500");
     EXPECT_EQ(dlg.Item<ProgressCtrl>(kProgress).GetPos(), 500);
@@ -145,7 +147,8 @@ TEST_F(DialogTest, MessageBoxFromAWorkerWaitsForTheAnswer) {
     auto run = driver.StartModal(dlg);
     driver.HoldBoxes(true);
     std::atomic<int> answer{0};
-    std::thread worker([&] { answer = MessageBox(&dlg, L"Abort the download?", L"", MB_YESNO | MB_ICONQUESTION); });
+    std::thread worker(
+        [&] { answer = MessageBox(&dlg, L"Abort the download?", L"", MB_YESNO | MB_ICONQUESTION); });
     ASSERT_TRUE(driver.WaitForBox());
     EXPECT_EQ(answer, 0);
     driver.Click(dlg.GetDlgItem(kNext)); // the dialog stays alive meanwhile
@@ -169,7 +172,7 @@ TEST_F(DialogTest, MessageBoxFromAWorkerWaitsForTheAnswer) {
 
 class TimedDialog : public Dialog {
 public:
-    TimedDialog() : Dialog(9100) {}
+    TimedDialog() : Dialog(61100) {}
     std::vector<int> fired;
 
 protected:
@@ -206,7 +209,8 @@ TEST_F(DialogTest, ListsKeepTheirEntriesSortedAndSelectable) {
     EXPECT_EQ(combo.GetLBText(0), L"Ethernet");
     EXPECT_EQ(combo.FindStringExact(-1, L"ETHERNET"), 0);
     int changes = 0;
-    dlg.HandleCommand(kCombo, [&] { ++changes; }, CBN_SELCHANGE);
+    dlg.HandleCommand(
+        kCombo, [&] { ++changes; }, CBN_SELCHANGE);
     driver.SelectText(combo, L"ttyUSB0");
     EXPECT_EQ(combo.GetCurSel(), 2);
     EXPECT_EQ(changes, 1);

@@ -17,18 +17,18 @@ protected:
                           test::Item(12, kStaticClass, 0, 10, 40, 50, 8, L"B"),
                           test::Item(13, kEditClass, 0, 10, 60, 50, 14)};
         DialogTemplate noFont = test::Template(100, 50, false);
-        test::AddTemplates({{9001, withFont}, {9002, noFont}});
+        test::AddTemplates({{61001, withFont}, {61002, noFont}});
     }
     headless::Driver driver;
 };
 
 TEST_F(ScalerTest, LaysOutAtNinetySixDpiFromTheTemplateFont) {
-    Dialog dlg(9001);
+    Dialog dlg(61001);
     ASSERT_TRUE(dlg.Create());
     dlg.MoveWindow(100, 100, 10, 10);
     {
         DialogFontScaler scaler;
-        scaler.Attach(FindResourceModule(L"IDD_TEST_9001"), dlg, 9001, 96.0);
+        scaler.Attach(FindResourceModule(L"IDD_TEST_61001"), dlg, 61001, 96.0);
         ASSERT_TRUE(scaler.GetScaledFont());
         EXPECT_EQ(scaler.GetScaledFont()->height, -11);
         EXPECT_EQ(scaler.GetScaledFont()->face, L"MS Shell Dlg");
@@ -45,15 +45,15 @@ TEST_F(ScalerTest, LaysOutAtNinetySixDpiFromTheTemplateFont) {
 }
 
 TEST_F(ScalerTest, TemplateWithoutFontUsesTahomaEight) {
-    Dialog dlg(9002);
+    Dialog dlg(61002);
     ASSERT_TRUE(dlg.Create());
     DialogFontScaler scaler;
-    scaler.Attach(&Resources(), dlg, 9002, 96.0);
+    scaler.Attach(&Resources(), dlg, 61002, 96.0);
     EXPECT_EQ(*scaler.GetScaledFont(), (Font{L"Tahoma", -11, 400, false}));
 }
 
 TEST_F(ScalerTest, WalkStopsAtADestroyedControlAndDetachGivesBackThePreviousFont) {
-    Dialog dlg(9001);
+    Dialog dlg(61001);
     ASSERT_TRUE(dlg.Create());
     const Font previous{L"Arial", -20, 700};
     dlg.SetFont(previous);
@@ -62,8 +62,8 @@ TEST_F(ScalerTest, WalkStopsAtADestroyedControlAndDetachGivesBackThePreviousFont
     last.MoveWindow(1, 2, 3, 4);
     {
         DialogFontScaler scaler;
-        scaler.Attach(&Resources(), dlg, 9001, 96.0);
-        scaler.Attach(&Resources(), dlg, 9001, 96.0); // attaching again detaches first
+        scaler.Attach(&Resources(), dlg, 61001, 96.0);
+        scaler.Attach(&Resources(), dlg, 61001, 96.0); // attaching again detaches first
         EXPECT_EQ(dlg.GetDlgItem(11).GetClientRect(), (Rect{0, 0, 75, 23}));
         EXPECT_EQ(last.GetClientRect(), (Rect{0, 0, 3, 4}));
         EXPECT_EQ(dlg.GetFont().height, -11);
@@ -77,7 +77,7 @@ TEST_F(ScalerTest, WalkStopsAtADestroyedControlAndDetachGivesBackThePreviousFont
 }
 
 TEST_F(ScalerTest, UnknownTemplateLeavesTheDialogAlone) {
-    Dialog dlg(9002);
+    Dialog dlg(61002);
     ASSERT_TRUE(dlg.Create());
     const Rect before = dlg.GetWindowRect();
     DialogFontScaler scaler;
@@ -87,8 +87,8 @@ TEST_F(ScalerTest, UnknownTemplateLeavesTheDialogAlone) {
 }
 
 TEST_F(ScalerTest, WalksStandardAndExtendedItems) {
-    // Extended: the three items of 9001 are found one after the other, each on a 4-byte boundary.
-    const ResourceEntry* e = Resources().Find(ResourceType::Dialog, 9001);
+    // Extended: the three items of 61001 are found one after the other, each on a 4-byte boundary.
+    const ResourceEntry* e = Resources().Find(ResourceType::Dialog, 61001);
     ASSERT_NE(e, nullptr);
     std::span<const std::uint8_t> t = e->bytes;
     int ids[3] = {};
@@ -101,8 +101,8 @@ TEST_F(ScalerTest, WalksStandardAndExtendedItems) {
     EXPECT_EQ(ids[0], 11);
     EXPECT_EQ(ids[2], 13);
     // Standard layout: header of 18 bytes, no menu/class/title, font block, one item of 18 bytes + strings.
-    std::vector<std::uint8_t> s = {0x40, 0, 0, 0x80, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 10, 0, 10, 0,
-                                   0,    0, 0, 0,    0, 0, 8, 0, 'A', 0, 0, 0};
+    std::vector<std::uint8_t> s = {0x40, 0,  0, 0x80, 0, 0, 0, 0, 1, 0, 0, 0,   0, 0, 10,
+                                   0,    10, 0, 0,    0, 0, 0, 0, 0, 8, 0, 'A', 0, 0, 0};
     s.resize(32, 0); // to the 4-byte boundary
     const std::uint8_t* first = DialogFontScaler::FirstTemplateItem(s);
     ASSERT_NE(first, nullptr);

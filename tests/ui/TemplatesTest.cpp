@@ -25,7 +25,7 @@ bool Encloses(const TemplateItem& outer, const TemplateItem& inner) {
 TEST(Templates, ControlsLieInsideTheirDialogAndDoNotOverlap) {
     int dialogs = 0;
     for (const ResourceEntry& e : Resources().Entries()) {
-        if (e.type != ResourceType::Dialog || e.id >= 9000) continue;
+        if (e.type != ResourceType::Dialog || e.id >= 61000) continue;
         ++dialogs;
         auto t = ReadTemplate(e.bytes);
         ASSERT_TRUE(t) << e.id;
@@ -58,7 +58,8 @@ TEST(Templates, TheEthernetDialogHasItsControls) {
     EXPECT_EQ(t->face, L"MS Shell Dlg");
     EXPECT_EQ(t->pointSize, 8);
     std::vector<int> ids;
-    for (auto& i : t->items) ids.push_back(i.id);
+    for (auto& i : t->items)
+        ids.push_back(i.id);
     for (int id : {3456, 3491, 3853, 3855, 3856, 3857, 3858, 3872, 3876, 3934, 3935})
         EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
 }

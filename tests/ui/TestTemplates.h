@@ -24,7 +24,7 @@ inline DialogTemplate Template(int cx, int cy, bool font = true) {
     return t;
 }
 
-// Adds the templates to the program's resources (ids of 9000 and above are the tests').
+// Adds the templates to the program's resources (ids of 61000 and above are the tests').
 inline void AddTemplates(const std::vector<std::pair<int, DialogTemplate>>& templates) {
     ResourceModule m = Resources();
     for (auto& [id, t] : templates)

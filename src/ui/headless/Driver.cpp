@@ -18,13 +18,16 @@ input::NodePtr NodeOf(const Window& w) {
 input::NodePtr TopOf(const Window& w) {
     Lock lock(UiLock());
     detail::Node* n = NodeOf(w).get();
-    while (!n->topLevel && n->parent) n = n->parent;
+    while (!n->topLevel && n->parent)
+        n = n->parent;
     return Window::SharedFromNode(n);
 }
 
 } // namespace
 
-Driver::Driver() : backend_(std::make_shared<HeadlessBackend>()) { SetBackend(backend_); }
+Driver::Driver() : backend_(std::make_shared<HeadlessBackend>()) {
+    SetBackend(backend_);
+}
 
 Driver::~Driver() {
     for (auto& t : modalThreads_)
@@ -33,12 +36,13 @@ Driver::~Driver() {
 }
 
 std::future<int> Driver::StartModal(Dialog& dialog) {
-    auto task = std::make_shared<std::packaged_task<int()>>([this, &dialog, owner = std::this_thread::get_id()] {
-        backend_->SetOwnerThread(std::this_thread::get_id());
-        const int result = dialog.DoModal();
-        backend_->SetOwnerThread(owner);
-        return result;
-    });
+    auto task =
+        std::make_shared<std::packaged_task<int()>>([this, &dialog, owner = std::this_thread::get_id()] {
+            backend_->SetOwnerThread(std::this_thread::get_id());
+            const int result = dialog.DoModal();
+            backend_->SetOwnerThread(owner);
+            return result;
+        });
     std::future<int> result = task->get_future();
     modalThreads_.emplace_back([task] { (*task)(); });
     WaitFor([&] {
@@ -158,14 +162,16 @@ void Driver::SetAddress(const Window& ipControl, int b0, int b1, int b2, int b3)
     auto n = NodeOf(ipControl);
     Run([n, b0, b1, b2, b3] {
         const int v[4] = {b0, b1, b2, b3};
-        for (int i = 0; i < 4; ++i) input::SetIpField(n, i, v[i]);
+        for (int i = 0; i < 4; ++i)
+            input::SetIpField(n, i, v[i]);
     });
 }
 
 void Driver::ClearAddress(const Window& ipControl) {
     auto n = NodeOf(ipControl);
     Run([n] {
-        for (int i = 0; i < 4; ++i) input::SetIpField(n, i, -1);
+        for (int i = 0; i < 4; ++i)
+            input::SetIpField(n, i, -1);
     });
 }
 
@@ -265,7 +271,9 @@ bool Driver::WaitForBox(std::chrono::milliseconds timeout) {
         timeout);
 }
 
-bool Driver::AnswerBox(int answer) { return backend_->AnswerWaitingBox(answer); }
+bool Driver::AnswerBox(int answer) {
+    return backend_->AnswerWaitingBox(answer);
+}
 
 std::vector<BoxRecord> Driver::Boxes() {
     return backend_->WithScript([](HeadlessBackend::Script& s) { return s.boxes; });

@@ -40,7 +40,8 @@ public:
     // Runs what was posted for the ui thread (when no modal loop runs on another thread).
     void Pump();
     // Waits (pumping when this is the ui thread) until `done` is true; false on time-out.
-    bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    bool WaitFor(const std::function<bool()>& done,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(20));
     // The top-level window of that template shown most recently; invalid when none.
     Window FindDialog(int templateId) const;
 

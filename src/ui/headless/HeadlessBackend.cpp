@@ -98,7 +98,8 @@ void HeadlessBackend::Modal(const std::shared_ptr<detail::Node>& node, bool on) 
     if (on)
         stack.push_back(node);
     else
-        std::erase_if(stack, [&](const std::weak_ptr<detail::Node>& w) { return w.lock() == node || w.expired(); });
+        std::erase_if(stack,
+                      [&](const std::weak_ptr<detail::Node>& w) { return w.lock() == node || w.expired(); });
 }
 
 void HeadlessBackend::SetTimer(const std::shared_ptr<detail::Node>& node, int id, int periodMs) {
@@ -216,7 +217,8 @@ bool HeadlessBackend::AnswerWaitingBox(int answer) {
     return false;
 }
 
-std::optional<std::vector<std::wstring>> HeadlessBackend::FileDialog(const Window*, const FileDialogRequest& r) {
+std::optional<std::vector<std::wstring>> HeadlessBackend::FileDialog(const Window*,
+                                                                     const FileDialogRequest& r) {
     std::lock_guard lock(scriptMutex_);
     script_.fileRequests.push_back(r);
     if (script_.fileAnswers.empty()) return std::nullopt;

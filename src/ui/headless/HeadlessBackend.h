@@ -1,8 +1,8 @@
 #pragma once
-// The backend of the tests: no display, deterministic. Text is measured with fixed metrics (a character of a font
-// of height h is (|h| + 1) / 2 pixels wide and |h| + 2 high, so the dialog font of 8 points at 96 dpi gives base
-// units 6 and 13). Timers fire only when the driver advances time; boxes and common dialogs take the driver's
-// scripted answers. Use it through Driver.
+// The backend of the tests: no display, deterministic. Text is measured with fixed metrics (a character of a
+// font of height h is (|h| + 1) / 2 pixels wide and |h| + 2 high, so the dialog font of 8 points at 96 dpi
+// gives base units 6 and 13). Timers fire only when the driver advances time; boxes and common dialogs take
+// the driver's scripted answers. Use it through Driver.
 #include "ui/Backend.h"
 #include "ui/CommonDialogs.h"
 #include "ui/Menu.h"

@@ -4,8 +4,12 @@
 
 namespace ax::ui::headless {
 
-Size RecordingDC::GetTextExtent(std::wstring_view text) { return GetBackend().MeasureText(GetFont(), text); }
-TextMetrics RecordingDC::GetTextMetrics() { return GetBackend().FontMetrics(GetFont()); }
+Size RecordingDC::GetTextExtent(std::wstring_view text) {
+    return GetBackend().MeasureText(GetFont(), text);
+}
+TextMetrics RecordingDC::GetTextMetrics() {
+    return GetBackend().FontMetrics(GetFont());
+}
 
 void RecordingDC::DoLine(Point from, Point to, const Pen& pen) {
     DrawOp op;

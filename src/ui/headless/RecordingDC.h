@@ -9,8 +9,8 @@ namespace ax::ui::headless {
 
 struct DrawOp {
     enum Type { Line, Rectangle, Gradient, FocusRect, Text, Bitmap, Icon } type = Line;
-    Rect rect;          // Rectangle, Gradient, FocusRect, Icon; Text: its box
-    Point from, to;     // Line; Text and Bitmap: `from` is the position
+    Rect rect;      // Rectangle, Gradient, FocusRect, Icon; Text: its box
+    Point from, to; // Line; Text and Bitmap: `from` is the position
     Pen pen;
     Brush brush;
     Size corner;

@@ -1,0 +1,1363 @@
+#include "ui/wx/WxBackend.h"
+
+#include "platform/Process.h"
+#include "ui/Backend.h"
+#include "ui/CommonDialogs.h"
+#include "ui/Controls.h"
+#include "ui/Input.h"
+#include "ui/Menu.h"
+#include "ui/wx/WxDC.h"
+
+#include <deque>
+#include <future>
+#include <map>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
+#include <wx/dirdlg.h>
+#include <wx/evtloop.h>
+#include <wx/filedlg.h>
+#include <wx/frame.h>
+#include <wx/gauge.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/print.h>
+#include <wx/printdlg.h>
+#include <wx/radiobut.h>
+#include <wx/scrolbar.h>
+#include <wx/settings.h>
+#include <wx/stattext.h>
+#include <wx/taskbar.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/tooltip.h>
+#include <wx/utils.h>
+
+namespace ax::ui::wx {
+namespace {
+
+using detail::Node;
+using NodePtr = std::shared_ptr<Node>;
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+class WxBackend;
+WxBackend* g_backend = nullptr;
+
+// Controls painted by their dialog rather than shown as native widgets.
+bool IsLight(const Node& n) {
+    switch (n.kind) {
+    case Kind::Label:
+    case Kind::Picture:
+    case Kind::GroupBox:
+    case Kind::Tab:
+        return true;
+    case Kind::Button:
+        return (n.style & BS_TYPEMASK) == BS_OWNERDRAW;
+    default:
+        return false;
+    }
+}
+
+wxRect ToWx(const Rect& r) {
+    return wxRect(r.left, r.top, std::max(0, r.Width()), std::max(0, r.Height()));
+}
+
+int FromWxKey(int key) {
+    switch (key) {
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        return VK_RETURN;
+    case WXK_ESCAPE:
+        return VK_ESCAPE;
+    case WXK_DELETE:
+        return VK_DELETE;
+    default:
+        return (key >= WXK_F1 && key <= WXK_F12) ? VK_F1 + (key - WXK_F1) : 0;
+    }
+}
+
+class Canvas;
+
+struct Peer {
+    wxFrame* frame = nullptr;    // top-level windows
+    Canvas* canvas = nullptr;    // dialogs: their client area
+    wxWindow* control = nullptr; // native controls
+    std::vector<wxTextCtrl*> ipFields;
+    bool applying = false; // events caused by our own updates are ignored
+};
+
+Peer* PeerOf(const Node* n) {
+    return n ? static_cast<Peer*>(n->peer) : nullptr;
+}
+
+class NodeTimer : public wxTimer {
+public:
+    NodeTimer(std::weak_ptr<Node> node, int id) : node_(std::move(node)), id_(id) {}
+    void Notify() override {
+        if (auto n = node_.lock()) input::Timer(n, id_);
+    }
+
+private:
+    std::weak_ptr<Node> node_;
+    int id_;
+};
+
+// The client area of a dialog: paints the background, the labels, pictures, group boxes, tabs and owner-drawn
+// buttons, and turns mouse input on them into the layer's input.
+class Canvas : public wxPanel {
+public:
+    Canvas(wxWindow* parent, NodePtr node, const wxRect& r)
+        : wxPanel(parent, wxID_ANY, r.GetPosition(), r.GetSize(), wxTAB_TRAVERSAL | wxBORDER_NONE),
+          node_(node) {
+        SetBackgroundStyle(wxBG_STYLE_PAINT);
+        Bind(wxEVT_PAINT, &Canvas::OnPaint, this);
+        Bind(wxEVT_LEFT_DOWN, &Canvas::OnLeftDown, this);
+        Bind(wxEVT_LEFT_UP, &Canvas::OnLeftUp, this);
+        Bind(wxEVT_LEFT_DCLICK, &Canvas::OnLeftDouble, this);
+        Bind(wxEVT_MOTION, &Canvas::OnMotion, this);
+        Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent&) { Hover(nullptr, {}); });
+    }
+    NodePtr GetNode() const { return node_.lock(); }
+    // Light child under a client point, topmost first.
+    NodePtr LightAt(wxPoint p) const {
+        auto n = node_.lock();
+        if (!n) return nullptr;
+        Lock lock(UiLock());
+        for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) {
+            const Node& c = **it;
+            if (IsLight(c) && c.visible && !c.destroyed && c.kind != Kind::GroupBox &&
+                c.rect.Contains({p.x, p.y}))
+                return *it;
+        }
+        return nullptr;
+    }
+
+private:
+    void OnPaint(wxPaintEvent&);
+    void PaintLight(wxDC& dc, WxDC& ours, const NodePtr& c);
+    void OnLeftDown(wxMouseEvent& e) {
+        pressed_ = LightAt(e.GetPosition());
+        if (pressed_) RefreshRect(ToWx(pressed_->rect));
+        if (auto n = node_.lock(); n && !pressed_)
+            input::Deliver(n.get(), WM_LBUTTONDOWN, 0, MAKELPARAM(e.GetX(), e.GetY()));
+        SetFocusIgnoringChildren();
+        e.Skip();
+    }
+    void OnLeftUp(wxMouseEvent& e) {
+        NodePtr target = LightAt(e.GetPosition());
+        NodePtr pressed = std::exchange(pressed_, nullptr);
+        if (pressed) RefreshRect(ToWx(pressed->rect));
+        if (target && target == pressed) {
+            if (target->kind == Kind::Tab) {
+                SelectTab(target, e.GetPosition());
+            } else {
+                input::Click(target);
+                // Static pictures and labels without notification let the click through to the dialog.
+                if ((target->kind == Kind::Picture || target->kind == Kind::Label) &&
+                    !(target->style & SS_NOTIFY))
+                    if (auto n = node_.lock())
+                        input::Deliver(n.get(), WM_LBUTTONUP, 0, MAKELPARAM(e.GetX(), e.GetY()));
+            }
+        } else if (!target) {
+            if (auto n = node_.lock())
+                input::Deliver(n.get(), WM_LBUTTONUP, 0, MAKELPARAM(e.GetX(), e.GetY()));
+        }
+    }
+    void OnLeftDouble(wxMouseEvent& e) {
+        if (NodePtr target = LightAt(e.GetPosition())) input::DoubleClick(target);
+    }
+    void OnMotion(wxMouseEvent& e) {
+        NodePtr target = LightAt(e.GetPosition());
+        Point p{e.GetX(), e.GetY()};
+        if (target) p = {p.x - target->rect.left, p.y - target->rect.top};
+        Hover(target, p);
+    }
+    void Hover(const NodePtr& target, Point p) {
+        if (hovered_ != target) {
+            if (hovered_) input::MouseLeave(hovered_);
+            hovered_ = target;
+            wxString tip;
+            if (target) {
+                Lock lock(UiLock());
+                tip = target->tip;
+            }
+            if (tip != GetToolTipText()) SetToolTip(tip);
+        }
+        if (target) input::MouseMove(target, p);
+    }
+    void SelectTab(const NodePtr& tab, wxPoint p);
+
+    std::weak_ptr<Node> node_;
+    NodePtr pressed_, hovered_;
+};
+
+class TrayIconPeer : public wxTaskBarIcon {
+public:
+    explicit TrayIconPeer() {
+        Bind(wxEVT_TASKBAR_LEFT_DCLICK, [this](wxTaskBarIconEvent&) { Send(WM_LBUTTONDBLCLK); });
+        Bind(wxEVT_TASKBAR_LEFT_UP, [this](wxTaskBarIconEvent&) { Send(WM_LBUTTONUP); });
+        Bind(wxEVT_TASKBAR_RIGHT_UP, [this](wxTaskBarIconEvent&) { Send(WM_RBUTTONUP); });
+    }
+    Window window;
+    unsigned message = 0;
+
+private:
+    void Send(unsigned mouse) {
+        if (window.IsValid()) window.PostMessage(message, 0, LPARAM(mouse));
+    }
+};
+
+class WxBackend : public Backend {
+public:
+    WxBackend() : mainThread_(std::this_thread::get_id()) {}
+
+    bool IsUiThread() const override { return std::this_thread::get_id() == mainThread_; }
+
+    void Post(std::function<void()> task) override {
+        {
+            std::lock_guard lock(queueMutex_);
+            queue_.push_back(std::move(task));
+        }
+        wxWakeUpIdle();
+    }
+
+    void RunPosted() {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::lock_guard lock(queueMutex_);
+                if (queue_.empty()) return;
+                task = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            task();
+        }
+    }
+
+    void RunLoopUntil(const std::function<bool()>& done) override {
+        wxGUIEventLoop loop;
+        wxEventLoopActivator active(&loop);
+        while (!done()) {
+            RunPosted();
+            if (done()) break;
+            loop.DispatchTimeout(10);
+            if (wxTheApp) wxTheApp->ProcessPendingEvents();
+        }
+    }
+
+    void Wake() override { wxWakeUpIdle(); }
+
+    // Runs `fn` on the ui thread and waits for its result.
+    template <class F> auto OnUi(F&& fn) -> decltype(fn()) {
+        if (IsUiThread()) return fn();
+        auto task = std::make_shared<std::packaged_task<decltype(fn())()>>(std::forward<F>(fn));
+        auto result = task->get_future();
+        Post([task] { (*task)(); });
+        return result.get();
+    }
+
+    void Created(const NodePtr& node) override {
+        if (!IsUiThread()) {
+            Post([this, node] { Created(node); });
+            return;
+        }
+        if (node->destroyed || PeerOf(node.get())) return;
+        Build(node);
+    }
+
+    void Changed(const NodePtr& node, Aspect aspect) override {
+        if (!node) return;
+        {
+            std::lock_guard lock(pendingMutex_);
+            auto& aspects = pending_[node.get()];
+            const bool queued = !aspects.empty();
+            aspects.insert(aspect);
+            if (queued) return;
+        }
+        auto apply = [this, node] {
+            std::set<Aspect> aspects;
+            {
+                std::lock_guard lock(pendingMutex_);
+                aspects = std::move(pending_[node.get()]);
+                pending_.erase(node.get());
+            }
+            if (node->destroyed) return;
+            for (Aspect a : aspects)
+                Apply(node, a);
+        };
+        if (IsUiThread())
+            apply();
+        else
+            Post(apply);
+    }
+
+    void Destroying(const NodePtr& node) override {
+        if (!IsUiThread()) {
+            OnUi([&] {
+                Destroying(node);
+                return 0;
+            });
+            return;
+        }
+        KillTimers(node.get());
+        Peer* p = PeerOf(node.get());
+        if (!p) return;
+        if (p->frame) {
+            p->frame->Hide();
+            p->frame->Destroy();
+        } else if (p->canvas) {
+            p->canvas->Destroy();
+        } else if (p->control) {
+            p->control->Destroy();
+        } else if (Node* parent = node->parent; parent && PeerOf(parent) && PeerOf(parent)->canvas) {
+            PeerOf(parent)->canvas->Refresh();
+        }
+        Forget(node.get());
+    }
+
+    void Modal(const NodePtr& node, bool on) override {
+        if (!IsUiThread()) return;
+        // The owner takes no input while the dialog runs.
+        if (wxWindow* owner = FrameOf(node->parent)) owner->Enable(!on);
+        if (on)
+            if (Peer* p = PeerOf(node.get()); p && p->frame) p->frame->Raise();
+    }
+
+    void SetTimer(const NodePtr& node, int id, int periodMs) override {
+        OnUi([&] {
+            auto& t = timers_[{node.get(), id}];
+            t = std::make_unique<NodeTimer>(node, id);
+            t->Start(std::max(1, periodMs));
+            return 0;
+        });
+    }
+
+    void KillTimer(const NodePtr& node, int id) override {
+        OnUi([&] {
+            timers_.erase({node.get(), id});
+            return 0;
+        });
+    }
+
+    Size MeasureText(const Font& font, std::wstring_view text) override {
+        const std::wstring t(text);
+        return OnUi([&] {
+            wxMemoryDC dc;
+            dc.SetFont(wx::ToWx(font));
+            wxCoord w = 0, h = 0;
+            dc.GetMultiLineTextExtent(t, &w, &h);
+            return Size{w, h};
+        });
+    }
+
+    TextMetrics FontMetrics(const Font& font) override {
+        return OnUi([&] {
+            wxMemoryDC dc;
+            dc.SetFont(wx::ToWx(font));
+            const wxFontMetrics m = dc.GetFontMetrics();
+            return TextMetrics{m.height, m.ascent, m.averageWidth};
+        });
+    }
+
+    // The window manager draws the frame; the layer's window rectangle is the client rectangle.
+    Rect AdjustWindowRect(const Rect& client, std::uint32_t, std::uint32_t, bool) override { return client; }
+
+    int MessageBox(const Window* owner, const std::wstring& text, const std::wstring& caption,
+                   unsigned flags) override {
+        wxWindow* parent = owner ? FrameOf(owner->GetNode()) : nullptr;
+        return OnUi([&] {
+            long style = wxCENTRE;
+            switch (flags & MB_TYPEMASK) {
+            case MB_OKCANCEL:
+                style |= wxOK | wxCANCEL;
+                break;
+            case MB_YESNO:
+                style |= wxYES_NO;
+                break;
+            case MB_YESNOCANCEL:
+                style |= wxYES_NO | wxCANCEL;
+                break;
+            case MB_RETRYCANCEL:
+                style |= wxOK | wxCANCEL;
+                break;
+            case MB_ABORTRETRYIGNORE:
+                style |= wxYES_NO | wxCANCEL;
+                break;
+            default:
+                style |= wxOK;
+                break;
+            }
+            switch (flags & MB_ICONMASK) {
+            case MB_ICONERROR:
+                style |= wxICON_ERROR;
+                break;
+            case MB_ICONQUESTION:
+                style |= wxICON_QUESTION;
+                break;
+            case MB_ICONWARNING:
+                style |= wxICON_WARNING;
+                break;
+            case MB_ICONINFORMATION:
+                style |= wxICON_INFORMATION;
+                break;
+            default:
+                break;
+            }
+            if (flags & MB_DEFBUTTON2) style |= wxNO_DEFAULT;
+            wxMessageDialog box(parent, text, caption, style);
+            if ((flags & MB_TYPEMASK) == MB_RETRYCANCEL) box.SetOKCancelLabels("&Retry", "Cancel");
+            if ((flags & MB_TYPEMASK) == MB_ABORTRETRYIGNORE)
+                box.SetYesNoCancelLabels("&Abort", "&Retry", "&Ignore");
+            const int r = box.ShowModal();
+            switch (flags & MB_TYPEMASK) {
+            case MB_RETRYCANCEL:
+                return r == wxID_OK ? IDRETRY : IDCANCEL;
+            case MB_ABORTRETRYIGNORE:
+                return r == wxID_YES ? IDABORT : r == wxID_NO ? IDRETRY : IDIGNORE;
+            default:
+                break;
+            }
+            return r == wxID_YES ? IDYES : r == wxID_NO ? IDNO : r == wxID_CANCEL ? IDCANCEL : IDOK;
+        });
+    }
+
+    std::optional<std::vector<std::wstring>> FileDialog(const Window* owner,
+                                                        const FileDialogRequest& r) override {
+        wxWindow* parent = owner ? FrameOf(owner->GetNode()) : nullptr;
+        return OnUi([&]() -> std::optional<std::vector<std::wstring>> {
+            std::wstring filter = r.filter;
+            while (!filter.empty() && filter.back() == L'|')
+                filter.pop_back();
+            if (filter.empty()) filter = L"*.*|*";
+            long style = r.open ? wxFD_OPEN | wxFD_FILE_MUST_EXIST : wxFD_SAVE;
+            if (r.multiSelect) style |= wxFD_MULTIPLE;
+            if (r.overwritePrompt) style |= wxFD_OVERWRITE_PROMPT;
+            wxFileDialog d(parent,
+                           r.title.empty() ? wxString(r.open ? "Open" : "Save As") : wxString(r.title),
+                           r.initialFolder, r.fileName, filter, style);
+            if (d.ShowModal() != wxID_OK) return std::nullopt;
+            wxArrayString paths;
+            if (r.multiSelect)
+                d.GetPaths(paths);
+            else
+                paths.Add(d.GetPath());
+            std::vector<std::wstring> out;
+            for (auto& p : paths)
+                out.push_back(p.ToStdWstring());
+            return out;
+        });
+    }
+
+    FolderDialogResult FolderDialog(const Window* owner, const FolderDialogRequest& r) override {
+        wxWindow* parent = owner ? FrameOf(owner->GetNode()) : nullptr;
+        return OnUi([&] {
+            wxDirDialog d(parent, r.title.empty() ? wxString("Choose a folder") : wxString(r.title),
+                          r.initialFolder, wxDD_DEFAULT_STYLE);
+            if (d.ShowModal() != wxID_OK) return FolderDialogResult{};
+            return FolderDialogResult{true, d.GetPath().ToStdWstring()};
+        });
+    }
+
+    bool PrintDialog(const Window* owner, std::wstring& printerName) override {
+        wxWindow* parent = owner ? FrameOf(owner->GetNode()) : nullptr;
+        return OnUi([&] {
+            wxPrintDialog d(parent);
+            if (d.ShowModal() != wxID_OK) return false;
+            printData_ = d.GetPrintDialogData().GetPrintData();
+            printerName = printData_.GetPrinterName().ToStdWstring();
+            return true;
+        });
+    }
+
+    bool Print(const PrintJob& job) override;
+
+    int TrackPopupMenu(const Menu& menu, Point, const Window* owner) override {
+        wxWindow* parent = owner ? FrameOf(owner->GetNode()) : nullptr;
+        return OnUi([&] {
+            if (!parent) return 0;
+            wxMenu popup;
+            FillMenu(popup, menu);
+            const int chosen = parent->GetPopupMenuSelectionFromUser(popup);
+            return chosen == wxID_NONE ? 0 : chosen;
+        });
+    }
+
+    void TrayChanged(TrayIcon& tray, bool removed) override {
+        const Window window = tray.GetWindow();
+        const unsigned message = tray.GetCallbackMessage();
+        const int icon = tray.GetIcon();
+        const std::wstring tip = tray.GetTip();
+        OnUi([&] {
+            if (removed) {
+                tray_.reset();
+                return 0;
+            }
+            if (!wxTaskBarIcon::IsAvailable()) return 0;
+            if (!tray_) tray_ = std::make_unique<TrayIconPeer>();
+            tray_->window = window;
+            tray_->message = message;
+            wxIcon wxicon;
+            wxicon.CopyFromBitmap(ResourceBitmap(icon));
+            tray_->SetIcon(wxicon, tip);
+            return 0;
+        });
+    }
+
+    bool TrayAvailable() override {
+        return OnUi([] { return wxTaskBarIcon::IsAvailable(); });
+    }
+
+    void Beep() override {
+        OnUi([] {
+            wxBell();
+            return 0;
+        });
+    }
+
+    wxWindow* FrameOf(Node* n) {
+        Lock lock(UiLock());
+        while (n && !n->topLevel)
+            n = n->parent;
+        Peer* p = PeerOf(n);
+        return p ? p->frame : nullptr;
+    }
+
+    void Forget(Node* n) {
+        for (auto& c : n->children)
+            Forget(c.get());
+        peers_.erase(n);
+        n->peer = nullptr;
+    }
+
+    void KillTimers(Node* n) {
+        for (auto it = timers_.begin(); it != timers_.end();)
+            it = it->first.first == n ? timers_.erase(it) : std::next(it);
+    }
+
+private:
+    Peer& NewPeer(Node* n) {
+        auto& p = peers_[n];
+        p = std::make_unique<Peer>();
+        n->peer = p.get();
+        return *p;
+    }
+
+    void Build(const NodePtr& node);
+    void BuildControl(const NodePtr& c, Canvas* canvas);
+    void Apply(const NodePtr& node, Aspect aspect);
+    void ApplyList(Node& n, wxListCtrl* list);
+    void FillMenu(wxMenu& out, const Menu& menu);
+    void ApplyMenuBar(const NodePtr& node);
+
+    std::thread::id mainThread_;
+    std::mutex queueMutex_;
+    std::deque<std::function<void()>> queue_;
+    std::mutex pendingMutex_;
+    std::unordered_map<Node*, std::set<Aspect>> pending_;
+    std::unordered_map<Node*, std::unique_ptr<Peer>> peers_;
+    std::map<std::pair<Node*, int>, std::unique_ptr<NodeTimer>> timers_;
+    std::unique_ptr<TrayIconPeer> tray_;
+    wxPrintData printData_;
+};
+
+void WxBackend::Build(const NodePtr& node) {
+    Rect rect;
+    std::vector<NodePtr> children;
+    std::wstring title;
+    std::uint32_t style;
+    bool topLevel;
+    Node* parent;
+    {
+        Lock lock(UiLock());
+        rect = node->rect;
+        children = node->children;
+        title = node->text;
+        style = node->style;
+        topLevel = node->topLevel;
+        parent = node->parent;
+    }
+    Peer& peer = NewPeer(node.get());
+    if (node->kind != Kind::Dialog) {
+        Peer* pp = PeerOf(parent);
+        BuildControl(node, pp ? pp->canvas : nullptr);
+        return;
+    }
+    if (topLevel) {
+        long frameStyle = wxFRAME_NO_TASKBAR;
+        if ((style & WS_CAPTION) == WS_CAPTION) {
+            frameStyle |= wxCAPTION | wxCLOSE_BOX;
+            if (style & WS_SYSMENU) frameStyle |= wxSYSTEM_MENU;
+            if (style & WS_MINIMIZEBOX) frameStyle |= wxMINIMIZE_BOX;
+        } else {
+            frameStyle |= wxBORDER_NONE;
+        }
+        if (!parent) frameStyle &= ~wxFRAME_NO_TASKBAR;
+        wxWindow* owner = FrameOf(parent);
+        if (owner) frameStyle |= wxFRAME_FLOAT_ON_PARENT;
+        peer.frame =
+            new wxFrame(owner, wxID_ANY, title, wxPoint(rect.left, rect.top), wxDefaultSize, frameStyle);
+        peer.frame->SetClientSize(rect.Width(), rect.Height());
+        peer.canvas = new Canvas(peer.frame, node, wxRect(0, 0, rect.Width(), rect.Height()));
+        std::weak_ptr<Node> weak = node;
+        peer.frame->Bind(wxEVT_CLOSE_WINDOW, [weak](wxCloseEvent& e) {
+            if (auto n = weak.lock(); n && !n->destroyed && e.CanVeto()) {
+                e.Veto();
+                input::Close(n);
+            } else {
+                e.Skip();
+            }
+        });
+        peer.frame->Bind(wxEVT_CHAR_HOOK, [weak](wxKeyEvent& e) {
+            const int vk = FromWxKey(e.GetKeyCode());
+            auto n = weak.lock();
+            if (!vk || !n) {
+                e.Skip();
+                return;
+            }
+            input::KeyDown(n, vk);
+        });
+        peer.frame->Bind(wxEVT_ICONIZE, [weak](wxIconizeEvent& e) {
+            if (auto n = weak.lock()) {
+                Lock lock(UiLock());
+                n->iconic = e.IsIconized();
+            }
+        });
+    } else {
+        Peer* pp = PeerOf(parent);
+        wxWindow* host = pp ? static_cast<wxWindow*>(pp->canvas) : nullptr;
+        peer.canvas = new Canvas(host, node, ToWx(rect));
+        peer.canvas->Show(node->visible);
+    }
+    for (const NodePtr& c : children) {
+        Peer& cp = NewPeer(c.get());
+        (void)cp;
+        if (c->kind == Kind::Dialog) {
+            peers_.erase(c.get());
+            c->peer = nullptr;
+            Build(c);
+        } else {
+            BuildControl(c, peer.canvas);
+        }
+    }
+    Apply(node, Aspect::Font);
+    Apply(node, Aspect::Image);
+    Apply(node, Aspect::Menu);
+}
+
+void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
+    Peer* peer = PeerOf(c.get());
+    if (!peer) peer = &NewPeer(c.get());
+    if (!canvas || IsLight(*c)) {
+        if (canvas) canvas->RefreshRect(ToWx(c->rect));
+        return;
+    }
+    std::wstring text;
+    Rect r;
+    std::uint32_t style;
+    {
+        Lock lock(UiLock());
+        text = c->text;
+        r = c->rect;
+        style = c->style;
+    }
+    const wxPoint at(r.left, r.top);
+    const wxSize size(r.Width(), r.Height());
+    std::weak_ptr<Node> weak = c;
+    auto guard = [weak](auto&& fn) {
+        return [weak, fn](auto& e) {
+            e.Skip();
+            auto n = weak.lock();
+            if (!n || n->destroyed) return;
+            Peer* p = PeerOf(n.get());
+            if (p && p->applying) return;
+            fn(n, e);
+        };
+    };
+    wxWindow* w = nullptr;
+    switch (c->kind) {
+    case Kind::Button: {
+        auto* b = new wxButton(canvas, wxID_ANY, text, at, size);
+        b->Bind(wxEVT_BUTTON, guard([](const NodePtr& n, wxCommandEvent&) { input::Click(n); }));
+        w = b;
+        break;
+    }
+    case Kind::CheckBox: {
+        auto* b = new wxCheckBox(canvas, wxID_ANY, text, at, size);
+        b->Bind(wxEVT_CHECKBOX, guard([](const NodePtr& n, wxCommandEvent&) { input::Click(n); }));
+        w = b;
+        break;
+    }
+    case Kind::Radio: {
+        auto* b = new wxRadioButton(canvas, wxID_ANY, text, at, size, (style & WS_GROUP) ? wxRB_GROUP : 0);
+        b->Bind(wxEVT_RADIOBUTTON, guard([](const NodePtr& n, wxCommandEvent&) { input::Click(n); }));
+        w = b;
+        break;
+    }
+    case Kind::Edit:
+    case Kind::RichEdit: {
+        long s = 0;
+        if (style & ES_MULTILINE || c->kind == Kind::RichEdit) s |= wxTE_MULTILINE;
+        if (style & ES_READONLY) s |= wxTE_READONLY;
+        if (style & ES_PASSWORD) s |= wxTE_PASSWORD;
+        if (style & ES_CENTER) s |= wxTE_CENTRE;
+        if (style & ES_RIGHT) s |= wxTE_RIGHT;
+        if (c->kind == Kind::RichEdit) s |= wxTE_RICH2;
+        auto* t = new wxTextCtrl(canvas, wxID_ANY, text, at, size, s);
+        t->Bind(wxEVT_TEXT, guard([t](const NodePtr& n, wxCommandEvent&) {
+                    input::TypeText(n, t->GetValue().ToStdWstring());
+                }));
+        t->Bind(wxEVT_SET_FOCUS, guard([](const NodePtr& n, wxFocusEvent&) { input::Focus(n); }));
+        t->Bind(wxEVT_MOTION, guard([](const NodePtr& n, wxMouseEvent& e) {
+                    input::MouseMove(n, {e.GetX(), e.GetY()});
+                }));
+        t->Bind(wxEVT_LEAVE_WINDOW, guard([](const NodePtr& n, wxMouseEvent&) { input::MouseLeave(n); }));
+        w = t;
+        break;
+    }
+    case Kind::ComboBox: {
+        const bool list = (style & 0x3) == CBS_DROPDOWNLIST;
+        auto* b = new wxComboBox(canvas, wxID_ANY, text, at, wxSize(size.x, -1), 0, nullptr,
+                                 list ? wxCB_READONLY : 0);
+        b->Bind(wxEVT_COMBOBOX,
+                guard([b](const NodePtr& n, wxCommandEvent&) { input::Select(n, b->GetSelection()); }));
+        if (!list)
+            b->Bind(wxEVT_TEXT, guard([b](const NodePtr& n, wxCommandEvent&) {
+                        if (b->GetSelection() == wxNOT_FOUND)
+                            input::TypeText(n, b->GetValue().ToStdWstring());
+                    }));
+        w = b;
+        break;
+    }
+    case Kind::ListBox: {
+        auto* b = new wxListBox(canvas, wxID_ANY, at, size, 0, nullptr,
+                                (style & (LBS_EXTENDEDSEL | LBS_MULTIPLESEL)) ? wxLB_EXTENDED : wxLB_SINGLE);
+        b->Bind(wxEVT_LISTBOX,
+                guard([b](const NodePtr& n, wxCommandEvent&) { input::Select(n, b->GetSelection()); }));
+        b->Bind(wxEVT_LISTBOX_DCLICK,
+                guard([](const NodePtr& n, wxCommandEvent&) { input::DoubleClick(n); }));
+        w = b;
+        break;
+    }
+    case Kind::ListView: {
+        long s = wxLC_REPORT | wxBORDER_SUNKEN;
+        if ((style & LVS_TYPEMASK) == LVS_LIST) s = wxLC_LIST;
+        if ((style & LVS_TYPEMASK) == LVS_ICON) s = wxLC_ICON;
+        if (style & LVS_SINGLESEL) s |= wxLC_SINGLE_SEL;
+        auto* l = new wxListCtrl(canvas, wxID_ANY, at, size, s);
+        auto selection = guard([l](const NodePtr& n, wxListEvent&) {
+            std::vector<int> rows;
+            for (long i = l->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i >= 0;
+                 i = l->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+                rows.push_back(int(i));
+            input::SelectRows(n, rows);
+        });
+        l->Bind(wxEVT_LIST_ITEM_SELECTED, selection);
+        l->Bind(wxEVT_LIST_ITEM_DESELECTED, selection);
+        l->Bind(wxEVT_LIST_ITEM_CHECKED,
+                guard([](const NodePtr& n, wxListEvent& e) { input::CheckRow(n, int(e.GetIndex()), true); }));
+        l->Bind(wxEVT_LIST_ITEM_UNCHECKED, guard([](const NodePtr& n, wxListEvent& e) {
+                    input::CheckRow(n, int(e.GetIndex()), false);
+                }));
+        l->Bind(wxEVT_LIST_ITEM_ACTIVATED,
+                guard([](const NodePtr& n, wxListEvent&) { input::DoubleClick(n); }));
+        l->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, guard([](const NodePtr& n, wxListEvent& e) {
+                    Notify note;
+                    note.code = NM_RCLICK;
+                    note.item = int(e.GetIndex());
+                    input::NotifyParent(n.get(), note);
+                }));
+        l->Bind(wxEVT_LIST_COL_CLICK, guard([](const NodePtr& n, wxListEvent& e) {
+                    Notify note;
+                    note.code = LVN_COLUMNCLICK;
+                    note.subItem = e.GetColumn();
+                    input::NotifyParent(n.get(), note);
+                }));
+        l->Bind(wxEVT_MOTION, [l, weak](wxMouseEvent& e) {
+            e.Skip();
+            auto n = weak.lock();
+            if (!n || !n->handler) return;
+            ToolInfo info;
+            const wxString tip =
+                n->handler->OnToolHitTest({e.GetX(), e.GetY()}, info) > 0 ? wxString(info.text) : wxString();
+            if (tip != l->GetToolTipText()) l->SetToolTip(tip);
+        });
+        w = l;
+        break;
+    }
+    case Kind::Progress:
+        w = new wxGauge(canvas, wxID_ANY, 100, at, size, wxGA_HORIZONTAL | wxGA_SMOOTH);
+        break;
+    case Kind::ScrollBar: {
+        auto* s =
+            new wxScrollBar(canvas, wxID_ANY, at, size, (style & SBS_VERT) ? wxSB_VERTICAL : wxSB_HORIZONTAL);
+        s->Bind(wxEVT_SCROLL_CHANGED, guard([s](const NodePtr& n, wxScrollEvent&) {
+                    input::MoveScroll(n, s->GetThumbPosition());
+                }));
+        s->Bind(wxEVT_SCROLL_THUMBTRACK, guard([s](const NodePtr& n, wxScrollEvent&) {
+                    input::MoveScroll(n, s->GetThumbPosition());
+                }));
+        w = s;
+        break;
+    }
+    case Kind::IpAddress: {
+        auto* box = new wxPanel(canvas, wxID_ANY, at, size, wxBORDER_SUNKEN);
+        box->SetBackgroundColour(*wxWHITE);
+        const int inner = size.x - 4, field = inner / 4;
+        for (int i = 0; i < 4; ++i) {
+            auto* f = new wxTextCtrl(box, wxID_ANY, "", wxPoint(i * field + 1, 0),
+                                     wxSize(field - 6, size.y - 4), wxTE_CENTRE | wxBORDER_NONE);
+            f->SetMaxLength(3);
+            f->Bind(wxEVT_TEXT, guard([f, i](const NodePtr& n, wxCommandEvent&) {
+                        const wxString v = f->GetValue();
+                        long value = -1;
+                        if (!v.empty() && !v.ToLong(&value)) value = -1;
+                        input::SetIpField(n, i, value < 0 ? -1 : int(std::min(value, 255L)));
+                    }));
+            peer->ipFields.push_back(f);
+            if (i < 3) new wxStaticText(box, wxID_ANY, ".", wxPoint((i + 1) * field - 5, 1));
+        }
+        w = box;
+        break;
+    }
+    default:
+        return;
+    }
+    peer->control = w;
+    Apply(c, Aspect::Visible);
+    Apply(c, Aspect::Enabled);
+    Apply(c, Aspect::Font);
+    Apply(c, Aspect::Colours);
+    Apply(c, Aspect::Value);
+    Apply(c, Aspect::Items);
+    Apply(c, Aspect::Tip);
+}
+
+void WxBackend::ApplyList(Node& n, wxListCtrl* l) {
+    if (n.listExStyle & LVS_EX_CHECKBOXES) l->EnableCheckBoxes(true);
+    if (l->GetColumnCount() != int(n.columns.size())) {
+        l->ClearAll();
+        for (std::size_t c = 0; c < n.columns.size(); ++c)
+            l->InsertColumn(long(c), n.columns[c].text,
+                            n.columns[c].format == LVCFMT_RIGHT    ? wxLIST_FORMAT_RIGHT
+                            : n.columns[c].format == LVCFMT_CENTER ? wxLIST_FORMAT_CENTRE
+                                                                   : wxLIST_FORMAT_LEFT,
+                            n.columns[c].width);
+    }
+    while (l->GetItemCount() > long(n.rows.size()))
+        l->DeleteItem(l->GetItemCount() - 1);
+    for (std::size_t r = 0; r < n.rows.size(); ++r) {
+        const ListRow& row = n.rows[r];
+        if (long(r) >= l->GetItemCount()) l->InsertItem(long(r), row.cells.empty() ? L"" : row.cells[0]);
+        for (std::size_t c = 0; c < std::max<std::size_t>(1, n.columns.size()); ++c) {
+            const wxString want = c < row.cells.size() ? wxString(row.cells[c]) : wxString();
+            if (l->GetItemText(long(r), int(c)) != want) l->SetItem(long(r), int(c), want);
+        }
+        if (!row.textColours.empty() && row.textColours[0] != kNoColour)
+            l->SetItemTextColour(long(r), wx::ToWx(row.textColours[0]));
+        if (!row.bkColours.empty() && row.bkColours[0] != kNoColour)
+            l->SetItemBackgroundColour(long(r), wx::ToWx(row.bkColours[0]));
+        if (n.listExStyle & LVS_EX_CHECKBOXES && l->IsItemChecked(long(r)) != row.checked)
+            l->CheckItem(long(r), row.checked);
+        const long want = (row.state & LVIS_SELECTED) ? wxLIST_STATE_SELECTED : 0;
+        if ((l->GetItemState(long(r), wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED) != want)
+            l->SetItemState(long(r), want, wxLIST_STATE_SELECTED);
+        if (row.image >= 0) l->SetItemImage(long(r), row.image);
+    }
+}
+
+void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
+    Peer* p = PeerOf(node.get());
+    if (!p) return;
+    Lock lock(UiLock());
+    Node& n = *node;
+    p->applying = true;
+    if (p->frame || (p->canvas && n.kind == Kind::Dialog)) {
+        wxWindow* outer = p->frame ? static_cast<wxWindow*>(p->frame) : p->canvas;
+        switch (aspect) {
+        case Aspect::Text:
+            if (p->frame) p->frame->SetTitle(n.text);
+            break;
+        case Aspect::Visible:
+            if (p->frame) {
+                p->frame->Show(n.visible);
+                if (n.visible) p->frame->Iconize(n.iconic);
+            } else {
+                p->canvas->Show(n.visible);
+            }
+            break;
+        case Aspect::Enabled:
+            outer->Enable(n.enabled);
+            break;
+        case Aspect::Geometry:
+            if (p->frame) {
+                p->frame->SetPosition(wxPoint(n.rect.left, n.rect.top));
+                p->frame->SetClientSize(n.client.cx, n.client.cy);
+                p->canvas->SetSize(0, 0, n.client.cx, n.client.cy);
+            } else {
+                p->canvas->SetSize(ToWx(n.rect));
+            }
+            p->canvas->Refresh();
+            break;
+        case Aspect::Font:
+            if (n.hasFont) p->canvas->SetFont(wx::ToWx(n.font));
+            p->canvas->Refresh();
+            break;
+        case Aspect::Image:
+            if (p->frame && (n.iconBig || n.iconSmall)) {
+                wxIcon icon;
+                icon.CopyFromBitmap(ResourceBitmap(n.iconBig ? n.iconBig : n.iconSmall));
+                if (icon.IsOk()) p->frame->SetIcon(icon);
+            }
+            p->canvas->Refresh();
+            break;
+        case Aspect::Focus:
+            if (p->frame) p->frame->Raise();
+            break;
+        case Aspect::Menu:
+            ApplyMenuBar(node);
+            break;
+        default:
+            p->canvas->Refresh();
+            break;
+        }
+        p->applying = false;
+        return;
+    }
+    if (!p->control) {
+        // A light control: its dialog paints it.
+        if (Peer* pp = PeerOf(n.parent); pp && pp->canvas) {
+            Rect r = n.rect;
+            r.Deflate(-2, -2);
+            pp->canvas->RefreshRect(ToWx(r));
+            if (aspect == Aspect::Geometry) pp->canvas->Refresh();
+        }
+        p->applying = false;
+        return;
+    }
+    wxWindow* w = p->control;
+    switch (aspect) {
+    case Aspect::Text:
+        if (auto* t = dynamic_cast<wxTextCtrl*>(w)) {
+            if (t->GetValue() != n.text) t->ChangeValue(n.text);
+        } else if (auto* b = dynamic_cast<wxComboBox*>(w)) {
+            if (b->GetValue() != n.text && !(b->GetWindowStyle() & wxCB_READONLY)) b->ChangeValue(n.text);
+        } else {
+            w->SetLabel(n.text);
+        }
+        break;
+    case Aspect::Enabled:
+        w->Enable(n.enabled);
+        break;
+    case Aspect::Visible:
+        w->Show(n.visible);
+        break;
+    case Aspect::Geometry:
+        if (dynamic_cast<wxComboBox*>(w))
+            w->SetSize(n.rect.left, n.rect.top, n.rect.Width(), -1);
+        else
+            w->SetSize(ToWx(n.rect));
+        break;
+    case Aspect::Font:
+        for (const Node* f = &n; f; f = f->parent)
+            if (f->hasFont) {
+                w->SetFont(wx::ToWx(f->font));
+                break;
+            }
+        break;
+    case Aspect::Colours:
+        if (n.textColour != kNoColour) w->SetForegroundColour(wx::ToWx(n.textColour));
+        if (n.bkColour != kNoColour) w->SetBackgroundColour(wx::ToWx(n.bkColour));
+        w->Refresh();
+        break;
+    case Aspect::Value:
+    case Aspect::Items:
+        if (auto* b = dynamic_cast<wxCheckBox*>(w)) {
+            b->SetValue(n.check != 0);
+        } else if (auto* r = dynamic_cast<wxRadioButton*>(w)) {
+            r->SetValue(n.check != 0);
+        } else if (auto* g = dynamic_cast<wxGauge*>(w)) {
+            g->SetRange(std::max(1, n.high - n.low));
+            g->SetValue(std::clamp(n.pos - n.low, 0, std::max(1, n.high - n.low)));
+        } else if (auto* s = dynamic_cast<wxScrollBar*>(w)) {
+            s->SetScrollbar(n.pos - n.low, 1, std::max(1, n.high - n.low + 1), 1);
+        } else if (auto* b = dynamic_cast<wxComboBox*>(w)) {
+            if (b->GetCount() != n.entries.size() || aspect == Aspect::Items) {
+                b->Clear();
+                for (auto& e : n.entries)
+                    b->Append(e.text);
+            }
+            if (b->GetSelection() != n.curSel) b->SetSelection(n.curSel);
+        } else if (auto* l = dynamic_cast<wxListBox*>(w)) {
+            if (l->GetCount() != n.entries.size() || aspect == Aspect::Items) {
+                l->Clear();
+                for (auto& e : n.entries)
+                    l->Append(e.text);
+            }
+            if (n.curSel >= 0 && n.curSel < int(l->GetCount())) l->SetSelection(n.curSel);
+        } else if (auto* lv = dynamic_cast<wxListCtrl*>(w)) {
+            ApplyList(n, lv);
+        } else if (!p->ipFields.empty()) {
+            for (int i = 0; i < 4; ++i) {
+                const wxString want = n.ipFilled[i] ? wxString::Format("%d", n.ip[i]) : wxString();
+                if (p->ipFields[std::size_t(i)]->GetValue() != want)
+                    p->ipFields[std::size_t(i)]->ChangeValue(want);
+            }
+        }
+        break;
+    case Aspect::Style:
+        if (auto* t = dynamic_cast<wxTextCtrl*>(w)) t->SetEditable(!(n.style & ES_READONLY));
+        if (auto* lv = dynamic_cast<wxListCtrl*>(w)) ApplyList(n, lv);
+        break;
+    case Aspect::Tip:
+        w->SetToolTip(n.tip);
+        break;
+    case Aspect::Focus:
+        if (n.parent) {
+            const Node* top = &n;
+            while (!top->topLevel && top->parent)
+                top = top->parent;
+            if (top->focus == &n && !w->HasFocus()) w->SetFocus();
+        }
+        break;
+    default:
+        w->Refresh();
+        break;
+    }
+    p->applying = false;
+}
+
+void WxBackend::FillMenu(wxMenu& out, const Menu& menu) {
+    for (const Menu::Entry& e : menu.GetEntries()) {
+        if (e.flags & MF_SEPARATOR) {
+            out.AppendSeparator();
+        } else if (e.popup) {
+            auto* sub = new wxMenu;
+            FillMenu(*sub, *e.popup);
+            out.AppendSubMenu(sub, e.text);
+        } else {
+            wxMenuItem* item = out.Append(e.id, e.text, wxEmptyString,
+                                          (e.flags & MF_CHECKED) ? wxITEM_CHECK : wxITEM_NORMAL);
+            if (e.flags & MF_CHECKED) item->Check(true);
+            if (e.flags & (MF_GRAYED | MF_DISABLED)) item->Enable(false);
+        }
+    }
+}
+
+void WxBackend::ApplyMenuBar(const NodePtr& node) {
+    Peer* p = PeerOf(node.get());
+    if (!p || !p->frame || !node->menu) return;
+    auto* bar = new wxMenuBar;
+    for (const Menu::Entry& e : node->menu->GetEntries()) {
+        auto* sub = new wxMenu;
+        if (e.popup) FillMenu(*sub, *e.popup);
+        bar->Append(sub, e.text);
+    }
+    delete p->frame->GetMenuBar();
+    p->frame->SetMenuBar(bar);
+    std::weak_ptr<Node> weak = node;
+    p->frame->Bind(wxEVT_MENU, [weak](wxCommandEvent& e) {
+        if (auto n = weak.lock()) input::ChooseMenu(n, e.GetId(), false);
+    });
+}
+
+class JobPrintout : public wxPrintout {
+public:
+    explicit JobPrintout(const PrintJob& job) : wxPrintout(job.name), job_(job) {}
+    bool HasPage(int page) override { return page >= 1 && page <= int(job_.pages.size()); }
+    void GetPageInfo(int* minPage, int* maxPage, int* from, int* to) override {
+        *minPage = *from = 1;
+        *maxPage = *to = int(job_.pages.size());
+    }
+    bool OnPrintPage(int page) override {
+        wxDC* dc = GetDC();
+        if (!dc) return false;
+        FitThisSizeToPageMargins(wxSize(800, 1100), wxPageSetupDialogData());
+        dc->SetFont(wx::ToWx(job_.font));
+        int y = 0;
+        for (const std::wstring& line : job_.pages[std::size_t(page - 1)]) {
+            dc->DrawText(line, 0, y);
+            y += dc->GetCharHeight();
+        }
+        return true;
+    }
+
+private:
+    const PrintJob& job_;
+};
+
+bool WxBackend::Print(const PrintJob& job) {
+    return OnUi([&] {
+        wxPrintDialogData data(printData_);
+        wxPrinter printer(&data);
+        JobPrintout printout(job);
+        return printer.Print(nullptr, &printout, false);
+    });
+}
+
+void Canvas::OnPaint(wxPaintEvent&) {
+    wxAutoBufferedPaintDC dc(this);
+    auto n = node_.lock();
+    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+    dc.Clear();
+    if (!n || n->destroyed) return;
+    WxDC ours(dc);
+    ours.SelectFont(Window::FromNode(n).GetFont());
+    if (n->handler) {
+        n->handler->OnEraseBkgnd(ours);
+        n->handler->OnPaint(ours);
+    }
+    std::vector<NodePtr> children;
+    {
+        Lock lock(UiLock());
+        children = n->children;
+    }
+    for (const NodePtr& c : children)
+        if (IsLight(*c) && c->visible && !c->destroyed) PaintLight(dc, ours, c);
+}
+
+void Canvas::PaintLight(wxDC& dc, WxDC& ours, const NodePtr& c) {
+    Node copy;
+    Window handle = Window::FromNode(c);
+    const Font font = handle.GetFont();
+    {
+        Lock lock(UiLock());
+        copy.kind = c->kind;
+        copy.style = c->style;
+        copy.text = c->text;
+        copy.rect = c->rect;
+        copy.enabled = c->enabled;
+        copy.textColour = c->textColour;
+        copy.bkColour = c->bkColour;
+        copy.bkColour2 = c->bkColour2;
+        copy.gradient = c->gradient;
+        copy.transparent = c->transparent;
+        copy.bitmap = c->bitmap;
+        copy.entries = c->entries;
+        copy.curSel = c->curSel;
+    }
+    const Rect& r = copy.rect;
+    wxDCClipper clip(dc, ToWx(r));
+    switch (copy.kind) {
+    case Kind::Label: {
+        const unsigned type = copy.style & SS_TYPEMASK;
+        if (type == SS_BLACKFRAME) {
+            dc.SetPen(*wxBLACK_PEN);
+            dc.SetBrush(*wxTRANSPARENT_BRUSH);
+            dc.DrawRectangle(ToWx(r));
+            break;
+        }
+        if (type == SS_ETCHEDHORZ) {
+            dc.SetPen(wxPen(wxColour(160, 160, 160)));
+            dc.DrawLine(r.left, r.top, r.right, r.top);
+            dc.SetPen(*wxWHITE_PEN);
+            dc.DrawLine(r.left, r.top + 1, r.right, r.top + 1);
+            break;
+        }
+        if (!copy.transparent && copy.bkColour != kNoColour) {
+            if (copy.gradient && copy.bkColour2 != kNoColour)
+                dc.GradientFillLinear(ToWx(r), wx::ToWx(copy.bkColour), wx::ToWx(copy.bkColour2), wxRIGHT);
+            else {
+                dc.SetPen(*wxTRANSPARENT_PEN);
+                dc.SetBrush(wxBrush(wx::ToWx(copy.bkColour)));
+                dc.DrawRectangle(ToWx(r));
+            }
+        }
+        if (copy.bitmap) {
+            const wxBitmap& b = ResourceBitmap(copy.bitmap);
+            if (b.IsOk()) dc.DrawBitmap(b, r.left, r.top, true);
+        }
+        dc.SetFont(wx::ToWx(font));
+        dc.SetTextForeground(!copy.enabled                  ? wxColour(128, 128, 128)
+                             : copy.textColour != kNoColour ? wx::ToWx(copy.textColour)
+                                                            : *wxBLACK);
+        int align = wxALIGN_LEFT;
+        if (type == SS_CENTER) align = wxALIGN_CENTER_HORIZONTAL;
+        if (type == SS_RIGHT) align = wxALIGN_RIGHT;
+        if (copy.style & SS_CENTERIMAGE) align |= wxALIGN_CENTER_VERTICAL;
+        // Words wrap at the label's width, as static text does.
+        wxString wrapped;
+        wxString line;
+        for (const wxString& word : wxSplit(wxString(copy.text), ' ', 0)) {
+            const wxString next = line.empty() ? word : line + " " + word;
+            if (!line.empty() && dc.GetTextExtent(next).x > r.Width()) {
+                wrapped += line + "\n";
+                line = word;
+            } else {
+                line = next;
+            }
+        }
+        wrapped += line;
+        dc.DrawLabel(wrapped, ToWx(r), align);
+        break;
+    }
+    case Kind::Picture: {
+        const wxBitmap& b = ResourceBitmap(copy.bitmap);
+        if (!b.IsOk()) break;
+        if ((copy.style & SS_TYPEMASK) == SS_ICON) {
+            ours.DrawIcon(copy.bitmap, {r.left, r.top, r.left + std::min(r.Width(), 32),
+                                        r.top + std::min(r.Height(), 32)});
+        } else if (copy.style & SS_CENTERIMAGE) {
+            dc.DrawBitmap(b, r.left + (r.Width() - b.GetWidth()) / 2,
+                          r.top + (r.Height() - b.GetHeight()) / 2, true);
+        } else {
+            dc.DrawBitmap(b, r.left, r.top, true);
+        }
+        break;
+    }
+    case Kind::GroupBox: {
+        dc.SetFont(wx::ToWx(font));
+        const wxSize t = dc.GetTextExtent(copy.text);
+        dc.SetPen(wxPen(wxColour(160, 160, 160)));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRoundedRectangle(r.left, r.top + t.y / 2, r.Width(), r.Height() - t.y / 2, 3);
+        dc.SetTextForeground(copy.textColour != kNoColour ? wx::ToWx(copy.textColour) : *wxBLACK);
+        dc.SetTextBackground(GetBackgroundColour());
+        dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        dc.DrawText(copy.text, r.left + 8, r.top);
+        break;
+    }
+    case Kind::Tab: {
+        dc.SetFont(wx::ToWx(font));
+        int x = r.left + 2;
+        const int h = dc.GetCharHeight() + 8;
+        for (std::size_t i = 0; i < copy.entries.size(); ++i) {
+            const int w = dc.GetTextExtent(copy.entries[i].text).x + 16;
+            const bool current = int(i) == copy.curSel;
+            dc.SetPen(wxPen(wxColour(140, 140, 140)));
+            dc.SetBrush(wxBrush(current ? *wxWHITE : wxColour(230, 230, 230)));
+            dc.DrawRectangle(x, r.top + (current ? 0 : 2), w, h - (current ? 0 : 2));
+            dc.SetTextForeground(*wxBLACK);
+            dc.DrawText(copy.entries[i].text, x + 8, r.top + 4);
+            x += w;
+        }
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRectangle(r.left, r.top + h - 1, r.Width(), r.Height() - h + 1);
+        break;
+    }
+    case Kind::Button: {
+        // An owner-drawn button: its handler draws it, with the origin at its top-left corner.
+        dc.SetDeviceOrigin(r.left, r.top);
+        DrawItemInfo info{handle.GetDlgCtrlID(), 0, {0, 0, r.Width(), r.Height()}};
+        if (handle.HasFocus()) info.state |= ODS_FOCUS;
+        if (!copy.enabled) info.state |= ODS_DISABLED;
+        if (pressed_ == c) info.state |= ODS_SELECTED;
+        WxDC item(dc);
+        item.SelectFont(font);
+        if (c->handler) {
+            c->handler->DrawItem(item, info);
+        } else {
+            item.SelectBrush(Brush{RGB(235, 234, 216)});
+            item.RoundRect(info.rect, {5, 5});
+            item.SetBkMode(TRANSPARENT);
+            item.DrawText(copy.text, info.rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        }
+        dc.SetDeviceOrigin(0, 0);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Canvas::SelectTab(const NodePtr& tab, wxPoint p) {
+    wxClientDC dc(this);
+    dc.SetFont(wx::ToWx(Window::FromNode(tab).GetFont()));
+    std::vector<std::wstring> texts;
+    Rect r;
+    {
+        Lock lock(UiLock());
+        for (auto& e : tab->entries)
+            texts.push_back(e.text);
+        r = tab->rect;
+    }
+    int x = r.left + 2;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const int w = dc.GetTextExtent(texts[i]).x + 16;
+        if (p.x >= x && p.x < x + w && p.y < r.top + dc.GetCharHeight() + 8) {
+            input::Select(tab, int(i));
+            Refresh();
+            return;
+        }
+        x += w;
+    }
+}
+
+class App : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+} // namespace
+
+bool Start(int& argc, char** argv) {
+    wxApp::SetInstance(new App);
+    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit()) return false;
+    wxInitAllImageHandlers();
+    auto backend = std::make_shared<WxBackend>();
+    g_backend = backend.get();
+    SetBackend(backend);
+    return true;
+}
+
+void Stop() {
+    if (!g_backend) return;
+    g_backend->RunPosted();
+    SetBackend(nullptr);
+    g_backend = nullptr;
+    wxEntryCleanup();
+}
+
+void Settle(int ms) {
+    if (!g_backend) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    g_backend->RunLoopUntil([&] { return std::chrono::steady_clock::now() >= until; });
+}
+
+bool PictureLooksBlank(const std::filesystem::path& png) {
+    wxImage image;
+    if (!image.LoadFile(png.string(), wxBITMAP_TYPE_PNG) || !image.IsOk()) return true;
+    std::set<unsigned> colours;
+    const unsigned char* p = image.GetData();
+    const long pixels = long(image.GetWidth()) * image.GetHeight();
+    for (long i = 0; i < pixels && colours.size() < 64; i += 7)
+        colours.insert(unsigned(p[3 * i]) << 16 | unsigned(p[3 * i + 1]) << 8 | p[3 * i + 2]);
+    return colours.size() < 16;
+}
+
+bool HasPeer(const Window& control) {
+    if (!g_backend || !control.IsValid()) return false;
+    Lock lock(UiLock());
+    const Node* n = control.GetNode();
+    const Peer* p = PeerOf(n);
+    if (!p) return false;
+    if (IsLight(*n)) return PeerOf(n->parent) && PeerOf(n->parent)->canvas;
+    return p->control || p->canvas;
+}
+
+bool SaveScreenshot(const Window& window, const std::filesystem::path& png) {
+    if (!g_backend || !window.IsValid()) return false;
+    wxWindow* frame = g_backend->FrameOf(window.GetNode());
+    if (!frame || !frame->IsShown()) return false;
+    Settle(300);
+    // The display's own pixels, read by the image tool: what the user sees, native controls included.
+    const wxPoint origin = frame->ClientToScreen(wxPoint(0, 0));
+    const wxSize size = frame->GetClientSize();
+    const std::string crop = std::to_string(size.x) + "x" + std::to_string(size.y) + "+" +
+                             std::to_string(origin.x) + "+" + std::to_string(origin.y);
+    const auto code = RunProgram({"import", "-window", "root", "-crop", crop, "+repage", png.string()});
+    return code && *code == 0 && std::filesystem::exists(png);
+}
+
+} // namespace ax::ui::wx

@@ -1,0 +1,25 @@
+#pragma once
+// The real backend on wxWidgets (GTK 3): native controls at the template positions, labels, pictures and flat
+// buttons painted by their dialog, native boxes and common dialogs, tray icon where the desktop offers one.
+// The only code that includes wx headers lives in this folder.
+#include "ui/Window.h"
+
+#include <filesystem>
+
+namespace ax::ui::wx {
+
+// Starts the toolkit on this thread (which becomes the ui thread) and installs the wx backend. False when no
+// display can be opened.
+bool Start(int& argc, char** argv);
+// Ends the toolkit (after the last window is gone).
+void Stop();
+// Saves a picture of a shown top-level window (its client area) as PNG; false when it cannot be taken.
+bool SaveScreenshot(const Window& window, const std::filesystem::path& png);
+// Whether the backend shows this control (a native widget, or painted by its dialog).
+bool HasPeer(const Window& control);
+// Whether a picture is (nearly) one colour, or cannot be read.
+bool PictureLooksBlank(const std::filesystem::path& png);
+// Lets the toolkit handle what is pending (paints, layout) for about `ms` milliseconds.
+void Settle(int ms);
+
+} // namespace ax::ui::wx
