@@ -1,6 +1,7 @@
 // The gallery: opens every dialog template of the program in real windows, checks that each control of the
 // template is there, and saves a picture of each dialog (not part of the product).
 //   ardelux_gallery <folder for the PNG files>
+//   ardelux_gallery --modal      runs one dialog modally while a worker writes it and a timer ends it
 // Exit code 0 when every dialog opened with all its controls and a picture that is not blank.
 #include "app/AboutBox.h"
 #include "app/Splash.h"
@@ -10,9 +11,12 @@
 #include "ui/Resources.h"
 #include "ui/wx/WxBackend.h"
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <thread>
 
 using namespace ax;
 using namespace ax::ui;
@@ -50,6 +54,49 @@ protected:
     }
 };
 
+// A modal run in real windows: a worker writes a label and posts a message, a timer ends the dialog once the
+// message has arrived.
+class ModalProbe : public Dialog {
+public:
+    ModalProbe() : Dialog(353) {}
+    ~ModalProbe() override {
+        if (worker_.joinable()) worker_.join();
+    }
+    std::atomic<int> ticks{0};
+    bool posted = false;
+
+protected:
+    bool OnInitDialog() override {
+        HandleMessage(WM_USER + 1, [this](WPARAM, LPARAM) {
+            posted = true;
+            return 0;
+        });
+        SetTimer(1, 50);
+        worker_ = std::thread([this] {
+            Label label = Item<Label>(3456);
+            for (int i = 1; i <= 300; ++i)
+                label.SetWindowText(L"step " + std::to_wstring(i));
+            PostMessage(WM_USER + 1);
+        });
+        return true;
+    }
+    void OnTimer(int id) override {
+        if (id == 1 && ++ticks >= 3 && posted) EndDialog(IDOK);
+    }
+
+private:
+    std::thread worker_;
+};
+
+int RunModalProbe() {
+    ModalProbe probe;
+    const int result = probe.DoModal();
+    const bool ok = result == IDOK && probe.posted && probe.ticks >= 3;
+    std::printf("gallery: modal run ended with %d after %d ticks%s\n", result, probe.ticks.load(),
+                ok ? "" : " (wrong)");
+    return ok ? 0 : 1;
+}
+
 std::unique_ptr<Dialog> Open(int id) {
     switch (id) {
     case 293:
@@ -71,12 +118,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path folder = argv[1];
-    std::filesystem::create_directories(folder);
     if (!wx::Start(argc, argv)) {
         std::fprintf(stderr, "gallery: no display\n");
         return 1;
     }
+    if (std::string(argv[1]) == "--modal") {
+        const int result = RunModalProbe();
+        wx::Stop();
+        return result;
+    }
     int failures = 0, shown = 0;
+    std::filesystem::create_directories(folder);
     for (const ResourceEntry& e : Resources().Entries()) {
         if (e.type != ResourceType::Dialog) continue;
         auto t = ReadTemplate(e.bytes);
@@ -100,7 +152,14 @@ int main(int argc, char** argv) {
             }
         }
         const auto png = folder / (name + ".png");
-        if (!wx::SaveScreenshot(*dialog, png)) {
+        // On a loaded machine the first paint may come late: a few tries before a picture counts as blank.
+        bool saved = false;
+        for (int tries = 0; tries < 20; ++tries) {
+            saved = wx::SaveScreenshot(*dialog, png);
+            if (saved && !wx::PictureLooksBlank(png)) break;
+            wx::Settle(500);
+        }
+        if (!saved) {
             std::fprintf(stderr, "gallery: no picture of %s\n", name.c_str());
             ++failures;
         } else if (wx::PictureLooksBlank(png)) {
