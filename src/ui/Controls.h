@@ -80,7 +80,7 @@ public:
 
 class ImageList {
 public:
-    // Images of `size` pixels cut from a bitmap resource strip.
+    // `count` images standing side by side in one bitmap resource.
     ImageList(int bitmapId = 0, int count = 0) : bitmap(bitmapId), count(count) {}
     int bitmap;
     int count;

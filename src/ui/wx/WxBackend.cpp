@@ -27,6 +27,7 @@
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/image.h>
+#include <wx/imaglist.h>
 #include <wx/init.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
@@ -846,6 +847,17 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
 
 void WxBackend::ApplyList(Node& n, wxListCtrl* l) {
     if (n.listExStyle & LVS_EX_CHECKBOXES) l->EnableCheckBoxes(true);
+    if (n.imageBase && n.imageCount > 0 && !l->GetImageList(wxIMAGE_LIST_SMALL)) {
+        // The images stand side by side in one bitmap.
+        const wxBitmap& strip = ResourceBitmap(n.imageBase);
+        if (strip.IsOk()) {
+            const int w = strip.GetWidth() / n.imageCount, h = strip.GetHeight();
+            auto* images = new wxImageList(w, h, true, n.imageCount);
+            for (int i = 0; i < n.imageCount; ++i)
+                images->Add(strip.GetSubBitmap(wxRect(i * w, 0, w, h)));
+            l->AssignImageList(images, wxIMAGE_LIST_SMALL);
+        }
+    }
     if (l->GetColumnCount() != int(n.columns.size())) {
         l->ClearAll();
         for (std::size_t c = 0; c < n.columns.size(); ++c)
@@ -873,7 +885,7 @@ void WxBackend::ApplyList(Node& n, wxListCtrl* l) {
         const long want = (row.state & LVIS_SELECTED) ? wxLIST_STATE_SELECTED : 0;
         if ((l->GetItemState(long(r), wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED) != want)
             l->SetItemState(long(r), want, wxLIST_STATE_SELECTED);
-        if (row.image >= 0) l->SetItemImage(long(r), row.image);
+        if (row.image >= 0 && l->GetImageList(wxIMAGE_LIST_SMALL)) l->SetItemImage(long(r), row.image);
     }
 }
 
@@ -1022,6 +1034,9 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
         break;
     case Aspect::Tip:
         w->SetToolTip(n.tip);
+        break;
+    case Aspect::Image:
+        if (auto* lv = dynamic_cast<wxListCtrl*>(w)) ApplyList(n, lv);
         break;
     case Aspect::Focus:
         if (n.parent) {
