@@ -35,6 +35,7 @@ public:
     void SendRawCommand(const std::wstring&) override {}
     void DelaySeconds(int seconds) override { Check(seconds >= 0); }
     void SetBaudRate(int) override {}
+    std::wstring SendHexLine(const std::wstring&) override { return Next(); }
     std::string ReadAvailable(size_t maximum) override {
         return std::string(std::min<size_t>(maximum, 8), 'A');
     }

@@ -28,6 +28,7 @@ public:
     void SendRawCommand(const std::wstring& text) override { m_commands.SendRawCommand(text); }
     void DelaySeconds(int seconds) override { m_commands.DelaySeconds(seconds); }
     void SetBaudRate(int baudRate) override { m_commands.SetBaudRate(baudRate); }
+    std::wstring SendHexLine(const std::wstring& record) override { return m_commands.SendHexLine(record); }
     std::string ReadAvailable(size_t maximum) override {
         std::string bytes(maximum, '\0');
         uint32_t read = 0;
@@ -54,6 +55,7 @@ public:
     void SendRawCommand(const std::wstring&) override {}
     void DelaySeconds(int) override {}
     void SetBaudRate(int) override {}
+    std::wstring SendHexLine(const std::wstring&) override { return L""; }
     std::string ReadAvailable(size_t) override { return {}; }
     void Open() override {}
     void Close() override {}

@@ -17,6 +17,7 @@
 #include "script/ScriptLink.h"
 #include "script/ScriptText.h"
 #include "script/StatementLine.h"
+#include "script/VersionCompare.h"
 
 namespace qsx {
 
@@ -48,7 +49,12 @@ enum class Keyword {
     Display,
     Calc,
     CharTicks,
-    Verbose
+    Verbose,
+    SendHex,
+    SendMoto,
+    IfVer4,
+    IfVerDis,
+    IfUpdateDis
 };
 
 const std::unordered_map<std::wstring, Keyword>& KeywordTable() {
@@ -72,6 +78,11 @@ const std::unordered_map<std::wstring, Keyword>& KeywordTable() {
         {L"ALERT", Keyword::Alert},
         {L"SWBAUD", Keyword::SwBaud},
         {L"WAIT", Keyword::Wait},
+        {L"SENDHEX", Keyword::SendHex},
+        {L"SENDMOTO", Keyword::SendMoto},
+        {L"IFVER4", Keyword::IfVer4},
+        {L"IFVERDIS", Keyword::IfVerDis},
+        {L"IFUPDATEDIS", Keyword::IfUpdateDis},
         {L"TEST", Keyword::Test},
         {L"JUMP", Keyword::Jump},
         {L"SET", Keyword::Set},
@@ -422,6 +433,16 @@ std::optional<ScriptResult> QsxInterpreter::Dispatch(const std::wstring& keyword
         return std::nullopt;
     case Keyword::Verbose:
         return Verbose(argument);
+    case Keyword::SendHex:
+        return ExeSendRecords(argument, false);
+    case Keyword::SendMoto:
+        return ExeSendRecords(argument, true);
+    case Keyword::IfVer4:
+        return IfVersion(argument, false);
+    case Keyword::IfVerDis:
+        return IfVersion(argument, true);
+    case Keyword::IfUpdateDis:
+        return IfUpdateDis(argument);
     }
     return std::nullopt;
 }
@@ -805,6 +826,232 @@ void QsxInterpreter::CharTicks(const std::wstring& argument) {
     const int32_t count = ReadDecimal(argument) / 1000;
     CArdelux40DlgShared::CommonFlag = count;
     Log(L"Result for CHARTICKS in seconds :" + std::to_wstring(count));
+}
+
+// ---- HEX file senders
+// --------------------------------------------------------------------------------------
+
+namespace {
+
+struct RecordArgument {
+    std::wstring file;
+    std::wstring prefix;
+};
+
+RecordArgument SplitRecordArgument(const std::wstring& argument) {
+    const std::wstring text = Trim(argument);
+    const size_t gap = text.find_first_of(L" \t");
+    if (gap == std::wstring::npos) return {text, L""};
+    return {text.substr(0, gap), ToUpperAscii(Trim(text.substr(gap + 1)))};
+}
+
+// The equipment's command buffer holds 259 characters, CR included.
+constexpr size_t kMaxRecordCommand = 259;
+
+} // namespace
+
+ScriptResult QsxInterpreter::ExeSendRecords(const std::wstring& argument, bool moto) {
+    if (!Acting()) return 9;
+    Log((moto ? L"Command executed : SENDMOTO  " : L"Command executed : SENDHEX  ") + argument);
+    if (argument.empty()) return 4;
+    if (CountHexFileLines(argument, moto) == 283) return 283;
+    const ScriptResult result = SendRecordFile(argument, moto);
+    m_vars.lastResult = result;
+    return result;
+}
+
+ScriptResult QsxInterpreter::CountHexFileLines(const std::wstring& argument, bool moto) {
+    const RecordArgument parts = SplitRecordArgument(argument);
+    const std::wstring path = m_folder + parts.file;
+    std::ifstream file;
+    if (auto confined = ConfinedScriptFile(m_folder, parts.file)) file.open(*confined, std::ios::binary);
+    if (!file.is_open()) {
+        Log(L"Error reading HEX file in counting the no. of lines in the HEX file :" + path);
+        return 283;
+    }
+    int32_t lines = 0;
+    std::wstring line;
+    while (ReadLine(file, line)) {
+        ++lines;
+        const std::wstring record = Trim(line);
+        if (!moto && (record.empty() || record[0] != L':')) continue;
+        // Refused before anything is sent: the equipment would get a cut record.
+        if (parts.prefix.size() + record.size() + 1 > kMaxRecordCommand) {
+            Log(L"Record longer than " + std::to_wstring(kMaxRecordCommand) +
+                L" characters in the HEX file at line no. :" + std::to_wstring(lines) + L" : " + path);
+            return 283;
+        }
+    }
+    m_vars.lineTotal = std::to_wstring(lines);
+    return 1;
+}
+
+ScriptResult QsxInterpreter::SendRecordFile(const std::wstring& argument, bool moto) {
+    Log(L"Started reading HEX file");
+    const RecordArgument parts = SplitRecordArgument(argument);
+    std::ifstream file;
+    if (auto confined = ConfinedScriptFile(m_folder, parts.file)) file.open(*confined, std::ios::binary);
+    if (!file.is_open()) {
+        Log(ax::AnsiToWide(std::strerror(errno ? errno : ENOENT)) + L" : " + m_folder + parts.file);
+        return 283;
+    }
+    const auto page = PageOfMode(Trim(m_mode));
+    const std::wstring counterStart = LanguageText(120), counterOf = LanguageText(119),
+                       fixed = LanguageText(38);
+    const EquipmentRecord record = CurrentEquipment();
+    const bool family50 = record.E_FamilyID == L"50";
+    const bool counts = m_form == QsxForm::Morven || (m_form == QsxForm::Serial && !family50);
+    const std::wstring moduleText =
+        L"Updating Module : " + m_moduleName + L"(" + m_modulePart + L") to the version " + m_targetVersion;
+    UpdatePageStatus* ui = GetUpdatePageStatus();
+
+    int32_t n = 0;
+    int32_t firstUnanswered = 0;
+    std::wstring lastReply;
+    std::wstring line;
+    while (ReadLine(file, line)) {
+        if (!g_bRun) {
+            if (moto && Contains(record.E_Name, L"TV")) {
+                Link().SetBaudRate(230400);
+                Link().SendRawCommand(L"*SB115200");
+            }
+            Log(L"User abort while reading HEX file");
+            return 10;
+        }
+        const std::wstring trimmed = Trim(line);
+        if (!moto && (trimmed.empty() || trimmed[0] != L':')) continue;
+        const std::wstring command = parts.prefix + trimmed + L"\r";
+        lastReply = Trim(Link().SendHexLine(command));
+        if (counts) ++m_vars.progressCount;
+        ++n;
+        const std::wstring at = L" at line no. :" + std::to_wstring(n);
+        if (lastReply == L"NAK") {
+            Log(L"NAK received for the command :" + command + at);
+            return 5;
+        }
+        if (lastReply == L"PROTXON") {
+            Log(L"XON not received for the command :" + command + at);
+            return 7;
+        }
+        if (lastReply == L"PROTXOFF") {
+            Log(L"XOFF not received for the command :" + command + at);
+            return 6;
+        }
+        if (lastReply.empty() && firstUnanswered == 0) firstUnanswered = n;
+        if (!ui || !page) continue;
+        ui->SetStatusText(*page, counterStart + L" " + std::to_wstring(n) + L" " + counterOf + L" " +
+                                     m_vars.lineTotal);
+        const bool module = *page != UpdatePage::Bootmode &&
+                            (m_form == QsxForm::Telnet || (m_form == QsxForm::Serial && family50));
+        ui->SetProgressText(*page, module ? moduleText : fixed);
+        if (m_form != QsxForm::Telnet) ui->SetProgressPosition(*page, m_vars.progressCount);
+    }
+    // A record that got no verdict may be missing from the equipment's image: the file is not a success.
+    if (firstUnanswered != 0)
+        Log(L"No answer from the equipment for the record at line no. :" + std::to_wstring(firstUnanswered));
+    if (lastReply == L"SUCCESS" && firstUnanswered == 0) {
+        Log(L"Successfully sent data to the equipment");
+        return 9;
+    }
+    Log(L"Error in sending data to the equipment");
+    return 2;
+}
+
+// ---- Version conditions
+// ------------------------------------------------------------------------------------
+
+std::wstring QsxInterpreter::StripVersionPrefix(const std::wstring& text) {
+    const size_t first = text.find_first_of(L"123456789");
+    return first == std::wstring::npos ? std::wstring() : text.substr(first);
+}
+
+bool QsxInterpreter::OpenVersionBlock() {
+    ++m_nestDepth;
+    if (!m_execute) return false;
+    ++m_activeDepth;
+    m_execute = true;
+    return true;
+}
+
+namespace {
+
+float ReadFloat(const std::wstring& text) {
+    return std::wcstof(text.c_str(), nullptr);
+}
+
+std::wstring PartOf(const std::wstring& text, size_t from, size_t count = std::wstring::npos) {
+    return from >= text.size() ? std::wstring() : text.substr(from, count);
+}
+
+} // namespace
+
+ScriptResult QsxInterpreter::IfVersion(const std::wstring& argument, bool dis) {
+    if (!OpenVersionBlock()) return 9;
+    const std::wstring name = dis ? L"IFVERDIS" : L"IFVER4";
+    Log(L"Command executed : " + name + L"  " + argument);
+    const std::wstring query = dis || m_form == QsxForm::Telnet ? L"*?VER" : L"*?VE";
+    m_lastAnswer = Link().QueryLongReply(query);
+    if (m_lastAnswer.empty() || m_lastAnswer == L"NAK" || m_lastAnswer == L"PROTXFF" ||
+        m_lastAnswer == L"PROTXON") {
+        m_vars.lastResult = ReplyToResult(m_lastAnswer);
+        return m_vars.lastResult;
+    }
+    if (!dis && m_form == QsxForm::Serial) Log(L"Befor trimming version :" + m_lastAnswer);
+    m_lastAnswer = StripVersionPrefix(m_lastAnswer);
+    if (dis) {
+        Log(L"After trimming version : " + m_lastAnswer);
+    } else {
+        Log(L"After trimming version :" + m_lastAnswer);
+        const auto p = SplitFields(m_lastAnswer, L".", 2);
+        m_lastAnswer = (p.empty() ? L"" : p[0]) + L"." + (p.size() > 1 ? p[1] : L"");
+    }
+    const std::wstring op = Trim(PartOf(argument, 0, 2));
+    const size_t operandLength =
+        dis ? (m_form == QsxForm::Morven ? 7 : std::wstring::npos) : (m_form == QsxForm::Serial ? 4 : 5);
+    const std::wstring operand = PartOf(argument, 2, operandLength);
+
+    bool holds = false;
+    if (m_form != QsxForm::Morven) {
+        holds = IsVersionCheck(m_lastAnswer, operand, op);
+    } else if (op != L"<" && op != L">" && op != L"=") {
+        return 9; // the block runs
+    } else if (!dis) {
+        const float x = ReadFloat(m_lastAnswer), y = ReadFloat(operand);
+        holds = op == L"<" ? x < y : op == L">" ? x > y : !(m_lastAnswer < operand);
+    } else {
+        auto three = [](const std::wstring& text) {
+            auto p = SplitFields(Trim(text), L".", 3);
+            p.resize(3);
+            return p;
+        };
+        const auto eq = three(m_lastAnswer), qsx = three(operand);
+        const int32_t eqMajor = ReadDecimal(eq[0]), qsxMajor = ReadDecimal(qsx[0]);
+        const float eqMinor = ReadFloat(eq[1] + L"." + eq[2]), qsxMinor = ReadFloat(qsx[1] + L"." + qsx[2]);
+        if (op == L"=")
+            holds = ReadDecimal(eq[0] + eq[1] + eq[2]) == ReadDecimal(qsx[0] + qsx[1] + qsx[2]);
+        else if (eqMajor != qsxMajor)
+            holds = op == L"<" ? eqMajor < qsxMajor : eqMajor > qsxMajor;
+        else
+            holds = op == L"<" ? eqMinor < qsxMinor : eqMinor > qsxMinor;
+    }
+    Log(name + (holds ? L" Condition : TRUE" : L" Condition : FALSE"));
+    m_execute = holds;
+    return 9;
+}
+
+ScriptResult QsxInterpreter::IfUpdateDis(const std::wstring& argument) {
+    Log(L"Command executed : IFUPDATEDIS " + argument);
+    if (!OpenVersionBlock()) return 9;
+    if (m_form == QsxForm::Morven) {
+        // A block of its own, so that its ENDIF never closes the enclosing one.
+        Log(L"IFUPDATEDIS Condition : TRUE");
+        return 9;
+    }
+    Log(L"\tChecking Connected Equipment");
+    // No module discovery has filled the module table: no module can be selected.
+    Log(L"\tEquipment Not Connected : NextLine = false");
+    m_execute = false;
+    return 9;
 }
 
 // ---- Page feedback

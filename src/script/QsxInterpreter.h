@@ -117,6 +117,15 @@ private:
     void CharTicks(const std::wstring& argument);
     bool ReadAnswer(const std::wstring& expected);
 
+    // Firmware records and version conditions.
+    ScriptResult ExeSendRecords(const std::wstring& argument, bool moto);
+    ScriptResult CountHexFileLines(const std::wstring& argument, bool moto);
+    ScriptResult SendRecordFile(const std::wstring& argument, bool moto);
+    static std::wstring StripVersionPrefix(const std::wstring& text);
+    bool OpenVersionBlock();
+    ScriptResult IfVersion(const std::wstring& argument, bool dis);
+    ScriptResult IfUpdateDis(const std::wstring& argument);
+
     // Page feedback.
     void Display(const std::wstring& argument);
     void GetKey();
@@ -144,6 +153,10 @@ private:
     std::wstring m_lastAnswer;
     std::wstring m_mode;
     bool m_modeTaken = false;
+    // The module that the version conditions selected, and the version it is being updated to.
+    std::wstring m_moduleName;
+    std::wstring m_modulePart;
+    std::wstring m_targetVersion;
 
     // Working state of one run.
     std::vector<Label> m_labels;

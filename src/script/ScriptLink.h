@@ -22,6 +22,8 @@ public:
     // OPENCOM and CLOSECOM: the serial port at the record's rate, or the TCP link.
     virtual void Open() = 0;
     virtual void Close() = 0;
+    // One firmware record, its CR included; the link is not opened here.
+    virtual std::wstring SendHexLine(const std::wstring& record) = 0;
     // One XON wait of limit + 1 reads: "XON" or "ERR".
     virtual std::wstring WaitForXon(int limit) = 0;
 };

@@ -87,6 +87,7 @@ public:
     void SendRawCommand(const std::wstring& t) override { calls.push_back(L"raw " + t); }
     void DelaySeconds(int s) override { calls.push_back(L"delay " + std::to_wstring(s)); }
     void SetBaudRate(int b) override { calls.push_back(L"baud " + std::to_wstring(b)); }
+    std::wstring SendHexLine(const std::wstring& r) override { return Reply(L"hex", r); }
     std::string ReadAvailable(size_t maximum) override {
         calls.push_back(L"read " + std::to_wstring(maximum));
         return incoming;

@@ -216,7 +216,7 @@ TEST_F(ScriptTest, RunnerResultCodes) {
     EXPECT_EQ(page.Matching(L"range"), std::vector<std::wstring>{L"auto range=7"});
     EXPECT_EQ(CQsxScript::Variables().lineTotal, L"") << "emptied by the page reset at the end";
     SetEquipment([](EquipmentRecord& r) { r.E_FamilyID = L"50"; });
-    EXPECT_EQ(Run("SENDHEX\n"), 9);
+    EXPECT_EQ(Run("SENDHEX\n"), 4) << "the statement itself refuses the empty argument";
     // -1: the mode names no update page.
     g_strMode = L"Availability";
     std::filesystem::remove(tmp.path() / "Log" / "Day.log");
