@@ -147,6 +147,16 @@ protected:
         return e.RunQsxFile(Folder(), L"run.qsx", L"");
     }
 
+    // An engine of the form, sending through the scripted link.
+    qsx::QsxInterpreter& FakeForm(qsx::QsxForm form) {
+        qsx::QsxInterpreter& engine =
+            form == qsx::QsxForm::Serial   ? static_cast<qsx::QsxInterpreter&>(serialEngine)
+            : form == qsx::QsxForm::Morven ? static_cast<qsx::QsxInterpreter&>(morvenEngine)
+                                           : telnetEngine;
+        engine.UseLinks({&link, &link});
+        return engine;
+    }
+
     // The log's entries (the time stamp removed, inner line ends as LF).
     std::vector<std::string> Log() const {
         std::string text = ax::ReadWholeFile(tmp.path() / "Log" / "Day.log").value_or("");
@@ -177,4 +187,7 @@ protected:
     Xml_GlobalObj settings;
     RecordingPageStatus page;
     ScriptedLink link;
+    CQsxScript serialEngine;
+    CQsxScript_Morven morvenEngine;
+    CQsxScript_Telnet telnetEngine;
 };

@@ -1,9 +1,6 @@
 // Firmware images through the HEX senders into the instrument simulator on a pseudo-terminal: records built
 // by objcopy from random bytes, the image the instrument rebuilds compared with the source.
-#include "ScriptFixture.h"
-
-#include "link/Serial.h"
-#include "simulator/Simulator.h"
+#include "InstrumentFixture.h"
 
 #include <cstdlib>
 #include <random>
@@ -20,46 +17,25 @@ std::string RandomImage(size_t size, unsigned seed) {
 
 } // namespace
 
-class HexSendTest : public ScriptTest {
+class HexSendTest : public InstrumentScriptTest {
 protected:
     void SetUp() override {
-        ScriptTest::SetUp();
-        g_nXonTimeout = 150;
-        g_nAckTimeout = 300;
+        InstrumentScriptTest::SetUp();
         image = RandomImage(64 * 1024, 7);
         std::ofstream(scripts / "fw.bin", std::ios::binary) << image;
         ASSERT_EQ(Objcopy("ihex", "fw.hex"), 0);
         ASSERT_EQ(Objcopy("srec", "fw.s19"), 0);
-    }
-    void TearDown() override {
-        g_SerialPort.Close();
-        if (sim) sim->Stop();
-        ScriptTest::TearDown();
     }
     int Objcopy(const char* format, const char* name) const {
         const std::string command = "objcopy -I binary -O " + std::string(format) + " '" +
                                     (scripts / "fw.bin").string() + "' '" + (scripts / name).string() + "'";
         return std::system(command.c_str());
     }
-    void Start(const std::vector<std::string>& faults = {}) {
-        sim::Options options;
-        options.profile = sim::Profile::Load(std::filesystem::path(ARDELUX_SOURCE_DIR) / "tests" /
-                                             "simulator" / "profiles" / "taliska.profile");
-        sim = sim::Simulator::OnPty(options);
-        for (const auto& fault : faults)
-            sim->AddFault(sim::Fault::Parse(fault));
-        SetEquipment([&](EquipmentRecord& r) {
-            r.E_ComPort = ax::AnsiToWide(sim->SlavePath());
-            r.BaudRate = 115200;
-            r.E_FamilyID = L"12";
-        });
-    }
     qsx::ScriptResult Send(const std::string& script) {
         CQsxScript engine;
         return Run(script, &engine);
     }
     std::string image;
-    std::unique_ptr<sim::Simulator> sim;
 };
 
 TEST_F(HexSendTest, IntelHexAndSRecordsRebuildTheImage) {

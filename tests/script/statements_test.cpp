@@ -142,13 +142,7 @@ TEST_F(ScriptTest, TestSetsTheErrorFlagPerForm) {
     for (const auto& c : cases) {
         SetEquipment([&](EquipmentRecord& r) { r.E_FamilyID = c.family; });
         link.defaultReply = c.reply;
-        CQsxScript serial;
-        CQsxScript_Morven morven;
-        CQsxScript_Telnet telnet;
-        qsx::QsxInterpreter* engine = c.form == F::Serial   ? static_cast<qsx::QsxInterpreter*>(&serial)
-                                      : c.form == F::Morven ? static_cast<qsx::QsxInterpreter*>(&morven)
-                                                            : &telnet;
-        engine->UseLinks({&link, &link});
+        qsx::QsxInterpreter* engine = &FakeForm(c.form);
         EXPECT_EQ(Run("TEST *T\nIFERROR\nVERBOSE failed\nENDIF\n", engine), c.result)
             << ax::WideToAnsi(c.reply);
         EXPECT_EQ(engine->ErrorFlag(), c.error) << ax::WideToAnsi(c.reply);

@@ -20,13 +20,7 @@ TEST_F(ScriptTest, VersionConditionsByForm) {
     };
     for (const auto& c : cases) {
         link.replies = {{L"*?VE", c.answer}, {L"*?VER", c.answer}};
-        CQsxScript serial;
-        CQsxScript_Morven morven;
-        CQsxScript_Telnet telnet;
-        qsx::QsxInterpreter* engine = c.form == F::Serial   ? static_cast<qsx::QsxInterpreter*>(&serial)
-                                      : c.form == F::Morven ? static_cast<qsx::QsxInterpreter*>(&morven)
-                                                            : &telnet;
-        engine->UseLinks({&link, &link});
+        qsx::QsxInterpreter* engine = &FakeForm(c.form);
         link.calls.clear();
         ASSERT_EQ(Run(std::string(c.line) + "\nSEND *IN\nELSE\nSEND *OUT\nENDIF\n", engine), 9) << c.line;
         EXPECT_EQ(link.calls.back(), c.holds ? L"send *IN" : L"send *OUT") << c.line;
