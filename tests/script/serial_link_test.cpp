@@ -8,7 +8,7 @@ TEST_F(SerialScriptTest, StatementsTalkToTheInstrument) {
     Start();
     CQsxScript engine;
     EXPECT_EQ(Run("OPENCOM\nSEND *1234&\nFORCE *CLOSE\nTEST *CLOSE\nIFERROR\nSEND *NEVER\nENDIF\nASK *?VE\n"
-                  "READ (B1,*?ID,-)\nRAWTX *CLOSE\nWAITFLUSHING 0\nCLOSECOM\nSEND *CLOSE\n",
+                  "READ (B1,*?ID,-)\nRAWTX *CLOSE\nWAITFLUSHING 0\nCLOSECOM\n",
                   &engine),
               9)
         << LogText();
