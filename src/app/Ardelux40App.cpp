@@ -1,7 +1,7 @@
 #include "app/Ardelux40App.h"
 
 #include "app/Ardelux40Dlg.h"
-#include "app/ServerServices.h"
+#include "app/DetectionServices.h"
 #include "app/WindowPosition.h"
 #include "app/WorkerThread.h"
 #include "foundation/Settings.h"
@@ -40,7 +40,7 @@ void CArdelux40App::InitInstance(const std::vector<std::string>& arguments, Sing
     });
     if (CommandLineAsksHidden(arguments)) g_bStartHidden = true;
     CArdelux40Dlg dialog;
-    ServerServices services(dialog);
+    DetectionServices services(dialog);
     dialog.SetServices(&services);
     instance.ListenForRaise([] { RunOnUiThread(RaiseOwnWindow); });
     dialog.DoModal();

@@ -1,0 +1,21 @@
+#include "app/DetectionServices.h"
+
+#include "app/Ardelux40Dlg.h"
+#include "app/FamilyCatalogue.h"
+#include "app/FolderTree.h"
+
+void DetectionServices::CreateDataFolders(CArdelux40Dlg& window) {
+    ::CreateDataFolders(g_strDataFolder.Get(), window.CatalogueFromServer);
+}
+
+void DetectionServices::LoadFamilyCatalogue(CArdelux40Dlg& window) {
+    ::LoadFamilyCatalogue(window);
+}
+
+void DetectionServices::GetMorvenResources(CArdelux40Dlg&, const std::wstring& family) {
+    ::GetMorvenResources(family);
+}
+
+void DetectionServices::GetFamilyUsbIds(CArdelux40Dlg&) {
+    ::GetFamilyUsbIds();
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The main window's services of equipment detection: the family catalogue and its lists, the data folder
+// tree, port enumeration and identification. The server's checks come from the base.
+#include "app/ServerServices.h"
+
+class DetectionServices : public ServerServices {
+public:
+    using ServerServices::ServerServices;
+
+    void CreateDataFolders(CArdelux40Dlg& window) override;
+    void LoadFamilyCatalogue(CArdelux40Dlg& window) override;
+    void GetMorvenResources(CArdelux40Dlg& window, const std::wstring& family) override;
+    void GetFamilyUsbIds(CArdelux40Dlg& window) override;
+};
