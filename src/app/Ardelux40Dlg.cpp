@@ -1,6 +1,8 @@
 #include "app/Ardelux40Dlg.h"
 
+#include "app/AboutBox.h"
 #include "app/MenuResources.h"
+#include "app/Splash.h"
 #include "app/StartUp.h"
 #include "app/WindowPosition.h"
 #include "foundation/Folders.h"
@@ -19,9 +21,7 @@ using namespace ax::ui;
 using namespace main_ids;
 
 namespace {
-constexpr int kBackgroundBitmap = 354;
-constexpr int kProgramIcon = 128;
-constexpr int kAboutString = 101;
+constexpr wchar_t kTemplateName[] = L"IDD_ARDELUX4_MAIN";
 
 void EndAtOnce(int code) { std::_Exit(code); }
 void (*g_endProcess)(int) = EndAtOnce;
@@ -32,7 +32,7 @@ void EndProcess(int code) { g_endProcess(code); }
 namespace {
 } // namespace
 
-CArdelux40Dlg::CArdelux40Dlg(Window* parent) : Dialog(kTemplate, parent) {}
+CArdelux40Dlg::CArdelux40Dlg(Window* parent) : Dialog(kTemplate, parent), m_skin(*this, ax::app::SkinVariant::Full) {}
 
 CArdelux40Dlg::~CArdelux40Dlg() {
     if (g_PortCombo == &m_portCombo) g_PortCombo = nullptr;
@@ -56,7 +56,7 @@ bool CArdelux40Dlg::OnInitDialog() {
     BindHandlers();
     {
         DialogFontScaler scaler;
-        scaler.Attach(FindResourceModule(L"IDD_ARDELUX4_MAIN"), *this, kTemplate, 96.0);
+        scaler.Attach(FindResourceModule(kTemplateName), *this, kTemplate, 96.0);
     }
     if (!InitFolders()) {
         // No language is loaded yet, so the box cannot use the language table.
@@ -66,7 +66,10 @@ bool CArdelux40Dlg::OnInitDialog() {
     }
     GetWindowsName();
     ShowWindow(SW_HIDE);
-    RunSplashScreen(this);
+    {
+        ax::app::Splash1 splash(this);
+        splash.DoModal();
+    }
     RotateDailyLog();
 
     std::wstring language = g_pXmlGlobalObj->GetClientValue(L"Others", L"Language");
@@ -77,11 +80,8 @@ bool CArdelux40Dlg::OnInitDialog() {
     g_pXmlGlobalObj->LoadLanguage(language);
     WriteLog(StartBanner(GetWindowsProductName()));
 
-    SetUpSystemMenu();
-    SetIcon(kProgramIcon, true);
-    SetIcon(kProgramIcon, false);
-    if (auto size = BitmapSize(kBackgroundBitmap)) m_backgroundSize = *size;
-    Invalidate(true);
+    // System menu, icons and background, by the rules every skinned window follows.
+    m_skin.SetUp(kTemplate, kTemplateName);
     m_detectionThread.Forget();
 
     if (g_pXmlGlobalObj->GetClientValue(L"Others", L"Version") != kProgramVersion)
@@ -139,24 +139,6 @@ void CArdelux40Dlg::InitLabelStyles() {
     m_pleaseWait.SetTextColor(RGB(160, 0, 0));
 }
 
-void CArdelux40Dlg::SetUpSystemMenu() {
-    Menu* system = GetSystemMenu();
-    if (!system) return;
-    system->ModifyMenu(SC_MAXIMIZE, MF_BYCOMMAND | MF_STRING | MF_GRAYED | MF_DISABLED, menu_ids::kSysMaximizeGreyed,
-                       L"&Maximize");
-    const std::wstring about = LoadString(kAboutString);
-    if (!about.empty()) {
-        system->AppendMenu(MF_SEPARATOR);
-        system->AppendMenu(MF_STRING, menu_ids::kSysAbout, about);
-    }
-    if (g_strOsName.Get() == L"WINXP") {
-        system->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
-        ModifyStyle(WS_MINIMIZEBOX, 0);
-    } else {
-        system->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
-    }
-}
-
 void CArdelux40Dlg::OnSysCommand(unsigned id, LPARAM lParam) {
     if ((id & 0xFFF0) == menu_ids::kSysAbout) {
         OnAboutUs();
@@ -165,12 +147,12 @@ void CArdelux40Dlg::OnSysCommand(unsigned id, LPARAM lParam) {
     Dialog::OnSysCommand(id, lParam);
 }
 
-void CArdelux40Dlg::OnAboutUs() { RunAboutBox(this); }
-
-bool CArdelux40Dlg::OnEraseBkgnd(DC& dc) {
-    dc.DrawBitmap(kBackgroundBitmap, 0, 0);
-    return true;
+void CArdelux40Dlg::OnAboutUs() {
+    ax::app::CAbout about(this);
+    about.DoModal();
 }
+
+bool CArdelux40Dlg::OnEraseBkgnd(DC& dc) { return m_skin.EraseBackground(dc); }
 
 void CArdelux40Dlg::OnShowWindow(bool) {
     if (!g_strWindowPos.IsEmpty()) RestoreWindowPosition();

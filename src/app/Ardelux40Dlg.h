@@ -3,6 +3,7 @@
 // language switching, the notification-area icon, the mode buttons that switch to the pages, and the close.
 // Building and destroying an object has no effect beyond memory, so other code may build one without a window
 // only to call its operations.
+#include "app/CaptionSkin.h"
 #include "app/MainWindowServices.h"
 #include "app/PendingPage.h"
 #include "app/SharedControls.h"
@@ -172,7 +173,6 @@ protected:
 
 private:
     void BindHandlers();
-    void SetUpSystemMenu();
     void OnAboutUs();
     void FlashThread();
     void PortCheckThread();
@@ -189,7 +189,7 @@ private:
     std::unique_ptr<ax::ui::ToolTipCtrl> m_toolTips;
     CComboBox m_portCombo;
     CxStatic m_pleaseWait;
-    ax::ui::Size m_backgroundSize;
+    ax::app::CaptionSkin m_skin;
     std::wstring m_logoFile;
     ax::ui::Size m_logoSize;
     std::vector<int> m_icons{128, 128, 128};

@@ -2,7 +2,7 @@
 #include "app/Ardelux40Dlg.h"
 
 #include "app/MenuResources.h"
-#include "app/StartUp.h"
+#include "app/Splash.h"
 #include "app/WindowPosition.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
@@ -68,7 +68,10 @@ void CArdelux40Dlg::OnLogOpen() { m_services->OpenTextEditor(*this, g_strDataFol
 
 void CArdelux40Dlg::OnTrayExit() {
     ShowWindow(SW_HIDE);
-    RunSplashScreen(this);
+    {
+        ax::app::Splash1 splash(this);
+        splash.DoModal();
+    }
     m_tray.reset();
     DestroyWindow();
     EndProcess(0);

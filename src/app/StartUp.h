@@ -1,7 +1,5 @@
 #pragma once
 // Steps of the program's start that the main window runs before its set-up chain.
-#include "ui/Window.h"
-
 #include <string>
 
 // The first log record of every run: 63 asterisks, the program's version with the system's product name, 63
@@ -11,11 +9,3 @@ std::wstring StartBanner(const std::wstring& productName);
 // What the user is told when the folders cannot be had: no language is loaded yet at that point.
 inline constexpr wchar_t kFolderErrorText[] = L"Ardelux 4 cannot use its data folder or its program folder.";
 
-// Fixes the folders, names the system, rotates the daily log and logs the banner, without a window. False
-// when the folders cannot be had.
-bool StartProgram();
-
-// The splash screen, modal: it closes by itself after 2 seconds or on a click.
-void RunSplashScreen(ax::ui::Window* parent);
-// The about box, modal.
-void RunAboutBox(ax::ui::Window* parent);

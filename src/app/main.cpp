@@ -1,19 +1,22 @@
-#include "app/StartUp.h"
-#include "foundation/Globals.h"
-#include "foundation/Settings.h"
+#include "app/Ardelux40App.h"
 #include "foundation/WinVersion.h"
+#include "ui/wx/WxBackend.h"
 
 #include <cstdio>
-#include <memory>
+#include <string>
+#include <vector>
 
-int main() {
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
     WinVersionInfo versionDetection;
-    auto settings = std::make_unique<Xml_GlobalObj>();
-    g_pXmlGlobalObj = settings.get();
-    // Until the main window exists the program ends after its start steps, and a start failure goes to
-    // stderr.
-    const bool started = StartProgram();
-    if (!started) std::fprintf(stderr, "KORVAN: %ls\n", kFolderErrorText);
-    g_pXmlGlobalObj = nullptr;
+    CArdelux40App app;
+    if (!ax::ui::wx::Start(argc, argv)) {
+        std::fprintf(stderr, "Ardelux4 needs a desktop session, and no display could be opened. Start it from a "
+                             "desktop terminal, or under a virtual display: xvfb-run -a Ardelux4\n");
+        return 1;
+    }
+    SingleInstance instance;
+    app.InitInstance(arguments, instance);
+    ax::ui::wx::Stop();
     return 0;
 }
