@@ -49,6 +49,11 @@
 namespace ax::ui::wx {
 namespace {
 
+// wx takes menu ids below 0x7FFF or in its range of automatic ids; the program's menu commands reach 0xFFFF, so
+// those from 0x7FFF on travel in the automatic range.
+int ToWxMenuId(int id) { return id < 0x7FFF ? id : wxID_AUTO_HIGHEST - (id - 0x7FFF); }
+int FromWxMenuId(int id) { return id >= 0 ? id : 0x7FFF + (wxID_AUTO_HIGHEST - id); }
+
 using detail::Node;
 using NodePtr = std::shared_ptr<Node>;
 using Lock = std::lock_guard<std::recursive_mutex>;
@@ -491,7 +496,7 @@ public:
             wxMenu popup;
             FillMenu(popup, menu);
             const int chosen = parent->GetPopupMenuSelectionFromUser(popup);
-            return chosen == wxID_NONE ? 0 : chosen;
+            return chosen == wxID_NONE ? 0 : FromWxMenuId(chosen);
         });
     }
 
@@ -1062,7 +1067,7 @@ void WxBackend::FillMenu(wxMenu& out, const Menu& menu) {
             FillMenu(*sub, *e.popup);
             out.AppendSubMenu(sub, e.text);
         } else {
-            wxMenuItem* item = out.Append(e.id, e.text, wxEmptyString,
+            wxMenuItem* item = out.Append(ToWxMenuId(e.id), e.text, wxEmptyString,
                                           (e.flags & MF_CHECKED) ? wxITEM_CHECK : wxITEM_NORMAL);
             if (e.flags & MF_CHECKED) item->Check(true);
             if (e.flags & (MF_GRAYED | MF_DISABLED)) item->Enable(false);
@@ -1074,17 +1079,21 @@ void WxBackend::ApplyMenuBar(const NodePtr& node) {
     Peer* p = PeerOf(node.get());
     if (!p || !p->frame || !node->menu) return;
     auto* bar = new wxMenuBar;
+    std::weak_ptr<Node> weak = node;
     for (const Menu::Entry& e : node->menu->GetEntries()) {
         auto* sub = new wxMenu;
         if (e.popup) FillMenu(*sub, *e.popup);
+        // Bound on the menus, which go with the bar they belong to: a rebuilt bar adds no second handler.
+        sub->Bind(wxEVT_MENU, [weak](wxCommandEvent& event) {
+            if (auto n = weak.lock()) input::ChooseMenu(n, FromWxMenuId(event.GetId()), false);
+        });
         bar->Append(sub, e.text);
+        if (e.flags & (MF_GRAYED | MF_DISABLED)) bar->EnableTop(bar->GetMenuCount() - 1, false);
     }
-    delete p->frame->GetMenuBar();
+    // The frame lets go of its old bar before it is deleted.
+    wxMenuBar* old = p->frame->GetMenuBar();
     p->frame->SetMenuBar(bar);
-    std::weak_ptr<Node> weak = node;
-    p->frame->Bind(wxEVT_MENU, [weak](wxCommandEvent& e) {
-        if (auto n = weak.lock()) input::ChooseMenu(n, e.GetId(), false);
-    });
+    delete old;
 }
 
 class JobPrintout : public wxPrintout {
