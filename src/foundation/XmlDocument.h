@@ -9,6 +9,7 @@
 // changed. A tree is used by one thread at a time.
 #include <cstdint>
 #include <functional>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,41 +124,53 @@ public:
     const wchar_t* GetAttributeValue(int i) const; // null for an attribute written without "="
     const wchar_t* GetAttribute(const wchar_t* name, int* cursor = nullptr) const;
 
-    // The shared data (for tests and the serializer); null for the empty node.
+    // The shared data (for tests); null for the empty node.
     const XmlNodeData* Data() const { return data_; }
 
 private:
-    explicit XmlTreeNode(XmlNodeData* adopted) : data_(adopted) {}
-    static void Release(XmlNodeData* data);
-    friend class XmlParser;
+    explicit XmlTreeNode(XmlNodeData* data);
+    void Release();
+    friend class XmlReader;
     XmlNodeData* data_ = nullptr;
+};
+
+// The nodes of one tree, their strings and arrays live in one arena that goes when the last handle into the
+// tree goes; nothing is freed piece by piece.
+struct XmlArena;
+
+// A NUL-terminated string in the tree's arena; `text` is null for "none".
+struct XmlString {
+    const wchar_t* text = nullptr;
+    size_t size = 0;
+    std::wstring_view View() const { return {text ? text : L"", size}; }
 };
 
 // A verbatim section: CDATA, DOCTYPE, comment or PRE block.
 struct XmlClearSection {
-    std::wstring value;
+    XmlString value;
     const wchar_t* opening; // one of the constant strings "<![CDATA[", "<!DOCTYPE", "<!--", "<PRE>"
     const wchar_t* closing; // "]]>", ">" or "]>", "-->", "</PRE>"
 };
 
 struct XmlAttribute {
-    std::wstring name;
-    std::wstring value;
-    bool hasValue = false;
+    XmlString name;
+    XmlString value; // none for an attribute written without "="
 };
 
 // One element, shared by every handle that points to it.
 struct XmlNodeData {
     enum ItemKind : int32_t { kChild = 0, kText = 2, kClear = 3 };
 
-    std::wstring name;
-    bool hasName = false; // false for the nameless document node
+    explicit XmlNodeData(XmlArena* owner);
+
+    XmlString name; // none for the nameless document node
     bool isDeclaration = false;
-    XmlNodeData* parent = nullptr; // not owning
-    std::vector<XmlTreeNode> children;
-    std::vector<std::wstring> texts;
-    std::vector<XmlClearSection> clears;
-    std::vector<XmlAttribute> attributes;
-    std::vector<int32_t> order; // document order: index * 4 + ItemKind
-    int32_t referenceCount = 1;
+    XmlNodeData* parent = nullptr; // the element that holds this one
+    std::pmr::vector<XmlNodeData*> children;
+    std::pmr::vector<XmlString> texts;
+    std::pmr::vector<XmlClearSection> clears;
+    std::pmr::vector<XmlAttribute> attributes;
+    std::pmr::vector<int32_t> order; // document order: index * 4 + ItemKind
+    int32_t handles = 0;             // handles that point here (the parent's link is not one)
+    XmlArena* arena;
 };

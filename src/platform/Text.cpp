@@ -116,38 +116,58 @@ bool Utf8ToWide(std::string_view text, std::wstring& out) {
     return true;
 }
 
-std::wstring Utf8ToWideLossy(std::string_view text) {
-    std::wstring out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
+size_t Utf8ToWideLossy(std::string_view text, wchar_t* out) {
+    wchar_t* const start = out;
+    size_t i = 0;
+    // Runs of ASCII go straight through.
+    while (i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            *out++ = static_cast<wchar_t>(text[i++]);
+            continue;
+        }
         char32_t c;
         const size_t len = DecodeUtf8(text, i, c);
-        out += len ? static_cast<wchar_t>(c) : kReplacement;
+        *out++ = len ? static_cast<wchar_t>(c) : kReplacement;
         i += len ? len : 1;
     }
+    return static_cast<size_t>(out - start);
+}
+
+std::wstring Utf8ToWideLossy(std::string_view text) {
+    std::wstring out(text.size(), L'\0');
+    out.resize(Utf8ToWideLossy(text, out.data()));
     return out;
 }
 
-std::wstring Utf16LeToWide(std::string_view bytes) {
-    std::wstring out;
-    const size_t units = bytes.size() / 2;
-    out.reserve(units);
-    auto unit = [&](size_t k) {
-        return static_cast<char32_t>(static_cast<unsigned char>(bytes[2 * k]) |
-                                     (static_cast<unsigned char>(bytes[2 * k + 1]) << 8));
-    };
-    for (size_t k = 0; k < units; ++k) {
-        const char32_t u = unit(k);
-        if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
-            const char32_t low = unit(k + 1);
+size_t Utf16ToWide(std::u16string_view units, wchar_t* out) {
+    wchar_t* const start = out;
+    for (size_t k = 0; k < units.size(); ++k) {
+        const char32_t u = units[k];
+        if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units.size()) {
+            const char32_t low = units[k + 1];
             if (low >= 0xDC00 && low <= 0xDFFF) {
-                out += static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                *out++ = static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
                 ++k;
                 continue;
             }
         }
-        out += static_cast<wchar_t>(u);
+        *out++ = static_cast<wchar_t>(u);
     }
+    return static_cast<size_t>(out - start);
+}
+
+std::u16string Utf16LeUnits(std::string_view bytes) {
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (size_t k = 0; k < units.size(); ++k)
+        units[k] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * k]) |
+                                         (static_cast<unsigned char>(bytes[2 * k + 1]) << 8));
+    return units;
+}
+
+std::wstring Utf16LeToWide(std::string_view bytes) {
+    const std::u16string units = Utf16LeUnits(bytes);
+    std::wstring out(units.size(), L'\0');
+    out.resize(Utf16ToWide(units, out.data()));
     return out;
 }
 

@@ -24,10 +24,17 @@ std::string WideToUtf8(std::wstring_view text);
 bool Utf8ToWide(std::string_view text, std::wstring& out);
 // The same, but malformed sequences become U+FFFD (for text from outside that is shown or logged).
 std::wstring Utf8ToWideLossy(std::string_view text);
+// The same into a buffer of at least text.size() characters; returns the number written.
+size_t Utf8ToWideLossy(std::string_view text, wchar_t* out);
 
 // UTF-16LE bytes -> wide. Surrogate pairs join into one character; a lone surrogate stays as it is; an odd
 // last byte is ignored. No byte-order mark is added or removed.
 std::wstring Utf16LeToWide(std::string_view bytes);
+// UTF-16LE bytes -> 16-bit units (the odd last byte is ignored).
+std::u16string Utf16LeUnits(std::string_view bytes);
+// 16-bit units -> wide, joining pairs as above, into a buffer of at least units.size() characters; returns
+// the number written.
+size_t Utf16ToWide(std::u16string_view units, wchar_t* out);
 // Wide -> UTF-16LE bytes (characters above U+FFFF become surrogate pairs; values above U+10FFFF become
 // U+FFFD).
 std::string WideToUtf16Le(std::wstring_view text);

@@ -79,6 +79,19 @@ TEST(XmlFile, ContentDecidesTheEncoding) {
     }
 }
 
+TEST(XmlFile, ErrorPositionsCountCharactersInEveryEncoding) {
+    const std::wstring text = L"<r>\r\n<a>\u00e9\u20ac</b>";
+    const std::string encodings[] = {"\xFF\xFE" + ax::WideToUtf16Le(text),
+                                     "\xEF\xBB\xBF" + ax::WideToUtf8(text), ax::WideToAnsi(text)};
+    for (const std::string& bytes : encodings) {
+        XmlParseResult r;
+        EXPECT_TRUE(XmlTreeNode::ParseFileContent(bytes, nullptr, &r).IsEmpty());
+        EXPECT_EQ(r.error, eXmlUnmatchedEndTag);
+        EXPECT_EQ(r.line, 2);
+        EXPECT_EQ(r.column, 10);
+    }
+}
+
 TEST(XmlFile, EmptyAndMissingFilesAreErrorsAtLineZero) {
     TempFolder tmp;
     ASSERT_TRUE(ax::ReplaceFile(tmp.path() / "empty.xml", ""));

@@ -69,11 +69,12 @@ TEST(XmlModel, BuiltTreesFormatWithTabsAndInlineTexts) {
 }
 
 TEST(XmlModel, AChildOutlivesItsTopAsAParentlessTree) {
-    XmlTreeNode child;
+    XmlTreeNode child, grandchild;
     {
-        XmlTreeNode top = XmlTreeNode::ParseText(L"<a><b><c>t</c></b><d/></a>", nullptr, nullptr);
+        XmlTreeNode top = XmlTreeNode::ParseText(L"<a><b><c>t</c></b><d><e/></d></a>", nullptr, nullptr);
         child = top.GetChildNode(0);
-        EXPECT_FALSE(child.GetParentNode().IsEmpty());
+        grandchild = top.GetChildNodeByName(L"d").GetChildNode(0);
+        EXPECT_STREQ(grandchild.GetParentNode().GetParentNode().GetName(), L"a");
         top = top; // self-assignment keeps the tree
         top.Assign(top);
         EXPECT_STREQ(top.GetName(), L"a");
@@ -81,12 +82,15 @@ TEST(XmlModel, AChildOutlivesItsTopAsAParentlessTree) {
     EXPECT_TRUE(child.GetParentNode().IsEmpty());
     EXPECT_STREQ(child.GetName(), L"b");
     EXPECT_STREQ(child.GetChildNode(0).GetText(0), L"t");
-    EXPECT_EQ(child.Data()->referenceCount, 1);
+    EXPECT_STREQ(child.GetChildNode(0).GetParentNode().GetName(), L"b");
+    EXPECT_TRUE(grandchild.GetParentNode().IsEmpty()) << "d went with a: nothing held it";
+    EXPECT_STREQ(grandchild.GetName(), L"e");
+    EXPECT_EQ(child.Data()->handles, 1);
     XmlTreeNode copy = child;
-    EXPECT_EQ(child.Data()->referenceCount, 2);
+    EXPECT_EQ(child.Data()->handles, 2);
     XmlTreeNode moved = std::move(copy);
     EXPECT_TRUE(copy.IsEmpty());
-    EXPECT_EQ(child.Data()->referenceCount, 2);
+    EXPECT_EQ(child.Data()->handles, 2);
 }
 
 TEST(XmlModel, ReleasingAVeryDeepBuiltTreeDoesNotRecurse) {

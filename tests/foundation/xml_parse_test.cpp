@@ -98,7 +98,7 @@ TEST(XmlParse, ItemsKeepDocumentOrderAndDecodedValues) {
         L"<a k=\"&lt;1&gt;\" bare>one<![CDATA[c]]>two<b/>three<!--x--></a>", nullptr, nullptr);
     const XmlNodeData* d = a.Data();
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->order,
+    EXPECT_EQ(std::vector<int32_t>(d->order.begin(), d->order.end()),
               (std::vector<int32_t>{0 * 4 + 2, 0 * 4 + 3, 1 * 4 + 2, 0 * 4 + 0, 2 * 4 + 2, 1 * 4 + 3}));
     EXPECT_STREQ(a.GetAttribute(L"K"), L"<1>");
     EXPECT_STREQ(a.GetAttributeName(1), L"bare");
