@@ -219,7 +219,7 @@ void Driver::AdvanceTime(std::chrono::milliseconds ms) {
     const long long until = backend_->Now() + ms.count();
     while (auto due = backend_->NextDueTimer(until)) {
         auto [node, id] = *due;
-        if (node) Run([node, id] { input::Timer(node, id); });
+        if (node) Run([node = node, id = id] { input::Timer(node, id); });
     }
     backend_->SetNow(until);
 }
