@@ -115,8 +115,9 @@ TEST_F(LoginDialog, MenuCommandLogsInAndOutAndTellsTheCheckMark) {
     Serve(R"({"/servlet/TechnicianLogin": "USER_AVAILABLE"})");
     std::future<bool> checked =
         std::async(std::launch::async, [] { return ServiceUserLoginCommand(nullptr); });
-    // Shown once its initialisation has run.
-    ASSERT_TRUE(driver.WaitFor([&] { return driver.FindDialog(363).IsWindowVisible(); }));
+    // Shown and its modal loop running, so that what the driver does goes to that loop.
+    ASSERT_TRUE(driver.WaitFor(
+        [&] { return driver.FindDialog(363).IsWindowVisible() && driver.Backend().LoopRunning(); }));
     const Window dialog = driver.FindDialog(363);
     driver.Type(dialog.GetDlgItem(1020), L"tech");
     driver.Type(dialog.GetDlgItem(1077), L"pw");
