@@ -1,6 +1,6 @@
-// time_to_window <title> <program> [arguments...]: starts the program and prints the milliseconds from its start
-// to the first mapping of a top-level window with that title ("*": any window), then ends the program. Exit code 1 when no such
-// window appeared within 60 seconds.
+// time_to_window <title> <program> [arguments...]: starts the program and prints the milliseconds from its
+// start to the first mapping of a top-level window with that title ("*": any window), then ends the program.
+// Exit code 1 when no such window appeared within 60 seconds.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -28,7 +28,8 @@ bool HasTitle(Display* display, Window window, const char* title) {
     unsigned count = 0;
     bool found = false;
     if (XQueryTree(display, window, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !found; ++i) found = HasTitle(display, children[i], title);
+        for (unsigned i = 0; i < count && !found; ++i)
+            found = HasTitle(display, children[i], title);
         if (children) XFree(children);
     }
     return found;
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
         timeval wait{0, 20000};
         select(fd + 1, &readable, nullptr, nullptr, &wait);
     }
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
     if (!seen) return 1;

@@ -11,7 +11,9 @@
 
 using namespace ax::ui;
 
-CArdelux40App::CArdelux40App() { g_pXmlGlobalObj = new Xml_GlobalObj(); }
+CArdelux40App::CArdelux40App() {
+    g_pXmlGlobalObj = new Xml_GlobalObj();
+}
 
 CArdelux40App::~CArdelux40App() {
     if (WorkerThread::RunningCount() > 0) return;

@@ -23,16 +23,20 @@ using namespace main_ids;
 namespace {
 constexpr wchar_t kTemplateName[] = L"IDD_ARDELUX4_MAIN";
 
-void EndAtOnce(int code) { std::_Exit(code); }
+void EndAtOnce(int code) {
+    std::_Exit(code);
+}
 void (*g_endProcess)(int) = EndAtOnce;
 } // namespace
 
-void EndProcess(int code) { g_endProcess(code); }
+void EndProcess(int code) {
+    g_endProcess(code);
+}
 
-namespace {
-} // namespace
+namespace {} // namespace
 
-CArdelux40Dlg::CArdelux40Dlg(Window* parent) : Dialog(kTemplate, parent), m_skin(*this, ax::app::SkinVariant::Full) {}
+CArdelux40Dlg::CArdelux40Dlg(Window* parent)
+    : Dialog(kTemplate, parent), m_skin(*this, ax::app::SkinVariant::Full) {}
 
 CArdelux40Dlg::~CArdelux40Dlg() {
     if (g_PortCombo == &m_portCombo) g_PortCombo = nullptr;
@@ -43,9 +47,13 @@ void CArdelux40Dlg::SetServices(MainWindowServices* services) {
     m_services = services ? services : &m_noServices;
 }
 
-void CArdelux40Dlg::SetProcessEnd(void (*end)(int)) { g_endProcess = end ? end : EndAtOnce; }
+void CArdelux40Dlg::SetProcessEnd(void (*end)(int)) {
+    g_endProcess = end ? end : EndAtOnce;
+}
 
-std::wstring CArdelux40Dlg::Text(int n) const { return g_pXmlGlobalObj->GetLanguageText(n); }
+std::wstring CArdelux40Dlg::Text(int n) const {
+    return g_pXmlGlobalObj->GetLanguageText(n);
+}
 
 bool CArdelux40Dlg::OnInitDialog() {
     Dialog::OnInitDialog();
@@ -152,7 +160,9 @@ void CArdelux40Dlg::OnAboutUs() {
     about.DoModal();
 }
 
-bool CArdelux40Dlg::OnEraseBkgnd(DC& dc) { return m_skin.EraseBackground(dc); }
+bool CArdelux40Dlg::OnEraseBkgnd(DC& dc) {
+    return m_skin.EraseBackground(dc);
+}
 
 void CArdelux40Dlg::OnShowWindow(bool) {
     if (!g_strWindowPos.IsEmpty()) RestoreWindowPosition();
@@ -178,7 +188,8 @@ void CArdelux40Dlg::OnShowWindow(bool) {
         SetDlgItemText(kStatusLine, L"");
         GetDlgItem(kResourceUpdate).EnableWindow(record.E_FamilyName != L"ORVEX BOX");
     } else {
-        for (int id : {kModelValue, kPortValue, kVersionValue, kSerialValue}) SetDlgItemText(id, L"");
+        for (int id : {kModelValue, kPortValue, kVersionValue, kSerialValue})
+            SetDlgItemText(id, L"");
         GetDlgItem(kAutomaticUpdate).EnableWindow(false);
         GetDlgItem(kManualUpdate).EnableWindow(false);
         m_portCombo.SetCurSel(0);

@@ -74,7 +74,8 @@ public:
     explicit CArdelux40Dlg(ax::ui::Window* parent = nullptr);
     ~CArdelux40Dlg() override;
 
-    // The subsystems' services; null gives back the base (no server, no detection). Set before the dialog runs.
+    // The subsystems' services; null gives back the base (no server, no detection). Set before the dialog
+    // runs.
     void SetServices(MainWindowServices* services);
     MainWindowServices& Services() { return *m_services; }
     // How the tray's Exit ends the process (tests replace it); the default ends it at once with code 0.

@@ -36,7 +36,9 @@ std::string AutostartEntryText(const fs::path& program) {
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Ardelux 4\n"
-           "Exec=" + QuotedExecArgument(program.string()) + " -Hide\n"
+           "Exec=" +
+           QuotedExecArgument(program.string()) +
+           " -Hide\n"
            "X-GNOME-Autostart-enabled=true\n";
 }
 

@@ -7,9 +7,9 @@
 #include "foundation/Settings.h"
 #include "foundation/WebPage.h"
 #include "foundation/XmlDocument.h"
-#include "platform/Process.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 #include "platform/Text.h"
 #include "ui/CommonDialogs.h"
 #include "ui/Resources.h"
@@ -48,7 +48,8 @@ std::optional<Size> BitmapFileSize(const std::wstring& file) {
     if (!bytes || bytes->size() < 26 || bytes->compare(0, 2, "BM") != 0) return std::nullopt;
     const auto int32At = [&](size_t at) {
         uint32_t v = 0;
-        for (int i = 3; i >= 0; --i) v = (v << 8) | uint8_t((*bytes)[at + size_t(i)]);
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | uint8_t((*bytes)[at + size_t(i)]);
         return int32_t(v);
     };
     const int width = int32At(18), height = std::abs(int32At(22));
@@ -76,7 +77,8 @@ void CArdelux40Dlg::ApplyMenuLanguage() {
     if (!m_mainMenu) m_mainMenu = LoadMenuResource(kMainMenu);
     Menu& bar = *m_mainMenu;
     const int popupTexts[] = {97, 553, 98};
-    for (int i = 0; i < 3; ++i) bar.ModifyMenu(i, MF_BYPOSITION | MF_POPUP | MF_STRING, -1, Text(popupTexts[i]));
+    for (int i = 0; i < 3; ++i)
+        bar.ModifyMenu(i, MF_BYPOSITION | MF_POPUP | MF_STRING, -1, Text(popupTexts[i]));
 
     const XmlTreeNode list = OpenLanguageList();
     const int n = list.ElementCount();
@@ -86,17 +88,19 @@ void CArdelux40Dlg::ApplyMenuLanguage() {
         bar.ModifyMenu(kFirstLanguage + i, MF_BYCOMMAND | MF_STRING | checked, kFirstLanguage + i,
                        name ? name : L"");
     }
-    for (int id = kFirstLanguage + n; id < kFirstLanguage + kLanguageSlots; ++id) bar.RemoveMenu(id, MF_BYCOMMAND);
+    for (int id = kFirstLanguage + n; id < kFirstLanguage + kLanguageSlots; ++id)
+        bar.RemoveMenu(id, MF_BYCOMMAND);
 
-    const std::pair<int, int> entries[] = {{kStartAtStartup, 181}, {kServiceLogin, 369},
-                                           {kCheckSoftwareUpdates, 242}, {kEmailLog, 554},
-                                           {kManual, 102},           {kAboutUs, 103}};
+    const std::pair<int, int> entries[] = {
+        {kStartAtStartup, 181}, {kServiceLogin, 369}, {kCheckSoftwareUpdates, 242},
+        {kEmailLog, 554},       {kManual, 102},       {kAboutUs, 103}};
     for (auto [id, text] : entries) {
         const unsigned keep = bar.GetMenuState(id, MF_BYCOMMAND) & (MF_CHECKED | MF_GRAYED | MF_DISABLED);
         bar.ModifyMenu(id, MF_BYCOMMAND | MF_STRING | keep, id, Text(text));
     }
     const unsigned ftpKeep = bar.GetMenuState(kFtpPassiveMode, MF_BYCOMMAND) & MF_CHECKED;
-    bar.ModifyMenu(kFtpPassiveMode, MF_BYCOMMAND | MF_STRING | ftpKeep, kFtpPassiveMode, L"Enable FTP Passive Mode");
+    bar.ModifyMenu(kFtpPassiveMode, MF_BYCOMMAND | MF_STRING | ftpKeep, kFtpPassiveMode,
+                   L"Enable FTP Passive Mode");
     SetMenu(m_mainMenu.get());
 
     const std::wstring current = CurrentLanguage();
@@ -132,8 +136,10 @@ void CArdelux40Dlg::ApplyControlTexts() {
         }
     }
     if (someDisabled)
-        for (int id : updateButtons) GetDlgItem(id).EnableWindow(true);
-    for (int i = 0; i < 3; ++i) SetDlgItemText(updateButtons[i], Text(updateTexts[i]));
+        for (int id : updateButtons)
+            GetDlgItem(id).EnableWindow(true);
+    for (int i = 0; i < 3; ++i)
+        SetDlgItemText(updateButtons[i], Text(updateTexts[i]));
     if (someDisabled) {
         GetDlgItem(kAutomaticUpdate).EnableWindow(false);
         GetDlgItem(kManualUpdate).EnableWindow(false);
@@ -141,21 +147,25 @@ void CArdelux40Dlg::ApplyControlTexts() {
     SetDlgItemText(kResourceUpdate, Text(27));
     SetDlgItemText(kAdvancedUtilities, Text(503));
     SetDlgItemText(kDetect, Text(175));
-    const std::pair<int, int> labels[] = {{kDetailsCaption, 19}, {kDetectionCaption, 0}, {kSelectPortCaption, 174},
-                                          {kModelCaption, 20},   {kSerialCaption, 21},   {kVersionCaption, 23}};
-    for (auto [id, text] : labels) SetDlgItemText(id, Text(text));
+    const std::pair<int, int> labels[] = {{kDetailsCaption, 19},     {kDetectionCaption, 0},
+                                          {kSelectPortCaption, 174}, {kModelCaption, 20},
+                                          {kSerialCaption, 21},      {kVersionCaption, 23}};
+    for (auto [id, text] : labels)
+        SetDlgItemText(id, Text(text));
     SetDlgItemText(kPortCaption, Text(22) + L":");
 }
 
 void CArdelux40Dlg::DisableMenuBar() {
     if (!m_mainMenu) return;
-    for (int i = 0; i < 3; ++i) m_mainMenu->EnableMenuItem(i, MF_BYPOSITION | MF_DISABLED | MF_GRAYED);
+    for (int i = 0; i < 3; ++i)
+        m_mainMenu->EnableMenuItem(i, MF_BYPOSITION | MF_DISABLED | MF_GRAYED);
     SetMenu(m_mainMenu.get());
 }
 
 void CArdelux40Dlg::EnableMenuBar() {
     if (!m_mainMenu) return;
-    for (int i = 0; i < 3; ++i) m_mainMenu->EnableMenuItem(i, MF_BYPOSITION | MF_ENABLED);
+    for (int i = 0; i < 3; ++i)
+        m_mainMenu->EnableMenuItem(i, MF_BYPOSITION | MF_ENABLED);
     SetMenu(m_mainMenu.get());
 }
 
@@ -184,7 +194,8 @@ void CArdelux40Dlg::OnServiceUserLogin() {
 
 void CArdelux40Dlg::OnStartAtStartup() {
     const bool on = g_pXmlGlobalObj->GetClientValue(L"Others", L"StartUp") == L"True";
-    if (m_mainMenu) m_mainMenu->CheckMenuItem(kStartAtStartup, MF_BYCOMMAND | (on ? MF_UNCHECKED : MF_CHECKED));
+    if (m_mainMenu)
+        m_mainMenu->CheckMenuItem(kStartAtStartup, MF_BYCOMMAND | (on ? MF_UNCHECKED : MF_CHECKED));
     g_pXmlGlobalObj->SetClientValue(L"Others", on ? L"False" : L"True", L"StartUp");
     if (on)
         RemoveRunAtStartup();
@@ -208,15 +219,17 @@ void CArdelux40Dlg::LoadLogo() {
     const auto size = BitmapFileSize(file);
     if (!size) return;
     m_logoFile = file;
-    m_logoSize = LogoDisplaySize(*size, g_pXmlGlobalObj->GetClientValue(L"KorvanLogo", L"Logo_Stretch") == L"True",
-                                 g_pXmlGlobalObj->GetClientValue(L"KorvanLogo", L"Logo_Proportion") == L"True");
+    m_logoSize =
+        LogoDisplaySize(*size, g_pXmlGlobalObj->GetClientValue(L"KorvanLogo", L"Logo_Stretch") == L"True",
+                        g_pXmlGlobalObj->GetClientValue(L"KorvanLogo", L"Logo_Proportion") == L"True");
     Invalidate(true);
 }
 
 void CArdelux40Dlg::OnHelpManual() {
     const std::wstring language = CurrentLanguage();
     const bool spanish = language == L"Catala" || language == L"Castellano";
-    const std::wstring manual = g_strProgramFolder.Get() + (spanish ? L"/Help/Ardelux4_spa.pdf" : L"/Help/Ardelux4_eng.pdf");
+    const std::wstring manual =
+        g_strProgramFolder.Get() + (spanish ? L"/Help/Ardelux4_spa.pdf" : L"/Help/Ardelux4_eng.pdf");
     ax::StartProgram({"xdg-open", ax::WideToUtf8(manual)});
 }
 

@@ -24,11 +24,14 @@ int SerialBaudRate(int recorded) {
 }
 
 void CArdelux40Dlg::CreatePages() {
-    const std::pair<PendingPage*, const wchar_t*> pages[] = {
-        {&m_automaticPage, L"Automatic"}, {&m_bootPage, L"Boot"},
-        {&m_manualPage, L"Manual"},       {&m_resourcePage, L"Resource"},
-        {&m_toolsPage, L"Advanced utilities"}, {&m_profilePage, L"Profile"}};
-    for (auto [page, title] : pages) page->CreatePage(this, title);
+    const std::pair<PendingPage*, const wchar_t*> pages[] = {{&m_automaticPage, L"Automatic"},
+                                                             {&m_bootPage, L"Boot"},
+                                                             {&m_manualPage, L"Manual"},
+                                                             {&m_resourcePage, L"Resource"},
+                                                             {&m_toolsPage, L"Advanced utilities"},
+                                                             {&m_profilePage, L"Profile"}};
+    for (auto [page, title] : pages)
+        page->CreatePage(this, title);
     GetDlgItem(kAutomaticUpdate).EnableWindow(false);
     GetDlgItem(kManualUpdate).EnableWindow(false);
     m_portCombo.ResetContent();
@@ -112,16 +115,20 @@ void CArdelux40Dlg::OnAdvancedUtilities() {
     if (page) ShowWindowNotified(page);
 }
 
-void CArdelux40Dlg::SaveWindowPosition() { ::SaveWindowPosition(*this); }
+void CArdelux40Dlg::SaveWindowPosition() {
+    ::SaveWindowPosition(*this);
+}
 
-void CArdelux40Dlg::RestoreWindowPosition() { MoveToSavedPosition(*this); }
+void CArdelux40Dlg::RestoreWindowPosition() {
+    MoveToSavedPosition(*this);
+}
 
 void CArdelux40Dlg::InitTooltips() {
     m_toolTips = std::make_unique<ToolTipCtrl>();
     m_toolTips->Create(*this);
-    const std::pair<int, int> tips[] = {{kDetect, 407},         {kPortList, 408},          {kAutomaticUpdate, 456},
-                                        {kManualUpdate, 451},   {kResourceUpdate, 452},    {kAdvancedUtilities, 453},
-                                        {kRunQsxFile, 464}};
+    const std::pair<int, int> tips[] = {
+        {kDetect, 407},         {kPortList, 408},          {kAutomaticUpdate, 456}, {kManualUpdate, 451},
+        {kResourceUpdate, 452}, {kAdvancedUtilities, 453}, {kRunQsxFile, 464}};
     for (auto [id, text] : tips) {
         const std::wstring tip = Text(text);
         m_toolTips->AddTool(GetDlgItem(id), tip);

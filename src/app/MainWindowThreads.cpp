@@ -15,7 +15,8 @@ namespace {
 
 // Sleeps up to `ms`, ending early when `stop` becomes true.
 void SleepUnless(int ms, const std::function<bool()>& stop) {
-    for (int slept = 0; slept < ms && !stop(); slept += 20) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int slept = 0; slept < ms && !stop(); slept += 20)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 } // namespace
@@ -72,13 +73,15 @@ void CArdelux40Dlg::PortCheckThread() {
     const int buttons[] = {kDetect, kRunQsxFile, kResourceUpdate, kAdvancedUtilities};
     m_portCombo.EnableWindow(false);
     DisableMenuBar();
-    for (int id : buttons) GetDlgItem(id).EnableWindow(false);
+    for (int id : buttons)
+        GetDlgItem(id).EnableWindow(false);
     if (!g_bCloseRequested) m_services->EnumerateEquipmentPorts(*this);
     CloseTh_Flash();
     SetDlgItemText(kStatusLine, L"");
     m_portCombo.EnableWindow(true);
     EnableMenuBar();
-    for (int id : buttons) GetDlgItem(id).EnableWindow(true);
+    for (int id : buttons)
+        GetDlgItem(id).EnableWindow(true);
 }
 
 void CArdelux40Dlg::StartDetectionThread() {
@@ -123,7 +126,8 @@ void CArdelux40Dlg::EnableModeButtons() {
 void CArdelux40Dlg::ClearEquipmentRecord() {
     GetDlgItem(kAutomaticUpdate).EnableWindow(false);
     GetDlgItem(kManualUpdate).EnableWindow(false);
-    for (int id : {kModelValue, kVersionValue, kPortValue, kSerialValue}) SetDlgItemText(id, L"");
+    for (int id : {kModelValue, kVersionValue, kPortValue, kSerialValue})
+        SetDlgItemText(id, L"");
     g_pXmlGlobalObj->ClearEquipmentRecord();
     m_services->CloseEthernetLink(*this);
     m_pleaseWait.SetWindowText(L"");
@@ -157,7 +161,8 @@ void CArdelux40Dlg::OnClose() {
     const auto deadline = std::chrono::steady_clock::now() + kCloseBound;
     for (WorkerThread* thread : {&m_detectionThread, &m_availabilityThread, &m_emailThread, &m_stolenThread,
                                  &m_portCheckThread, &m_catalogueThread, &m_versionCheckThread}) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         thread->Wait(std::max(left, std::chrono::milliseconds(0)));
     }
     EndDialog(IDCANCEL);

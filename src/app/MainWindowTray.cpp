@@ -14,7 +14,9 @@ namespace {
 constexpr wchar_t kTrayTip[] = L"Ardelux4";
 }
 
-void CArdelux40Dlg::CreateTrayIcon() { m_tray = std::make_unique<CTrayNot>(*this, kTrayMessage, kTrayTip, m_icons); }
+void CArdelux40Dlg::CreateTrayIcon() {
+    m_tray = std::make_unique<CTrayNot>(*this, kTrayMessage, kTrayTip, m_icons);
+}
 
 LRESULT CArdelux40Dlg::OnTrayNotify(WPARAM, LPARAM lParam) {
     switch (unsigned(lParam)) {
@@ -23,7 +25,8 @@ LRESULT CArdelux40Dlg::OnTrayNotify(WPARAM, LPARAM lParam) {
         Menu* tray = menu->GetSubMenu(0);
         const std::pair<int, int> entries[] = {{kTrayHelp, 98}, {kTrayNews, 159}, {kLogOn, 154},
                                                {kLogOff, 155},  {kLogOpen, 156},  {kTrayExit, 29}};
-        for (auto [id, text] : entries) tray->ModifyMenu(id, MF_BYCOMMAND | MF_STRING, id, Text(text));
+        for (auto [id, text] : entries)
+            tray->ModifyMenu(id, MF_BYCOMMAND | MF_STRING, id, Text(text));
         tray->ModifyMenu(2, MF_BYPOSITION | MF_POPUP | MF_STRING, -1, Text(145));
         tray->EnableMenuItem(kLogOn, MF_BYCOMMAND | (m_bLogOff ? MF_ENABLED : MF_DISABLED | MF_GRAYED));
         tray->EnableMenuItem(kLogOff, MF_BYCOMMAND | (m_bLogOff ? MF_DISABLED | MF_GRAYED : MF_ENABLED));
@@ -45,12 +48,15 @@ LRESULT CArdelux40Dlg::OnTrayNotify(WPARAM, LPARAM lParam) {
     case WM_MOUSEMOVE:
         if (g_bHiddenInTray && m_tray) m_tray->Modify(*this, Text(495), kTrayMessage, m_icons);
         break;
-    default: break;
+    default:
+        break;
     }
     return 0;
 }
 
-void CArdelux40Dlg::OnDestroy() { m_tray.reset(); }
+void CArdelux40Dlg::OnDestroy() {
+    m_tray.reset();
+}
 
 void CArdelux40Dlg::OnLogOn() {
     g_bLogOn = true;
@@ -64,7 +70,9 @@ void CArdelux40Dlg::OnLogOff() {
     m_bLogOff = true;
 }
 
-void CArdelux40Dlg::OnLogOpen() { m_services->OpenTextEditor(*this, g_strDataFolder.Get() + L"/Log/Day.log"); }
+void CArdelux40Dlg::OnLogOpen() {
+    m_services->OpenTextEditor(*this, g_strDataFolder.Get() + L"/Log/Day.log");
+}
 
 void CArdelux40Dlg::OnTrayExit() {
     ShowWindow(SW_HIDE);

@@ -10,7 +10,8 @@ namespace {
 std::unique_ptr<Menu> MainMenu() {
     auto bar = std::make_unique<Menu>();
     auto language = std::make_shared<Menu>();
-    const wchar_t* const named[] = {L"English", L"Français", L"Deutsch", L"Català", L"Italiano", L"Castellano"};
+    const wchar_t* const named[] = {L"English", L"Français", L"Deutsch",
+                                    L"Català",  L"Italiano", L"Castellano"};
     for (int i = 0; i < kLanguageSlots; ++i) {
         const std::wstring text = i < 6 ? named[i] : L"Language" + std::to_wstring(i + 1);
         language->AppendMenu(MF_STRING | (i == 0 ? MF_CHECKED : 0u), kFirstLanguage + i, text);

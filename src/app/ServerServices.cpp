@@ -17,13 +17,21 @@ constexpr Colour kBlinkColour = RGB(255, 0, 0);
 constexpr Colour kStatusColour = RGB(0, 0, 255);
 } // namespace
 
-void ServerServices::StartupVersionCheck(CArdelux40Dlg&) { ::StartupVersionCheck(*this); }
+void ServerServices::StartupVersionCheck(CArdelux40Dlg&) {
+    ::StartupVersionCheck(*this);
+}
 
-void ServerServices::CheckSoftwareVersion(CArdelux40Dlg&) { CheckAX4_SoftwareVersion(*this); }
+void ServerServices::CheckSoftwareVersion(CArdelux40Dlg&) {
+    CheckAX4_SoftwareVersion(*this);
+}
 
-void ServerServices::CheckReminderFile(CArdelux40Dlg&) { ::CheckReminderFile(*this); }
+void ServerServices::CheckReminderFile(CArdelux40Dlg&) {
+    ::CheckReminderFile(*this);
+}
 
-void ServerServices::AvailabilityCheck(CArdelux40Dlg&) { CheckAutomaticUpdateAvailability(*this); }
+void ServerServices::AvailabilityCheck(CArdelux40Dlg&) {
+    CheckAutomaticUpdateAvailability(*this);
+}
 
 void ServerServices::StolenCheck(CArdelux40Dlg& window) {
     if (!CheckStolenEquipment() || g_bCloseRequested) return;
@@ -64,7 +72,9 @@ void ServerServices::BlinkStatus(const std::wstring& text, int times) {
     }
 }
 
-void ServerServices::SetPleaseWaitText(const std::wstring& text) { m_window.SetDlgItemText(kPleaseWait, text); }
+void ServerServices::SetPleaseWaitText(const std::wstring& text) {
+    m_window.SetDlgItemText(kPleaseWait, text);
+}
 
 void ServerServices::ShowAutomaticPage() {
     m_window.m_automaticPage.SetWindowText(L"Automatic");
@@ -83,12 +93,22 @@ void ServerServices::RestoreControls() {
     StopFlashing();
 }
 
-void ServerServices::EndProgramNow() { EndProcess(0); }
+void ServerServices::EndProgramNow() {
+    EndProcess(0);
+}
 
-void ServerServices::SetLatestSoftwareReply(const std::wstring& reply) { m_window.LatestSoftwareReply = reply; }
+void ServerServices::SetLatestSoftwareReply(const std::wstring& reply) {
+    m_window.LatestSoftwareReply = reply;
+}
 
-void ServerServices::StartSoftwareUpdateTimer() { m_window.SetTimer(kSoftwareUpdateTimer, 100); }
+void ServerServices::StartSoftwareUpdateTimer() {
+    m_window.SetTimer(kSoftwareUpdateTimer, 100);
+}
 
-void ServerServices::SetStatusTexts(const std::wstring& text) { m_window.SetDlgItemText(kPleaseWait, text); }
+void ServerServices::SetStatusTexts(const std::wstring& text) {
+    m_window.SetDlgItemText(kPleaseWait, text);
+}
 
-void ServerServices::CloseProgram() { m_window.PostMessage(WM_CLOSE); }
+void ServerServices::CloseProgram() {
+    m_window.PostMessage(WM_CLOSE);
+}

@@ -49,7 +49,8 @@ void SingleInstance::StopListening() {
 }
 
 fs::path SingleInstance::RuntimeFolder() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime && fs::is_directory(runtime))
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        runtime && *runtime && fs::is_directory(runtime))
         return runtime;
     const fs::path own = fs::temp_directory_path() / ("Ardelux4-" + std::to_string(::getuid()));
     ::mkdir(own.c_str(), 0700);
@@ -95,8 +96,8 @@ void SingleInstance::Serve(std::function<void()> raise) {
         socklen_t length = sizeof peer;
         char request = 0;
         pollfd readable{client, POLLIN, 0};
-        const bool ownUser = ::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
-                             peer.uid == ::getuid();
+        const bool ownUser =
+            ::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::getuid();
         if (ownUser && ::poll(&readable, 1, 1000) > 0 && ::read(client, &request, 1) == 1 &&
             request == kRaiseRequest)
             raise();
@@ -117,7 +118,8 @@ bool SingleInstance::AskRunningInstanceToRaise() const {
 
 std::wstring ChooseWindowToRaise(const std::vector<std::wstring>& visibleTitles) {
     std::wstring collected;
-    for (const std::wstring& title : visibleTitles) collected += title + L",";
+    for (const std::wstring& title : visibleTitles)
+        collected += title + L",";
     std::wstring candidate;
     size_t start = 0;
     for (size_t comma; (comma = collected.find(L',', start)) != std::wstring::npos; start = comma + 1) {
@@ -130,6 +132,7 @@ std::wstring ChooseWindowToRaise(const std::vector<std::wstring>& visibleTitles)
 
 bool CommandLineAsksHidden(const std::vector<std::string>& arguments) {
     std::string line;
-    for (const std::string& argument : arguments) line += argument + " ";
+    for (const std::string& argument : arguments)
+        line += argument + " ";
     return line.find("Hide") != std::string::npos;
 }

@@ -8,4 +8,3 @@ std::wstring StartBanner(const std::wstring& productName);
 
 // What the user is told when the folders cannot be had: no language is loaded yet at that point.
 inline constexpr wchar_t kFolderErrorText[] = L"Ardelux 4 cannot use its data folder or its program folder.";
-

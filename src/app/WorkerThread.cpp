@@ -51,4 +51,6 @@ bool WorkerThread::Wait(std::chrono::milliseconds bound) {
     return ended;
 }
 
-int WorkerThread::RunningCount() { return g_runningWorkers; }
+int WorkerThread::RunningCount() {
+    return g_runningWorkers;
+}

@@ -1,7 +1,7 @@
 #pragma once
-// One worker thread slot of the main window: the thread's "handle" is set while its routine runs and cleared by
-// the routine's last step. Threads are never ended by force: a stop is a request the routine sees, and a wait
-// has a bound.
+// One worker thread slot of the main window: the thread's "handle" is set while its routine runs and cleared
+// by the routine's last step. Threads are never ended by force: a stop is a request the routine sees, and a
+// wait has a bound.
 #include <atomic>
 #include <chrono>
 #include <functional>

@@ -11,8 +11,9 @@ int main(int argc, char** argv) {
     WinVersionInfo versionDetection;
     CArdelux40App app;
     if (!ax::ui::wx::Start(argc, argv)) {
-        std::fprintf(stderr, "Ardelux4 needs a desktop session, and no display could be opened. Start it from a "
-                             "desktop terminal, or under a virtual display: xvfb-run -a Ardelux4\n");
+        std::fprintf(stderr,
+                     "Ardelux4 needs a desktop session, and no display could be opened. Start it from a "
+                     "desktop terminal, or under a virtual display: xvfb-run -a Ardelux4\n");
         return 1;
     }
     SingleInstance instance;

@@ -64,7 +64,8 @@ public:
     bool Call_DetectMethod(CArdelux40Dlg&) override {
         Note("Call_DetectMethod");
         // A detection that only ends when the window asks it to stop.
-        while (!g_bCloseRequested && !m_detectionEnds) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (!g_bCloseRequested && !m_detectionEnds)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return m_detectionEnds;
     }
     void CheckReminderFile(CArdelux40Dlg&) override { Note("CheckReminderFile"); }
@@ -74,7 +75,9 @@ public:
         Note("RunEmailDialog");
         if (!m_emailMessage.empty()) g_strMode = m_emailMessage;
     }
-    void SendLogByEmail(CArdelux40Dlg&) override { Note("SendLogByEmail " + ax::WideToUtf8(g_strMode.Get())); }
+    void SendLogByEmail(CArdelux40Dlg&) override {
+        Note("SendLogByEmail " + ax::WideToUtf8(g_strMode.Get()));
+    }
     void OpenTextEditor(CArdelux40Dlg&, const std::wstring& file) override {
         Note("OpenTextEditor " + ax::WideToUtf8(file));
     }

@@ -46,18 +46,21 @@ TEST_F(MainWindowTest, StartsInItsOrderAndClosesWithItsTwoLines) {
 
     // The log: the banner first, then the set-up chain's lines in their order.
     const std::string log = Log();
-    const std::regex banner(R"(^10 : 0<-->[^\r]+\r\n\*{63}\r\n\t {11}Ardelux4 Started Version 4\.32\([^\r\n]*\)\r\n\*{63}<-->)");
+    const std::regex banner(
+        R"(^10 : 0<-->[^\r]+\r\n\*{63}\r\n\t {11}Ardelux4 Started Version 4\.32\([^\r\n]*\)\r\n\*{63}<-->)");
     EXPECT_TRUE(std::regex_search(log, banner)) << log;
-    const char* order[] = {"Ardelux4 Started Version 4.32(", "b_flash flag is set to true", "CallTh_Flash() method start",
-                           "Worker thread created to check for available ports", "CloseTh_Flash() Start",
-                           "CloseTh_Flash() end"};
+    const char* order[] = {
+        "Ardelux4 Started Version 4.32(", "b_flash flag is set to true",
+        "CallTh_Flash() method start",    "Worker thread created to check for available ports",
+        "CloseTh_Flash() Start",          "CloseTh_Flash() end"};
     for (size_t i = 1; i < std::size(order); ++i)
         EXPECT_LT(Position(log, order[i - 1]), Position(log, order[i])) << order[i];
 
     // Settings written at start, the pages with their titles, the port list, the icon and the menu.
     const std::wstring client = Client();
     EXPECT_NE(client.find(L"<Version>4.32</Version>"), std::wstring::npos);
-    for (const wchar_t* title : {L"Automatic", L"Boot", L"Manual", L"Resource", L"Advanced utilities", L"Profile"}) {
+    for (const wchar_t* title :
+         {L"Automatic", L"Boot", L"Manual", L"Resource", L"Advanced utilities", L"Profile"}) {
         ui::Window page = ui::FindWindow(title);
         ASSERT_TRUE(page.IsValid()) << ax::WideToUtf8(title);
         EXPECT_FALSE(page.IsWindowVisible());
@@ -84,16 +87,18 @@ TEST_F(MainWindowTest, StartsInItsOrderAndClosesWithItsTwoLines) {
     drv.Close(dlg);
     EXPECT_EQ(running.get(), ui::IDCANCEL);
     const std::string closed = Log();
-    EXPECT_LT(Position(closed, "<--------->EXITING ARDELUX<-------->"), Position(closed, "b_flash flag is set to false"));
+    EXPECT_LT(Position(closed, "<--------->EXITING ARDELUX<-------->"),
+              Position(closed, "b_flash flag is set to false"));
 }
 
 TEST_F(MainWindowTest, EmptyLanguageBecomesEnglishAndAnEmptyFtpModeIsFilledInPlace) {
     std::filesystem::create_directories(DataFolder());
     std::string bytes = "\xFF\xFE";
-    ax::AppendUtf16Le(bytes, L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Client>\n<Others><Language></Language>"
-                             L"<Version>4.20</Version><FtpMode></FtpMode><StartUp/><LastLaunch/>"
-                             L"</Others>\n<XON><TimeOut>5</TimeOut></XON><ACK><TimeOut></TimeOut></ACK>\n"
-                             L"<KorvanLogo><Logo/></KorvanLogo></Client>\n");
+    ax::AppendUtf16Le(bytes,
+                      L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Client>\n<Others><Language></Language>"
+                      L"<Version>4.20</Version><FtpMode></FtpMode><StartUp/><LastLaunch/>"
+                      L"</Others>\n<XON><TimeOut>5</TimeOut></XON><ACK><TimeOut></TimeOut></ACK>\n"
+                      L"<KorvanLogo><Logo/></KorvanLogo></Client>\n");
     ax::ReplaceFile(DataFolder() / "Client.xml", bytes);
     Start();
     const std::wstring client = Client();
@@ -124,16 +129,20 @@ TEST_F(MainWindowTest, LanguageSwitchChangesEveryTextAndMovesTheCheckMark) {
     EXPECT_NE(dlg.GetDlgItemText(kDetect), englishDetect);
     // Every text of the menu and the window now comes from the Castellano table.
     const std::pair<int, int> popups[] = {{0, 97}, {1, 553}, {2, 98}};
-    for (auto [position, text] : popups) EXPECT_EQ(bar->GetMenuString(position, ui::MF_BYPOSITION), Text(text));
-    const std::pair<int, int> entries[] = {{kStartAtStartup, 181}, {kServiceLogin, 369}, {kCheckSoftwareUpdates, 242},
-                                           {kEmailLog, 554},       {kManual, 102},       {kAboutUs, 103}};
-    for (auto [id, text] : entries) EXPECT_EQ(bar->GetMenuString(id, ui::MF_BYCOMMAND), Text(text)) << id;
+    for (auto [position, text] : popups)
+        EXPECT_EQ(bar->GetMenuString(position, ui::MF_BYPOSITION), Text(text));
+    const std::pair<int, int> entries[] = {
+        {kStartAtStartup, 181}, {kServiceLogin, 369}, {kCheckSoftwareUpdates, 242},
+        {kEmailLog, 554},       {kManual, 102},       {kAboutUs, 103}};
+    for (auto [id, text] : entries)
+        EXPECT_EQ(bar->GetMenuString(id, ui::MF_BYCOMMAND), Text(text)) << id;
     EXPECT_EQ(bar->GetMenuString(kFtpPassiveMode, ui::MF_BYCOMMAND), L"Enable FTP Passive Mode");
-    const std::pair<int, int> controls[] = {{kAutomaticUpdate, 25}, {kManualUpdate, 26},      {kRunQsxFile, 464},
-                                            {kResourceUpdate, 27},  {kAdvancedUtilities, 503}, {kDetect, 175},
-                                            {kDetailsCaption, 19},  {kDetectionCaption, 0},    {kSelectPortCaption, 174},
-                                            {kModelCaption, 20},    {kSerialCaption, 21},      {kVersionCaption, 23}};
-    for (auto [id, text] : controls) EXPECT_EQ(dlg.GetDlgItemText(id), Text(text)) << id;
+    const std::pair<int, int> controls[] = {
+        {kAutomaticUpdate, 25},    {kManualUpdate, 26}, {kRunQsxFile, 464},    {kResourceUpdate, 27},
+        {kAdvancedUtilities, 503}, {kDetect, 175},      {kDetailsCaption, 19}, {kDetectionCaption, 0},
+        {kSelectPortCaption, 174}, {kModelCaption, 20}, {kSerialCaption, 21},  {kVersionCaption, 23}};
+    for (auto [id, text] : controls)
+        EXPECT_EQ(dlg.GetDlgItemText(id), Text(text)) << id;
     EXPECT_EQ(dlg.GetDlgItemText(kPortCaption), Text(22) + L":");
     EXPECT_EQ(dlg.GetDlgItem(kDetect).GetTipText(), Text(407));
     // The update buttons were disabled (nothing detected): they stay so, "Run QSX file" stays usable.
@@ -205,7 +214,8 @@ TEST_F(MainWindowTest, TrayMenuSwitchesTheLogOffAndOn) {
 
     drv.AnswerNextPopupMenu(kLogOpen);
     drv.Run([&] { dlg.SendMessage(kTrayMessage, 0, ui::WM_RBUTTONDOWN); });
-    ASSERT_TRUE(drv.WaitFor([&] { return services.Called("OpenTextEditor " + DataFolder().string() + "/Log/Day.log"); }));
+    ASSERT_TRUE(drv.WaitFor(
+        [&] { return services.Called("OpenTextEditor " + DataFolder().string() + "/Log/Day.log"); }));
 }
 
 TEST_F(MainWindowTest, HiddenStartLivesInTheTrayUntilADoubleClick) {
@@ -356,7 +366,8 @@ TEST_F(MainWindowTest, CloseDuringADetectionEndsWithinTheBound) {
     EXPECT_EQ(running.get(), ui::IDCANCEL);
     EXPECT_LT(std::chrono::steady_clock::now() - started, kCloseBound + std::chrono::seconds(2));
     int detections = 0;
-    for (const auto& c : services.Calls()) detections += c == "Call_DetectMethod";
+    for (const auto& c : services.Calls())
+        detections += c == "Call_DetectMethod";
     EXPECT_EQ(detections, 1);
     EXPECT_FALSE(services.Called("CheckReminderFile"));
 }
@@ -414,8 +425,8 @@ TEST(MainWindowParts, FamilyOfAPort) {
     };
     const Case cases[] = {
         {L"COM4(Morven),COM7(RS232)", L"COM4", L"Morven"}, {L"COM4(Morven),COM7(RS232)", L"COM7", L"RS232"},
-        {L"COM4(Morven),COM7(RS232)", L"com4", L""},      {L"", L"COM4", L""},
-        {L"ttyUSB0(MORVEN)", L"ttyUSB0", L"MORVEN"},      {L"COM4(Morven),,COM7(RS232)", L"COM7", L""},
+        {L"COM4(Morven),COM7(RS232)", L"com4", L""},       {L"", L"COM4", L""},
+        {L"ttyUSB0(MORVEN)", L"ttyUSB0", L"MORVEN"},       {L"COM4(Morven),,COM7(RS232)", L"COM7", L""},
     };
     CArdelux40Dlg windowless;
     for (const Case& c : cases) {

@@ -19,7 +19,8 @@ void UseServer(const std::filesystem::path& program, const std::string& location
     fs::copy(fs::path(ARDELUX_BIN) / "Language", program / "Language", fs::copy_options::recursive);
     std::ofstream(program / "Server.xml")
         << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Server>\n<Server_Location>" << location
-        << "</Server_Location>\n<Servlet_Path>/servlet/</Servlet_Path>\n<3>FamilyCheck</3><8>VersionCheck</8>\n"
+        << "</Server_Location>\n<Servlet_Path>/servlet/</Servlet_Path>\n<3>FamilyCheck</3><8>VersionCheck</"
+           "8>\n"
            "</Server>\n";
     g_strProgramFolder = ax::FromPath(program);
 }

@@ -65,16 +65,17 @@ TEST(SingleInstance, WindowToRaise) {
         std::wstring raised;
     };
     const Case cases[] = {
-        {{L"Automatic", L"Ardelux 4"}, L"Ardelux 4"},          // the main window wins wherever it is
+        {{L"Automatic", L"Ardelux 4"}, L"Ardelux 4"}, // the main window wins wherever it is
         {{L"Ardelux 4", L"Resource"}, L"Ardelux 4"},
-        {{L"Manual", L"Resource"}, L"Resource"},               // only pages: the last one
-        {{}, L"Ardelux 4"},                                    // hidden in the tray
-        {{L"Tools, Terminal"}, L" Terminal"},                  // a title with "," is split into pieces
-        {{L"ardelux 4 viewer", L"Boot"}, L"Boot"},             // letter case counts
-        {{L"", L"Profile", L""}, L"Profile"},                  // empty titles are skipped
+        {{L"Manual", L"Resource"}, L"Resource"},   // only pages: the last one
+        {{}, L"Ardelux 4"},                        // hidden in the tray
+        {{L"Tools, Terminal"}, L" Terminal"},      // a title with "," is split into pieces
+        {{L"ardelux 4 viewer", L"Boot"}, L"Boot"}, // letter case counts
+        {{L"", L"Profile", L""}, L"Profile"},      // empty titles are skipped
         {{L"Ardelux 4 - Update", L"Ardelux 4"}, L"Ardelux 4 - Update"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ChooseWindowToRaise(c.titles), c.raised);
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseWindowToRaise(c.titles), c.raised);
 }
 
 TEST(SingleInstance, HiddenStartAsksForHideInThatCase) {
@@ -90,8 +91,8 @@ TEST(Autostart, EntryStartsTheProgramHiddenAndQuotesItsPath) {
               "[Desktop Entry]\nType=Application\nName=Ardelux 4\nExec=\"/opt/Ardelux 4/Ardelux4\" -Hide\n"
               "X-GNOME-Autostart-enabled=true\n");
     // Characters the entry format reserves cannot change the command.
-    EXPECT_NE(AutostartEntryText("/home/a$b/100%/x\"y/Ardelux4").find(
-                  "Exec=\"/home/a\\\\$b/100%%/x\\\\\"y/Ardelux4\" -Hide"),
+    EXPECT_NE(AutostartEntryText("/home/a$b/100%/x\"y/Ardelux4")
+                  .find("Exec=\"/home/a\\\\$b/100%%/x\\\\\"y/Ardelux4\" -Hide"),
               std::string::npos);
 }
 

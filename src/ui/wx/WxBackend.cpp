@@ -49,10 +49,14 @@
 namespace ax::ui::wx {
 namespace {
 
-// wx takes menu ids below 0x7FFF or in its range of automatic ids; the program's menu commands reach 0xFFFF, so
-// those from 0x7FFF on travel in the automatic range.
-int ToWxMenuId(int id) { return id < 0x7FFF ? id : wxID_AUTO_HIGHEST - (id - 0x7FFF); }
-int FromWxMenuId(int id) { return id >= 0 ? id : 0x7FFF + (wxID_AUTO_HIGHEST - id); }
+// wx takes menu ids below 0x7FFF or in its range of automatic ids; the program's menu commands reach 0xFFFF,
+// so those from 0x7FFF on travel in the automatic range.
+int ToWxMenuId(int id) {
+    return id < 0x7FFF ? id : wxID_AUTO_HIGHEST - (id - 0x7FFF);
+}
+int FromWxMenuId(int id) {
+    return id >= 0 ? id : 0x7FFF + (wxID_AUTO_HIGHEST - id);
+}
 
 using detail::Node;
 using NodePtr = std::shared_ptr<Node>;

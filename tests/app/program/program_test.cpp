@@ -35,7 +35,8 @@ std::string Output(const std::string& command) {
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
         pclose(pipe);
     }
     return out;
@@ -51,7 +52,8 @@ std::vector<std::string> WindowStates(const std::string& title) {
         const std::string id = tree.substr(start, tree.find(' ', tree.find_first_not_of(' ', start)) - start);
         const std::string info = Output("xwininfo -id " + id);
         const size_t state = info.find("Map State: ");
-        if (state != std::string::npos) states.push_back(info.substr(state + 11, info.find('\n', state) - state - 11));
+        if (state != std::string::npos)
+            states.push_back(info.substr(state + 11, info.find('\n', state) - state - 11));
     }
     return states;
 }
@@ -73,7 +75,8 @@ protected:
         ASSERT_EQ(::chdir(ARDELUX_BIN), 0);
     }
     void TearDown() override {
-        for (pid_t pid : started) Stop(pid);
+        for (pid_t pid : started)
+            Stop(pid);
     }
 
     pid_t Launch(const std::vector<std::string>& arguments = {}) {
@@ -81,7 +84,8 @@ protected:
         const pid_t pid = fork();
         if (pid == 0) {
             std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+            for (const auto& a : arguments)
+                argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
             execv(program.c_str(), argv.data());
             _exit(127);
@@ -121,14 +125,18 @@ protected:
 } // namespace
 
 TEST_F(Program, FirstStartBuildsTheDataFolderAndALaterStartKeepsIt) {
-    const char* const files[] = {"Client.xml", "Resource.xml", "ConfigFiles/Generic_Config.xml",
-                                 "ConfigFiles/ICT_Config.xml", "ConfigFiles/Zell_Config.xml",
+    const char* const files[] = {"Client.xml",
+                                 "Resource.xml",
+                                 "ConfigFiles/Generic_Config.xml",
+                                 "ConfigFiles/ICT_Config.xml",
+                                 "ConfigFiles/Zell_Config.xml",
                                  "ConfigFiles/TDT_Config.xml"};
     const fs::path data = home / "Ardelux4";
     pid_t pid = Launch();
     ASSERT_TRUE(SetUpDone()) << Log();
     ASSERT_TRUE(MainWindowShown());
-    for (const char* name : files) EXPECT_TRUE(fs::exists(data / name)) << name;
+    for (const char* name : files)
+        EXPECT_TRUE(fs::exists(data / name)) << name;
     EXPECT_NE(Log().find("Ardelux4 Started Version 4.32("), std::string::npos);
     EXPECT_TRUE(Running(pid));
     Stop(pid);
@@ -139,7 +147,8 @@ TEST_F(Program, FirstStartBuildsTheDataFolderAndALaterStartKeepsIt) {
     ASSERT_TRUE(WaitUntil([&] {
         const std::string log = Log();
         return log.find("Ardelux4 Started", log.find("Ardelux4 Started") + 1) != std::string::npos &&
-               log.rfind("Worker thread created to check for available ports") > log.rfind("Ardelux4 Started");
+               log.rfind("Worker thread created to check for available ports") >
+                   log.rfind("Ardelux4 Started");
     }));
     Stop(pid);
     EXPECT_EQ(ax::ReadWholeFile(data / "ConfigFiles" / "ICT_Config.xml").value_or(""), "mine");
@@ -157,7 +166,8 @@ TEST_F(Program, ASecondStartRaisesTheFirstAndEnds) {
     // The second start wrote nothing: it ended before its window would have.
     size_t banners = 0;
     const std::string log = Log();
-    for (size_t at = log.find("Ardelux4 Started"); at != std::string::npos; at = log.find("Ardelux4 Started", at + 1))
+    for (size_t at = log.find("Ardelux4 Started"); at != std::string::npos;
+         at = log.find("Ardelux4 Started", at + 1))
         ++banners;
     EXPECT_EQ(banners, 1u);
 }
@@ -165,7 +175,8 @@ TEST_F(Program, ASecondStartRaisesTheFirstAndEnds) {
 TEST_F(Program, HiddenStartShowsNoWindow) {
     Launch({"-Hide"});
     ASSERT_TRUE(SetUpDone());
-    EXPECT_TRUE(WaitUntil([&] { return WindowStates("Ardelux 4") == std::vector<std::string>{"IsUnMapped"}; }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return WindowStates("Ardelux 4") == std::vector<std::string>{"IsUnMapped"}; }));
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(WindowStates("Ardelux 4"), std::vector<std::string>{"IsUnMapped"});
 }
