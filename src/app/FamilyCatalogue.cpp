@@ -5,6 +5,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
+#include "platform/Text.h"
 #include "server/Servlets.h"
 
 namespace {
@@ -57,7 +58,7 @@ std::wstring ChildText(const XmlTreeNode& node, const wchar_t* name) {
 }
 
 bool CatalogueReplyPayload(const std::wstring& reply, std::wstring& payload) {
-    payload = TrimReply(reply);
+    payload = ax::Trim(reply);
     if (payload.find(L"RESULT_OK") == std::wstring::npos) return false;
     RemoveAll(payload, L"RESULT_OK");
     return true;
@@ -125,7 +126,7 @@ void LoadFamilyCatalogue(CArdelux40Dlg& window) {
 std::wstring GetSubFamilyId() {
     WriteLog(L"Start to get the subfamily id from Database");
     const EquipmentRecord record = g_pXmlGlobalObj ? g_pXmlGlobalObj->Equipment() : EquipmentRecord{};
-    const std::wstring reply = TrimReply(ServletCatalogAction(L"GET_SUBFAMILY_ID", record.E_Name));
+    const std::wstring reply = ax::Trim(ServletCatalogAction(L"GET_SUBFAMILY_ID", record.E_Name));
     WriteLog(L"Result from database : " + reply);
     std::wstring payload;
     if (CatalogueReplyPayload(reply, payload)) {
@@ -161,7 +162,7 @@ std::wstring GetSubFamilyName(const std::wstring& subfamily) {
 
 void GetFamilyUsbIds() {
     WriteLog(L"Getting All KORVAN family USB details from server");
-    const std::wstring reply = TrimReply(ServletFamilyUsbList());
+    const std::wstring reply = ax::Trim(ServletFamilyUsbList());
     if (TakeServerList(reply, L"FAMILYUSB_NOTFOUND", g_strFamilyUsbIds)) return;
     WriteLog(L"Start reading USB details from Equipment.xml");
     std::wstring list = g_strFamilyUsbIds.Get();
@@ -186,7 +187,7 @@ void GetFamilyUsbIds() {
 
 void GetMorvenResources(const std::wstring& familyText) {
     WriteLog(L"Getting all resource for MORVEN family from server");
-    const std::wstring reply = TrimReply(ServletMorvenResourceAction(L"getresource", familyText));
+    const std::wstring reply = ax::Trim(ServletMorvenResourceAction(L"getresource", familyText));
     WriteLog(reply);
     if (TakeServerList(reply, L"RESOURCE_NOTFOUND", g_strMorvenResources)) return;
     WriteLog(L"Start reading MORVEN family resource from Equipment.xml");

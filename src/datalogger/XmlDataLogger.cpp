@@ -10,13 +10,6 @@ namespace ax {
 
 namespace {
 
-std::wstring Trim(std::wstring_view text) {
-    constexpr std::wstring_view kBlank = L" \t\r\n";
-    size_t first = text.find_first_not_of(kBlank);
-    if (first == std::wstring_view::npos) return L"";
-    return std::wstring(text.substr(first, text.find_last_not_of(kBlank) - first + 1));
-}
-
 std::wstring_view NameOf(const XmlTreeNode& node) {
     const wchar_t* name = node.GetName();
     return name ? name : L"";

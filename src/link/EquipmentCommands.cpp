@@ -112,7 +112,7 @@ void CEquipmentCommands::SetBaudRate(int baudRate) {
 }
 
 std::wstring CEquipmentCommands::QueryEquipmentValue(const std::wstring& command) {
-    std::wstring cmd = TrimWhite(command);
+    std::wstring cmd = Trim(command);
     std::string line = CommandLine(cmd);
     if (!LineFits(line, kLongLine, cmd)) return L"ERR";
     OpenWhenClosed();
@@ -134,7 +134,7 @@ std::wstring CEquipmentCommands::QueryEquipmentValue(const std::wstring& command
 }
 
 std::wstring CEquipmentCommands::QueryMeasurement(const std::wstring& command) {
-    std::wstring cmd = TrimWhite(command);
+    std::wstring cmd = Trim(command);
     std::string line = CommandLine(cmd);
     if (!LineFits(line, kLongLine, cmd)) return L"NAK";
     OpenWhenClosed();
@@ -145,7 +145,7 @@ std::wstring CEquipmentCommands::QueryMeasurement(const std::wstring& command) {
 }
 
 std::wstring CEquipmentCommands::QueryShortReply(const std::wstring& command) {
-    std::wstring cmd = TrimWhite(command);
+    std::wstring cmd = Trim(command);
     std::string line = CommandLine(cmd);
     if (!LineFits(line, kLongLine, cmd)) return L"NAK";
     if (cmd.find(L"*?UPDATEVER") != std::wstring::npos) g_SerialPort.Close();
@@ -157,7 +157,7 @@ std::wstring CEquipmentCommands::QueryShortReply(const std::wstring& command) {
 }
 
 std::wstring CEquipmentCommands::QueryLongReply(const std::wstring& command) {
-    std::wstring cmd = TrimWhite(command);
+    std::wstring cmd = Trim(command);
     std::string line = CommandLine(cmd);
     if (!LineFits(line, kLongLine, cmd)) return std::wstring();
     OpenWhenClosed();
@@ -173,7 +173,7 @@ std::wstring CEquipmentCommands::QueryLongReply(const std::wstring& command) {
 }
 
 std::wstring CEquipmentCommands::SendCommand(const std::wstring& command) {
-    std::wstring cmd = TrimWhite(command);
+    std::wstring cmd = Trim(command);
     std::string line = CommandLine(cmd);
     if (!LineFits(line, kLongLine, cmd)) return L"ERR";
     OpenWhenClosed();
@@ -184,7 +184,7 @@ std::wstring CEquipmentCommands::SendCommand(const std::wstring& command) {
 }
 
 std::wstring CEquipmentCommands::SendCommandNoXon(const std::wstring& command) {
-    std::wstring cmd = TrimWhite(command);
+    std::wstring cmd = Trim(command);
     std::string line = CommandLine(cmd);
     if (!LineFits(line, kMediumLine, cmd)) return std::wstring();
     OpenWhenClosed();
@@ -225,7 +225,7 @@ bool CEquipmentCommands::CheckEquipmentResponse() {
 }
 
 void CEquipmentCommands::WriteCommand(const std::wstring& command) {
-    std::wstring cmd = TrimWhite(command);
+    std::wstring cmd = Trim(command);
     std::string line = CommandLine(cmd);
     if (!LineFits(line, kShortLine, cmd)) return;
     OpenWhenClosed();
@@ -233,7 +233,7 @@ void CEquipmentCommands::WriteCommand(const std::wstring& command) {
 }
 
 void CEquipmentCommands::SendRawCommand(const std::wstring& command) {
-    std::wstring cmd = TrimWhite(command);
+    std::wstring cmd = Trim(command);
     std::string line = CommandLine(cmd);
     if (!LineFits(line, kShortLine, cmd)) return;
     OpenWhenClosed();

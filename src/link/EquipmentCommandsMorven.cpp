@@ -12,7 +12,7 @@
 using namespace eqlink;
 
 std::wstring CEquipmentCommands_Morven::QueryEquipmentValue2(const std::wstring& command) {
-    std::wstring cmd = TrimWhite(command);
+    std::wstring cmd = Trim(command);
     std::string line = CommandLine(cmd);
     if (!LineFits(line, 255, cmd)) return L"ERR";
     OpenWhenClosed();
@@ -30,11 +30,11 @@ std::wstring CEquipmentCommands_Morven::QueryEquipmentValue2(const std::wstring&
 
 std::wstring CEquipmentCommands_Morven::QueryEquipmentValue(const std::wstring& command) {
     std::wstring value = QueryEquipmentValue2(command);
-    return value == L"ERR" ? value : TrimWhite(value);
+    return value == L"ERR" ? value : Trim(value);
 }
 
 std::wstring CEquipmentCommands_Morven::QueryShortReply(const std::wstring& command) {
-    std::wstring cmd = TrimWhite(command);
+    std::wstring cmd = Trim(command);
     std::string line = CommandLine(cmd);
     if (!LineFits(line, 259, cmd)) return L"NAK";
     OpenWhenClosed();
@@ -43,7 +43,7 @@ std::wstring CEquipmentCommands_Morven::QueryShortReply(const std::wstring& comm
     SerialChannel channel;
     Outcome o = Exchange(channel, line, {update ? -1 : 50, 50, 0, 0, 150, 15});
     if (auto failed = FailureWord(o, kReplyRow, cmd)) return *failed;
-    std::wstring answer = TrimWhite(CleanAnswer(o.answer));
+    std::wstring answer = Trim(CleanAnswer(o.answer));
     if (answer.empty()) {
         WriteLog(L"Serial port error for the commands : ");
         return answer;
@@ -53,7 +53,7 @@ std::wstring CEquipmentCommands_Morven::QueryShortReply(const std::wstring& comm
 }
 
 std::wstring CEquipmentCommands_Morven::SendCommand(const std::wstring& command) {
-    std::wstring cmd = TrimWhite(command);
+    std::wstring cmd = Trim(command);
     std::string line = CommandLine(cmd);
     if (!LineFits(line, 259, cmd)) return L"ERR";
     OpenWhenClosed();

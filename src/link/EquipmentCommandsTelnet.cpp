@@ -127,7 +127,7 @@ std::wstring CEquipmentCommands_Telnet::QueryShortReply(const std::wstring& comm
     TelnetChannel channel;
     Outcome o = Exchange(channel, line, {update ? -1 : 50, 30, 10, 0, 100, 15});
     if (auto failed = FailureWord(o, kTelnetReplyRow, command)) return *failed;
-    std::wstring answer = TrimWhite(CleanAnswer(o.answer));
+    std::wstring answer = Trim(CleanAnswer(o.answer));
     if (answer.empty()) {
         LogTelnetError(command);
         return answer;
@@ -142,7 +142,7 @@ std::wstring CEquipmentCommands_Telnet::QueryLongReply(const std::wstring& comma
     TelnetChannel channel;
     Outcome o = Exchange(channel, line, {10, 30, 10, 500, 0, 30});
     if (auto failed = FailureWord(o, kTelnetReplyRow, command)) return *failed;
-    std::wstring cleaned = TrimWhite(CleanAnswer(o.answer));
+    std::wstring cleaned = Trim(CleanAnswer(o.answer));
     if (cleaned.empty()) {
         WriteLog(L"Received Null value for the command : " + Shown(command));
         return cleaned;
@@ -195,7 +195,7 @@ std::wstring CEquipmentCommands_Telnet::SendHexLine(const std::wstring& line) {
 }
 
 void CEquipmentCommands_Telnet::SendRawCommand(const std::wstring& command) {
-    std::wstring cmd = TrimWhite(command);
+    std::wstring cmd = Trim(command);
     std::string line = CommandLine(cmd);
     if (!LineFits(line, kMaxLine, cmd)) return;
     OpenWhenClosed();

@@ -116,7 +116,7 @@ StreamEnd ReceiveFileStream(FileAnswerSource& source, const StreamRules& rules, 
 std::wstring ReceiveEquipmentFileOn(LinkChannel& channel, FileAnswerSource& source,
                                     const FileRequestSteps& steps, const std::wstring& fileName,
                                     const std::wstring& sourceCode, const std::wstring& kind) {
-    std::wstring request = (TrimWhite(kind) == L"T" ? L"*?CV" : L"*?FL") + sourceCode + fileName;
+    std::wstring request = (Trim(kind) == L"T" ? L"*?CV" : L"*?FL") + sourceCode + fileName;
     std::filesystem::path target = std::filesystem::path(g_strDataFolder.Get()) / "GetResource" / fileName;
     // The name comes from a script: it must stay one file inside the folder.
     if (!ax::IsBareFileName(fileName)) {

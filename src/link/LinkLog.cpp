@@ -84,7 +84,7 @@ bool LineFits(const std::string& line, size_t maxBytes, const std::wstring& comm
 
 void LogRawBytes(std::string bytes, const std::wstring& command) {
     if (IsAccessCode(command)) {
-        std::string code = ToWire(TrimWhite(command));
+        std::string code = ToWire(Trim(command));
         for (size_t at = bytes.find(code); at != std::string::npos; at = bytes.find(code, at))
             bytes.replace(at, code.size(), code.size(), '*');
     }

@@ -18,15 +18,6 @@ std::string CommandLine(const std::wstring& command) {
     return ToWire(command) + kCr;
 }
 
-std::wstring TrimWhite(const std::wstring& text) {
-    size_t begin = 0, end = text.size();
-    while (begin < end && std::iswspace(text[begin]))
-        ++begin;
-    while (end > begin && std::iswspace(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
 std::wstring CleanAnswer(std::string_view bytes) {
     bytes = bytes.substr(0, bytes.find('\0'));
     std::string kept;
@@ -46,7 +37,7 @@ std::wstring BlockText(const void* data, size_t length) {
 }
 
 bool IsAccessCode(const std::wstring& command) {
-    std::wstring c = TrimWhite(command);
+    std::wstring c = Trim(command);
     if (c.size() < 5 || c[0] != L'*') return false;
     size_t digits = 1;
     while (digits < c.size() && std::iswdigit(c[digits]))

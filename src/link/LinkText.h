@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Text.h"
+
 namespace eqlink {
 
 inline constexpr char kXon = 0x11;
@@ -16,7 +18,7 @@ inline constexpr char kCr = 0x0D;
 // The program's text as the 8-bit bytes on the wire.
 std::string ToWire(const std::wstring& text);
 std::wstring FromWire(std::string_view bytes);
-std::wstring TrimWhite(const std::wstring& text);
+using ax::Trim;
 // The command as a line on the wire: its bytes and CR.
 std::string CommandLine(const std::wstring& command);
 

@@ -223,7 +223,7 @@ bool ResourceLink::SendCommand2(const std::wstring& command) {
 
 std::wstring ResourceLink::ListReply(const std::wstring& command, std::atomic<bool>& endedCrXon,
                                      size_t length, bool successFirst) {
-    std::wstring cmd = TrimWhite(command);
+    std::wstring cmd = Trim(command);
     std::string line = CommandLine(cmd);
     if (!LineFits(line, 1023, cmd)) return L"ErrXON";
     SerialChannel channel;
@@ -363,7 +363,7 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
     if (!link.Ethernet()) g_SerialPort.SetReadTimeoutMode(4);
     std::string sizeBytes = ReadAnswer(link, 30, !link.Ethernet());
     if (!link.Ethernet()) g_SerialPort.SetReadTimeoutMode(4);
-    std::wstring sizeText = TrimWhite(CleanAnswer(sizeBytes));
+    std::wstring sizeText = Trim(CleanAnswer(sizeBytes));
     WriteLog(L"Result for the Command :" + sizeText);
     size_t at = std::wstring::npos;
     for (const wchar_t* word : {L"*INSTALLATION SIZE=", L"*FILE SIZE="}) {
@@ -373,7 +373,7 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
             break;
         }
     }
-    std::wstring digits = TrimWhite(sizeText.substr(at == std::wstring::npos ? 0 : at));
+    std::wstring digits = Trim(sizeText.substr(at == std::wstring::npos ? 0 : at));
     if (at == std::wstring::npos || digits.empty() ||
         digits.find_first_not_of(L"0123456789") != std::wstring::npos || digits.size() > 9 ||
         std::stoul(digits) > kMaxFileLength) {

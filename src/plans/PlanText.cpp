@@ -72,15 +72,6 @@ std::wstring Format(const wchar_t* format, ...) {
     return n < 0 ? std::wstring() : std::wstring(buffer, static_cast<size_t>(n));
 }
 
-std::wstring Trim(std::wstring_view text) {
-    size_t b = 0, e = text.size();
-    while (b < e && std::iswspace(text[b]))
-        ++b;
-    while (e > b && std::iswspace(text[e - 1]))
-        --e;
-    return std::wstring(text.substr(b, e - b));
-}
-
 std::wstring ReplaceAll(std::wstring text, std::wstring_view from, std::wstring_view to) {
     if (from.empty()) return text;
     for (size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + to.size()))

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Text.h"
+
 namespace plans {
 
 // The longest leading decimal number of the text (white space before it skipped), 0 when there is none.
@@ -16,7 +18,7 @@ inline float LeadingFloat(std::wstring_view text) {
 int LeadingInt(std::wstring_view text);
 
 std::wstring Format(const wchar_t* format, ...);
-std::wstring Trim(std::wstring_view text);
+using ax::Trim;
 std::wstring ReplaceAll(std::wstring text, std::wstring_view from, std::wstring_view to);
 std::wstring RemoveChars(std::wstring text, std::wstring_view chars);
 bool Contains(std::wstring_view text, std::wstring_view part);

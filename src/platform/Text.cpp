@@ -228,4 +228,11 @@ bool EqualsNoCaseAscii(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::wstring Trim(std::wstring_view text) {
+    constexpr std::wstring_view kBlanks = L" \t\r\n\v\f";
+    const size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::wstring_view::npos) return {};
+    return std::wstring(text.substr(first, text.find_last_not_of(kBlanks) - first + 1));
+}
+
 } // namespace ax

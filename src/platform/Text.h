@@ -46,4 +46,7 @@ bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
 // ASCII-only case-insensitive comparison of 8-bit text.
 bool EqualsNoCaseAscii(std::string_view a, std::string_view b);
 
+// Without the leading and trailing ASCII blanks (space, tab, CR, LF, VT, FF).
+std::wstring Trim(std::wstring_view text);
+
 } // namespace ax

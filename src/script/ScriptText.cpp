@@ -8,15 +8,6 @@ bool IsBlank(wchar_t c) {
     return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f';
 }
 
-std::wstring Trim(std::wstring_view text) {
-    size_t begin = 0, end = text.size();
-    while (begin < end && IsBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
-        --end;
-    return std::wstring(text.substr(begin, end - begin));
-}
-
 std::wstring ToUpperAscii(std::wstring_view text) {
     std::wstring out(text);
     for (auto& c : out)

@@ -7,10 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Text.h"
+
 namespace qsx {
 
 bool IsBlank(wchar_t c);
-std::wstring Trim(std::wstring_view text);
+using ax::Trim;
 std::wstring ToUpperAscii(std::wstring_view text);
 bool Contains(std::wstring_view text, std::wstring_view part);
 

@@ -13,7 +13,7 @@
 #include "server/Servlets.h"
 
 DownloadPermission AskDownloadPermission() {
-    const std::wstring reply = TrimReply(ServletVersionCheck(L"check2", L"check"));
+    const std::wstring reply = ax::Trim(ServletVersionCheck(L"check2", L"check"));
     if (reply == L"ALLOW") return DownloadPermission::Allow;
     if (reply == L"PLEASE_WAIT") return DownloadPermission::PleaseWait;
     return DownloadPermission::Unavailable;
@@ -70,7 +70,7 @@ InstallerDownloadResult DownloadInstaller(const std::wstring& installerUrl, cons
         result.error = true;
         return result;
     }
-    WriteLog(L"Server Download Counters :" + TrimReply(ServletDownloadCounter(L"software", installerUrl)));
+    WriteLog(L"Server Download Counters :" + ax::Trim(ServletDownloadCounter(L"software", installerUrl)));
     g_bSoftwareDownloadRunning = false;
     result.ok = true;
     result.message = settings.GetLanguageText(496) + L"\n\n" + path;

@@ -77,7 +77,7 @@ bool IsReminderDue(const std::wstring& reminderDate, const std::tm& today) {
 
 void StartupVersionCheck(ServerCheckWindow& window) {
     WriteLog(L"Checking latest Ardelux4 software available in Server");
-    const std::wstring reply = TrimReply(ServletVersionCheck(L"check1", L""));
+    const std::wstring reply = ax::Trim(ServletVersionCheck(L"check1", L""));
     if (g_bCloseRequested) return;
     window.SetLatestSoftwareReply(reply);
     if (!Contains(reply, L".exe")) return;
@@ -89,7 +89,7 @@ void StartupVersionCheck(ServerCheckWindow& window) {
 void CheckAX4_SoftwareVersion(ServerCheckWindow& window) {
     WriteLog(L"Checking latest Ardelux4 software available in Server");
     g_strMode = L"";
-    const std::wstring reply = TrimReply(ServletVersionCheck(L"check1", L""));
+    const std::wstring reply = ax::Trim(ServletVersionCheck(L"check1", L""));
     if (g_bCloseRequested) return;
     window.SetLatestSoftwareReply(reply);
     if (Contains(reply, L".exe")) {

@@ -2,6 +2,7 @@
 
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
+#include "platform/Text.h"
 #include "server/Servlets.h"
 #include "server/WebForm.h"
 
@@ -20,7 +21,7 @@ std::wstring WithoutPassword(std::wstring reply, const std::wstring& password) {
 } // namespace
 
 LoginCheckResult CheckServiceUserLogin(const std::wstring& userName, const std::wstring& password) {
-    const std::wstring reply = TrimReply(ServletLogin(userName, password));
+    const std::wstring reply = ax::Trim(ServletLogin(userName, password));
     auto contains = [&](const wchar_t* word) { return reply.find(word) != std::wstring::npos; };
     const LoginCheckResult serverProblem{false, 65, 99, BoxIcon::Error};
     if (contains(L"USER_AVAILABLE")) {

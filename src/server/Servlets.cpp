@@ -102,12 +102,5 @@ std::wstring CheckWrongFamilyId() {
         WriteLog(L"Wrong family ID found");
         return L"WRONG_FAMILYID";
     }
-    return TrimReply(ServletEquipmentQuery(g_pXmlGlobalObj->GetServerValue(L"3")));
-}
-
-std::wstring TrimReply(const std::wstring& reply) {
-    const wchar_t* blanks = L" \t\r\n\v\f";
-    const size_t first = reply.find_first_not_of(blanks);
-    if (first == std::wstring::npos) return {};
-    return reply.substr(first, reply.find_last_not_of(blanks) - first + 1);
+    return ax::Trim(ServletEquipmentQuery(g_pXmlGlobalObj->GetServerValue(L"3")));
 }

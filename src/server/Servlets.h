@@ -23,6 +23,3 @@ std::wstring ServletVersionCheck(const std::wstring& kind, const std::wstring& a
 // The server's verdict on the detected equipment (servlet of key "3"), trimmed; "WRONG_FAMILYID" without
 // asking when no family is known.
 std::wstring CheckWrongFamilyId();
-
-// Leading and trailing white space removed.
-std::wstring TrimReply(const std::wstring& reply);
