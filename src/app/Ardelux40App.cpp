@@ -4,6 +4,7 @@
 #include "app/DetectionServices.h"
 #include "app/WindowPosition.h"
 #include "app/WorkerThread.h"
+#include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "foundation/XmlDocument.h"
 #include "ui/Backend.h"
@@ -31,15 +32,23 @@ void RaiseOwnWindow() {
     if (target.IsIconic()) target.ShowWindow(SW_RESTORE);
 }
 
+void InstallErrorBoxes() {
+    SetXmlErrorBoxHandler([](const std::wstring& text, const std::wstring& caption) {
+        MessageBox(nullptr, text, caption, MB_OK | MB_ICONERROR | MB_TOPMOST);
+    });
+    SetLogBytesFailureHandler([] {
+        MessageBox(nullptr, g_pXmlGlobalObj->GetLanguageText(354), g_pXmlGlobalObj->GetLanguageText(99),
+                   MB_OK | MB_ICONERROR);
+    });
+}
+
 void CArdelux40App::InitInstance(const std::vector<std::string>& arguments, SingleInstance& instance) {
     if (!instance.Acquire()) {
         instance.AskRunningInstanceToRaise();
         return;
     }
     SetAppTitle(kMainWindowTitle);
-    SetXmlErrorBoxHandler([](const std::wstring& text, const std::wstring& caption) {
-        MessageBox(nullptr, text, caption, MB_OK | MB_ICONERROR | MB_TOPMOST);
-    });
+    InstallErrorBoxes();
     if (CommandLineAsksHidden(arguments)) g_bStartHidden = true;
     CArdelux40Dlg dialog;
     DetectionServices services(dialog);

@@ -20,6 +20,10 @@ public:
     void InitInstance(const std::vector<std::string>& arguments, SingleInstance& instance);
 };
 
+// The program's boxes for failures the foundation reports without a window of its own: an unreadable XML file
+// and a raw-byte log write that cannot open the log.
+void InstallErrorBoxes();
+
 // What the first instance does when a later start asks: raises the window ChooseWindowToRaise picks among its
 // visible top-level windows (restored when minimised). Runs on the ui thread.
 void RaiseOwnWindow();
