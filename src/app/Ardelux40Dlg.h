@@ -152,7 +152,7 @@ public:
     SharedText LatestSoftwareReply;
     std::vector<std::wstring> FamilyList;
     std::vector<std::wstring> FamilyResourceList;
-    bool CatalogueFromServer = false;
+    std::atomic<bool> CatalogueFromServer{false};
 
     // The pages, created hidden by CreatePages with these titles.
     PendingPage m_automaticPage, m_bootPage, m_manualPage, m_resourcePage, m_toolsPage, m_profilePage;
