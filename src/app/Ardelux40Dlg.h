@@ -153,6 +153,8 @@ public:
     std::vector<std::wstring> FamilyList;
     std::vector<std::wstring> FamilyResourceList;
     std::atomic<bool> CatalogueFromServer{false};
+    // Ports found by the last enumeration.
+    std::atomic<int> DetectedPortCount{0};
 
     // The pages, created hidden by CreatePages with these titles.
     PendingPage m_automaticPage, m_bootPage, m_manualPage, m_resourcePage, m_toolsPage, m_profilePage;

@@ -3,6 +3,7 @@
 #include "app/Ardelux40Dlg.h"
 #include "app/FamilyCatalogue.h"
 #include "app/FolderTree.h"
+#include "app/PortEnumeration.h"
 
 void DetectionServices::CreateDataFolders(CArdelux40Dlg& window) {
     ::CreateDataFolders(g_strDataFolder.Get(), window.CatalogueFromServer);
@@ -18,4 +19,8 @@ void DetectionServices::GetMorvenResources(CArdelux40Dlg&, const std::wstring& f
 
 void DetectionServices::GetFamilyUsbIds(CArdelux40Dlg&) {
     ::GetFamilyUsbIds();
+}
+
+void DetectionServices::EnumerateEquipmentPorts(CArdelux40Dlg& window) {
+    ::EnumerateEquipmentPorts(window);
 }

@@ -11,4 +11,5 @@ public:
     void LoadFamilyCatalogue(CArdelux40Dlg& window) override;
     void GetMorvenResources(CArdelux40Dlg& window, const std::wstring& family) override;
     void GetFamilyUsbIds(CArdelux40Dlg& window) override;
+    void EnumerateEquipmentPorts(CArdelux40Dlg& window) override;
 };

@@ -136,7 +136,7 @@ void CArdelux40Dlg::ClearEquipmentRecord() {
 
 void CArdelux40Dlg::ResetAndEnumeratePorts() {
     ClearEquipmentRecord();
-    StartPortCheckThread();
+    m_services->EnumerateEquipmentPorts(*this);
 }
 
 void CArdelux40Dlg::OnDetect() {
