@@ -5,6 +5,7 @@
 #include "foundation/Settings.h"
 #include "link/EquipmentCommands.h"
 #include "link/EquipmentCommandsMorven.h"
+#include "link/ResourceLink.h"
 #include "link/Serial.h"
 #include "script/QsxInterpreter.h"
 #include "script/ScriptLink.h"
@@ -39,6 +40,22 @@ public:
     void Open() override { m_commands.OpenEquipmentPort(ComPort()); }
     void Close() override { m_commands.ClosePort(); }
     std::wstring WaitForXon(int limit) override { return m_commands.WaitForXon(limit); }
+    std::wstring SendResourceHeader(const std::wstring& header) override {
+        return ResourceLink().SendCommandHandshake2(header);
+    }
+    bool SendResourceFrame(const uint8_t* frame, int length) override {
+        return ResourceLink().SendBlock2(frame, length);
+    }
+    bool SendCommandCounted(const std::wstring& c) override {
+        return CEquipmentCommands_Morven().SendCommandCounted(c);
+    }
+    bool SendBlockCounted(const uint8_t* block, int length) override {
+        return CEquipmentCommands_Morven().SendBlockCounted(block, length);
+    }
+    std::wstring ReceiveEquipmentFile(const std::wstring& name, const std::wstring& code,
+                                      const std::wstring& kind) override {
+        return m_commands.ReceiveEquipmentFile(name, code, kind);
+    }
 
 private:
     Commands m_commands;
@@ -60,6 +77,14 @@ public:
     void Open() override {}
     void Close() override {}
     std::wstring WaitForXon(int) override { return L"ERR"; }
+    std::wstring SendResourceHeader(const std::wstring&) override { return L"ErrXON"; }
+    bool SendResourceFrame(const uint8_t*, int) override { return false; }
+    bool SendCommandCounted(const std::wstring&) override { return false; }
+    bool SendBlockCounted(const uint8_t*, int) override { return false; }
+    std::wstring ReceiveEquipmentFile(const std::wstring&, const std::wstring&,
+                                      const std::wstring&) override {
+        return L"PROTXON";
+    }
 };
 
 } // namespace

@@ -52,6 +52,9 @@ enum class Keyword {
     Verbose,
     SendHex,
     SendMoto,
+    SendResource,
+    SendBootRes,
+    GetResource,
     IfVer4,
     IfVerDis,
     IfUpdateDis
@@ -90,6 +93,9 @@ const std::unordered_map<std::wstring, Keyword>& KeywordTable() {
         {L"CALC", Keyword::Calc},
         {L"CHARTICKS", Keyword::CharTicks},
         {L"VERBOSE", Keyword::Verbose},
+        {L"SENDRESOURCE", Keyword::SendResource},
+        {L"SENDBOOTRES", Keyword::SendBootRes},
+        {L"GETRESOURCE", Keyword::GetResource},
     };
     return table;
 }
@@ -443,6 +449,12 @@ std::optional<ScriptResult> QsxInterpreter::Dispatch(const std::wstring& keyword
         return IfVersion(argument, true);
     case Keyword::IfUpdateDis:
         return IfUpdateDis(argument);
+    case Keyword::SendResource:
+        return ExeSendResource(argument);
+    case Keyword::SendBootRes:
+        return ExeSendBootRes(argument);
+    case Keyword::GetResource:
+        return ExeGetResource(argument);
     }
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 // its own variables for the whole program (last result, progress count, line-total text, B and W banks).
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -54,6 +55,10 @@ public:
 
     static bool FileExistsInFolder(std::wstring folder, std::wstring fileName);
     static ScriptResult ReplyToResult(const std::wstring& reply);
+    // The check value of a resource frame: its low 8 bits are the check byte sent after the data.
+    static int32_t ModuleChecksum(const uint8_t* data, size_t length);
+    // The file's length, or -1 (logged) when it cannot be opened; `shown` names it in the log.
+    static int64_t GetFileSize(const std::filesystem::path& path, const std::wstring& shown);
 
     // Sends through other command objects (tests, fuzzing).
     void UseLinks(ScriptLinks links) { m_links = links; }
@@ -133,6 +138,18 @@ private:
     ScriptResult Verbose(const std::wstring& argument);
     void Alert();
     ScriptResult Wait(const std::wstring& argument);
+
+    // Resource files.
+    struct FixedFrameSend;
+    struct CountedFrameSend;
+    ScriptResult ExeSendResource(const std::wstring& argument);
+    ScriptResult ExeSendBootRes(const std::wstring& argument);
+    ScriptResult ExeGetResource(const std::wstring& argument);
+    std::wstring SendFixedFrames(const FixedFrameSend& send);
+    std::wstring SendCountedFrames(const CountedFrameSend& send);
+    ScriptResult SendOutcome(const std::wstring& word, const std::wstring& sentLine,
+                             const std::wstring& shown);
+    void ShowPageStatus(const std::wstring& status, const std::wstring& progress);
 
     bool Acting() const { return m_execute && m_log; }
     bool IsEthernetRecord() const;

@@ -1,6 +1,7 @@
 #pragma once
 // The equipment link as the script statements use it: one command class of the link layer behind each form.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace qsx {
@@ -26,6 +27,18 @@ public:
     virtual std::wstring SendHexLine(const std::wstring& record) = 0;
     // One XON wait of limit + 1 reads: "XON" or "ERR".
     virtual std::wstring WaitForXon(int limit) = 0;
+
+    // Resource transfers. A "*FL"/"*LR" header: "ACK" when the equipment took it.
+    virtual std::wstring SendResourceHeader(const std::wstring& header) = 0;
+    // A "*FL"/"*LR" frame: `length` data bytes and the check byte after them; true when acknowledged.
+    virtual bool SendResourceFrame(const uint8_t* frame, int length) = 0;
+    // The Morven header and frames; a frame's acknowledgement may take many tries.
+    virtual bool SendCommandCounted(const std::wstring& command) = 0;
+    virtual bool SendBlockCounted(const uint8_t* block, int length) = 0;
+    // A file of the equipment into the data folder's "GetResource" folder: "SUCCESS", "NAK", "PROTXFF",
+    // "PROTXON", "ReceiveError", or empty when the run was stopped.
+    virtual std::wstring ReceiveEquipmentFile(const std::wstring& fileName, const std::wstring& code,
+                                              const std::wstring& kind) = 0;
 };
 
 } // namespace qsx

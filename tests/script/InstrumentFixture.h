@@ -3,8 +3,19 @@
 // classes.
 #include "ScriptFixture.h"
 
+#include <random>
+
 #include "link/Serial.h"
 #include "simulator/Simulator.h"
+
+// Bytes that any file may hold, the same for the same seed.
+inline std::string RandomBytes(size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (auto& b : bytes)
+        b = static_cast<char>(random());
+    return bytes;
+}
 
 class InstrumentScriptTest : public ScriptTest {
 protected:
@@ -25,6 +36,7 @@ protected:
         if (sim) sim->Stop();
         g_SerialPort.Close();
         sim::Options options;
+        options.folder = simFolder;
         options.profile = sim::Profile::Load(std::filesystem::path(ARDELUX_SOURCE_DIR) / "tests" /
                                              "simulator" / "profiles" / profile);
         sim = sim::Simulator::OnPty(options);
@@ -39,4 +51,5 @@ protected:
         return *sim;
     }
     std::unique_ptr<sim::Simulator> sim;
+    std::filesystem::path simFolder; // the instrument's files (none when empty)
 };

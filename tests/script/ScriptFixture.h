@@ -76,6 +76,7 @@ class ScriptedLink : public qsx::ScriptLink {
 public:
     std::wstring Reply(const std::wstring& kind, const std::wstring& command) {
         calls.push_back(kind + L" " + command);
+        if (onCall) onCall(kind);
         if (auto it = replies.find(command); it != replies.end()) return it->second;
         return defaultReply;
     }
@@ -95,11 +96,31 @@ public:
     void Open() override { calls.push_back(L"open"); }
     void Close() override { calls.push_back(L"close"); }
     std::wstring WaitForXon(int) override { return Reply(L"xon", L""); }
+    std::wstring SendResourceHeader(const std::wstring& h) override {
+        return Reply(L"header", h) == L"SUCCESS" ? L"ACK" : L"ErrACK";
+    }
+    bool SendResourceFrame(const uint8_t* f, int length) override { return Frame(L"frame", f, length); }
+    bool SendCommandCounted(const std::wstring& c) override { return Reply(L"counted", c) == L"SUCCESS"; }
+    bool SendBlockCounted(const uint8_t* b, int length) override { return Frame(L"block", b, length); }
+    std::wstring ReceiveEquipmentFile(const std::wstring& name, const std::wstring& code,
+                                      const std::wstring& kind) override {
+        return Reply(L"receive", name + L"|" + code + L"|" + kind);
+    }
+    // A frame: its length recorded, its bytes (check byte included) kept; refused from `framesAccepted` on.
+    bool Frame(const std::wstring& kind, const uint8_t* bytes, int length) {
+        calls.push_back(kind + L" " + std::to_wstring(length));
+        if (onCall) onCall(kind);
+        frames.emplace_back(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length) + 1);
+        return frames.size() <= framesAccepted;
+    }
 
     std::map<std::wstring, std::wstring> replies;
     std::wstring defaultReply = L"SUCCESS";
     std::string incoming;
     std::vector<std::wstring> calls;
+    std::vector<std::string> frames;
+    size_t framesAccepted = SIZE_MAX;
+    std::function<void(const std::wstring& kind)> onCall;
 };
 
 // A temporary data folder (for the log), a script folder, the recorder, the run flag and a mode word.

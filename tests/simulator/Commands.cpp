@@ -128,6 +128,7 @@ std::function<void(Session&)> Upload(std::filesystem::path target, size_t size, 
             if (!s.ReadExact(frame, (fixedFrames ? block : data) + 1, s.options().byteTimeoutMs)) return;
             std::string chunk = frame.substr(0, data);
             bool good = static_cast<uint8_t>(frame[data]) == BlockCheckByte(chunk);
+            if (static_cast<long long>(k) == s.BadCheckFrame()) good = false;
             if (!target.empty()) file += chunk;                   // without a folder nothing is kept
             if (good && k + 1 == frames) StoreFile(target, file); // stored before the program hears the ACK
             s.Write(std::string{kXoff, good ? kAck : kNak});
@@ -253,6 +254,7 @@ void RegisterBuiltInCommands(std::vector<CommandEntry>& table) {
         {"*?FILE NAME=", true, MorvenDownload},
         {"*FILE NAME=", true, MorvenUpload},
         {"*FL", true, ClassicUpload},
+        {"*LR", true, ClassicUpload}, // boot resources: the whole name after the 2-character target code
     };
 }
 

@@ -113,7 +113,7 @@ Fault Fault::Parse(std::string_view spec) {
         {"noverdict", FaultKind::NoVerdict}, {"nak", FaultKind::Nak},
         {"silence", FaultKind::Silence},     {"garbage", FaultKind::Garbage},
         {"split", FaultKind::Split},         {"disconnect", FaultKind::Disconnect},
-        {"length", FaultKind::Length}};
+        {"badcheck", FaultKind::BadCheck},   {"length", FaultKind::Length}};
     Fault f;
     std::string text(spec);
     std::string head = text.substr(0, text.find('@'));

@@ -41,6 +41,7 @@ struct Simulator::FiredFaults {
     bool noXoff = false, noVerdict = false, nak = false, silence = false, noXonAfter = false;
     long long garbage = 0, split = 0, disconnect = -1, length = -1;
     int splitDelay = 0;
+    long long badCheck = -1;
 };
 
 Simulator::Simulator(Options options) : m_options(std::move(options)) {
@@ -201,6 +202,9 @@ Simulator::FiredFaults Simulator::TakeFaults(int line, const std::string& text) 
             break;
         case FaultKind::Length:
             fired.length = f.value;
+            break;
+        case FaultKind::BadCheck:
+            fired.badCheck = f.value;
             break;
         }
         if (f.count > 0) --f.count;
@@ -447,6 +451,7 @@ void Session::HandleLine(const std::string& line) {
     auto fired = m_sim.TakeFaults(index, line);
     m_sim.m_lines++;
     m_lengthOverride = fired.length;
+    m_badCheckFrame = fired.badCheck;
     m_dropAfter = fired.disconnect;
     if (fired.silence) {
         m_silenced = true;
@@ -481,6 +486,7 @@ void Session::HandleLine(const std::string& line) {
     m_chunkDelayMs = 0;
     m_dropAfter = -1;
     m_lengthOverride = -1;
+    m_badCheckFrame = -1;
 }
 
 } // namespace sim

@@ -62,6 +62,7 @@ enum class FaultKind {
     Split,      // everything after the XOFF goes out in chunks of `value` bytes, `delayMs` apart
     Disconnect, // the link drops after `value` bytes of the reply (pty: the device vanishes)
     Length,     // file answers announce the length `value` in their header, whatever the file holds
+    BadCheck,   // frame `value` (from 0) of the upload the line starts arrives with a damaged check byte: NAK
 };
 
 struct Fault {
@@ -199,6 +200,8 @@ public:
     std::filesystem::path FilePath(std::string_view equipmentPath) const;
     // The header length a Length fault forces on the current line, or -1.
     long long LengthOverride() const { return m_lengthOverride; }
+    // The upload frame a BadCheck fault damages on the current line, or -1.
+    long long BadCheckFrame() const { return m_badCheckFrame; }
     void StoreImageBytes(uint32_t address, std::string_view bytes);
 
     // Link access for phases: -1 time-out, -2 link closed or stopping.
@@ -230,6 +233,7 @@ private:
     std::string m_in;
     size_t m_inPos = 0;
     long long m_lengthOverride = -1;
+    long long m_badCheckFrame = -1;
     long long m_dropAfter = -1; // bytes of output still allowed before the link drops
     size_t m_chunk = 0;
     int m_chunkDelayMs = 0;
