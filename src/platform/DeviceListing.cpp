@@ -124,10 +124,10 @@ std::vector<SerialPortDevice> ListSerialPorts(const fs::path& root) {
     std::vector<SerialPortDevice> ports;
     for (const fs::directory_entry& entry : fs::directory_iterator(root / "class" / "tty", ec)) {
         const fs::path tty = entry.path();
+        if (Attribute(tty / "type") == "0") continue;
         std::error_code linkError;
         const fs::path device = fs::canonical(tty / "device", linkError);
         if (linkError) continue;
-        if (Attribute(tty / "type") == "0") continue;
         SerialPortDevice port;
         port.ttyName = tty.filename().string();
         const std::string node = UeventValue(tty / "uevent", "DEVNAME");
