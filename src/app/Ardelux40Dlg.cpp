@@ -223,8 +223,7 @@ void CArdelux40Dlg::BindHandlers() {
     });
     HandleMessage(kTrayMessage, [this](WPARAM w, LPARAM l) { return OnTrayNotify(w, l); });
     HandleMessage(WM_SIZE, [this](WPARAM type, LPARAM) {
-        constexpr WPARAM kMinimized = 1;
-        if (type == kMinimized) {
+        if (type == SIZE_MINIMIZED) {
             g_bHiddenInTray = 1;
             ShowWindow(SW_HIDE);
         }

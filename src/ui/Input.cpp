@@ -478,4 +478,8 @@ void Close(const NodePtr& node) {
     Deliver(node.get(), WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
+void Minimize(const NodePtr& node) {
+    Deliver(node.get(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+}
+
 } // namespace ax::ui::input

@@ -46,5 +46,7 @@ void MouseMove(const NodePtr& node, Point p);
 void MouseLeave(const NodePtr& node);
 void DropFiles(const NodePtr& node, const std::vector<std::wstring>& paths);
 void Close(const NodePtr& node);
+// The title bar's minimise button.
+void Minimize(const NodePtr& node);
 
 } // namespace ax::ui::input

@@ -292,6 +292,9 @@ enum : unsigned {
     SC_RESTORE = 0xF120
 };
 
+// WM_SIZE kinds.
+enum : WPARAM { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1 };
+
 // Virtual keys.
 enum : int {
     VK_BACK = 0x08,

@@ -173,15 +173,20 @@ bool Window::IsWindowEnabled() const {
 
 void Window::ShowWindow(int command) {
     if (!node_) return;
+    bool becameIconic = false;
     {
         Lock lock(UiLock());
         const bool visible = command != SW_HIDE;
         const bool iconic = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED;
         if (node_->visible == visible && node_->iconic == iconic) return;
+        becameIconic = iconic && !node_->iconic;
         node_->visible = visible;
         node_->iconic = iconic;
     }
     Changed(Aspect::Visible);
+    // Minimising tells the window its new size state, as the system does; the main window hides in the tray
+    // then.
+    if (becameIconic) SendMessage(WM_SIZE, SIZE_MINIMIZED, 0);
 }
 
 bool Window::IsWindowVisible() const {

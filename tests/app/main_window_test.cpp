@@ -449,3 +449,13 @@ TEST(MainWindowParts, LogoSizeBaudRateAndWindowPosition) {
     EXPECT_EQ(ParseWindowPos(L"x,7"), (ui::Point{0, 7}));
     EXPECT_EQ(ParseWindowPos(L""), (ui::Point{0, 0}));
 }
+
+TEST_F(MainWindowTest, MinimisingHidesTheWindowInTheTray) {
+    Start();
+    drv.Minimize(dlg);
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    EXPECT_EQ(g_bHiddenInTray, 1);
+    drv.Run([&] { dlg.SendMessage(kTrayMessage, 0, ui::WM_LBUTTONDBLCLK); });
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    EXPECT_EQ(g_bHiddenInTray, 0);
+}

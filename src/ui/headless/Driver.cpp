@@ -190,6 +190,11 @@ void Driver::Close(const Window& window) {
     Run([n] { input::Close(n); });
 }
 
+void Driver::Minimize(const Window& window) {
+    auto n = NodeOf(window);
+    Run([n] { input::Minimize(n); });
+}
+
 void Driver::ChooseMenu(const Window& window, int command, bool systemMenu) {
     auto n = NodeOf(window);
     Run([n, command, systemMenu] { input::ChooseMenu(n, command, systemMenu); });

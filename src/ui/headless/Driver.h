@@ -60,6 +60,7 @@ public:
     void Scroll(const Window& bar, int pos);
     void PressKey(const Window& window, int key); // on the focused control of the window's top-level window
     void Close(const Window& window);             // the title bar's close button
+    void Minimize(const Window& window);          // the title bar's minimise button
     void ChooseMenu(const Window& window, int command, bool systemMenu = false);
     void MouseMove(const Window& control, Point p);
     void MouseLeave(const Window& control);

@@ -639,10 +639,18 @@ void WxBackend::Build(const NodePtr& node) {
             input::KeyDown(n, vk);
         });
         peer.frame->Bind(wxEVT_ICONIZE, [weak](wxIconizeEvent& e) {
-            if (auto n = weak.lock()) {
+            auto n = weak.lock();
+            if (!n) return;
+            bool minimised = false;
+            {
                 Lock lock(UiLock());
-                n->iconic = e.IsIconized();
+                // A hidden window's events are late ones of our own minimise or hide.
+                if (!n->visible) return;
+                // The user minimised: the minimise below sets the state and tells the window.
+                minimised = e.IsIconized() && !n->iconic;
+                if (!minimised) n->iconic = e.IsIconized();
             }
+            if (minimised) input::Minimize(n);
         });
     } else {
         Peer* pp = PeerOf(parent);
