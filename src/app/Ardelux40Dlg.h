@@ -126,6 +126,9 @@ public:
     void OnResourceUpdate();
     void OnAdvancedUtilities();
     void OnDetect();
+    // Identification on the detection thread: the first port the enumeration finds, or the one named.
+    bool Detection_Process();
+    bool CommonEquipment_Detection(const std::wstring& port);
     void SaveWindowPosition();
     void RestoreWindowPosition();
     void InitTooltips();

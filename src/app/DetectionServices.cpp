@@ -1,6 +1,7 @@
 #include "app/DetectionServices.h"
 
 #include "app/Ardelux40Dlg.h"
+#include "app/EquipmentIdentification.h"
 #include "app/FamilyCatalogue.h"
 #include "app/FolderTree.h"
 #include "app/PortEnumeration.h"
@@ -23,4 +24,8 @@ void DetectionServices::GetFamilyUsbIds(CArdelux40Dlg&) {
 
 void DetectionServices::EnumerateEquipmentPorts(CArdelux40Dlg& window) {
     ::EnumerateEquipmentPorts(window);
+}
+
+bool DetectionServices::Call_DetectMethod(CArdelux40Dlg& window) {
+    return ::Call_DetectMethod(window);
 }

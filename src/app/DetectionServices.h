@@ -12,4 +12,5 @@ public:
     void GetMorvenResources(CArdelux40Dlg& window, const std::wstring& family) override;
     void GetFamilyUsbIds(CArdelux40Dlg& window) override;
     void EnumerateEquipmentPorts(CArdelux40Dlg& window) override;
+    bool Call_DetectMethod(CArdelux40Dlg& window) override;
 };

@@ -1,12 +1,22 @@
 #include "app/EquipmentDetails.h"
 
+#include "app/Ardelux40Dlg.h"
+#include "app/WindowPosition.h"
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
+#include "link/EquipmentCommands.h"
+#include "link/EquipmentCommandsMorven.h"
+#include "link/Serial.h"
 #include "platform/Text.h"
+#include "ui/CommonDialogs.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdio>
+#include <cwchar>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -137,4 +147,328 @@ void LogEquipmentDetails() {
     text += L"\n\tOptions      : " + HexText(r.Options);
     text += L"\n\tOptions Ext  : " + HexText(r.OptionsExt) + L"\n" + std::wstring(72, L'*');
     WriteLog(text);
+}
+
+namespace {
+
+constexpr wchar_t kBootLine[] = L"----------------------------"; // 28 "-"
+
+std::wstring Text(int n) {
+    return g_pXmlGlobalObj->GetLanguageText(n);
+}
+
+void ShowError(CArdelux40Dlg& window, int text) {
+    ax::ui::MessageBox(&window, Text(text), Text(99), ax::ui::MB_OK | ax::ui::MB_ICONERROR);
+}
+
+// Opens `port` afresh at `baud`, 8 data bits, no parity, one stop bit.
+void ReopenPort(const std::wstring& port, int baud) {
+    if (g_SerialPort.IsOpen()) g_SerialPort.Close();
+    g_SerialPort.Open(port, 0, 0, true);
+    g_SerialPort.Setup(SerialBaudRate(baud), 8, 0, 0);
+}
+
+std::wstring Without(std::wstring text, const std::wstring& word) {
+    for (size_t at = text.find(word); at != std::wstring::npos; at = text.find(word, at))
+        text.erase(at, word.size());
+    return text;
+}
+
+// The "*?IDEXT" answer into OptionsExt; `marks` are removed from it first.
+template <typename Commands>
+void ReadExtendedOptions(Commands& commands, std::initializer_list<const wchar_t*> marks) {
+    if (g_pXmlGlobalObj->Equipment().Options >= 0) return;
+    std::wstring ext = commands.QueryEquipmentValue(L"*?IDEXT");
+    if (ext == L"ERR") {
+        WriteLog(L"Error while issuing *?IDEXT command = " + ext);
+        return;
+    }
+    for (const wchar_t* mark : marks)
+        ext = Without(ext, mark);
+    ext = ax::Trim(ext);
+    g_pXmlGlobalObj->UpdateEquipment(
+        [&](EquipmentRecord& r) { r.OptionsExt = int32_t(LeadingHex(ext, 0x7FFFFFFF)); });
+    WriteLog(L"Result for *?IDEXT = " + ext);
+}
+
+void LogBootWindow(const std::wstring& name) {
+    WriteLog(std::wstring(kBootLine) + L"\n\t\t\t\tBOOT MODE WINDOW INVOKED\n" + kBootLine +
+             L"\nEquipment name :" + name);
+}
+
+// The boot-mode question; Yes runs `accepted` and hands the equipment to the boot-mode page in place of the
+// main window.
+int OfferBootMode(CArdelux40Dlg& window, const std::function<void()>& accepted = {}) {
+    const int answer = ax::ui::MessageBox(&window, Text(75) + L"\n" + Text(76), Text(101),
+                                          ax::ui::MB_YESNO | ax::ui::MB_ICONQUESTION);
+    if (answer == ax::ui::IDYES) {
+        if (accepted) accepted();
+        window.SaveWindowPosition();
+        window.ShowWindow(ax::ui::SW_HIDE);
+        ShowWindowNotified(window.m_bootPage);
+    } else {
+        WriteLog(L"BOOT mode update aborted by user.");
+    }
+    return kDetailsBootMode;
+}
+
+// The product number read of the classic set: `open` (none for an empty text) must answer "SUCCESS", the
+// read's value is decoded after `drop` is removed, and the file is closed again even when the read failed,
+// so that the equipment is not left with its configuration file open.
+std::wstring ReadProductNumber(const wchar_t* open, const wchar_t* read, const wchar_t* drop) {
+    CEquipmentCommands commands;
+    if (*open && commands.SendCommand(open) != L"SUCCESS") {
+        WriteLog(L"Error while opening equipment.cfg for getting product number");
+        return L"ERR";
+    }
+    const std::wstring value = commands.QueryEquipmentValue(read);
+    const bool closed = !*open || commands.SendAckCommand(L"*CLOSE") == L"ACK";
+    if (value == L"ERR") return value;
+    if (!closed) {
+        WriteLog(L"Error while closing equipment.cfg for getting product number");
+        return L"ERR";
+    }
+    return DecodeProductNumber(value, drop);
+}
+
+void StoreDetails(int baud, const FamilyRecord& family, const std::wstring& name, const std::wstring& serial,
+                  const std::wstring& version) {
+    g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) {
+        r.BaudRate = baud ? baud : 115200;
+        r.E_Name = name;
+        r.E_SerialNo = serial;
+        r.E_Version = version;
+        r.E_FamilyName = family.fname;
+        r.E_FamilyID = family.fid;
+        r.E_FileFormat = family.fformat;
+    });
+    LogEquipmentDetails();
+}
+
+int Failed() {
+    g_pXmlGlobalObj->UpdateEquipment([](EquipmentRecord& r) { r.CommandType = -1; });
+    WriteLog(L"Error in getting the details of the equipment");
+    return kDetailsFailed;
+}
+
+// The access command of `type` with `commands`; empty, with nothing sent, when no code is configured.
+template <typename Commands> std::wstring SendAccessCommand(Commands& commands, int type) {
+    const std::wstring code = EquipmentAccessCommand(type);
+    if (code.empty()) {
+        WriteLog(L"No access code configured for command type " + std::to_wstring(type));
+        return L"";
+    }
+    return commands.SendAckCommand(code);
+}
+
+// "1.02.3" becomes "1.02"; a version without "." gets one.
+std::wstring ShortVersion(const std::wstring& version) {
+    const size_t first = version.find(L'.');
+    if (first == std::wstring::npos) return version + L".";
+    return version.substr(0, version.find(L'.', first + 1));
+}
+
+void SetCommandType(int type) {
+    g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) { r.CommandType = type; });
+}
+
+} // namespace
+
+int LeadingNumber(const std::wstring& text) {
+    const long value = std::wcstol(text.c_str(), nullptr, 10);
+    return int(std::clamp<long>(value, INT32_MIN, INT32_MAX));
+}
+
+std::wstring DecodeProductNumber(const std::wstring& value, const std::wstring& drop) {
+    std::wstring digits;
+    for (wchar_t c : ax::Trim(value))
+        if (drop.find(c) == std::wstring::npos) digits += c;
+    digits.resize(std::min<size_t>(digits.size(), 52));
+    std::wstring number;
+    // An odd last digit has no partner and is left out.
+    for (size_t at = 0; at + 1 < digits.size(); at += 2) {
+        const wchar_t c = wchar_t(LeadingHex(digits.substr(at, 2), 0xFF));
+        if (c == 0) break;
+        number += c;
+    }
+    return number;
+}
+
+std::wstring ReadProductNumberHd() {
+    return ReadProductNumber(L"*OPENA:/SYS/ETC/PP/EQUIP.CFG", L"*?RD00000009", L"*RD");
+}
+
+std::wstring ReadProductNumberTv() {
+    return ReadProductNumber(L"*OPEN /usr/sys/etc/pp/equipment.cfg", L"*?RD00000009", L"*RD");
+}
+
+std::wstring ReadProductNumberQsx() {
+    return ReadProductNumber(L"", L"*?PP5700000F", L"*P");
+}
+
+std::wstring EquipmentAccessCommand(int commandType) {
+    const std::wstring code = g_pXmlGlobalObj->GetServerValue(L"AccessCode" + std::to_wstring(commandType));
+    if (!code.empty()) AddLogSecret(code);
+    return code;
+}
+
+int GetBasicDetails(CArdelux40Dlg& window, const std::wstring& port, int baud, const FamilyRecord& family) {
+    bool error = false;
+    ReopenPort(port, baud);
+    CEquipmentCommands commands;
+    if (!commands.CheckEquipmentResponse()) {
+        WriteLog(L"Error getting details of the equipment");
+        return kDetailsFailed;
+    }
+    WriteLog(L"Details for the equipment in the port : " + port);
+    const std::wstring name = ax::Trim(commands.QueryEquipmentValue(family.fcname));
+    if (name == L"ERR") {
+        WriteLog(L"Error while getting the equipment name");
+        error = true;
+    } else {
+        g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) { r.E_ComPort = port; });
+        WriteLog(L"Check BootMode Equipment Name : " + name);
+        if (name.find(L"BOOT SYSTEM") != std::wstring::npos) {
+            if (CArdelux40Dlg::CommonFlag == 9) return kDetailsBootMode;
+            WriteLog(name + L" is in BOOT mode");
+            return OfferBootMode(window, [&] {
+                g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) {
+                    r.CommandType = LeadingNumber(family.fcmdtype);
+                    r.E_ComPort = port;
+                    r.E_Name = name;
+                    if (ax::EqualsNoCase(family.fname, L"TALISKA"))
+                        r.E_SerialNo = L"Recovery";
+                    else if (ax::EqualsNoCase(family.fname, L"TALISKA-II"))
+                        r.E_SerialNo = L"TVRecovery";
+                    r.E_Version = family.fpatch;
+                });
+                LogBootWindow(name);
+            });
+        }
+        WriteLog(L"Equipment is in Normal mode : " + name);
+    }
+    WriteLog(L"Command type is :" + family.fcmdtype);
+    if (family.fcmdtype != L"0" && family.fcmdtype != L"1") {
+        ShowError(window, 356);
+        WriteLog(L"Error in getting command type in XML :" + family.fcmdtype);
+        return kDetailsFailed;
+    }
+    const int type = LeadingNumber(family.fcmdtype);
+    const std::wstring answer = SendAccessCommand(commands, type);
+    SetCommandType(type);
+    if (answer != L"ACK") {
+        WriteLog(L"Error while issuing the password command for getting the basic details of the equipment");
+        error = true;
+    }
+    const std::wstring version = ax::Trim(commands.QueryEquipmentValue(family.fcver));
+    if (version == L"ERR") {
+        WriteLog(L"Error while getting the equipment version");
+        error = true;
+    } else {
+        WriteLog(L"Equipment version : " + version);
+    }
+    std::wstring number;
+    const auto readNumber = [&](std::wstring (*reader)()) {
+        number = reader();
+        if (number == L"ERR") {
+            WriteLog(L"Error while getting the equipment serial no.");
+            error = true;
+        } else {
+            WriteLog(L"Equipment product no. : " + number);
+        }
+    };
+    if (name.find(L"TV") != std::wstring::npos)
+        readNumber(name.find(L"HD") != std::wstring::npos ? ReadProductNumberHd : ReadProductNumberTv);
+    if (name.find(L"QSX") != std::wstring::npos) readNumber(ReadProductNumberQsx);
+    const std::wstring id = ax::Trim(commands.QueryEquipmentValue(family.fceid));
+    if (id == L"ERR") {
+        WriteLog(L"Error while getting the equipment ID details");
+    } else {
+        WriteLog(L"Equipment ID No. : " + id);
+        GetIdentificationDetails(id, family.fformat);
+        CEquipmentCommands_Morven morven;
+        ReadExtendedOptions(morven, {L"EXT"});
+    }
+    if (error) return Failed();
+    StoreDetails(baud, family, name, number, version);
+    return kDetailsRead;
+}
+
+int GetBasicDetails_Morven(CArdelux40Dlg& window, const std::wstring& port, int baud,
+                           const FamilyRecord& family) {
+    WriteLog(L"GetBasicDetails_Morven Start");
+    bool error = false;
+    ReopenPort(port, baud);
+    CEquipmentCommands_Morven commands;
+    if (!commands.CheckEquipmentResponse()) {
+        WriteLog(L"Error getting details of the equipment");
+        ShowError(window, 357);
+        return kDetailsFailed;
+    }
+    SendAccessCommand(commands, 2);
+    WriteLog(L"Details for the equipment in the port : " + port);
+    const std::wstring name = commands.QueryEquipmentValue(family.fcname);
+    if (name == L"ERR") {
+        WriteLog(L"Error while getting the equipment name");
+        error = true;
+    } else {
+        g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) { r.E_ComPort = port; });
+        WriteLog(L" Equipment Name : " + name);
+        WriteLog(L"Check BootMode ");
+        if (name.find(L"BOOT SYSTEM") != std::wstring::npos) {
+            WriteLog(name + L" is in BOOT mode");
+            g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) {
+                r.CommandType = LeadingNumber(family.fcmdtype);
+                r.E_ComPort = port;
+                r.E_Name = name;
+                r.E_SerialNo = family.frecovery;
+            });
+            LogBootWindow(name);
+            return OfferBootMode(window);
+        }
+        WriteLog(L"Equipment is in Normal mode : " + name);
+    }
+    WriteLog(L"Command Type : " + family.fcmdtype);
+    if (family.fcmdtype != L"2") {
+        ShowError(window, 356);
+        WriteLog(L"Error in getting command type in XML :" + family.fcmdtype);
+        return kDetailsFailed;
+    }
+    const std::wstring answer = SendAccessCommand(commands, 2);
+    SetCommandType(2);
+    if (answer != L"ACK") {
+        WriteLog(L"Error while issuing the password command for getting the basic details of the equipment");
+        error = true;
+    }
+    const std::wstring id = commands.QueryEquipmentValue(family.fceid);
+    if (id == L"ERR") {
+        WriteLog(L"Error while getting the equipment ID details");
+    } else {
+        WriteLog(L"Equipment ID No. : " + id);
+        GetIdentificationDetails(id, family.fformat);
+        // "EXT" goes whole, so that its "E" is not read as a digit.
+        ReadExtendedOptions(commands, {L"EXT", L"XT"});
+    }
+    std::wstring version = commands.QueryEquipmentValue(family.fcver);
+    if (version == L"ERR") {
+        WriteLog(L"Error while getting the equipment version");
+        error = true;
+    } else {
+        WriteLog(L"Equipment version : " + version);
+        version = ShortVersion(version);
+    }
+    std::wstring serial = commands.QueryEquipmentValue2(L"*?EQUIPMENT SN");
+    if (serial == L"ERR") {
+        WriteLog(L"Error while getting the equipment serial no");
+        error = true;
+    } else {
+        const size_t equals = serial.find(L'=');
+        if (equals != std::wstring::npos) serial = serial.substr(equals + 1);
+        WriteLog(L"Equipment serial no : " + serial);
+    }
+    if (error) return Failed();
+    StoreDetails(baud, family, name, serial, version);
+    window.Services().GetMorvenResources(window, family.fname);
+    WriteLog(L"GetBasicDetails_Morven End");
+    return kDetailsRead;
 }

@@ -5,6 +5,47 @@
 #include <cstdint>
 #include <string>
 
+class CArdelux40Dlg;
+
+// The family record of a detection: the server's items or the Configuration of the family in Equipment.xml.
+struct FamilyRecord {
+    std::wstring fname;     // family name
+    std::wstring fid;       // family id
+    std::wstring fbaud;     // baud rate, decimal
+    std::wstring fcname;    // command asking the name
+    std::wstring fcver;     // command asking the version
+    std::wstring fceid;     // command asking the identification answer
+    std::wstring fformat;   // "XML" (Morven command set) or "BINARY" (classic)
+    std::wstring fcmdtype;  // command type, decimal: 0 or 1 classic, 2 Morven
+    std::wstring frecovery; // recovery file path (Morven boot mode)
+    std::wstring fpatch;    // recovery patch (classic boot mode)
+    std::wstring fbootflag; // read, not used by detection
+};
+
+// Results of the basic-details read.
+inline constexpr int kDetailsFailed = 0;
+inline constexpr int kDetailsRead = 1;
+inline constexpr int kDetailsBootMode = 2;
+
+// Reads name, version, product or serial number and identification of the equipment on `port` into the
+// equipment record (classic command set: types 0 and 1; Morven: type 2). An equipment in boot mode is offered
+// to the boot-mode page of `window`.
+int GetBasicDetails(CArdelux40Dlg& window, const std::wstring& port, int baud, const FamilyRecord& family);
+int GetBasicDetails_Morven(CArdelux40Dlg& window, const std::wstring& port, int baud,
+                           const FamilyRecord& family);
+
+// Product number readers of the classic command set: the number, or "ERR".
+std::wstring ReadProductNumberHd();
+std::wstring ReadProductNumberTv();
+std::wstring ReadProductNumberQsx();
+// A product number read value ("*RD3132330000"): the `drop` characters removed, then hex pairs up to "00".
+std::wstring DecodeProductNumber(const std::wstring& value, const std::wstring& drop);
+
+// The service-mode access command of a command type (0, 1, 2), from the installation's configuration
+// (Server.xml "AccessCode0".."AccessCode2"); empty when not configured. The code is masked in every later
+// log record.
+std::wstring EquipmentAccessCommand(int commandType);
+
 // Splits "model.options.id" into E_FamilyID, Options and EquipmentId of the record and logs the product and
 // the options that are set, named by the table of the command set of `fileFormat` ("XML": Morven).
 void GetIdentificationDetails(const std::wstring& id, const std::wstring& fileFormat);
@@ -15,5 +56,7 @@ std::wstring OptionNameXml(int position, int bit);
 // The summary of the identified equipment, one log record.
 void LogEquipmentDetails();
 
+// The number at the start of `text` (blanks and a sign allowed); 0 when there is none.
+int LeadingNumber(const std::wstring& text);
 // Leading hexadecimal digits of `text` as a number, saturated at `limit`; 0 when it starts otherwise.
 uint32_t LeadingHex(const std::wstring& text, uint32_t limit);

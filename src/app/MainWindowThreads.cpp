@@ -141,7 +141,8 @@ void CArdelux40Dlg::ResetAndEnumeratePorts() {
 
 void CArdelux40Dlg::OnDetect() {
     if (m_detectionThread.IsRunning()) return;
-    g_strMode = L"Detect";
+    const int selected = m_portCombo.GetCurSel();
+    if (selected >= 0 && m_portCombo.GetLBText(selected) == L"USB/RS232") g_strMode = L"Detect";
     WriteLog(L"b_flash flag is set to true");
     b_flash = true;
     CallTh_Flash();

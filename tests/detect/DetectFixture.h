@@ -12,6 +12,27 @@
 #include <gtest/gtest.h>
 #include <string>
 
+// Text as the daily log writes it: every line feed as CR LF.
+inline std::string AsLogged(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// True when every line was sent, each after the one before it.
+inline bool SentInOrder(const std::string& sent, std::initializer_list<const char*> lines) {
+    size_t from = 0;
+    for (const char* line : lines) {
+        from = sent.find(line, from);
+        if (from == std::string::npos) return false;
+        ++from;
+    }
+    return true;
+}
+
 class DetectTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -1,18 +1,11 @@
 #include "app/EquipmentDetails.h"
 #include "DetectFixture.h"
 
-#include "foundation/Log.h"
-
 namespace {
 
-// The log record of `text`: its line feeds as CR LF, then the separator before the time.
+// The whole log record of `text`, up to the separator before the time.
 std::string Record(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out + "<-->";
+    return AsLogged(text) + "<-->";
 }
 
 } // namespace

@@ -1,0 +1,230 @@
+#include "app/EquipmentIdentification.h"
+
+#include "app/Ardelux40Dlg.h"
+#include "app/FamilyCatalogue.h"
+#include "foundation/Log.h"
+#include "foundation/Settings.h"
+#include "link/EquipmentCommands.h"
+#include "link/Serial.h"
+#include "platform/Text.h"
+#include "server/Servlets.h"
+#include "ui/CommonDialogs.h"
+
+using namespace ax::ui;
+using namespace main_ids;
+
+namespace {
+
+constexpr wchar_t kSearchAllPorts[] = L"USB/RS232";
+
+std::wstring Text(int n) {
+    return g_pXmlGlobalObj->GetLanguageText(n);
+}
+
+bool Contains(const std::wstring& text, const wchar_t* word) {
+    return text.find(word) != std::wstring::npos;
+}
+
+// The record's item of a server key or an Equipment.xml element.
+struct FamilyItem {
+    const wchar_t* key;
+    const wchar_t* element;
+    std::wstring FamilyRecord::*field;
+};
+constexpr FamilyItem kFamilyItems[] = {
+    {L"fname", L"FamilyName", &FamilyRecord::fname},
+    {L"fid", L"FamilyID", &FamilyRecord::fid},
+    {L"fbaud", L"Baud", &FamilyRecord::fbaud},
+    {L"fcname", L"Command", &FamilyRecord::fcname},
+    {L"fcver", L"Version", &FamilyRecord::fcver},
+    {L"fceid", L"EID", &FamilyRecord::fceid},
+    {L"fformat", L"FileFormat", &FamilyRecord::fformat},
+    {L"fcmdtype", L"CmdType", &FamilyRecord::fcmdtype},
+    {L"frecovery", L"RecoveryFilePath", &FamilyRecord::frecovery},
+    {L"fpatch", L"RecoveryFilePatch", &FamilyRecord::fpatch},
+    {L"fbootflag", L"BootFlag", &FamilyRecord::fbootflag},
+};
+
+void SetLabels(CArdelux40Dlg& window) {
+    const EquipmentRecord r = g_pXmlGlobalObj->Equipment();
+    window.SetDlgItemText(kModelValue, r.E_Name);
+    window.SetDlgItemText(kPortValue, r.E_ComPort);
+    window.SetDlgItemText(kVersionValue, r.E_Version);
+    window.SetDlgItemText(kSerialValue, r.E_SerialNo);
+}
+
+void ShowError(CArdelux40Dlg& window, int text) {
+    MessageBox(&window, Text(text), Text(99), MB_OK | MB_ICONERROR);
+}
+
+} // namespace
+
+std::wstring CheckFamilyOnServer(const std::wstring& action, const std::wstring& value) {
+    WriteLog(L"Action =" + action + L" Value=" + value);
+    const std::wstring reply = ax::Trim(ServletFamilyAction(action, value));
+    if (Contains(reply, L"fname")) {
+        WriteLog(L"Checking DB Server Result : " + reply);
+        return reply;
+    }
+    if (Contains(reply, L"FAMILY_NOTFOUND"))
+        WriteLog(L"Checking DB Result : " + reply);
+    else if (Contains(reply, L"ServerError"))
+        WriteLog(L"Checking DB Server Error in DB");
+    else
+        WriteLog(L"Checking DB Server Internet Connection Failed ");
+    return L"";
+}
+
+FamilyRecord ParseFamilyReply(const std::wstring& reply) {
+    FamilyRecord family;
+    const std::wstring first = reply.substr(0, reply.find(L'#'));
+    const std::vector<std::wstring> items = SplitPieces(first, L'&');
+    for (size_t i = 0; i < items.size() && i < 15; ++i) {
+        const std::vector<std::wstring> parts = SplitPieces(items[i], L'=');
+        if (parts.empty()) continue;
+        for (const FamilyItem& item : kFamilyItems)
+            if (parts[0] == item.key) family.*item.field = parts.size() > 1 ? parts[1] : L"";
+    }
+    return family;
+}
+
+FamilyRecord ReadFamilyFromFile(const std::wstring& name) {
+    FamilyRecord family;
+    const XmlTreeNode top = OpenEquipmentFile();
+    for (int i = 0; i < top.ChildCount(); ++i) {
+        const XmlTreeNode configuration = top.GetChildNode(i).GetChildNodeByName(L"Configuration");
+        if (ChildText(configuration, L"FamilyName") != name) continue;
+        WriteLog(L"Found family tag : " + name);
+        for (const FamilyItem& item : kFamilyItems)
+            family.*item.field = ChildText(configuration, item.element);
+        break;
+    }
+    return family;
+}
+
+std::wstring QuerySubFamilyName() {
+    g_SerialPort.Close();
+    const wchar_t* commands[] = {L"*?NA", L"*?NAM"};
+    for (int type = 0; type < 2; ++type) {
+        g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) { r.CommandType = type; });
+        const std::wstring answer = CEquipmentCommands().QueryEquipmentValue(commands[type]);
+        WriteLog(L"Result for the command " + std::wstring(commands[type]) + L" : " + answer);
+        if (answer != L"ERR") return answer;
+        WriteLog(L"Error in geting subfamily name for the command :" + std::wstring(commands[type]));
+    }
+    return L"Error";
+}
+
+bool CArdelux40Dlg::CommonEquipment_Detection(const std::wstring& port) {
+    WriteLog(L"CommonEquipment_Detection Start");
+    g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) { r.E_ComPort = port; });
+    const std::wstring kind = GetFamilyPort(port);
+    WriteLog(L"Port : " + port + L" Type : " + kind);
+    std::wstring subfamily, reply;
+    if (kind == L"RS232") {
+        subfamily = QuerySubFamilyName();
+        if (subfamily == L"Error") {
+            WriteLog(L"Error in geting subfamily name");
+            ShowError(*this, 357);
+            ResetAndEnumeratePorts();
+            return false;
+        }
+        reply = ax::Trim(CheckFamilyOnServer(L"RS232", subfamily));
+    } else if (!kind.empty()) {
+        reply = ax::Trim(CheckFamilyOnServer(L"family", kind));
+    }
+    if (g_bCloseRequested) return false;
+    FamilyRecord family;
+    if (Contains(reply, L"fname=")) {
+        family = ParseFamilyReply(reply);
+    } else {
+        WriteLog(L"Start reading from Equipment.xml");
+        family = ReadFamilyFromFile(kind == L"RS232" ? GetSubFamilyName(subfamily) : kind);
+    }
+    const int baud = LeadingNumber(family.fbaud);
+    const int commandType = LeadingNumber(family.fcmdtype);
+    g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) { r.CommandType = commandType; });
+    if (commandType < 0 || commandType > 2) {
+        ShowError(*this, 355);
+        WriteLog(L"Invalid command type value in configuration file");
+        return false;
+    }
+    int result;
+    if (family.fformat == L"XML") {
+        result = GetBasicDetails_Morven(*this, port, baud, family);
+    } else if (family.fformat == L"BINARY") {
+        result = GetBasicDetails(*this, port, baud, family);
+    } else {
+        ShowError(*this, 355);
+        WriteLog(L"Invalid File format type value in configuration file : " + family.fformat);
+        return false;
+    }
+    if (result == kDetailsRead) {
+        g_pXmlGlobalObj->UpdateEquipment([](EquipmentRecord& r) {
+            r.E_TelnetIP.clear();
+            r.TelnetPort = -1;
+        });
+        SetLabels(*this);
+        WriteLog(L"Sucessfully displayed the label");
+        WriteLog(L"CommonEquipment_Detection End");
+        return true;
+    }
+    if (result == kDetailsFailed) {
+        ShowError(*this, 357);
+        ResetAndEnumeratePorts();
+        return false;
+    }
+    WriteLog(L"CommonEquipment_Detection End");
+    return false;
+}
+
+bool CArdelux40Dlg::Detection_Process() {
+    WriteLog(L"Detection_Process method start");
+    m_portCombo.ResetContent();
+    DetectedPortCount = 0;
+    m_services->EnumerateEquipmentPorts(*this);
+    if (DetectedPortCount != 0) return CommonEquipment_Detection(m_portCombo.GetLBText(1));
+    WriteLog(L"No KORVAN equipment connected to the PC");
+    MessageBox(this, Text(69) + L"\n" + Text(76), Text(101), MB_OK | MB_ICONINFORMATION);
+    m_portCombo.SetCurSel(0);
+    return false;
+}
+
+bool Call_DetectMethod(CArdelux40Dlg& window) {
+    WriteLog(L"Call_DetectMethod start");
+    CComboBox& ports = *g_PortCombo;
+    const int selected = ports.GetCurSel();
+    const std::wstring entry = selected >= 0 ? ports.GetLBText(selected) : L"";
+    ports.EnableWindow(false);
+    window.DisableMenuBar();
+    window.DisableModeButtons();
+    window.GetDlgItem(kDetect).EnableWindow(false);
+    window.ClearEquipmentRecord();
+    window.SetDlgItemText(kPortCaption, Text(22) + L":");
+    bool found;
+    if (entry == kSearchAllPorts) {
+        g_bRedetectOnShow = false;
+        WriteLog(L"Auto Detection Called ");
+        found = window.Detection_Process();
+        if (found) ports.SetCurSel(1);
+    } else {
+        WriteLog(L"Selected Com Port Detection called: " + entry);
+        found = window.CommonEquipment_Detection(entry);
+    }
+    WriteLog(L"Close the Flashing thread");
+    WriteLog(L"b_flash flag is set to false");
+    window.b_flash = false;
+    window.CloseTh_Flash();
+    ports.EnableWindow(true);
+    WriteLog(L"Enable the Menu");
+    window.EnableMenuBar();
+    for (int id : {kDetect, kAdvancedUtilities, kRunQsxFile, kResourceUpdate})
+        window.GetDlgItem(id).EnableWindow(true);
+    window.SetDlgItemText(kStatusLine, L"");
+    window.GetDlgItem(kStatusLine).UpdateWindow();
+    if (found) {
+        window.GetDlgItem(kAutomaticUpdate).EnableWindow(true);
+        window.GetDlgItem(kManualUpdate).EnableWindow(true);
+    }
+    return found;
+}

@@ -1,0 +1,188 @@
+// The basic-details read against the instrument simulator on a pty, without the main window's start-up.
+#include "app/Ardelux40Dlg.h"
+#include "app/EquipmentIdentification.h"
+#include "DetectFixture.h"
+#include "link/Serial.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "servers/ServletDouble.h"
+#include "simulator/Simulator.h"
+#include "ui/headless/Driver.h"
+
+namespace {
+
+FamilyRecord Classic() {
+    FamilyRecord f;
+    f.fname = L"TALISKA";
+    f.fid = L"10";
+    f.fbaud = L"19200";
+    f.fcname = L"*?NA";
+    f.fcver = L"*?VE";
+    f.fceid = L"*?ID";
+    f.fformat = L"BINARY";
+    f.fcmdtype = L"0";
+    f.fpatch = L"RECOVERY.QSX";
+    return f;
+}
+
+FamilyRecord Morven() {
+    FamilyRecord f;
+    f.fname = L"MORVEN";
+    f.fid = L"50";
+    f.fbaud = L"230400";
+    f.fcname = L"*?NAME";
+    f.fcver = L"*?VERS";
+    f.fceid = L"*?IDA";
+    f.fformat = L"XML";
+    f.fcmdtype = L"2";
+    f.frecovery = L"MorvenRecovery";
+    return f;
+}
+
+class BasicDetailsTest : public DetectTest {
+protected:
+    void SetUp() override {
+        DetectTest::SetUp();
+        std::ofstream(Program() / "Server.xml") << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Server>"
+                                                   "<AccessCode0>*4321&amp;</AccessCode0>"
+                                                   "<AccessCode2>*12345</AccessCode2></Server>\n";
+        g_nXonTimeout = 300;
+        g_nAckTimeout = 600;
+        CArdelux40Dlg::CommonFlag = 0;
+    }
+    void TearDown() override {
+        g_SerialPort.Close();
+        if (sim) sim->Stop();
+        CArdelux40Dlg::CommonFlag = 0;
+        DetectTest::TearDown();
+    }
+    // An instrument of the profile text on a pty, recorded as the port of a detection.
+    std::wstring Instrument(const std::string& profile, const std::vector<std::string>& faults = {}) {
+        sim::Options options;
+        options.profile = sim::Profile::Parse(profile);
+        sim = sim::Simulator::OnPty(options);
+        for (const std::string& fault : faults)
+            sim->AddFault(sim::Fault::Parse(fault));
+        const std::wstring port = ax::AnsiToWide(sim->SlavePath());
+        settings.UpdateEquipment([&](EquipmentRecord& r) {
+            r.E_ComPort = port;
+            r.CommandType = options.profile.commandType;
+        });
+        return port;
+    }
+    std::string Sent() { return sim->GetTranscript().FromPc(); }
+
+    ax::ui::headless::Driver drv;
+    CArdelux40Dlg window;
+    std::unique_ptr<sim::Simulator> sim;
+};
+
+} // namespace
+
+TEST(ProductNumber, HexPairsAfterTheDroppedCharactersUpToTheFirstZeroPair) {
+    const std::tuple<const wchar_t*, const wchar_t*, const wchar_t*> cases[] = {
+        {L"*RD3132330000", L"*RD", L"123"},
+        {L" 31323334 \r", L"*RD", L"1234"},
+        {L"*PP353531320041", L"*P", L"5512"},
+        {L"3132333", L"*RD", L"123"}, // the odd last digit has no partner
+        {L"", L"*RD", L""},
+        // The reader's buffer keeps 52 digits: 26 characters at most.
+        {L"313233343536373839303132333435363738393031323334353637383930", L"*RD",
+         L"12345678901234567890123456"},
+    };
+    for (const auto& [value, drop, number] : cases)
+        EXPECT_EQ(DecodeProductNumber(value, drop), number) << value;
+}
+
+TEST_F(DetectTest, FamilyReplyTakesTheFirstRecordsKnownKeys) {
+    const FamilyRecord f = ParseFamilyReply(L"fname=F&fid=12&fbaud=115200&fcname=*?NAM&x=1&fpatch=&=y&"
+                                            L"fformat=BINARY=extra&fcmdtype=1#fname=G&fid=13");
+    EXPECT_EQ(f.fname, L"F");
+    EXPECT_EQ(f.fid, L"12");
+    EXPECT_EQ(f.fbaud, L"115200");
+    EXPECT_EQ(f.fcname, L"*?NAM");
+    EXPECT_EQ(f.fpatch, L"");
+    EXPECT_EQ(f.fformat, L"BINARY");
+    EXPECT_EQ(f.fcmdtype, L"1");
+    // Items after the fifteenth are not read.
+    std::wstring many = L"fname=F";
+    for (int i = 0; i < 14; ++i)
+        many += L"&x=" + std::to_wstring(i);
+    EXPECT_EQ(ParseFamilyReply(many + L"&fid=99").fid, L"");
+}
+
+TEST_F(DetectTest, FamilyLookUpOnTheServerGivesTheReplyOnlyWhenItNamesAFamily) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"  fname=F&fid=1\\r\\n", "Checking DB Server Result : fname=F&fid=1"},
+        {"SUBFAMILY_NOTFOUND", "Checking DB Result : SUBFAMILY_NOTFOUND"},
+        {"ServerError", "Checking DB Server Error in DB"},
+        {"", "Checking DB Server Internet Connection Failed "},
+    };
+    for (const auto& [reply, logged] : cases) {
+        ServletDouble servlet(tmp.path(), std::string(R"({"/servlet/Family": ")") + reply + "\"}");
+        UseServer(servlet.BaseUrl());
+        const std::wstring result = CheckFamilyOnServer(L"RS232", L"KOVI PLUS");
+        EXPECT_EQ(result, std::string(reply).find("fname") != std::string::npos ? L"fname=F&fid=1" : L"");
+        EXPECT_NE(Log().find(logged), std::string::npos) << logged;
+        EXPECT_NE(servlet.Requests().at(0).find("action=RS232&value=KOVI%20PLUS"), std::string::npos);
+    }
+    EXPECT_NE(Log().find("Action =RS232 Value=KOVI PLUS"), std::string::npos);
+}
+
+TEST_F(DetectTest, FamilyFileGivesTheConfigurationOfTheFamilyNamedExactly) {
+    const FamilyRecord f = ReadFamilyFromFile(L"TALISKA-II");
+    EXPECT_EQ(f.fid, L"20");
+    EXPECT_EQ(f.fcname, L"*?NAM");
+    EXPECT_EQ(f.frecovery, L"TVRecovery");
+    EXPECT_EQ(f.fpatch, L"TVRECOVERY.QSX");
+    EXPECT_EQ(f.fbootflag, L"1");
+    EXPECT_EQ(ReadFamilyFromFile(L"taliska-ii").fname, L"");
+    EXPECT_NE(Log().find("Found family tag : TALISKA-II"), std::string::npos);
+}
+
+TEST_F(BasicDetailsTest, RefusedAccessCodeStillRunsAndLogsEveryStepThenFails) {
+    const std::wstring port = Instrument(
+        "name = OVIA TV QSX\nserial = 77\nid = 60.80000000.1\naccess = *4321&\n", {"nak@cmd=*4321&"});
+    EXPECT_EQ(GetBasicDetails(window, port, 19200, Classic()), kDetailsFailed);
+    EXPECT_EQ(settings.Equipment().CommandType, -1);
+    // Every step after the refused code still runs, in order.
+    EXPECT_TRUE(SentInOrder(Sent(), {"*4321&\r", "*?VE\r", "*OPEN /usr/sys/etc/pp/equipment.cfg\r",
+                                     "*?RD00000009\r", "*CLOSE\r", "*?PP5700000F\r", "*?ID\r", "*?IDEXT\r"}))
+        << Sent();
+    const std::string log = Log();
+    EXPECT_NE(log.find("Error while issuing the password command"), std::string::npos);
+    EXPECT_NE(log.find("Equipment product no. : 77"), std::string::npos);
+    EXPECT_NE(log.find("Error in getting the details of the equipment"), std::string::npos);
+    EXPECT_EQ(log.find("4321"), std::string::npos);
+}
+
+TEST_F(BasicDetailsTest, ProductNumberFileIsClosedEvenWhenItsReadFails) {
+    const std::wstring port =
+        Instrument("name = OVIA HD TV\nid = 60.00000001.1\naccess = *4321&\n", {"nak@cmd=*?RD00000009"});
+    EXPECT_EQ(GetBasicDetails(window, port, 115200, Classic()), kDetailsFailed);
+    const std::string sent = Sent();
+    EXPECT_TRUE(SentInOrder(Sent(), {"*OPENA:/SYS/ETC/PP/EQUIP.CFG\r", "*?RD00000009\r", "*CLOSE\r"}))
+        << Sent();
+    EXPECT_NE(Log().find("Error while getting the equipment serial no."), std::string::npos);
+}
+
+TEST_F(BasicDetailsTest, MorvenSerialWithoutEqualsIsStoredWholeAndTheVersionCut) {
+    const std::wstring port =
+        Instrument("family = MORVEN\ncommand_type = 2\nname = MORVEN 9\nversion = 3\n"
+                   "id = 70.00000001.2\naccess = *12345\nanswer *?EQUIPMENT SN = 777\n");
+    EXPECT_EQ(GetBasicDetails_Morven(window, port, 0, Morven()), kDetailsRead);
+    const EquipmentRecord r = settings.Equipment();
+    EXPECT_EQ(r.E_SerialNo, L"777");
+    EXPECT_EQ(r.E_Version, L"3.");
+    EXPECT_EQ(r.BaudRate, 115200);
+    EXPECT_EQ(r.OptionsExt, 0);
+    EXPECT_EQ(Sent().find("*?IDEXT"), std::string::npos);
+}
+
+TEST_F(BasicDetailsTest, BootModeDuringAnotherPagesDetectionAsksNothing) {
+    const std::wstring port = Instrument("name = ZENTRO-5\nboot_mode = 1\naccess = *4321&\n");
+    CArdelux40Dlg::CommonFlag = 9;
+    EXPECT_EQ(GetBasicDetails(window, port, 19200, Classic()), kDetailsBootMode);
+    EXPECT_TRUE(drv.Boxes().empty());
+    EXPECT_EQ(settings.Equipment().E_SerialNo, L"");
+}
