@@ -42,6 +42,20 @@ public:
     void Open() override {}
     void Close() override {}
     std::wstring WaitForXon(int) override { return L"XON"; }
+    std::wstring SendResourceHeader(const std::wstring&) override { return Next(); }
+    bool SendResourceFrame(const uint8_t*, int length) override {
+        Check(length > 0);
+        return Next() != L"NAK";
+    }
+    bool SendCommandCounted(const std::wstring&) override { return Next() != L"NAK"; }
+    bool SendBlockCounted(const uint8_t*, int length) override {
+        Check(length >= 0);
+        return Next() != L"NAK";
+    }
+    std::wstring ReceiveEquipmentFile(const std::wstring&, const std::wstring&,
+                                      const std::wstring&) override {
+        return Next();
+    }
     uint32_t seed = 1;
 };
 

@@ -221,6 +221,19 @@ TEST_F(ResourceSendTest, TokensHeadersAndEmptyArguments) {
     EXPECT_EQ(sim->GetTranscript().FromPc().find("*FL"), std::string::npos);
 }
 
+TEST_F(ResourceSendTest, FilesTooLargeForTheHeaderAreNotAnnounced) {
+    // Sparse files: 4 GiB does not fit the fixed-frame header's 32 bits, 2 GiB not the Morven one's.
+    WriteFile("HUGE.BIN", "");
+    std::filesystem::resize_file(scripts / "HUGE.BIN", (uint64_t{1} << 32) + 50);
+    WriteFile("BIG.XML", "");
+    std::filesystem::resize_file(scripts / "BIG.XML", uint64_t{1} << 31);
+    EXPECT_EQ(Run("SENDRESOURCE HUGE.BIN 01\n"), 286);
+    EXPECT_EQ(Run("SENDBOOTRES TER/ BIG.XML\n", &FakeForm(qsx::QsxForm::Morven)), 286);
+    EXPECT_TRUE(link.calls.empty());
+    EXPECT_TRUE(Logged("Resource file too large : " + ax::WideToAnsi(Folder()) + "/HUGE.BIN"));
+    EXPECT_TRUE(Logged("Resource file too large : " + ax::WideToAnsi(Folder()) + "/BIG.XML"));
+}
+
 TEST_F(ResourceSendTest, MorvenCountersOnSerialAndEthernet) {
     const std::string data = RandomBytes(5000, 9);
     WriteFile("PLAN.XML", data);
