@@ -186,3 +186,49 @@ TEST_F(BasicDetailsTest, BootModeDuringAnotherPagesDetectionAsksNothing) {
     EXPECT_TRUE(drv.Boxes().empty());
     EXPECT_EQ(settings.Equipment().E_SerialNo, L"");
 }
+
+TEST_F(BasicDetailsTest, BootModeNamesTheRecoveryOfItsFamilyForTheBootPage) {
+    struct Case {
+        FamilyRecord family;
+        bool morven;
+        int answer;
+        const wchar_t* serial; // E_SerialNo afterwards; it held "previous" before
+        const wchar_t* version;
+    };
+    FamilyRecord taliskaII = Classic(), taliskaHd = Classic();
+    taliskaII.fname = L"Taliska-II";
+    taliskaHd.fname = L"TALISKA-HD";
+    const Case cases[] = {
+        {taliskaII, false, ax::ui::IDYES, L"TVRecovery", L"RECOVERY.QSX"},
+        {taliskaHd, false, ax::ui::IDYES, L"previous", L"RECOVERY.QSX"},
+        {Classic(), false, ax::ui::IDNO, L"previous", L"old"},
+        // The Morven set names its recovery before the question, whatever the answer.
+        {Morven(), true, ax::ui::IDNO, L"MorvenRecovery", L"old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ax::WideToUtf8(c.family.fname));
+        const std::wstring port = Instrument(c.morven ? "family = MORVEN\ncommand_type = 2\nname = MORVEN 8\n"
+                                                        "boot_mode = 1\naccess = *12345\n"
+                                                      : "name = ZENTRO-5\nboot_mode = 1\naccess = *4321&\n");
+        settings.UpdateEquipment([](EquipmentRecord& r) {
+            r.E_SerialNo = L"previous";
+            r.E_Version = L"old";
+        });
+        drv.AnswerNextBox(c.answer);
+        const int result = c.morven ? GetBasicDetails_Morven(window, port, 0, c.family)
+                                    : GetBasicDetails(window, port, 0, c.family);
+        EXPECT_EQ(result, kDetailsBootMode);
+        const EquipmentRecord r = settings.Equipment();
+        EXPECT_EQ(r.E_SerialNo, c.serial);
+        EXPECT_EQ(r.E_Version, c.version);
+        EXPECT_EQ(drv.Boxes().back().text,
+                  settings.GetLanguageText(75) + L"\n" + settings.GetLanguageText(76));
+        EXPECT_EQ(Log().find("BOOT mode update aborted by user.") != std::string::npos,
+                  c.answer == ax::ui::IDNO);
+        // Nothing is unlocked or read from an instrument in boot mode.
+        EXPECT_EQ(Sent().find("*?VE"), std::string::npos);
+        g_SerialPort.Close();
+        sim->Stop();
+        std::filesystem::remove(Data() / "Log" / "Day.log");
+    }
+}

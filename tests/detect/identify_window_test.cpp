@@ -2,12 +2,14 @@
 // record from the server or Equipment.xml, the basic details, and the boxes of the failures.
 #include "app/EquipmentIdentification.h"
 #include "app/MainWindowFixture.h"
+#include "app/PortEnumeration.h"
 #include "DetectFixture.h"
 #include "link/Serial.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "servers/ServletDouble.h"
 #include "simulator/Simulator.h"
+#include "SysfsTree.h"
 
 #include <fstream>
 
@@ -20,6 +22,7 @@ class IdentifyServices : public MainWindowServices {
 public:
     void EnumerateEquipmentPorts(CArdelux40Dlg& window) override {
         ++enumerations;
+        if (fromDevices) return ::EnumerateEquipmentPorts(window);
         g_strPortList = port.empty() ? L"" : port + L"(" + kind + L")";
         window.DetectedPortCount = port.empty() ? 0 : 1;
         g_PortCombo->ResetContent();
@@ -32,6 +35,8 @@ public:
     void GetMorvenResources(CArdelux40Dlg&, const std::wstring& family) override { morvenResources = family; }
 
     std::wstring port, kind;
+    // Enumerate the ports of the device tree in place of the test's own port.
+    std::atomic<bool> fromDevices{false};
     std::atomic<int> enumerations{0};
     std::atomic<bool> detected{false};
     std::wstring morvenResources;
@@ -270,4 +275,21 @@ TEST_F(IdentifyTest, AutomaticDetectionWithNothingFoundSaysSo) {
     EXPECT_EQ(boxes[0].caption, Text(101));
     EXPECT_EQ(dlg.Item<ax::ui::ComboBox>(kPortList).GetCurSel(), 0);
     EXPECT_NE(Log().find("No KORVAN equipment connected to the PC"), std::string::npos);
+}
+
+TEST_F(IdentifyTest, UsbInstrumentOfTheDeviceTreeIsFoundAndIdentified) {
+    Instrument("morven.profile", L"");
+    SysfsTree sysfs(tmp.path() / "sys");
+    sysfs.AddUsbPort("ttyACM0", "2a6e", "0050", sim->SlavePath());
+    g_strFamilyUsbIds = L"VID_2A6E&PID_0050$MORVEN#";
+    identify.fromDevices = true;
+    Detect(L"USB/RS232");
+
+    EXPECT_TRUE(identify.detected);
+    EXPECT_EQ(g_strPortList.Get(), identify.port + L"(MORVEN)");
+    EXPECT_EQ(Label(kModelValue), L"MORVEN 8");
+    EXPECT_EQ(Label(kPortValue), identify.port);
+    EXPECT_EQ(settings.Equipment().E_FamilyName, L"MORVEN");
+    // A USB instrument of a known family is never asked its subfamily.
+    EXPECT_EQ(sim->GetTranscript().FromPc().find("*?NA\r"), std::string::npos);
 }
