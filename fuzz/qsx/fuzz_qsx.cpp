@@ -32,6 +32,7 @@ public:
     std::wstring SendAckCommand(const std::wstring&) override { return Next(); }
     std::wstring QueryShortReply(const std::wstring&) override { return Next(); }
     std::wstring QueryLongReply(const std::wstring&) override { return Next(); }
+    std::wstring QueryEquipmentValue(const std::wstring&) override { return Next(); }
     void SendRawCommand(const std::wstring&) override {}
     void DelaySeconds(int seconds) override { Check(seconds >= 0); }
     void SetBaudRate(int) override {}

@@ -26,6 +26,9 @@ public:
     std::wstring SendAckCommand(const std::wstring& c) override { return m_commands.SendAckCommand(c); }
     std::wstring QueryShortReply(const std::wstring& c) override { return m_commands.QueryShortReply(c); }
     std::wstring QueryLongReply(const std::wstring& c) override { return m_commands.QueryLongReply(c); }
+    std::wstring QueryEquipmentValue(const std::wstring& c) override {
+        return m_commands.QueryEquipmentValue(c);
+    }
     void SendRawCommand(const std::wstring& text) override { m_commands.SendRawCommand(text); }
     void DelaySeconds(int seconds) override { m_commands.DelaySeconds(seconds); }
     void SetBaudRate(int baudRate) override { m_commands.SetBaudRate(baudRate); }
@@ -69,6 +72,7 @@ public:
     std::wstring SendAckCommand(const std::wstring&) override { return L""; }
     std::wstring QueryShortReply(const std::wstring&) override { return L"NAK"; }
     std::wstring QueryLongReply(const std::wstring&) override { return L""; }
+    std::wstring QueryEquipmentValue(const std::wstring&) override { return L"ERR"; }
     void SendRawCommand(const std::wstring&) override {}
     void DelaySeconds(int) override {}
     void SetBaudRate(int) override {}

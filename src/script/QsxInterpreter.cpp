@@ -57,7 +57,9 @@ enum class Keyword {
     GetResource,
     IfVer4,
     IfVerDis,
-    IfUpdateDis
+    IfUpdateDis,
+    GetDataDis,
+    GetInfoDis
 };
 
 const std::unordered_map<std::wstring, Keyword>& KeywordTable() {
@@ -86,6 +88,8 @@ const std::unordered_map<std::wstring, Keyword>& KeywordTable() {
         {L"IFVER4", Keyword::IfVer4},
         {L"IFVERDIS", Keyword::IfVerDis},
         {L"IFUPDATEDIS", Keyword::IfUpdateDis},
+        {L"GETDATADIS", Keyword::GetDataDis},
+        {L"GETINFODIS", Keyword::GetInfoDis},
         {L"TEST", Keyword::Test},
         {L"JUMP", Keyword::Jump},
         {L"SET", Keyword::Set},
@@ -455,6 +459,14 @@ std::optional<ScriptResult> QsxInterpreter::Dispatch(const std::wstring& keyword
         return ExeSendBootRes(argument);
     case Keyword::GetResource:
         return ExeGetResource(argument);
+    case Keyword::GetDataDis:
+        return ExeGetDataDis(argument);
+    case Keyword::GetInfoDis:
+        // The counted form asks the equipment how many modules it has.
+        if (m_form == QsxForm::Morven ||
+            (m_form == QsxForm::Serial && CurrentEquipment().E_FamilyID != L"50"))
+            return ExeGetInfoDisFixed(argument);
+        return ExeGetInfoDis(argument);
     }
     return std::nullopt;
 }
@@ -913,8 +925,8 @@ ScriptResult QsxInterpreter::SendRecordFile(const std::wstring& argument, bool m
     const EquipmentRecord record = CurrentEquipment();
     const bool family50 = record.E_FamilyID == L"50";
     const bool counts = m_form == QsxForm::Morven || (m_form == QsxForm::Serial && !family50);
-    const std::wstring moduleText =
-        L"Updating Module : " + m_moduleName + L"(" + m_modulePart + L") to the version " + m_targetVersion;
+    const std::wstring moduleText = L"Updating Module : " + m_modules.Selection().name + L"(" +
+                                    m_modules.Selection().part + L") to the version " + m_targetVersion;
     UpdatePageStatus* ui = GetUpdatePageStatus();
 
     int32_t n = 0;
@@ -1060,9 +1072,25 @@ ScriptResult QsxInterpreter::IfUpdateDis(const std::wstring& argument) {
         return 9;
     }
     Log(L"\tChecking Connected Equipment");
-    // No module discovery has filled the module table: no module can be selected.
-    Log(L"\tEquipment Not Connected : NextLine = false");
-    m_execute = false;
+    // Module type, part word and version, apart at blanks only.
+    auto words = SplitFields(argument, L" ", 3);
+    words.resize(3);
+    for (auto& word : words)
+        word = Trim(word);
+    const auto& [type, part, version] = std::tie(words[0], words[1], words[2]);
+    if (!m_modules.CheckEq(type, part)) {
+        Log(L"\tEquipment Not Connected : NextLine = false");
+        m_execute = false;
+        return 9;
+    }
+    Log(L"\t Equipment Connected");
+    const ModuleSelection& selected = m_modules.Selection();
+    Log(L"**************Call_IFUPDATEDIS  Value Information\n\tqsx_sfType :" + type + L"\n\tqsx_updParts :" +
+        part + L"\n\tqsx_version  :" + version + L"\n\tselEqVersion :" + selected.version +
+        L"\n\tselEqType    :" + selected.id + L"\n\tselEqParts   :" + selected.part);
+    m_execute = IsVersionCheck(selected.version, version, L"<");
+    Log(m_execute ? L"IFUPDATEDIS Condition : TRUE" : L"IFUPDATEDIS Condition : FALSE");
+    m_targetVersion = m_execute ? version : std::wstring();
     return 9;
 }
 

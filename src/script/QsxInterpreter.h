@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "script/ModuleDiscovery.h"
 #include "script/PageStatus.h"
 
 struct EquipmentRecord;
@@ -69,6 +70,7 @@ public:
     int32_t IfNestingDepth() const { return m_nestDepth; }
     const std::wstring& LastAnswer() const { return m_lastAnswer; }
     QsxForm Form() const { return m_form; }
+    const ModuleTables& Modules() const { return m_modules; }
 
 protected:
     QsxInterpreter(QsxForm form, FormVariables& variables);
@@ -131,6 +133,13 @@ private:
     ScriptResult IfVersion(const std::wstring& argument, bool dis);
     ScriptResult IfUpdateDis(const std::wstring& argument);
 
+    // Module discovery (ModuleDiscovery.cpp).
+    ScriptResult ExeGetDataDis(const std::wstring& argument);
+    ScriptResult ExeGetInfoDis(const std::wstring& argument);
+    ScriptResult ExeGetInfoDisFixed(const std::wstring& argument);
+    void QueryModuleTypes();
+    ScriptResult ModuleQueryFailed(const std::wstring& reply);
+
     // Page feedback.
     void Display(const std::wstring& argument);
     void GetKey();
@@ -170,9 +179,8 @@ private:
     std::wstring m_lastAnswer;
     std::wstring m_mode;
     bool m_modeTaken = false;
-    // The module that the version conditions selected, and the version it is being updated to.
-    std::wstring m_moduleName;
-    std::wstring m_modulePart;
+    // The equipment's modules, the one IFUPDATEDIS selected, and the version it is being updated to.
+    ModuleTables m_modules;
     std::wstring m_targetVersion;
 
     // Working state of one run.

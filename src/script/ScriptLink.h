@@ -15,6 +15,8 @@ public:
     virtual std::wstring SendAckCommand(const std::wstring& command) = 0;
     virtual std::wstring QueryShortReply(const std::wstring& command) = 0;
     virtual std::wstring QueryLongReply(const std::wstring& command) = 0;
+    // A value query: the answer after its echo, or "ERR".
+    virtual std::wstring QueryEquipmentValue(const std::wstring& command) = 0;
     virtual void SendRawCommand(const std::wstring& text) = 0;
     virtual void DelaySeconds(int seconds) = 0;
     virtual void SetBaudRate(int baudRate) = 0;

@@ -39,6 +39,7 @@ protected:
         options.folder = simFolder;
         options.profile = sim::Profile::Load(std::filesystem::path(ARDELUX_SOURCE_DIR) / "tests" /
                                              "simulator" / "profiles" / profile);
+        if (changeProfile) changeProfile(options.profile);
         sim = sim::Simulator::OnPty(options);
         for (const auto& fault : faults)
             sim->AddFault(sim::Fault::Parse(fault));
@@ -52,4 +53,5 @@ protected:
     }
     std::unique_ptr<sim::Simulator> sim;
     std::filesystem::path simFolder; // the instrument's files (none when empty)
+    std::function<void(sim::Profile&)> changeProfile; // applied to the profile before the instrument starts
 };

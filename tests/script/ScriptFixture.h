@@ -85,6 +85,7 @@ public:
     std::wstring SendAckCommand(const std::wstring& c) override { return Reply(L"test", c); }
     std::wstring QueryShortReply(const std::wstring& c) override { return Reply(L"short", c); }
     std::wstring QueryLongReply(const std::wstring& c) override { return Reply(L"long", c); }
+    std::wstring QueryEquipmentValue(const std::wstring& c) override { return Reply(L"value", c); }
     void SendRawCommand(const std::wstring& t) override { calls.push_back(L"raw " + t); }
     void DelaySeconds(int s) override { calls.push_back(L"delay " + std::to_wstring(s)); }
     void SetBaudRate(int b) override { calls.push_back(L"baud " + std::to_wstring(b)); }

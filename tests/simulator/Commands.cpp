@@ -227,6 +227,8 @@ bool HandleRecordLine(Session& session, const std::string& line, Reply& reply) {
     return false;
 }
 
+void RegisterModuleCommands(std::vector<CommandEntry>& table); // Modules.cpp
+
 void RegisterBuiltInCommands(std::vector<CommandEntry>& table) {
     table = {
         {"*", false, Accept}, // presence probe
@@ -256,6 +258,7 @@ void RegisterBuiltInCommands(std::vector<CommandEntry>& table) {
         {"*FL", true, ClassicUpload},
         {"*LR", true, ClassicUpload}, // boot resources: the whole name after the 2-character target code
     };
+    RegisterModuleCommands(table);
 }
 
 } // namespace sim

@@ -92,11 +92,23 @@ Profile Profile::Parse(std::string_view text) {
             p.bootMode = value == "1" || value == "true";
         } else if (key == "access") {
             p.accessCodes.push_back(value);
+        } else if (key == "module") {
+            p.modules.push_back(Module::Parse(value));
         } else {
             throw bad();
         }
     }
     return p;
+}
+
+Module Module::Parse(std::string_view value) {
+    std::vector<std::string> fields;
+    std::istringstream in{std::string(value)};
+    for (std::string field; std::getline(in, field, ',');)
+        fields.push_back(Trim(field));
+    if (fields.size() < 3 || fields.size() > 4 || (fields.size() == 4 && fields[3] != "boot"))
+        throw std::runtime_error("module: " + std::string(value));
+    return {fields[0], fields[1], fields[2], fields.size() == 4};
 }
 
 Profile Profile::Load(const std::filesystem::path& path) {

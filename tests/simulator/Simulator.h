@@ -31,6 +31,16 @@ inline constexpr char kCr = 0x0D;
 //   access = <code>          an access code the instrument accepts (any number of lines)
 //   answer <command> = <v>   the value answered to exactly <command> (overrides the built-in queries)
 //   ack <prefix>             commands starting with <prefix> are accepted without an answer
+//   module = <type answer>, <name>, <version>[, boot]   one module, by index from 0 (any number of lines)
+struct Module {
+    std::string typeAnswer; // the answer to "*?IDA" + index: the type in two hexadecimal characters
+    std::string name;
+    std::string version;
+    bool boot = false;
+
+    static Module Parse(std::string_view value); // throws std::runtime_error
+};
+
 struct Profile {
     std::string family = "TALISKA";
     int commandType = 0;
@@ -43,6 +53,7 @@ struct Profile {
     std::vector<std::string> accessCodes;
     std::map<std::string, std::string> answers;
     std::vector<std::string> acks;
+    std::vector<Module> modules;
 
     bool IsMorven() const;
     static Profile Parse(std::string_view text); // throws std::runtime_error naming the bad line
