@@ -121,6 +121,8 @@ bool CArdelux40Dlg::CommonEquipment_Detection(const std::wstring& port) {
     const std::wstring kind = GetFamilyPort(port);
     WriteLog(L"Port : " + port + L" Type : " + kind);
     std::wstring subfamily, reply;
+    // A closing window stops detection before each exchange with the equipment or the server.
+    if (g_bCloseRequested) return false;
     if (kind == L"RS232") {
         subfamily = QuerySubFamilyName();
         if (subfamily == L"Error") {
@@ -183,6 +185,7 @@ bool CArdelux40Dlg::Detection_Process() {
     m_portCombo.ResetContent();
     DetectedPortCount = 0;
     m_services->EnumerateEquipmentPorts(*this);
+    if (g_bCloseRequested) return false;
     if (DetectedPortCount != 0) return CommonEquipment_Detection(m_portCombo.GetLBText(1));
     WriteLog(L"No KORVAN equipment connected to the PC");
     MessageBox(this, Text(69) + L"\n" + Text(76), Text(101), MB_OK | MB_ICONINFORMATION);

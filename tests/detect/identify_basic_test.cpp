@@ -54,6 +54,7 @@ protected:
         g_SerialPort.Close();
         if (sim) sim->Stop();
         CArdelux40Dlg::CommonFlag = 0;
+        g_bCloseRequested = false;
         DetectTest::TearDown();
     }
     // An instrument of the profile text on a pty, recorded as the port of a detection.
@@ -231,4 +232,14 @@ TEST_F(BasicDetailsTest, BootModeNamesTheRecoveryOfItsFamilyForTheBootPage) {
         sim->Stop();
         std::filesystem::remove(Data() / "Log" / "Day.log");
     }
+}
+
+TEST_F(BasicDetailsTest, ClosingWindowStopsIdentificationBeforeItTalksToTheEquipment) {
+    const std::wstring port = Instrument("name = ZENTRO-5\naccess = *4321&\n");
+    g_strPortList = port + L"(RS232)";
+    g_bCloseRequested = true;
+    EXPECT_FALSE(window.CommonEquipment_Detection(port));
+    g_bCloseRequested = false;
+    EXPECT_EQ(Sent(), "");
+    EXPECT_TRUE(drv.Boxes().empty());
 }
