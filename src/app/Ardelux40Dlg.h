@@ -129,6 +129,8 @@ public:
     // Identification on the detection thread: the first port the enumeration finds, or the one named.
     bool Detection_Process();
     bool CommonEquipment_Detection(const std::wstring& port);
+    // "Detect" with "Ethernet" chosen: the Ethernet dialog, then the labels and buttons its outcome asks.
+    void DetectOnEthernet();
     void SaveWindowPosition();
     void RestoreWindowPosition();
     void InitTooltips();

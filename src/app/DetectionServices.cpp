@@ -5,6 +5,8 @@
 #include "app/FamilyCatalogue.h"
 #include "app/FolderTree.h"
 #include "app/PortEnumeration.h"
+#include "app/TelnetDlg.h"
+#include "link/TelnetSocket.h"
 
 void DetectionServices::CreateDataFolders(CArdelux40Dlg& window) {
     ::CreateDataFolders(g_strDataFolder.Get(), window.CatalogueFromServer);
@@ -28,4 +30,17 @@ void DetectionServices::EnumerateEquipmentPorts(CArdelux40Dlg& window) {
 
 bool DetectionServices::Call_DetectMethod(CArdelux40Dlg& window) {
     return ::Call_DetectMethod(window);
+}
+
+void DetectionServices::RunEthernetDialog(CArdelux40Dlg&) {
+    TelnetDlg dialog(nullptr);
+    dialog.DoModal();
+}
+
+void DetectionServices::CheckFirmwareReminder(CArdelux40Dlg&) {
+    ::CheckFirmwareReminder(*this);
+}
+
+void DetectionServices::CloseEthernetLink(CArdelux40Dlg&) {
+    g_TelnetSocket.Close();
 }

@@ -13,4 +13,7 @@ public:
     void GetFamilyUsbIds(CArdelux40Dlg& window) override;
     void EnumerateEquipmentPorts(CArdelux40Dlg& window) override;
     bool Call_DetectMethod(CArdelux40Dlg& window) override;
+    void RunEthernetDialog(CArdelux40Dlg& window) override;
+    void CheckFirmwareReminder(CArdelux40Dlg& window) override;
+    void CloseEthernetLink(CArdelux40Dlg& window) override;
 };

@@ -27,6 +27,11 @@ public:
     virtual bool Call_DetectMethod(CArdelux40Dlg&) { return false; }
     // After a successful detection (worker thread).
     virtual void CheckReminderFile(CArdelux40Dlg&) {}
+    // "Detect" with "Ethernet" chosen: the Ethernet dialog, modal (ui thread). It leaves "SUCCESS" in
+    // g_strMode when it identified an equipment into the record.
+    virtual void RunEthernetDialog(CArdelux40Dlg&) {}
+    // After a successful Ethernet detection: the server's word on the equipment's firmware (worker thread).
+    virtual void CheckFirmwareReminder(CArdelux40Dlg&) {}
 
     // "Check Software Updates" (worker thread).
     virtual void CheckSoftwareVersion(CArdelux40Dlg&) {}

@@ -1,6 +1,7 @@
 // The main window's worker threads, the flashing status label, and the close.
 #include "app/Ardelux40Dlg.h"
 
+#include "app/EquipmentDetails.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "ui/CommonDialogs.h"
@@ -142,11 +143,42 @@ void CArdelux40Dlg::ResetAndEnumeratePorts() {
 void CArdelux40Dlg::OnDetect() {
     if (m_detectionThread.IsRunning()) return;
     const int selected = m_portCombo.GetCurSel();
+    if (selected >= 0 && m_portCombo.GetLBText(selected) == L"Ethernet") {
+        DetectOnEthernet();
+        return;
+    }
     if (selected >= 0 && m_portCombo.GetLBText(selected) == L"USB/RS232") g_strMode = L"Detect";
     WriteLog(L"b_flash flag is set to true");
     b_flash = true;
     CallTh_Flash();
     StartDetectionThread();
+}
+
+void CArdelux40Dlg::DetectOnEthernet() {
+    WriteLog(L"Invoking TELNET Dialog");
+    m_services->RunEthernetDialog(*this);
+    WriteLog(L"Exit TELNET Dialog ->" + g_strMode.Get());
+    const EquipmentRecord record = g_pXmlGlobalObj->Equipment();
+    if (g_strMode.Get() == L"SUCCESS") {
+        SetDlgItemText(kPortCaption, L"Ip Address:");
+        SetDlgItemText(kModelValue, record.E_Name);
+        SetDlgItemText(kPortValue, record.E_TelnetIP + L"(" + std::to_wstring(record.TelnetPort) + L")");
+        SetDlgItemText(kVersionValue, record.E_Version);
+        SetDlgItemText(kSerialValue, record.E_SerialNo);
+        GetDlgItem(kAutomaticUpdate).EnableWindow(true);
+        GetDlgItem(kManualUpdate).EnableWindow(true);
+        // The server is asked off the ui thread, like after a serial detection.
+        m_detectionThread.Start([this] { m_services->CheckFirmwareReminder(*this); });
+        m_services->GetMorvenResources(*this, record.E_FamilyName);
+        GetDlgItem(kResourceUpdate).EnableWindow(record.E_FamilyName != L"ORVEX BOX");
+        LogEquipmentDetails();
+    } else {
+        if (record.E_TelnetIP.empty() && record.TelnetPort == -1) ResetAndEnumeratePorts();
+        GetDlgItem(kResourceUpdate).EnableWindow(true);
+        GetDlgItem(kAutomaticUpdate).EnableWindow(false);
+        GetDlgItem(kManualUpdate).EnableWindow(false);
+    }
+    g_strMode = L"";
 }
 
 void CArdelux40Dlg::OnClose() {

@@ -1,0 +1,243 @@
+// Identification of an instrument on the Ethernet link: its name, its family record (server, else
+// Equipment.xml) and its basic details, into the equipment record.
+#include "app/EquipmentDetails.h"
+#include "app/EquipmentIdentification.h"
+#include "app/FamilyCatalogue.h"
+#include "app/TelnetDlg.h"
+#include "foundation/Globals.h"
+#include "foundation/Log.h"
+#include "foundation/Settings.h"
+#include "link/EquipmentCommandsTelnet.h"
+#include "link/Serial.h"
+#include "platform/Text.h"
+#include "ui/CommonDialogs.h"
+
+#include <cwchar>
+#include <optional>
+
+using namespace ax::ui;
+
+namespace {
+
+std::wstring LanguageText(int n) {
+    return g_pXmlGlobalObj->GetLanguageText(n);
+}
+
+// A box of the identification, unless the dialog was cancelled meanwhile.
+void Box(const EthernetAttempt& attempt, const std::wstring& text, int caption, unsigned flags) {
+    if (!attempt.Stopped()) MessageBox(&attempt.owner, text, LanguageText(caption), MB_OK | flags);
+}
+
+void SetLink(const EthernetAttempt& attempt) {
+    g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) {
+        r.E_TelnetIP = attempt.address;
+        r.TelnetPort = attempt.port;
+    });
+}
+
+// "1.02 beta" -> "1.02", " v1.02" -> "1.02": the version as the record keeps it.
+std::wstring CleanVersion(const std::wstring& version) {
+    std::wstring v = ax::Trim(version);
+    v = v.substr(0, v.find(L' '));
+    std::erase_if(
+        v, [](wchar_t c) { return std::wstring_view(L"vmMORVEN ").find(c) != std::wstring_view::npos; });
+    return v;
+}
+
+// At most the first five "."-separated parts.
+std::vector<std::wstring> DotParts(const std::wstring& text) {
+    std::vector<std::wstring> parts = SplitPieces(text, L'.');
+    if (parts.size() > 5) parts.resize(5);
+    return parts;
+}
+
+// The family record of the subfamily `name`: from the server's reply, else from Equipment.xml.
+// One query of the details: "Sending the <kind> command :" logged first; "ERR" logs the failure, empties the
+// record and gives nothing; else the answer is logged after `shown`.
+std::optional<std::wstring> AskDetail(CEquipmentCommands_Telnet& link, const wchar_t* kind,
+                                      const std::wstring& command, const wchar_t* failure,
+                                      const wchar_t* shown, bool trimmed = false) {
+    WriteLog(L"Sending the " + std::wstring(kind) + L" command :" + command);
+    std::wstring answer = link.QueryEquipmentValue(command);
+    if (trimmed) answer = ax::Trim(answer);
+    if (answer == L"ERR") {
+        WriteLog(L" Error while getting the equipment " + std::wstring(failure));
+        TelnetDlg::ResetEquipmentRecord();
+        return std::nullopt;
+    }
+    WriteLog(shown + answer);
+    return answer;
+}
+
+bool FamilyForSubfamily(const std::wstring& name, FamilyRecord& family) {
+    const std::wstring reply = ax::Trim(CheckFamilyOnServer(L"RS232", name));
+    if (reply.find(L"fname=") != std::wstring::npos) {
+        family = ParseFamilyReply(reply);
+        return true;
+    }
+    WriteLog(L"Start reading Equipment.xml :" + name);
+    const XmlTreeNode top = OpenEquipmentFile();
+    const std::wstring wanted = GetSubFamilyName(name);
+    for (int i = 0; i < top.ChildCount(); ++i) {
+        const XmlTreeNode configuration = top.GetChildNode(i).GetChildNodeByName(L"Configuration");
+        const std::wstring familyName = ChildText(configuration, L"FamilyName");
+        WriteLog(familyName);
+        if (familyName != wanted) continue;
+        family = ReadFamilyFromFile(familyName);
+        return true;
+    }
+    WriteLog(L"Sub Family not found in Equipment.xml file : ");
+    return false;
+}
+
+} // namespace
+
+void TelnetDlg::ResetEquipmentRecord() {
+    g_pXmlGlobalObj->ClearEquipmentRecord();
+}
+
+std::wstring TelnetDlg::CheckBootMode_Telnet(EthernetAttempt& attempt) {
+    CEquipmentCommands_Telnet link;
+    SetLink(attempt);
+    link.ClosePort();
+    // A non-zero command type drops the four-character echo of the name answer.
+    g_pXmlGlobalObj->UpdateEquipment([](EquipmentRecord& r) { r.CommandType = 2; });
+    if (!link.OpenEquipmentPort()) {
+        WriteLog(L"Error in connecting TELNET");
+        Box(attempt, LanguageText(590), 99, MB_ICONERROR);
+        ResetEquipmentRecord();
+        return L"";
+    }
+    if (attempt.Stopped()) return L"";
+    const auto asked = AskDetail(link, L"NAME", L"*?NAM", L"name", L" Equipment Name : ");
+    if (!asked) return L"";
+    const std::wstring& answer = *asked;
+    WriteLog(L"Check BootMode ");
+    if (answer.find(L"BOOT SYSTEM") != std::wstring::npos) {
+        WriteLog(answer + L" is in BOOT mode");
+        return L"";
+    }
+    WriteLog(L"Equipment is in Normal mode : " + answer);
+    return answer;
+}
+
+bool TelnetDlg::CommonEquipment_Detection(EthernetAttempt& attempt) {
+    WriteLog(L"CommonEquipment_Detection -> start to get the equipment basic details");
+    const std::wstring name = ax::Trim(CheckBootMode_Telnet(attempt));
+    if (name.empty() || attempt.Stopped()) return false;
+    WriteLog(L"Sub Family Name :" + name);
+
+    FamilyRecord family;
+    if (!FamilyForSubfamily(name, family) || attempt.Stopped()) return false;
+
+    const int commandType = LeadingNumber(family.fcmdtype);
+    g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) { r.CommandType = commandType; });
+    if (commandType < 0 || commandType > 2) {
+        Box(attempt, LanguageText(355), 99, MB_ICONERROR);
+        WriteLog(L"Invalid command type value in configuration file\n -------CommonEquipment_Detection() end "
+                 L"----------");
+        return false;
+    }
+
+    CEquipmentCommands_Telnet link;
+    SetLink(attempt);
+    link.ClosePort();
+    if (!link.OpenEquipmentPort()) {
+        WriteLog(L"Error in connecting TELNET");
+        Box(attempt, LanguageText(590), 99, MB_ICONERROR);
+        ResetEquipmentRecord();
+        return false;
+    }
+    if (attempt.Stopped()) return false;
+
+    WriteLog(L"********* Start GetBasicDetails ************");
+    const int result = GetBasicDetails_Telnet(attempt, family);
+    WriteLog(L"********* End   GetBasicDetails ************");
+    if (attempt.Stopped()) return false;
+    if (result == 1) {
+        g_strMode = L"SUCCESS";
+        LogEquipmentDetails();
+        Box(attempt, LanguageText(591), 101, MB_ICONINFORMATION);
+        if (g_SerialPort.IsOpen()) g_SerialPort.Close();
+        return true;
+    }
+    if (result == 2) {
+        g_strMode = L"ERROR2";
+        Box(attempt, LanguageText(75) + L"\n" + LanguageText(76), 101, MB_ICONQUESTION);
+        return false;
+    }
+    g_strMode = L"ERROR3";
+    Box(attempt, LanguageText(357), 99, MB_ICONERROR);
+    g_pXmlGlobalObj->UpdateEquipment([](EquipmentRecord& r) {
+        r.E_TelnetIP.clear();
+        r.TelnetPort = -1;
+    });
+    return false;
+}
+
+int TelnetDlg::GetBasicDetails_Telnet(EthernetAttempt& attempt, const FamilyRecord& family) {
+    CEquipmentCommands_Telnet link;
+    WriteLog(L"GetBasicDetails_Telnet() -> Start ");
+    const auto askedName = AskDetail(link, L"NAME", family.fcname, L"name", L" Equipment Name : ", true);
+    if (!askedName) return 0;
+    const std::wstring& name = *askedName;
+    WriteLog(L"Check BootMode ");
+    if (name.find(L"BOOT SYSTEM") != std::wstring::npos) {
+        WriteLog(name + L" is in BOOT mode");
+        g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) {
+            r.CommandType = LeadingNumber(family.fcmdtype);
+            r.E_Name = name;
+            r.E_SerialNo = family.frecovery;
+        });
+        WriteLog(
+            L"----------------------------\n\t\t\t\tBOOT MODE WINDOW INVOKED\n----------------------------\n"
+            L"Equipment name :" +
+            name);
+        return 2;
+    }
+    WriteLog(L"Equipment is in Normal mode : " + name);
+    if (attempt.Stopped()) return 0;
+    // The service access of the Morven form, whatever the family's command type; its answer does not count.
+    if (const std::wstring access = EquipmentAccessCommand(2); access.empty())
+        WriteLog(L"No access code configured for command type 2");
+    else
+        link.SendAckCommand(access);
+
+    if (attempt.Stopped()) return 0;
+    const auto id = AskDetail(link, L"ID", family.fceid, L"ID details", L" Equipment ID No. : ");
+    if (!id) return 0;
+    const std::vector<std::wstring> idParts = DotParts(*id);
+    const auto equipmentId =
+        static_cast<int32_t>(idParts.size() > 2 ? LeadingHex(idParts[2], 0x7FFFFFFF) : 0);
+
+    if (attempt.Stopped()) return 0;
+    const auto askedVersion = AskDetail(link, L"VERSION", family.fcver, L"version", L" Equipment version : ");
+    if (!askedVersion) return 0;
+    const std::vector<std::wstring> versionParts = DotParts(*askedVersion);
+    const std::wstring version = (versionParts.empty() ? L"" : versionParts[0]) + L"." +
+                                 (versionParts.size() > 1 ? versionParts[1] : L"");
+
+    if (attempt.Stopped()) return 0;
+    std::wstring serial = link.QueryEquipmentValue(L"*?EQUIPMENT SN");
+    if (serial == L"ERR") {
+        WriteLog(L"Error while getting the equipment serial no");
+        g_pXmlGlobalObj->UpdateEquipment([](EquipmentRecord& r) { r.CommandType = -1; });
+        WriteLog(L"GetBasicDetails_Telnet() -> END Error in getting the details of the equipment");
+        ResetEquipmentRecord();
+        return 0;
+    }
+    if (const size_t equals = serial.find(L'='); equals != std::wstring::npos)
+        serial = serial.substr(equals + 1);
+
+    WriteLog(L"VERSION :" + version);
+    g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) {
+        r.EquipmentId = equipmentId;
+        r.E_Name = name;
+        r.E_SerialNo = serial;
+        r.E_Version = CleanVersion(version);
+        r.E_FamilyName = family.fname;
+        r.E_FamilyID = family.fid;
+        r.E_FileFormat = family.fformat;
+    });
+    return 1;
+}
