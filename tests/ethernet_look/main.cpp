@@ -1,0 +1,165 @@
+// The program's main window in real windows, after "Detect" over Ethernet against a simulated Morven
+// instrument on TCP; saves pictures of the Ethernet dialog and of the main window (not part of the product).
+//   ethernet_look <folder for the PNG file>
+// Exit code 0 when the labels show the instrument and the pictures are not blank.
+#include "app/Ardelux40App.h"
+#include "app/TelnetDlg.h"
+#include "foundation/Globals.h"
+#include "foundation/Settings.h"
+#include "platform/TempFolder.h"
+#include "platform/Text.h"
+#include "simulator/Simulator.h"
+#include "ui/Backend.h"
+#include "ui/CommonDialogs.h"
+#include "ui/Controls.h"
+#include "ui/wx/WxBackend.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <thread>
+#include <unistd.h>
+
+using namespace ax::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The first line a command prints.
+std::string FirstLine(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char line[256];
+        if (std::fgets(line, sizeof line, pipe)) out = line;
+        pclose(pipe);
+    }
+    return out.substr(0, out.find('\n'));
+}
+
+// Answers the shown message box titled `caption` with Enter, as a user at the display would.
+bool AnswerBox(const std::wstring& caption) {
+    const std::string id =
+        FirstLine("xdotool search --onlyvisible --name '^" + ax::WideToUtf8(caption) + "$'");
+    if (id.empty()) return false;
+    return std::system(("xdotool windowfocus --sync " + id + " key Return").c_str()) == 0;
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(60)) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// A picture of the window, taken on the ui thread; false when it is missing or blank.
+bool Picture(const Window& window, const fs::path& png) {
+    std::atomic<int> saved{0};
+    RunOnUiThread([&] { saved = ax::ui::wx::SaveScreenshot(window, png) ? 1 : 2; });
+    return WaitUntil([&] { return saved != 0; }) && saved == 1 && !ax::ui::wx::PictureLooksBlank(png);
+}
+
+void Press(const Window& dialog, int button) {
+    Window target = dialog;
+    target.PostMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+}
+
+// Plays the user: Ethernet, Detect, the address, Ok; takes a picture of the dialog and one of the main window
+// and closes the program. Returns what went wrong, or nothing.
+std::string Drive(const fs::path& folder, int port) {
+    Window main;
+    if (!WaitUntil([&] {
+            main = FindWindow(L"Ardelux 4");
+            return main.IsValid() && main.IsWindowVisible() && main.GetDlgItem(1079).IsWindowEnabled();
+        }))
+        return "the main window did not come up";
+    ComboBox ports = main.Item<ComboBox>(1015);
+    const int ethernet = ports.FindStringExact(-1, L"Ethernet");
+    if (ethernet < 0) return "no Ethernet entry in the port list";
+    ports.SetCurSel(ethernet);
+    Press(main, 1079);
+    Window telnet;
+    if (!WaitUntil([&] {
+            telnet = FindWindow(L"Ethernet");
+            return telnet.IsValid() && telnet.IsWindowVisible();
+        }))
+        return "the Ethernet dialog did not open";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    telnet.Item<IpAddressCtrl>(3872).SetAddress(127, 0, 0, 1);
+    if (!Picture(telnet, folder / "ethernet_dialog.png")) return "no picture of the Ethernet dialog";
+    Press(telnet, 3857);
+    const std::wstring shownPort = L"127.0.0.1(" + std::to_wstring(port) + L")";
+    // The detection's box ("detected") is answered when it shows.
+    const std::wstring information = g_pXmlGlobalObj->GetLanguageText(101);
+    if (!WaitUntil([&] {
+            if (telnet.IsValid()) AnswerBox(information);
+            return main.GetDlgItemText(1032) == shownPort && !telnet.IsValid();
+        }))
+        return "the labels do not show the instrument: \"" + ax::WideToUtf8(main.GetDlgItemText(1024)) +
+               "\" \"" + ax::WideToUtf8(main.GetDlgItemText(1032)) + "\"";
+    if (main.GetDlgItemText(1024) != L"MORVEN-8" || main.GetDlgItemText(1026) != L"1.02" ||
+        main.GetDlgItemText(1025) != L"40123")
+        return "wrong labels";
+    // The firmware check of the server (unreachable here) settles; then the picture.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const bool saved = Picture(main, folder / "main_window_ethernet.png");
+    main.PostMessage(WM_CLOSE);
+    return saved ? "" : "no picture of the main window";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: ethernet_look <folder>\n");
+        return 2;
+    }
+    const fs::path folder = fs::absolute(argv[1]);
+    fs::create_directories(folder);
+    TempFolder temp;
+    fs::create_directories(temp.path() / "home");
+    fs::create_directories(temp.path() / "run");
+    fs::permissions(temp.path() / "run", fs::perms::owner_all);
+    setenv("HOME", (temp.path() / "home").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (temp.path() / "run").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (temp.path() / "config").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (temp.path() / "no-share").c_str(), 1);
+    for (const char* proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY"})
+        setenv(proxy, "http://127.0.0.1:9", 1);
+    if (::chdir(ARDELUX_BIN) != 0) return 1;
+
+    sim::Options options;
+    options.profile =
+        sim::Profile::Parse("family = MORVEN\ncommand_type = 2\nname = MORVEN-8\nserial = 40123\n"
+                            "version = 1.02.3\nid = 70.C0000000.1F\n");
+    auto instrument = sim::Simulator::OnTcp(options, 0);
+    TelnetDlg::SetDefaultPort(instrument->Port());
+
+    CArdelux40App app;
+    if (!ax::ui::wx::Start(argc, argv)) {
+        std::fprintf(stderr, "ethernet_look: no display\n");
+        return 1;
+    }
+    std::string failure = "not run";
+    std::thread user([&] {
+        failure = Drive(folder, instrument->Port());
+        if (!failure.empty()) {
+            Window main = FindWindow(L"Ardelux 4");
+            main.PostMessage(WM_CLOSE);
+        }
+    });
+    SingleInstance instance;
+    app.InitInstance({}, instance);
+    user.join();
+    ax::ui::wx::Stop();
+    if (!failure.empty()) {
+        std::fprintf(stderr, "ethernet_look: %s\n", failure.c_str());
+        return 1;
+    }
+    std::printf("ethernet_look: pictures in %s\n", folder.c_str());
+    return 0;
+}
