@@ -154,14 +154,14 @@ bool TelnetDlg::CommonEquipment_Detection(EthernetAttempt& attempt) {
     const int result = GetBasicDetails_Telnet(attempt, family);
     WriteLog(L"********* End   GetBasicDetails ************");
     if (attempt.Stopped()) return false;
-    if (result == 1) {
+    if (result == kDetailsRead) {
         g_strMode = L"SUCCESS";
         LogEquipmentDetails();
         Box(attempt, LanguageText(591), 101, MB_ICONINFORMATION);
         if (g_SerialPort.IsOpen()) g_SerialPort.Close();
         return true;
     }
-    if (result == 2) {
+    if (result == kDetailsBootMode) {
         g_strMode = L"ERROR2";
         Box(attempt, LanguageText(75) + L"\n" + LanguageText(76), 101, MB_ICONQUESTION);
         return false;
@@ -179,7 +179,7 @@ int TelnetDlg::GetBasicDetails_Telnet(EthernetAttempt& attempt, const FamilyReco
     CEquipmentCommands_Telnet link;
     WriteLog(L"GetBasicDetails_Telnet() -> Start ");
     const auto askedName = AskDetail(link, L"NAME", family.fcname, L"name", L" Equipment Name : ", true);
-    if (!askedName) return 0;
+    if (!askedName) return kDetailsFailed;
     const std::wstring& name = *askedName;
     WriteLog(L"Check BootMode ");
     if (name.find(L"BOOT SYSTEM") != std::wstring::npos) {
@@ -193,38 +193,38 @@ int TelnetDlg::GetBasicDetails_Telnet(EthernetAttempt& attempt, const FamilyReco
             L"----------------------------\n\t\t\t\tBOOT MODE WINDOW INVOKED\n----------------------------\n"
             L"Equipment name :" +
             name);
-        return 2;
+        return kDetailsBootMode;
     }
     WriteLog(L"Equipment is in Normal mode : " + name);
-    if (attempt.Stopped()) return 0;
+    if (attempt.Stopped()) return kDetailsFailed;
     // The service access of the Morven form, whatever the family's command type; its answer does not count.
     if (const std::wstring access = EquipmentAccessCommand(2); access.empty())
         WriteLog(L"No access code configured for command type 2");
     else
         link.SendAckCommand(access);
 
-    if (attempt.Stopped()) return 0;
+    if (attempt.Stopped()) return kDetailsFailed;
     const auto id = AskDetail(link, L"ID", family.fceid, L"ID details", L" Equipment ID No. : ");
-    if (!id) return 0;
+    if (!id) return kDetailsFailed;
     const std::vector<std::wstring> idParts = DotParts(*id);
     const auto equipmentId =
         static_cast<int32_t>(idParts.size() > 2 ? LeadingHex(idParts[2], 0x7FFFFFFF) : 0);
 
-    if (attempt.Stopped()) return 0;
+    if (attempt.Stopped()) return kDetailsFailed;
     const auto askedVersion = AskDetail(link, L"VERSION", family.fcver, L"version", L" Equipment version : ");
-    if (!askedVersion) return 0;
+    if (!askedVersion) return kDetailsFailed;
     const std::vector<std::wstring> versionParts = DotParts(*askedVersion);
     const std::wstring version = (versionParts.empty() ? L"" : versionParts[0]) + L"." +
                                  (versionParts.size() > 1 ? versionParts[1] : L"");
 
-    if (attempt.Stopped()) return 0;
+    if (attempt.Stopped()) return kDetailsFailed;
     std::wstring serial = link.QueryEquipmentValue(L"*?EQUIPMENT SN");
     if (serial == L"ERR") {
         WriteLog(L"Error while getting the equipment serial no");
         g_pXmlGlobalObj->UpdateEquipment([](EquipmentRecord& r) { r.CommandType = -1; });
         WriteLog(L"GetBasicDetails_Telnet() -> END Error in getting the details of the equipment");
         ResetEquipmentRecord();
-        return 0;
+        return kDetailsFailed;
     }
     if (const size_t equals = serial.find(L'='); equals != std::wstring::npos)
         serial = serial.substr(equals + 1);
@@ -239,5 +239,5 @@ int TelnetDlg::GetBasicDetails_Telnet(EthernetAttempt& attempt, const FamilyReco
         r.E_FamilyID = family.fid;
         r.E_FileFormat = family.fformat;
     });
-    return 1;
+    return kDetailsRead;
 }

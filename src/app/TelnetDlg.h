@@ -41,7 +41,7 @@ public:
     static void SetDefaultPort(int port);
     static int DefaultPort();
 
-    // What Ok took: the address and the port (-1 and empty until then), and g_strMode at that moment.
+    // What the last Ok took: the address and the port (empty and -1 until then).
     std::wstring Address() const;
     int Port() const;
 
@@ -49,7 +49,7 @@ public:
     static bool CommonEquipment_Detection(EthernetAttempt& attempt);
     // The instrument's name when it answers in normal mode, else empty.
     static std::wstring CheckBootMode_Telnet(EthernetAttempt& attempt);
-    // 1 details complete, 2 boot mode, 0 failure.
+    // kDetailsRead, kDetailsBootMode or kDetailsFailed.
     static int GetBasicDetails_Telnet(EthernetAttempt& attempt, const FamilyRecord& family);
     // Empties the equipment record (texts empty, ids -1, baud rate 0); no socket, no label.
     static void ResetEquipmentRecord();
