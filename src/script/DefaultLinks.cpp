@@ -1,12 +1,13 @@
 // The command objects of each form: the link layer's command classes behind the script's link interface.
-#include <vector>
-
 #include "foundation/Globals.h"
+#include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "link/EquipmentCommands.h"
 #include "link/EquipmentCommandsMorven.h"
+#include "link/EquipmentCommandsTelnet.h"
 #include "link/ResourceLink.h"
 #include "link/Serial.h"
+#include "link/TelnetSocket.h"
 #include "script/QsxInterpreter.h"
 #include "script/ScriptLink.h"
 
@@ -18,8 +19,8 @@ std::wstring ComPort() {
     return g_pXmlGlobalObj ? g_pXmlGlobalObj->Equipment().E_ComPort : std::wstring();
 }
 
-// A command class on the program's serial port.
-template <class Commands> class SerialCommandLink : public ScriptLink {
+// The operations every command class has under the same name.
+template <class Commands> class CommandLink : public ScriptLink {
 public:
     std::wstring SendCommand(const std::wstring& c) override { return m_commands.SendCommand(c); }
     std::wstring SendCommandNoXon(const std::wstring& c) override { return m_commands.SendCommandNoXon(c); }
@@ -33,6 +34,19 @@ public:
     void DelaySeconds(int seconds) override { m_commands.DelaySeconds(seconds); }
     void SetBaudRate(int baudRate) override { m_commands.SetBaudRate(baudRate); }
     std::wstring SendHexLine(const std::wstring& record) override { return m_commands.SendHexLine(record); }
+    std::wstring WaitForXon(int limit) override { return m_commands.WaitForXon(limit); }
+    std::wstring ReceiveEquipmentFile(const std::wstring& name, const std::wstring& code,
+                                      const std::wstring& kind) override {
+        return m_commands.ReceiveEquipmentFile(name, code, kind);
+    }
+
+protected:
+    Commands m_commands;
+};
+
+// A command class on the program's serial port.
+template <class Commands> class SerialCommandLink : public CommandLink<Commands> {
+public:
     std::string ReadAvailable(size_t maximum) override {
         std::string bytes(maximum, '\0');
         uint32_t read = 0;
@@ -40,9 +54,8 @@ public:
         bytes.resize(read);
         return bytes;
     }
-    void Open() override { m_commands.OpenEquipmentPort(ComPort()); }
-    void Close() override { m_commands.ClosePort(); }
-    std::wstring WaitForXon(int limit) override { return m_commands.WaitForXon(limit); }
+    void Open() override { this->m_commands.OpenEquipmentPort(ComPort()); }
+    void Close() override { this->m_commands.ClosePort(); }
     std::wstring SendResourceHeader(const std::wstring& header) override {
         return ResourceLink().SendCommandHandshake2(header);
     }
@@ -55,39 +68,32 @@ public:
     bool SendBlockCounted(const uint8_t* block, int length) override {
         return CEquipmentCommands_Morven().SendBlockCounted(block, length);
     }
-    std::wstring ReceiveEquipmentFile(const std::wstring& name, const std::wstring& code,
-                                      const std::wstring& kind) override {
-        return m_commands.ReceiveEquipmentFile(name, code, kind);
-    }
-
-private:
-    Commands m_commands;
 };
 
-// Stands in until the Ethernet command class is bound: no equipment answers.
-class NoEquipment : public ScriptLink {
+// The Ethernet class on the program's TCP link. Every statement stays on TCP: an instrument on Ethernet may
+// share the PC with another on the serial port, which a script for this one must not reach.
+class TcpCommandLink : public CommandLink<CEquipmentCommands_Telnet> {
 public:
-    std::wstring SendCommand(const std::wstring&) override { return L"ERR"; }
-    std::wstring SendCommandNoXon(const std::wstring&) override { return L""; }
-    std::wstring SendAckCommand(const std::wstring&) override { return L""; }
-    std::wstring QueryShortReply(const std::wstring&) override { return L"NAK"; }
-    std::wstring QueryLongReply(const std::wstring&) override { return L""; }
-    std::wstring QueryEquipmentValue(const std::wstring&) override { return L"ERR"; }
-    void SendRawCommand(const std::wstring&) override {}
-    void DelaySeconds(int) override {}
-    void SetBaudRate(int) override {}
-    std::wstring SendHexLine(const std::wstring&) override { return L""; }
-    std::string ReadAvailable(size_t) override { return {}; }
-    void Open() override {}
-    void Close() override {}
-    std::wstring WaitForXon(int) override { return L"ERR"; }
-    std::wstring SendResourceHeader(const std::wstring&) override { return L"ErrXON"; }
-    bool SendResourceFrame(const uint8_t*, int) override { return false; }
-    bool SendCommandCounted(const std::wstring&) override { return false; }
-    bool SendBlockCounted(const uint8_t*, int) override { return false; }
-    std::wstring ReceiveEquipmentFile(const std::wstring&, const std::wstring&,
-                                      const std::wstring&) override {
-        return L"PROTXON";
+    std::string ReadAvailable(size_t maximum) override {
+        return g_TelnetSocket.ReceiveBuffer(static_cast<int>(maximum)).bytes;
+    }
+    void Open() override { m_commands.OpenEquipmentPort(); }
+    void Close() override { m_commands.ClosePort(); }
+    // The TCP link has no rate of its own: the connection is made afresh and awaits the instrument's XON.
+    void SetBaudRate(int baudRate) override {
+        m_commands.OpenEquipmentPort();
+        WriteLog(L"No baud rate on the Ethernet link: " + std::to_wstring(baudRate) + L" not applied");
+    }
+    // The "*FL"/"*LR" header and frames with the Ethernet class's own waits.
+    std::wstring SendResourceHeader(const std::wstring& header) override {
+        return m_commands.SendCommandHandshake(header);
+    }
+    bool SendResourceFrame(const uint8_t* frame, int length) override {
+        return m_commands.SendBlockCounted(frame, length);
+    }
+    bool SendCommandCounted(const std::wstring& c) override { return m_commands.SendCommandCounted(c); }
+    bool SendBlockCounted(const uint8_t* block, int length) override {
+        return m_commands.SendBlockCounted(block, length);
     }
 };
 
@@ -96,7 +102,7 @@ public:
 ScriptLinks DefaultScriptLinks(QsxForm form) {
     static SerialCommandLink<CEquipmentCommands> serial;
     static SerialCommandLink<CEquipmentCommands_Morven> morven;
-    static NoEquipment ethernet;
+    static TcpCommandLink ethernet;
     return {form == QsxForm::Morven ? static_cast<ScriptLink*>(&morven) : &serial, &ethernet};
 }
 

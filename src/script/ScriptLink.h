@@ -19,6 +19,7 @@ public:
     virtual std::wstring QueryEquipmentValue(const std::wstring& command) = 0;
     virtual void SendRawCommand(const std::wstring& text) = 0;
     virtual void DelaySeconds(int seconds) = 0;
+    // SWBAUD: the link is opened afresh (the serial port at that rate).
     virtual void SetBaudRate(int baudRate) = 0;
     // One read of what has arrived, up to `maximum` bytes, with the link's current read time-out.
     virtual std::string ReadAvailable(size_t maximum) = 0;

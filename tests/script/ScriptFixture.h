@@ -38,6 +38,7 @@ public:
     }
     void SetStatusText(qsx::UpdatePage page, const std::wstring& text) override {
         calls.push_back(Name(page) + L" status=" + text);
+        if (onStatus) onStatus(text);
     }
     void SetProgressText(qsx::UpdatePage page, const std::wstring& text) override {
         calls.push_back(Name(page) + L" text=" + text);
@@ -68,6 +69,7 @@ public:
 
     std::vector<std::wstring> calls;
     std::function<void(int)> onPosition;
+    std::function<void(const std::wstring&)> onStatus;
     int positions = 0;
 };
 

@@ -1,42 +1,6 @@
 // Firmware images through the HEX senders into the instrument simulator on a pseudo-terminal: records built
 // by objcopy from random bytes, the image the instrument rebuilds compared with the source.
-#include "InstrumentFixture.h"
-
-#include <cstdlib>
-#include <random>
-
-namespace {
-
-std::string RandomImage(size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (auto& b : bytes)
-        b = static_cast<char>(random());
-    return bytes;
-}
-
-} // namespace
-
-class HexSendTest : public InstrumentScriptTest {
-protected:
-    void SetUp() override {
-        InstrumentScriptTest::SetUp();
-        image = RandomImage(64 * 1024, 7);
-        std::ofstream(scripts / "fw.bin", std::ios::binary) << image;
-        ASSERT_EQ(Objcopy("ihex", "fw.hex"), 0);
-        ASSERT_EQ(Objcopy("srec", "fw.s19"), 0);
-    }
-    int Objcopy(const char* format, const char* name) const {
-        const std::string command = "objcopy -I binary -O " + std::string(format) + " '" +
-                                    (scripts / "fw.bin").string() + "' '" + (scripts / name).string() + "'";
-        return std::system(command.c_str());
-    }
-    qsx::ScriptResult Send(const std::string& script) {
-        CQsxScript engine;
-        return Run(script, &engine);
-    }
-    std::string image;
-};
+#include "FirmwareFixture.h"
 
 TEST_F(HexSendTest, IntelHexAndSRecordsRebuildTheImage) {
     for (const char* line : {"SENDHEX fw.hex *hx", "SENDMOTO fw.s19 *MT"}) {
