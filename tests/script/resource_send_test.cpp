@@ -1,6 +1,6 @@
 // Resource files sent by SENDRESOURCE and SENDBOOTRES: through the instrument simulator on a pseudo-terminal
-// (stored files compared byte for byte, the frames on the wire), and through a scripted link for what the
-// statements decide themselves.
+// and on TCP (stored files compared byte for byte, the frames on the wire), and through a scripted link for
+// what the statements decide themselves.
 #include "InstrumentFixture.h"
 
 namespace {
@@ -20,24 +20,34 @@ struct Protocol {
     bool morven;             // decimal size, frames of data + check byte; else hex size, fixed frames
     const char* stored;      // where the instrument keeps the file
     size_t block;
+    bool bootOverEthernet; // Morven boot resources go in blocks of 1 MiB over Ethernet
 };
 
 const Protocol kProtocols[] = {
-    {"Fl", "SENDRESOURCE F.BIN 01", "*FL", "3201F", false, "F", 50}, // the stem names the file
-    {"Lr", "SENDBOOTRES X1 F.BIN", "*LR", "2800X1F.BIN", false, "F.BIN", 10240},
+    {"Fl", "SENDRESOURCE F.BIN 01", "*FL", "3201F", false, "F", 50, false}, // the stem names the file
+    {"Lr", "SENDBOOTRES X1 F.BIN", "*LR", "2800X1F.BIN", false, "F.BIN", 10240, false},
     {"Morven", "SENDRESOURCE F.BIN TER/", "*FILE NAME=TER/F.BIN SIZE=", " BLOCK=2048", true, "TER/F.BIN",
-     2048},
+     2048, false},
     {"MorvenBoot", "SENDBOOTRES SAT/ F.BIN", "*FILE NAME=SAT/F.BIN SIZE=", " BLOCK=2048", true, "SAT/F.BIN",
-     2048},
+     2048, true},
 };
 
 struct SendCase {
     const Protocol* protocol;
     size_t size;
+    bool tcp;
 };
 
 std::string Name(const testing::TestParamInfo<SendCase>& info) {
     return std::string(info.param.protocol->name) + "_" + std::to_string(info.param.size);
+}
+
+std::vector<SendCase> Cases(bool tcp) {
+    std::vector<SendCase> cases;
+    for (const Protocol& p : kProtocols)
+        for (size_t size : {0, 34, 100, 1234, 2048, 4096, 20480})
+            cases.push_back({&p, size, tcp});
+    return cases;
 }
 
 } // namespace
@@ -53,11 +63,14 @@ protected:
         return ax::ReadWholeFile(simFolder / relative).value_or("<none>");
     }
     std::wstring Text(int n) { return settings.GetLanguageText(n); }
-    // The script through the serial or the Morven form on the simulator.
-    qsx::ScriptResult RunForm(bool morven, const std::string& text) {
+    // The script through the Morven form, else the serial form (the Ethernet form on TCP).
+    qsx::ScriptResult RunForm(bool morven, const std::string& text, bool tcp = false) {
         CQsxScript serial;
+        CQsxScript_Telnet telnet;
         CQsxScript_Morven morvenForm;
-        return Run(text, morven ? static_cast<qsx::QsxInterpreter*>(&morvenForm) : &serial);
+        return Run(text, morven ? static_cast<qsx::QsxInterpreter*>(&morvenForm)
+                         : tcp  ? static_cast<qsx::QsxInterpreter*>(&telnet)
+                                : &serial);
     }
 };
 
@@ -66,15 +79,18 @@ protected:
 class ResourceSendTable : public ResourceSendTest, public testing::WithParamInterface<SendCase> {};
 
 TEST_P(ResourceSendTable, StoredByteExactWithTheirFrames) {
-    const Protocol& p = *GetParam().protocol;
-    const size_t size = GetParam().size, block = p.block;
-    Start({}, p.morven ? "morven.profile" : "taliska.profile");
+    const auto [protocol, size, tcp] = GetParam();
+    const Protocol& p = *protocol;
+    const bool morven = p.morven, largeBlocks = tcp && p.bootOverEthernet;
+    const size_t block = largeBlocks ? 1048576 : p.block;
+    const char* profile = morven ? "morven.profile" : "taliska.profile";
+    sim::Simulator& instrument = tcp ? StartTcp({}, profile) : Start({}, profile);
     const std::string data = RandomBytes(size, static_cast<unsigned>(size) + 1);
     WriteFile("F.BIN", data);
-    const std::string header = p.headerStart + (p.morven ? std::to_string(size) : Hex8(size)) + p.headerEnd;
-    const qsx::ScriptResult result = RunForm(p.morven, std::string("OPENCOM\n") + p.line + "\n");
-    const std::string wire = sim->GetTranscript().FromPc();
-    const bool morven = p.morven;
+    const std::string header = p.headerStart + (morven ? std::to_string(size) : Hex8(size)) +
+                               (largeBlocks ? " BLOCK=1048576" : p.headerEnd);
+    const qsx::ScriptResult result = RunForm(morven, std::string("OPENCOM\n") + p.line + "\n", tcp);
+    const std::string wire = instrument.GetTranscript().FromPc();
     const std::string stored = p.stored;
 
     if (size == 0) {
@@ -106,14 +122,9 @@ TEST_P(ResourceSendTable, StoredByteExactWithTheirFrames) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ResourceSendTable, testing::ValuesIn([] {
-                             std::vector<SendCase> cases;
-                             for (const Protocol& p : kProtocols)
-                                 for (size_t size : {0, 34, 100, 1234, 2048, 4096, 20480})
-                                     cases.push_back({&p, size});
-                             return cases;
-                         }()),
-                         Name);
+INSTANTIATE_TEST_SUITE_P(Sizes, ResourceSendTable, testing::ValuesIn(Cases(false)), Name);
+// The Ethernet form, and the Morven form on an Ethernet record.
+INSTANTIATE_TEST_SUITE_P(OverTcp, ResourceSendTable, testing::ValuesIn(Cases(true)), Name);
 
 // ---- A damaged check byte
 
