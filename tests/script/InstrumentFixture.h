@@ -91,6 +91,7 @@ protected:
         sim::Options options;
         options.profile = sim::Profile::Load(std::filesystem::path(ARDELUX_SOURCE_DIR) / "tests" /
                                              "simulator" / "profiles" / profile);
+        if (changeProfile) changeProfile(options.profile);
         options.folder = simFolder;
         tcpSim = sim::Simulator::OnTcp(options, 0);
         for (const auto& fault : faults)
