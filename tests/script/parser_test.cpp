@@ -98,3 +98,14 @@ TEST(ScriptFiles, NamesStayInsideTheScriptFolder) {
                                 L"\\\\server\\x", L"", L"sub/"})
         EXPECT_FALSE(qsx::ConfinedScriptFile(folder, name).has_value()) << name;
 }
+
+TEST(ScriptFiles, NamesBeyondAsciiAreLookedUpWithoutRegardToCase) {
+    TempFolder tmp;
+    const std::filesystem::path file = tmp.path() / u8"Se\u00f1al.hex";
+    std::ofstream(file) << "x";
+    const std::wstring folder = tmp.path().wstring() + L"/";
+    EXPECT_EQ(qsx::ConfinedScriptFile(folder, L"SE\u00d1AL.HEX"), file);
+    EXPECT_EQ(qsx::ConfinedScriptFile(folder, L"se\u00f1al.hex"), file);
+    EXPECT_EQ(qsx::ScriptFolderFile(folder, L"\u00e9t\u00e9.hex"), tmp.path() / u8"\u00e9t\u00e9.hex")
+        << "a missing file keeps its name";
+}
