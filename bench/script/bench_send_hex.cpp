@@ -93,21 +93,12 @@ template <class Form> void BM_SendHexRecords(benchmark::State& state) {
     g_pXmlGlobalObj = nullptr;
     g_strDataFolder = L"";
 }
-BENCHMARK(BM_SendHexRecords<CQsxScript>)
-    ->Name("BM_SendHexRecordsOnPty")
-    ->ArgName("log")
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseRealTime();
-BENCHMARK(BM_SendHexRecords<CQsxScript_Telnet>)
-    ->Name("BM_SendHexRecordsOnTcp")
-    ->ArgName("log")
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseRealTime();
+
+// With the daily log on and off; three whole sends each.
+void LogOnAndOff(benchmark::internal::Benchmark* b) {
+    b->ArgName("log")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+}
+BENCHMARK(BM_SendHexRecords<CQsxScript>)->Name("BM_SendHexRecordsOnPty")->Apply(LogOnAndOff);
+BENCHMARK(BM_SendHexRecords<CQsxScript_Telnet>)->Name("BM_SendHexRecordsOnTcp")->Apply(LogOnAndOff);
 
 } // namespace
