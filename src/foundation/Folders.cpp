@@ -1,6 +1,7 @@
 #include "foundation/Folders.h"
 
 #include "foundation/Globals.h"
+#include "platform/FileNames.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
@@ -40,6 +41,8 @@ bool CreatePrivateFolder(const fs::path& folder) {
 } // namespace
 
 bool FileExistsInFolder(const std::wstring& folder, const std::wstring& name) {
+    // Only a file of the folder itself: an update folder's INI names the script to run here.
+    if (!ax::IsBareFileName(name)) return false;
     const auto found = ax::FindFileNoCase(ax::ToPath(folder), name);
     std::error_code ec;
     return found && fs::is_regular_file(*found, ec);

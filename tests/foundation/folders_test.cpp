@@ -51,8 +51,15 @@ TEST(FileExistsInFolder, FindsFilesWithoutRegardToCaseButNotFolders) {
         std::wstring folder, name;
         bool exists;
     } cases[] = {
-        {folder, L"Day.log", true},  {folder, L"DAY.LOG", true}, {folder, L"day.log", true},
-        {folder, L"Sub.xml", false}, {folder, L"Other", false},  {folder + L"/none", L"Day.log", false},
+        {folder, L"Day.log", true},
+        {folder, L"DAY.LOG", true},
+        {folder, L"day.log", true},
+        {folder, L"Sub.xml", false},
+        {folder, L"Other", false},
+        {folder + L"/none", L"Day.log", false},
+        // Names that leave the folder are not in it, though the file exists.
+        {folder + L"/none", L"../Day.log", false},
+        {L"/tmp", folder + L"/Day.log", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FileExistsInFolder(c.folder, c.name), c.exists)

@@ -90,3 +90,11 @@ TEST(FileExistsInFolder, FormsForwardToTheFolderLookUp) {
     EXPECT_TRUE(CQsxScript_Telnet::FileExistsInFolder(tmp.path().wstring() + L"/", L"UPD.QSX"));
     EXPECT_FALSE(CQsxScript_Morven::FileExistsInFolder(tmp.path().wstring(), L"sub/upd.qsx"));
 }
+
+TEST_F(UpdateFolderTest, PatchFileOutsideTheUpdateFolderIsNotRun) {
+    WriteFile("u.ini", "NAME=TALISKA X5\nID=42\nPATCHFILE=../outside.qsx\n");
+    WriteFile("a.qsx", "VERBOSE inside\n");
+    std::ofstream(scripts.parent_path() / "outside.qsx") << "VERBOSE outside\n";
+    EXPECT_EQ(Read(Folder()), 115);
+    EXPECT_FALSE(Logged("VERBOSE outside"));
+}
