@@ -13,6 +13,7 @@
 #include "link/TelnetSocket.h"
 #include "platform/FileNames.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 
 namespace eqlink {
 
@@ -117,10 +118,10 @@ std::wstring ReceiveEquipmentFileOn(LinkChannel& channel, FileAnswerSource& sour
                                     const FileRequestSteps& steps, const std::wstring& fileName,
                                     const std::wstring& sourceCode, const std::wstring& kind) {
     std::wstring request = (Trim(kind) == L"T" ? L"*?CV" : L"*?FL") + sourceCode + fileName;
-    std::filesystem::path target = std::filesystem::path(g_strDataFolder.Get()) / "GetResource" / fileName;
+    std::filesystem::path target = ax::ToPath(g_strDataFolder.Get()) / "GetResource" / ax::ToPath(fileName);
     // The name comes from a script: it must stay one file inside the folder.
     if (!ax::IsBareFileName(fileName)) {
-        WriteLog(L"File not created properly in local system : " + target.wstring());
+        WriteLog(L"File not created properly in local system : " + ax::FromPath(target));
         return L"ReceiveError";
     }
     std::string line = ToWire(request) + kCr;
@@ -156,7 +157,7 @@ std::wstring ReceiveEquipmentFileOn(LinkChannel& channel, FileAnswerSource& sour
         return L"ReceiveError";
     }
     if (!ax::ReplaceFile(target, std::string_view(held).substr(11, total - 15))) {
-        WriteLog(L"File not created properly in local system : " + target.wstring());
+        WriteLog(L"File not created properly in local system : " + ax::FromPath(target));
         return L"ReceiveError";
     }
     return L"SUCCESS";

@@ -1,5 +1,6 @@
 #include "ui/CommonDialogs.h"
 
+#include "platform/Paths.h"
 #include "ui/Backend.h"
 
 #include <filesystem>
@@ -29,21 +30,21 @@ int FileDialog::DoModal() {
     // A save without an extension gets the default one.
     if (!open_ && !defaultExt_.empty())
         for (auto& p : paths_)
-            if (std::filesystem::path(p).extension().empty()) p += L"." + defaultExt_;
+            if (ax::ToPath(p).extension().empty()) p += L"." + defaultExt_;
     return IDOK;
 }
 
 std::wstring FileDialog::GetFileName() const {
-    return std::filesystem::path(GetPathName()).filename().wstring();
+    return ax::FromPath(ax::ToPath(GetPathName()).filename());
 }
 
 std::wstring FileDialog::GetFileExt() const {
-    const std::wstring ext = std::filesystem::path(GetPathName()).extension().wstring();
+    const std::wstring ext = ax::FromPath(ax::ToPath(GetPathName()).extension());
     return ext.empty() ? ext : ext.substr(1);
 }
 
 std::wstring FileDialog::GetFolderPath() const {
-    return std::filesystem::path(GetPathName()).parent_path().wstring();
+    return ax::FromPath(ax::ToPath(GetPathName()).parent_path());
 }
 
 int PrintDialog::DoModal() {

@@ -1,5 +1,6 @@
 #include "platform/Paths.h"
 #include "TestTemplates.h"
+#include "ui/CommonDialogs.h"
 #include "ui/Dialog.h"
 #include "ui/FileDropList.h"
 #include "ui/FlatButton.h"
@@ -214,6 +215,16 @@ TEST_F(SharedControlsTest, FolderDialogAnswers) {
     EXPECT_EQ(requests[0].flags, 0x51u);
     EXPECT_EQ(requests[2].initialFolder, L"/no/such/folder"); // opens without a selection
     EXPECT_EQ(requests[3].initialFolder, L"");
+}
+
+TEST_F(SharedControlsTest, FileDialogNamesBeyondAscii) {
+    driver.AnswerNextFileDialog(std::vector<std::wstring>{L"/home/user/Pl\u00e4ne/Se\u00f1al"});
+    FileDialog save(false, L"xml", {}, {}, &dlg);
+    ASSERT_EQ(save.DoModal(), IDOK);
+    EXPECT_EQ(save.GetPathName(), L"/home/user/Pl\u00e4ne/Se\u00f1al.xml");
+    EXPECT_EQ(save.GetFileName(), L"Se\u00f1al.xml");
+    EXPECT_EQ(save.GetFileExt(), L"xml");
+    EXPECT_EQ(save.GetFolderPath(), L"/home/user/Pl\u00e4ne");
 }
 
 } // namespace
