@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cwchar>
+#include <mutex>
 #include <thread>
 
 using namespace ax::ui;
@@ -53,8 +54,14 @@ void SleepUnlessStopped(const EthernetAttempt& attempt, int ms) {
 void ConnectionThread(std::shared_ptr<EthernetAttempt> attempt, std::shared_ptr<Blinker> blinker) {
     Window dialog = attempt->owner;
     blinker->Start(dialog.Item<Label>(kPleaseWait), LanguageText(167));
-    const bool ok = attempt->mode == L"TERMINAL" ? ConnectEthernet(*attempt)
-                                                 : TelnetDlg::CommonEquipment_Detection(*attempt);
+    // An attempt cancelled in the middle of a slow exchange may still be on g_TelnetSocket: the next one
+    // waits for it to end.
+    static std::mutex linkInUse;
+    std::unique_lock<std::mutex> link(linkInUse);
+    const bool ok = !attempt->Stopped() &&
+                    (attempt->mode == L"TERMINAL" ? ConnectEthernet(*attempt)
+                                                  : TelnetDlg::CommonEquipment_Detection(*attempt));
+    link.unlock();
     blinker->Stop();
     if (attempt->Stopped()) return; // cancelled meanwhile: the outcome is not used
     if (ok) {

@@ -159,3 +159,33 @@ TEST_F(EthernetTest, CancelDuringTheLoginAsksFirstAndNoKeepsTheAttempt) {
     EXPECT_EQ(g_strMode.Get(), L"Start");
     EXPECT_NE(Log().find("User Abort Telnet Window"), std::string::npos);
 }
+
+// Cancel during an exchange longer than the dialog waits for: the attempt goes on alone, its late failure
+// shows nothing, and the next dialog's attempt waits for it before it uses the link.
+TEST_F(EthernetTest, CancelledAttemptThatOutlivesItsDialogDoesNotMeetTheNextOne) {
+    auto silent = Instrument(kMorvenProfile, "noxoff@cmd=*?NAM"); // takes the name query, answers nothing
+    g_TelnetSocket.SetReceiveTimeout(300);
+    {
+        TelnetDlg dialog;
+        auto run = driver.StartModal(dialog);
+        ConnectToLoopback(dialog);
+        ASSERT_TRUE(driver.WaitFor([&] { return silent->LinesHandled() == 1; }));
+        driver.Click(dialog.GetDlgItem(3858));
+        EXPECT_EQ(run.get(), IDCANCEL);
+    }
+    auto instrument = Instrument(kMorvenProfile);
+    TelnetDlg dialog;
+    auto run = driver.StartModal(dialog);
+    ConnectToLoopback(dialog);
+    const bool ended = driver.WaitFor([&] { return dialog.IsEnded(); }, std::chrono::seconds(60));
+    if (!ended) driver.Click(dialog.GetDlgItem(3858));
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(run.get(), IDOK);
+    EXPECT_EQ(g_strMode.Get(), L"SUCCESS");
+    EXPECT_EQ(settings.Equipment().TelnetPort, instrument->Port());
+    EXPECT_EQ(settings.Equipment().E_Name, L"MORVEN-8");
+    const auto boxes = driver.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, Text(591));
+    EXPECT_TRUE(LogHas("User Exited Telnet Window"));
+}
