@@ -40,13 +40,6 @@ std::wstring OptionLine(const std::array<const wchar_t*, 32>& table, int positio
     return L"\t" + std::wstring(table[size_t(position)]) + L" is set\n";
 }
 
-int HexValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    return -1;
-}
-
 // The non-empty parts of `text` between the dots.
 std::vector<std::wstring> DotFields(const std::wstring& text) {
     std::vector<std::wstring> fields;
@@ -71,7 +64,7 @@ std::wstring HexText(int32_t value) {
 uint32_t LeadingHex(const std::wstring& text, uint32_t limit) {
     uint64_t value = 0;
     for (wchar_t c : text) {
-        const int digit = HexValue(c);
+        const int digit = ax::HexDigitValue(c);
         if (digit < 0) break;
         value = std::min<uint64_t>(value * 16 + uint64_t(digit), uint64_t(limit));
     }
@@ -117,7 +110,7 @@ void GetIdentificationDetails(const std::wstring& answer, const std::wstring& fi
     text += L"\nID : " + options + L"\n";
     // Only the 32 positions of the tables exist; digits beyond the eighth name nothing.
     for (size_t digit = 0; digit < options.size() && digit < 8; ++digit) {
-        const int value = std::max(HexValue(options[digit]), 0);
+        const int value = std::max(ax::HexDigitValue(options[digit]), 0);
         for (int bit = 3; bit >= 0; --bit) {
             const int position = int(digit) * 4 + (3 - bit);
             const int set = (value >> bit) & 1;
@@ -274,11 +267,6 @@ void SetCommandType(int type) {
 
 } // namespace
 
-int LeadingNumber(const std::wstring& text) {
-    const long value = std::wcstol(text.c_str(), nullptr, 10);
-    return int(std::clamp<long>(value, INT32_MIN, INT32_MAX));
-}
-
 std::wstring DecodeProductNumber(const std::wstring& value, const std::wstring& drop) {
     std::wstring digits;
     for (wchar_t c : ax::Trim(value))
@@ -333,7 +321,7 @@ int GetBasicDetails(CArdelux40Dlg& window, const std::wstring& port, int baud, c
             WriteLog(name + L" is in BOOT mode");
             return OfferBootMode(window, [&] {
                 g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) {
-                    r.CommandType = LeadingNumber(family.fcmdtype);
+                    r.CommandType = ax::LeadingInt(family.fcmdtype);
                     r.E_ComPort = port;
                     r.E_Name = name;
                     if (ax::EqualsNoCase(family.fname, L"TALISKA"))
@@ -353,7 +341,7 @@ int GetBasicDetails(CArdelux40Dlg& window, const std::wstring& port, int baud, c
         WriteLog(L"Error in getting command type in XML :" + family.fcmdtype);
         return kDetailsFailed;
     }
-    const int type = LeadingNumber(family.fcmdtype);
+    const int type = ax::LeadingInt(family.fcmdtype);
     const std::wstring answer = SendAccessCommand(commands, type);
     SetCommandType(type);
     if (answer != L"ACK") {
@@ -418,7 +406,7 @@ int GetBasicDetails_Morven(CArdelux40Dlg& window, const std::wstring& port, int 
         if (name.find(L"BOOT SYSTEM") != std::wstring::npos) {
             WriteLog(name + L" is in BOOT mode");
             g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) {
-                r.CommandType = LeadingNumber(family.fcmdtype);
+                r.CommandType = ax::LeadingInt(family.fcmdtype);
                 r.E_ComPort = port;
                 r.E_Name = name;
                 r.E_SerialNo = family.frecovery;

@@ -56,7 +56,5 @@ std::wstring OptionNameXml(int position, int bit);
 // The summary of the identified equipment, one log record.
 void LogEquipmentDetails();
 
-// The number at the start of `text` (blanks and a sign allowed); 0 when there is none.
-int LeadingNumber(const std::wstring& text);
 // Leading hexadecimal digits of `text` as a number, saturated at `limit`; 0 when it starts otherwise.
 uint32_t LeadingHex(const std::wstring& text, uint32_t limit);

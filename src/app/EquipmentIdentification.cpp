@@ -143,8 +143,8 @@ bool CArdelux40Dlg::CommonEquipment_Detection(const std::wstring& port) {
         WriteLog(L"Start reading from Equipment.xml");
         family = ReadFamilyFromFile(kind == L"RS232" ? GetSubFamilyName(subfamily) : kind);
     }
-    const int baud = LeadingNumber(family.fbaud);
-    const int commandType = LeadingNumber(family.fcmdtype);
+    const int baud = ax::LeadingInt(family.fbaud);
+    const int commandType = ax::LeadingInt(family.fcmdtype);
     g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) { r.CommandType = commandType; });
     if (commandType < 0 || commandType > 2) {
         ShowError(*this, 355);

@@ -130,7 +130,7 @@ bool TelnetDlg::CommonEquipment_Detection(EthernetAttempt& attempt) {
     FamilyRecord family;
     if (!FamilyForSubfamily(name, family) || attempt.Stopped()) return false;
 
-    const int commandType = LeadingNumber(family.fcmdtype);
+    const int commandType = ax::LeadingInt(family.fcmdtype);
     g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) { r.CommandType = commandType; });
     if (commandType < 0 || commandType > 2) {
         Box(attempt, LanguageText(355), 99, MB_ICONERROR);
@@ -185,7 +185,7 @@ int TelnetDlg::GetBasicDetails_Telnet(EthernetAttempt& attempt, const FamilyReco
     if (name.find(L"BOOT SYSTEM") != std::wstring::npos) {
         WriteLog(name + L" is in BOOT mode");
         g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) {
-            r.CommandType = LeadingNumber(family.fcmdtype);
+            r.CommandType = ax::LeadingInt(family.fcmdtype);
             r.E_Name = name;
             r.E_SerialNo = family.frecovery;
         });

@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "link/TelnetSocket.h"
+#include "platform/Text.h"
 #include "server/Blinker.h"
 #include "ui/CommonDialogs.h"
 #include "ui/DC.h"
@@ -164,7 +165,7 @@ void TelnetDlg::InitControls() {
         size_t start = 0;
         for (int i = 0; i < 4 && start <= record.E_TelnetIP.size(); ++i) {
             const size_t dot = record.E_TelnetIP.find(L'.', start);
-            bytes[i] = LeadingNumber(record.E_TelnetIP.substr(start, dot - start));
+            bytes[i] = ax::LeadingInt(record.E_TelnetIP.substr(start, dot - start));
             if (dot == std::wstring::npos) break;
             start = dot + 1;
         }
@@ -235,7 +236,7 @@ void TelnetDlg::OnConnect() {
     if (m_connectionThread.IsRunning()) return;
     auto attempt = std::make_shared<EthernetAttempt>();
     attempt->address = address;
-    attempt->port = LeadingNumber(portText);
+    attempt->port = ax::LeadingInt(portText);
     attempt->mode = g_strMode.Get();
     attempt->owner = *this;
     m_attempt = attempt;

@@ -14,6 +14,7 @@
 #include "platform/FileNames.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/Text.h"
 
 namespace eqlink {
 
@@ -24,23 +25,16 @@ constexpr int kMaxLoneXons = 25;
 
 const wchar_t kReceiveError[] = L"Error while receiving data from the equipment : ";
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 uint32_t FileAnswerLength(const std::string& answer) {
     if (answer.size() < 11) return 0;
     std::string digits = answer.substr(3, 8);
     size_t i = digits.find_first_not_of(" \t\r\n");
-    if (i == std::string::npos || HexDigit(digits[i]) < 0) return 0;
+    if (i == std::string::npos || ax::HexDigitValue(digits[i]) < 0) return 0;
     uint64_t length = 0;
-    for (; i < digits.size() && HexDigit(digits[i]) >= 0; ++i)
-        length = length * 16 + HexDigit(digits[i]);
+    for (; i < digits.size() && ax::HexDigitValue(digits[i]) >= 0; ++i)
+        length = length * 16 + ax::HexDigitValue(digits[i]);
     return length >= 4 && length <= kMaxFileLength ? static_cast<uint32_t>(length) : 0;
 }
 

@@ -46,23 +46,6 @@ double LeadingNumber(std::wstring_view text) {
     return std::strtod(number.c_str(), nullptr);
 }
 
-int LeadingInt(std::wstring_view text) {
-    size_t i = 0;
-    while (i < text.size() && IsSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) negative = text[i++] == L'-';
-    long long value = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i) {
-        value = value * 10 + (text[i] - L'0');
-        if (value > std::numeric_limits<int>::max()) {
-            value = std::numeric_limits<int>::max() + (negative ? 1LL : 0LL);
-            break;
-        }
-    }
-    return static_cast<int>(negative ? -value : value);
-}
-
 std::wstring Format(const wchar_t* format, ...) {
     wchar_t buffer[512];
     va_list args;

@@ -14,8 +14,7 @@ double LeadingNumber(std::wstring_view text);
 inline float LeadingFloat(std::wstring_view text) {
     return static_cast<float>(LeadingNumber(text));
 }
-// The leading whole number (sign and digits), 0 when there is none; saturates at the 32-bit limits.
-int LeadingInt(std::wstring_view text);
+using ax::LeadingInt;
 
 std::wstring Format(const wchar_t* format, ...);
 using ax::Trim;

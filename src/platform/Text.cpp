@@ -1,5 +1,8 @@
 #include "platform/Text.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace ax {
 
 namespace {
@@ -233,6 +236,26 @@ std::wstring Trim(std::wstring_view text) {
     const size_t first = text.find_first_not_of(kBlanks);
     if (first == std::wstring_view::npos) return {};
     return std::wstring(text.substr(first, text.find_last_not_of(kBlanks) - first + 1));
+}
+
+int LeadingInt(std::wstring_view text) {
+    const size_t first = text.find_first_not_of(L" \t\r\n\v\f");
+    size_t i = first == std::wstring_view::npos ? text.size() : first;
+    bool negative = false;
+    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) negative = text[i++] == L'-';
+    long long value = 0;
+    constexpr long long kLimit = std::numeric_limits<int>::max() + 1LL;
+    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
+        value = std::min(value * 10 + (text[i] - L'0'), kLimit);
+    if (negative) return static_cast<int>(-value);
+    return static_cast<int>(std::min<long long>(value, std::numeric_limits<int>::max()));
+}
+
+int HexDigitValue(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
 }
 
 } // namespace ax

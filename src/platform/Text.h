@@ -49,4 +49,11 @@ bool EqualsNoCaseAscii(std::string_view a, std::string_view b);
 // Without the leading and trailing ASCII blanks (space, tab, CR, LF, VT, FF).
 std::wstring Trim(std::wstring_view text);
 
+// The whole number a text starts with, read as atoi does: leading blanks, a sign, then decimal digits up to
+// the first other character; 0 without digits; a value beyond the int range saturates.
+int LeadingInt(std::wstring_view text);
+
+// The value of a hexadecimal digit (either case), or -1.
+int HexDigitValue(wchar_t c);
+
 } // namespace ax

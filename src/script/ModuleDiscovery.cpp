@@ -135,7 +135,7 @@ void ModuleTables::FillModuleRecord(size_t j, const std::wstring& id, const std:
     WriteLog((r.flgBOOT ? L"myORVX_Temp[i].flgBOOT = true -> " : L"myORVX_Temp[i].flgBOOT = false -> ") +
              r.strLPC);
 
-    const int32_t type = ReadDecimal(r.strID);
+    const int32_t type = LeadingInt(r.strID);
     if (type == 66) {
         const wchar_t first = version.empty() ? L'\0' : version[0];
         if (first == L'B' || first == L'b') {
@@ -156,10 +156,10 @@ void ModuleTables::FillModuleRecord(size_t j, const std::wstring& id, const std:
         if (IsOneOf(type, {34, 35})) r.strOTHER = VersionPart(version, 3);
     }
 
-    const int32_t p = FindModuleIndex(ReadDecimal(r.strID));
+    const int32_t p = FindModuleIndex(LeadingInt(r.strID));
     if (p == -1) return;
     MergeModule(j, p);
-    if (const int32_t group = GroupOf(ReadDecimal(m_known[static_cast<size_t>(p)].strID)); group != -1)
+    if (const int32_t group = GroupOf(LeadingInt(m_known[static_cast<size_t>(p)].strID)); group != -1)
         MergeModule(j, FindModuleIndex(group));
 }
 
@@ -189,11 +189,11 @@ void ModuleTables::NoteTypeReply(size_t place, const std::wstring& reply) {
     if (place >= m_known.size()) return;
     ModuleRecord& r = m_known[place];
     const std::wstring detected = reply.substr(0, 2);
-    if (ReadDecimal(detected) == 0) return;
+    if (LeadingInt(detected) == 0) return;
     r.flgDETECTED = true;
-    const bool boot = reply.size() > 2 && ReadDecimal(reply.substr(2, 2)) != 0;
+    const bool boot = reply.size() > 2 && LeadingInt(reply.substr(2, 2)) != 0;
     if (boot) r.flgBOOT = true;
-    WriteLog(L"NTD: Type=" + IndexText(L"%02X", ReadDecimal(r.strID)) + L", Detected Module=" + detected +
+    WriteLog(L"NTD: Type=" + IndexText(L"%02X", LeadingInt(r.strID)) + L", Detected Module=" + detected +
              (boot ? L", BOOT Mode = TRUE" : L", BOOT Mode = FALSE"));
 }
 
@@ -205,7 +205,7 @@ bool ModuleTables::CheckEq(const std::wstring& type, const std::wstring& part) {
     const int32_t wanted = static_cast<int32_t>(ReadHex(type).value_or(0));
     for (size_t i = 0; i < m_known.size(); ++i) {
         const ModuleRecord& r = m_known[i];
-        if (!r.flgDETECTED || ReadDecimal(r.strID) != wanted) continue;
+        if (!r.flgDETECTED || LeadingInt(r.strID) != wanted) continue;
         const std::wstring word = ToUpperAscii(part);
         const std::wstring* version = word == L"LPC"     ? &r.strLPC
                                       : word == L"DEC"   ? &r.strDEC
@@ -287,7 +287,7 @@ ScriptResult QsxInterpreter::ExeGetDataDis(const std::wstring& argument) {
 void QsxInterpreter::QueryModuleTypes() {
     ScriptLink& link = Link();
     for (size_t i = 0; i < m_modules.Known().size(); ++i) {
-        const int32_t type = ReadDecimal(m_modules.Known()[i].strID);
+        const int32_t type = LeadingInt(m_modules.Known()[i].strID);
         // A failing reply reads as no module.
         m_modules.NoteTypeReply(i, Trim(link.QueryEquipmentValue(IndexText(L"*?NTD%02X", type))));
     }

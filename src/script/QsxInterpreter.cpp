@@ -548,7 +548,7 @@ int32_t* QsxInterpreter::Variable(const std::wstring& field, bool decimalIndex) 
     if (decimalIndex) {
         const size_t first = !digits.empty() && (digits[0] == L'-' || digits[0] == L'+') ? 1 : 0;
         if (first < digits.size() && digits[first] >= L'0' && digits[first] <= L'9')
-            index = ReadDecimal(digits);
+            index = LeadingInt(digits);
     } else if (auto hex = ReadHex(digits)) {
         index = *hex; // unsigned: a negative index counts as above 255
     }
@@ -793,7 +793,7 @@ ScriptResult QsxInterpreter::WaitFlushing(const std::wstring& argument) {
     if (!Acting()) return 9;
     Log(L"Command executed : WAITFLUSHING  " + argument);
     if (argument.empty()) return 4;
-    Link().DelaySeconds(std::clamp(ReadDecimal(argument), 0, kMaxWaitSeconds));
+    Link().DelaySeconds(std::clamp(LeadingInt(argument), 0, kMaxWaitSeconds));
     return 9;
 }
 
@@ -817,7 +817,7 @@ ScriptResult QsxInterpreter::SwBaud(const std::wstring& argument) {
     if (!Acting()) return 9;
     Log(L"Command executed : SWBAUD  " + argument);
     if (argument.empty()) return 4;
-    Link().SetBaudRate(ReadDecimal(argument));
+    Link().SetBaudRate(LeadingInt(argument));
     return 9;
 }
 
@@ -847,7 +847,7 @@ void QsxInterpreter::CloseCom() {
 void QsxInterpreter::CharTicks(const std::wstring& argument) {
     if (!Acting()) return;
     Log(L"Command executed : CHARTICKS " + argument);
-    const int32_t count = ReadDecimal(argument) / 1000;
+    const int32_t count = LeadingInt(argument) / 1000;
     CArdelux40DlgShared::CommonFlag = count;
     Log(L"Result for CHARTICKS in seconds :" + std::to_wstring(count));
 }
@@ -1049,10 +1049,10 @@ ScriptResult QsxInterpreter::IfVersion(const std::wstring& argument, bool dis) {
             return p;
         };
         const auto eq = three(m_lastAnswer), qsx = three(operand);
-        const int32_t eqMajor = ReadDecimal(eq[0]), qsxMajor = ReadDecimal(qsx[0]);
+        const int32_t eqMajor = LeadingInt(eq[0]), qsxMajor = LeadingInt(qsx[0]);
         const float eqMinor = ReadFloat(eq[1] + L"." + eq[2]), qsxMinor = ReadFloat(qsx[1] + L"." + qsx[2]);
         if (op == L"=")
-            holds = ReadDecimal(eq[0] + eq[1] + eq[2]) == ReadDecimal(qsx[0] + qsx[1] + qsx[2]);
+            holds = LeadingInt(eq[0] + eq[1] + eq[2]) == LeadingInt(qsx[0] + qsx[1] + qsx[2]);
         else if (eqMajor != qsxMajor)
             holds = op == L"<" ? eqMajor < qsxMajor : eqMajor > qsxMajor;
         else
@@ -1137,7 +1137,7 @@ ScriptResult QsxInterpreter::Wait(const std::wstring& argument) {
     if (argument.empty()) return 4;
     // Slices, so that a stop is seen during a long wait; the runner then ends the run at the next line.
     using namespace std::chrono;
-    const auto end = steady_clock::now() + seconds(std::clamp(ReadDecimal(argument), 0, kMaxWaitSeconds));
+    const auto end = steady_clock::now() + seconds(std::clamp(LeadingInt(argument), 0, kMaxWaitSeconds));
     while (g_bRun) {
         const auto left = end - steady_clock::now();
         if (left <= steady_clock::duration::zero()) break;

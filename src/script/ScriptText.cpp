@@ -19,31 +19,6 @@ bool Contains(std::wstring_view text, std::wstring_view part) {
     return text.find(part) != std::wstring_view::npos;
 }
 
-int32_t ReadDecimal(std::wstring_view text) {
-    size_t i = 0;
-    while (i < text.size() && IsBlank(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) negative = text[i++] == L'-';
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
-        value = value * 10 + (text[i] - L'0');
-        if (value > int64_t(INT_MAX) + 1) value = int64_t(INT_MAX) + 1;
-    }
-    if (negative) value = -value;
-    if (value > INT_MAX) value = INT_MAX;
-    return static_cast<int32_t>(value);
-}
-
-namespace {
-int HexDigit(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return -1;
-}
-} // namespace
-
 std::optional<uint32_t> ReadHex(std::wstring_view text, size_t maxDigits) {
     size_t i = 0;
     while (i < text.size() && IsBlank(text[i]))
@@ -51,12 +26,12 @@ std::optional<uint32_t> ReadHex(std::wstring_view text, size_t maxDigits) {
     bool negative = false;
     if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) negative = text[i++] == L'-';
     if (i + 2 < text.size() && text[i] == L'0' && (text[i + 1] == L'x' || text[i + 1] == L'X') &&
-        HexDigit(text[i + 2]) >= 0)
+        ax::HexDigitValue(text[i + 2]) >= 0)
         i += 2;
     uint32_t value = 0;
     size_t digits = 0;
-    for (; i < text.size() && digits < maxDigits && HexDigit(text[i]) >= 0; ++i, ++digits)
-        value = value * 16 + static_cast<uint32_t>(HexDigit(text[i]));
+    for (; i < text.size() && digits < maxDigits && ax::HexDigitValue(text[i]) >= 0; ++i, ++digits)
+        value = value * 16 + static_cast<uint32_t>(ax::HexDigitValue(text[i]));
     if (digits == 0) return std::nullopt;
     return negative ? 0u - value : value;
 }

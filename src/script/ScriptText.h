@@ -16,9 +16,8 @@ using ax::Trim;
 std::wstring ToUpperAscii(std::wstring_view text);
 bool Contains(std::wstring_view text, std::wstring_view part);
 
-// A leading signed decimal integer ("%d"): white space skipped, 0 when there is none; saturates at the int32
-// limits.
-int32_t ReadDecimal(std::wstring_view text);
+// A leading signed decimal integer ("%d").
+using ax::LeadingInt;
 // A leading hexadecimal number ("%x"): white space, an optional sign and "0x" skipped; the low 32 bits;
 // nothing when no digit follows. `maxDigits` limits the digits read ("%2x").
 std::optional<uint32_t> ReadHex(std::wstring_view text, size_t maxDigits = SIZE_MAX);

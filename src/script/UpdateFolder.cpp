@@ -82,13 +82,13 @@ ScriptResult QsxInterpreter::ReadUpdateIni(std::wstring folder, std::wstring equ
             // The next equipment's block ends this one, so its script can never run for this equipment.
             const std::wstring head = Trim(line);
             if ((head.rfind(L"NAME=", 0) == 0 && ValueAfter(head, 5) != name) ||
-                (head.rfind(L"ID=", 0) == 0 && ReadDecimal(ValueAfter(head, 3)) != DetectedEquipmentId()))
+                (head.rfind(L"ID=", 0) == 0 && LeadingInt(ValueAfter(head, 3)) != DetectedEquipmentId()))
                 break;
         }
         if (Contains(line, name)) {
             nameValue = ValueAfter(line, 5);
         } else if (Contains(line, idText)) {
-            if (ReadDecimal(ValueAfter(line, 3)) == DetectedEquipmentId() && nameValue == name) {
+            if (LeadingInt(ValueAfter(line, 3)) == DetectedEquipmentId() && nameValue == name) {
                 selected = true;
                 if (morven) Log(L"Both Eq name and id are same");
             }

@@ -9,7 +9,7 @@ FourPartVersion ParseFourPartVersion(const std::wstring& text) {
     FourPartVersion version{};
     const auto parts = SplitFields(text, L".", version.size());
     for (size_t i = 0; i < parts.size(); ++i)
-        version[i] = ReadDecimal(parts[i]);
+        version[i] = LeadingInt(parts[i]);
     return version;
 }
 

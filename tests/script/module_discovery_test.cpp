@@ -66,7 +66,7 @@ TEST_P(ModuleDiscoveryTest, FillsTheTablesFromTheInstrument) {
     EXPECT_EQ(engine.Modules().Reported().size(), c.reported);
     std::set<int32_t> detected;
     for (const auto& record : engine.Modules().Known())
-        if (record.flgDETECTED) detected.insert(qsx::ReadDecimal(record.strID));
+        if (record.flgDETECTED) detected.insert(qsx::LeadingInt(record.strID));
     EXPECT_EQ(detected, c.detected);
     const std::string sent = sim->GetTranscript().FromPc();
     size_t typeQueries = 0;

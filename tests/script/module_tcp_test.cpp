@@ -33,7 +33,7 @@ TEST_F(ModuleTcpTest, TheEthernetFormDiscoversModulesAndDecidesOnThem) {
         << LogText();
     std::set<int32_t> detected;
     for (const auto& record : engine.Modules().Known())
-        if (record.flgDETECTED) detected.insert(qsx::ReadDecimal(record.strID));
+        if (record.flgDETECTED) detected.insert(qsx::LeadingInt(record.strID));
     EXPECT_EQ(detected, (std::set<int32_t>{1, 2, 3, 22, 52, 65, 66}));
     EXPECT_TRUE(Logged("ExeGetDataDIS() -> Result for the *?IDA03 command :34")) << "the type text alone";
     EXPECT_TRUE(Logged("Total Modules :4")) << "the Ethernet form always counts";

@@ -42,9 +42,9 @@ TEST(StatementLine, KeywordAndArgumentByTable) {
 }
 
 TEST(ScriptText, NumberReadersFollowTheCConversions) {
-    EXPECT_EQ(qsx::ReadDecimal(L"  -15x"), -15);
-    EXPECT_EQ(qsx::ReadDecimal(L"X"), 0);
-    EXPECT_EQ(qsx::ReadDecimal(L"99999999999"), INT32_MAX);
+    EXPECT_EQ(qsx::LeadingInt(L"  -15x"), -15);
+    EXPECT_EQ(qsx::LeadingInt(L"X"), 0);
+    EXPECT_EQ(qsx::LeadingInt(L"99999999999"), INT32_MAX);
     EXPECT_EQ(qsx::ReadHex(L"05)"), 5u);
     EXPECT_EQ(qsx::ReadHex(L" 0x1F"), 31u);
     EXPECT_EQ(qsx::ReadHex(L"-1"), 0xFFFFFFFFu);
