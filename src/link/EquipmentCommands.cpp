@@ -91,7 +91,7 @@ void CEquipmentCommands::LogCommandResultShort(const std::wstring& command, cons
 void CEquipmentCommands::DelaySeconds(int seconds) {
     OpenWhenClosed();
     WriteLog(L"Delay introduced for " + std::to_wstring(seconds) + L" seconds");
-    SleepMs(seconds * 1000);
+    SleepUnlessStopped(seconds * 1000);
     SerialChannel channel;
     std::string bytes = channel.ReadOnce(4096);
     LogRawBytes(bytes, std::wstring());
@@ -101,14 +101,7 @@ void CEquipmentCommands::SetBaudRate(int baudRate) {
     if (g_SerialPort.IsOpen()) g_SerialPort.Close();
     std::wstring port = Record().E_ComPort;
     OpenEquipmentPort(port);
-    if (baudRate == 115200 || baudRate == 230400) {
-        g_SerialPort.Setup(baudRate, 8, 0, 0);
-        WriteLog(std::to_wstring(baudRate) + L" baud rate is assigned for the port :" + port +
-                 L" successfully");
-    } else {
-        g_SerialPort.Setup(115200, 8, 0, 0);
-        WriteLog(L"115200 baud rate is assigned for the port by default");
-    }
+    g_SerialPort.Setup(AssignBaudRate(baudRate, port), 8, 0, 0);
 }
 
 std::wstring CEquipmentCommands::QueryEquipmentValue(const std::wstring& command) {

@@ -77,14 +77,16 @@ void CEquipmentCommands_Telnet::ClosePort(const std::wstring&) {
 
 void CEquipmentCommands_Telnet::SetBaudRate(int baudRate) {
     OpenEquipmentPort();
-    // The serial port gets the rate as on the serial link; the TCP link has none.
-    CEquipmentCommands().SetBaudRate(baudRate);
+    // The TCP link has no rate. The serial port takes it only when it is already open: opening the port
+    // named in the record could reach another instrument.
+    const int assigned = AssignBaudRate(baudRate, Record().E_ComPort);
+    if (g_SerialPort.IsOpen()) g_SerialPort.Setup(assigned, 8, 0, 0);
 }
 
 void CEquipmentCommands_Telnet::DelaySeconds(int seconds) {
     OpenWhenClosed();
     WriteLog(L"Delay introduced for " + std::to_wstring(seconds) + L" seconds");
-    SleepMs(seconds * 1000 + 200);
+    SleepUnlessStopped(seconds * 1000 + 200);
     WriteLog(g_TelnetSocket.Receive(100));
 }
 

@@ -1,6 +1,9 @@
 #include "link/LinkExchange.h"
 
+#include <algorithm>
+
 #include "link/LinkText.h"
+#include "link/RunFlags.h"
 #include "link/Serial.h"
 #include "link/TelnetSocket.h"
 #include "platform/Time.h"
@@ -9,6 +12,12 @@ namespace eqlink {
 
 void SleepMs(int ms) {
     if (ms > 0) ax::SleepMs(static_cast<uint32_t>(ms));
+}
+
+void SleepUnlessStopped(int ms) {
+    const RunWatch watch;
+    for (int left = ms; left > 0 && !watch.Stopped(); left -= 100)
+        SleepMs(std::min(left, 100));
 }
 
 int SerialChannel::TryByte(char target) {

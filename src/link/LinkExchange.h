@@ -67,5 +67,7 @@ struct Outcome {
 Outcome Exchange(LinkChannel& channel, const std::string& line, const Steps& steps);
 
 void SleepMs(int ms);
+// Sleeps `ms` in short slices; the user's stop (as RunWatch sees it) ends the sleep early.
+void SleepUnlessStopped(int ms);
 
 } // namespace eqlink

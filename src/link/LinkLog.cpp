@@ -91,4 +91,14 @@ void LogRawBytes(std::string bytes, const std::wstring& command) {
     WriteLogBytes(bytes.data(), bytes.size());
 }
 
+int AssignBaudRate(int baudRate, const std::wstring& port) {
+    if (baudRate == 115200 || baudRate == 230400) {
+        WriteLog(std::to_wstring(baudRate) + L" baud rate is assigned for the port :" + port +
+                 L" successfully");
+        return baudRate;
+    }
+    WriteLog(L"115200 baud rate is assigned for the port by default");
+    return 115200;
+}
+
 } // namespace eqlink

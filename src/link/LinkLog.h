@@ -57,4 +57,7 @@ bool LineFits(const std::string& line, size_t maxBytes, const std::wstring& comm
 // out.
 void LogRawBytes(std::string bytes, const std::wstring& command);
 
+// The rate SetBaudRate gives the serial port: 115200 or 230400 as asked, else 115200; logs which.
+int AssignBaudRate(int baudRate, const std::wstring& port);
+
 } // namespace eqlink

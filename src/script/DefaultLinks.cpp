@@ -79,11 +79,6 @@ public:
     }
     void Open() override { m_commands.OpenEquipmentPort(); }
     void Close() override { m_commands.ClosePort(); }
-    // The TCP link has no rate of its own: the connection is made afresh and awaits the instrument's XON.
-    void SetBaudRate(int baudRate) override {
-        m_commands.OpenEquipmentPort();
-        WriteLog(L"No baud rate on the Ethernet link: " + std::to_wstring(baudRate) + L" not applied");
-    }
     // The "*FL"/"*LR" header and frames with the Ethernet class's own waits.
     std::wstring SendResourceHeader(const std::wstring& header) override {
         return m_commands.SendCommandHandshake(header);

@@ -1,8 +1,12 @@
 // The Ethernet link: the TCP client and the Ethernet command class against the instrument double on TCP.
 #include <chrono>
 #include <functional>
+#include <thread>
 
+#include "link/EquipmentCommands.h"
 #include "link/EquipmentCommandsTelnet.h"
+#include "link/Serial.h"
+#include "link/TelnetSocket.h"
 #include "LinkFixture.h"
 
 namespace {
@@ -194,3 +198,32 @@ TEST_F(TelnetCommandsTest, BlocksCarryTheirCheckByte) {
 }
 
 } // namespace
+
+TEST_F(TelnetCommandsTest, DelaysEndOnTheUsersStopOnBothLinks) {
+    Serial();
+    Ethernet();
+    for (const bool tcp : {false, true}) {
+        g_bRun = true;
+        std::thread stopper([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            g_bRun = false;
+        });
+        const auto start = Clock::now();
+        if (tcp)
+            CEquipmentCommands_Telnet().DelaySeconds(600);
+        else
+            CEquipmentCommands().DelaySeconds(600);
+        stopper.join();
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(60)) << (tcp ? "TCP" : "serial");
+    }
+}
+
+TEST_F(TelnetCommandsTest, BaudRateLeavesAClosedSerialPortClosed) {
+    Serial();
+    Ethernet();
+    g_SerialPort.Close();
+    CEquipmentCommands_Telnet().SetBaudRate(230400);
+    EXPECT_FALSE(g_SerialPort.IsOpen());
+    EXPECT_TRUE(g_TelnetSocket.IsConnected());
+    EXPECT_NE(DayLog().find("230400 baud rate is assigned for the port :"), std::string::npos);
+}

@@ -76,7 +76,7 @@ TEST_F(TcpHexSendTest, StoppedRecordSendToTvEquipmentResetsItsRateOverTcp) {
     EXPECT_EQ(Send<CQsxScript_Telnet>("OPENCOM\nSENDMOTO fw.s19 *MT\n"), 10);
     const std::string sent = instrument.GetTranscript().FromPc();
     EXPECT_EQ(sent.substr(sent.size() - 10), "*SB115200\r") << "the raw rate command ends the send";
-    EXPECT_TRUE(Logged("No baud rate on the Ethernet link: 230400 not applied"));
+    EXPECT_NE(LogText().find("230400 baud rate is assigned for the port :"), std::string::npos);
     EXPECT_EQ(serialPort.Events(), 0);
     EXPECT_EQ(sim->GetTranscript().FromPc(), "");
 }
