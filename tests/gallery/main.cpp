@@ -23,37 +23,6 @@ using namespace ax::ui;
 
 namespace {
 
-// The Ethernet dialog's look until its own class lands: background, label colours and fonts, hidden port.
-class EthernetPreview : public Dialog {
-public:
-    EthernetPreview() : Dialog(353) {}
-
-protected:
-    bool OnInitDialog() override {
-        SetIcon(128, true);
-        auto label = [&](int id, Colour colour, int height) {
-            Label l = Item<Label>(id);
-            l.SetTextColor(colour);
-            l.SetFont(L"Arial", height, 700);
-            l.SetTransparent();
-        };
-        label(3856, RGB(0, 0, 225), 20);
-        label(3853, RGB(0, 0, 0), 14);
-        label(3491, RGB(0, 0, 0), 14);
-        label(3934, RGB(176, 23, 31), 12);
-        label(3935, RGB(176, 23, 31), 12);
-        label(3456, RGB(0, 0, 225), 16);
-        SetDlgItemText(3934, L"Please enter the IP address");
-        SetDlgItemText(3456, L"Please wait...");
-        Item<IpAddressCtrl>(3872).SetAddress(192, 168, 1, 20);
-        return true;
-    }
-    bool OnEraseBkgnd(DC& dc) override {
-        dc.DrawBitmap(370, 0, 0);
-        return true;
-    }
-};
-
 // A modal run in real windows: a worker writes a label and posts a message, a timer ends the dialog once the
 // message has arrived.
 class ModalProbe : public Dialog {
@@ -103,8 +72,6 @@ std::unique_ptr<Dialog> Open(int id) {
         return std::make_unique<app::Splash1>();
     case 300:
         return std::make_unique<app::CAbout>();
-    case 353:
-        return std::make_unique<EthernetPreview>();
     default:
         return std::make_unique<Dialog>(id);
     }
