@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -42,29 +43,37 @@ TcpClient::ConnectResult TcpClient::Connect(const std::string& address, uint16_t
     }
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    std::unique_lock lock(m_inUse);
     m_fd = fd;
     return ConnectResult::Connected;
 }
 
 void TcpClient::Close() {
-    if (m_fd < 0) return;
-    ::close(m_fd);
+    const int fd = m_fd;
+    if (fd < 0) return;
+    // Wakes a send or receive blocked on the socket, which then leaves.
+    ::shutdown(fd, SHUT_RDWR);
+    std::unique_lock lock(m_inUse);
+    if (m_fd != fd) return;
+    ::close(fd);
     m_fd = -1;
 }
 
 bool TcpClient::Send(const void* data, size_t length) {
-    if (m_fd < 0) return false;
+    std::shared_lock lock(m_inUse);
+    const int fd = m_fd;
+    if (fd < 0) return false;
     const auto* bytes = static_cast<const unsigned char*>(data);
     size_t sent = 0;
     while (sent < length) {
-        ssize_t n = ::send(m_fd, bytes + sent, length - sent, MSG_NOSIGNAL);
+        ssize_t n = ::send(fd, bytes + sent, length - sent, MSG_NOSIGNAL);
         if (n > 0) {
             sent += static_cast<size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
-            pollfd p{m_fd, POLLOUT, 0};
+            pollfd p{fd, POLLOUT, 0};
             if (::poll(&p, 1, 30000) <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
             continue;
         }
@@ -75,9 +84,11 @@ bool TcpClient::Send(const void* data, size_t length) {
 
 TcpClient::ReceiveStatus TcpClient::Receive(void* buffer, size_t length, size_t& got, int timeoutMs) {
     got = 0;
-    if (m_fd < 0) return ReceiveStatus::Error;
+    std::shared_lock lock(m_inUse);
+    const int fd = m_fd;
+    if (fd < 0) return ReceiveStatus::Error;
     if (length == 0) return ReceiveStatus::Data;
-    pollfd p{m_fd, POLLIN, 0};
+    pollfd p{fd, POLLIN, 0};
     int r;
     do {
         r = ::poll(&p, 1, timeoutMs);
@@ -85,7 +96,7 @@ TcpClient::ReceiveStatus TcpClient::Receive(void* buffer, size_t length, size_t&
     if (r == 0) return ReceiveStatus::Timeout;
     if (r < 0) return ReceiveStatus::Error;
     for (;;) {
-        ssize_t n = ::recv(m_fd, buffer, length, 0);
+        ssize_t n = ::recv(fd, buffer, length, 0);
         if (n > 0) {
             got = static_cast<size_t>(n);
             return ReceiveStatus::Data;

@@ -1,8 +1,10 @@
 #pragma once
 // A blocking TCP client over POSIX sockets: dotted IPv4 addresses only (no name look-up), a bounded connect,
 // sends that never raise SIGPIPE, and receives that tell data, time-out and a closed connection apart.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <shared_mutex>
 #include <string>
 
 namespace ax {
@@ -19,6 +21,8 @@ public:
 
     // `address` must be a dotted IPv4 address; 255.255.255.255 and 0.0.0.0 are refused.
     ConnectResult Connect(const std::string& address, uint16_t port, int timeoutMs);
+    // Safe while another thread sends or receives: that call wakes and fails, and the socket is released only
+    // after it has left, so it can never touch a descriptor the process has since reused.
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
 
@@ -28,7 +32,9 @@ public:
     ReceiveStatus Receive(void* buffer, size_t length, size_t& got, int timeoutMs);
 
 private:
-    int m_fd = -1;
+    std::atomic<int> m_fd{-1};
+    // Sends and receives hold it shared; releasing the socket takes it alone.
+    std::shared_mutex m_inUse;
 };
 
 } // namespace ax
