@@ -184,11 +184,6 @@ void ReadExtendedOptions(Commands& commands, std::initializer_list<const wchar_t
     WriteLog(L"Result for *?IDEXT = " + ext);
 }
 
-void LogBootWindow(const std::wstring& name) {
-    WriteLog(std::wstring(kBootLine) + L"\n\t\t\t\tBOOT MODE WINDOW INVOKED\n" + kBootLine +
-             L"\nEquipment name :" + name);
-}
-
 // The boot-mode question; Yes runs `accepted` and hands the equipment to the boot-mode page in place of the
 // main window.
 int OfferBootMode(CArdelux40Dlg& window, const std::function<void()>& accepted = {}) {
@@ -244,16 +239,6 @@ int Failed() {
     return kDetailsFailed;
 }
 
-// The access command of `type` with `commands`; empty, with nothing sent, when no code is configured.
-template <typename Commands> std::wstring SendAccessCommand(Commands& commands, int type) {
-    const std::wstring code = EquipmentAccessCommand(type);
-    if (code.empty()) {
-        WriteLog(L"No access code configured for command type " + std::to_wstring(type));
-        return L"";
-    }
-    return commands.SendAckCommand(code);
-}
-
 // "1.02.3" becomes "1.02"; a version without "." gets one.
 std::wstring ShortVersion(const std::wstring& version) {
     const size_t first = version.find(L'.');
@@ -292,6 +277,11 @@ std::wstring ReadProductNumberTv() {
 
 std::wstring ReadProductNumberQsx() {
     return ReadProductNumber(L"", L"*?PP5700000F", L"*P");
+}
+
+void LogBootWindow(const std::wstring& name) {
+    WriteLog(std::wstring(kBootLine) + L"\n\t\t\t\tBOOT MODE WINDOW INVOKED\n" + kBootLine +
+             L"\nEquipment name :" + name);
 }
 
 std::wstring EquipmentAccessCommand(int commandType) {

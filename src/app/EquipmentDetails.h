@@ -2,6 +2,8 @@
 // What the equipment tells about itself once its family is known: the basic details read with the classic or
 // the Morven command set, the identification answer split into model code, option bits and equipment id, and
 // the summary the daily log keeps of the identified equipment.
+#include "foundation/Log.h"
+
 #include <cstdint>
 #include <string>
 
@@ -45,6 +47,17 @@ std::wstring DecodeProductNumber(const std::wstring& value, const std::wstring& 
 // (Server.xml "AccessCode0".."AccessCode2"); empty when not configured. The code is masked in every later
 // log record.
 std::wstring EquipmentAccessCommand(int commandType);
+// The access command of `type` with `commands`; empty, with nothing sent, when no code is configured.
+template <typename Commands> std::wstring SendAccessCommand(Commands& commands, int type) {
+    const std::wstring code = EquipmentAccessCommand(type);
+    if (code.empty()) {
+        WriteLog(L"No access code configured for command type " + std::to_wstring(type));
+        return L"";
+    }
+    return commands.SendAckCommand(code);
+}
+// The log entry of an equipment handed to the boot-mode page.
+void LogBootWindow(const std::wstring& name);
 
 // Splits "model.options.id" into E_FamilyID, Options and EquipmentId of the record and logs the product and
 // the options that are set, named by the table of the command set of `fileFormat` ("XML": Morven).

@@ -51,7 +51,6 @@ std::vector<std::wstring> DotParts(const std::wstring& text) {
     return parts;
 }
 
-// The family record of the subfamily `name`: from the server's reply, else from Equipment.xml.
 // One query of the details: "Sending the <kind> command :" logged first; "ERR" logs the failure, empties the
 // record and gives nothing; else the answer is logged after `shown`.
 std::optional<std::wstring> AskDetail(CEquipmentCommands_Telnet& link, const wchar_t* kind,
@@ -69,6 +68,7 @@ std::optional<std::wstring> AskDetail(CEquipmentCommands_Telnet& link, const wch
     return answer;
 }
 
+// The family record of the subfamily `name`: from the server's reply, else from Equipment.xml.
 bool FamilyForSubfamily(const std::wstring& name, FamilyRecord& family) {
     const std::wstring reply = ax::Trim(CheckFamilyOnServer(L"RS232", name));
     if (reply.find(L"fname=") != std::wstring::npos) {
@@ -189,19 +189,13 @@ int TelnetDlg::GetBasicDetails_Telnet(EthernetAttempt& attempt, const FamilyReco
             r.E_Name = name;
             r.E_SerialNo = family.frecovery;
         });
-        WriteLog(
-            L"----------------------------\n\t\t\t\tBOOT MODE WINDOW INVOKED\n----------------------------\n"
-            L"Equipment name :" +
-            name);
+        LogBootWindow(name);
         return kDetailsBootMode;
     }
     WriteLog(L"Equipment is in Normal mode : " + name);
     if (attempt.Stopped()) return kDetailsFailed;
     // The service access of the Morven form, whatever the family's command type; its answer does not count.
-    if (const std::wstring access = EquipmentAccessCommand(2); access.empty())
-        WriteLog(L"No access code configured for command type 2");
-    else
-        link.SendAckCommand(access);
+    SendAccessCommand(link, 2);
 
     if (attempt.Stopped()) return kDetailsFailed;
     const auto id = AskDetail(link, L"ID", family.fceid, L"ID details", L" Equipment ID No. : ");

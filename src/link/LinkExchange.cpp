@@ -1,6 +1,8 @@
 #include "link/LinkExchange.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "link/LinkText.h"
 #include "link/RunFlags.h"
@@ -15,9 +17,12 @@ void SleepMs(int ms) {
 }
 
 void SleepUnlessStopped(int ms) {
+    using namespace std::chrono;
     const RunWatch watch;
-    for (int left = ms; left > 0 && !watch.Stopped(); left -= 100)
-        SleepMs(std::min(left, 100));
+    const auto end = steady_clock::now() + milliseconds(ms);
+    for (auto left = end - steady_clock::now(); left > steady_clock::duration::zero() && !watch.Stopped();
+         left = end - steady_clock::now())
+        std::this_thread::sleep_for(std::min<steady_clock::duration>(left, milliseconds(100)));
 }
 
 int SerialChannel::TryByte(char target) {

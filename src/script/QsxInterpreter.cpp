@@ -11,6 +11,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
+#include "link/LinkExchange.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "script/ScriptFiles.h"
@@ -1135,14 +1136,8 @@ ScriptResult QsxInterpreter::Wait(const std::wstring& argument) {
     if (!Acting()) return 9;
     Log(L"Command executed : WAIT  " + argument);
     if (argument.empty()) return 4;
-    // Slices, so that a stop is seen during a long wait; the runner then ends the run at the next line.
-    using namespace std::chrono;
-    const auto end = steady_clock::now() + seconds(std::clamp(LeadingInt(argument), 0, kMaxWaitSeconds));
-    while (g_bRun) {
-        const auto left = end - steady_clock::now();
-        if (left <= steady_clock::duration::zero()) break;
-        std::this_thread::sleep_for(std::min<steady_clock::duration>(left, milliseconds(100)));
-    }
+    // A stop ends the wait; the runner then ends the run at the next line.
+    eqlink::SleepUnlessStopped(std::clamp(LeadingInt(argument), 0, kMaxWaitSeconds) * 1000);
     return 9;
 }
 
