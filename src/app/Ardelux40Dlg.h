@@ -5,7 +5,7 @@
 // only to call its operations.
 #include "app/CaptionSkin.h"
 #include "app/MainWindowServices.h"
-#include "app/PendingPage.h"
+#include "app/PageRegistry.h"
 #include "app/SharedControls.h"
 #include "app/TrayNot.h"
 #include "app/WorkerThread.h"
@@ -162,7 +162,7 @@ public:
     std::atomic<int> DetectedPortCount{0};
 
     // The pages, created hidden by CreatePages with these titles.
-    PendingPage m_automaticPage, m_bootPage, m_manualPage, m_resourcePage, m_toolsPage, m_profilePage;
+    MainWindowPage m_automaticPage, m_bootPage, m_manualPage, m_resourcePage, m_toolsPage, m_profilePage;
 
     // The worker thread slots.
     WorkerThread m_catalogueThread, m_flashThread, m_portCheckThread, m_detectionThread, m_versionCheckThread,

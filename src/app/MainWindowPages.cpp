@@ -24,7 +24,7 @@ int SerialBaudRate(int recorded) {
 }
 
 void CArdelux40Dlg::CreatePages() {
-    const std::pair<PendingPage*, const wchar_t*> pages[] = {{&m_automaticPage, L"Automatic"},
+    const std::pair<MainWindowPage*, const wchar_t*> pages[] = {{&m_automaticPage, L"Automatic"},
                                                              {&m_bootPage, L"Boot"},
                                                              {&m_manualPage, L"Manual"},
                                                              {&m_resourcePage, L"Resource"},

@@ -36,7 +36,7 @@ void ServerServices::AvailabilityCheck(CArdelux40Dlg&) {
 void ServerServices::StolenCheck(CArdelux40Dlg& window) {
     if (!CheckStolenEquipment() || g_bCloseRequested) return;
     window.m_bStolen = true;
-    PendingPage& page = window.m_bManualMode ? window.m_manualPage : window.m_profilePage;
+    Window& page = window.m_bManualMode ? window.m_manualPage : window.m_profilePage;
     MessageBox(&page, g_pXmlGlobalObj->GetLanguageText(95), L"KORVAN", MB_OK | MB_ICONINFORMATION);
     page.ShowWindow(SW_HIDE);
     window.PostMessage(WM_CLOSE);

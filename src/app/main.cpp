@@ -1,6 +1,7 @@
 #include "app/Ardelux40App.h"
 #include "foundation/WinVersion.h"
 #include "ui/wx/WxBackend.h"
+#include "update/UpdatePages.h"
 
 #include <cstdio>
 #include <string>
@@ -9,6 +10,7 @@
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     WinVersionInfo versionDetection;
+    ax::update::RegisterUpdatePages();
     CArdelux40App app;
     if (!ax::ui::wx::Start(argc, argv)) {
         std::fprintf(stderr,

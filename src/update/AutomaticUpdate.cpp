@@ -1,0 +1,510 @@
+#include "update/AutomaticUpdate.h"
+
+#include "app/FamilyCatalogue.h"
+#include "app/WindowPosition.h"
+#include "foundation/Globals.h"
+#include "foundation/Log.h"
+#include "foundation/Settings.h"
+#include "foundation/WebPage.h"
+#include "plans/SignalTypeInfo.h"
+#include "platform/FileNames.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "server/Download.h"
+#include "server/Reminder.h"
+#include "server/Servlets.h"
+#include "server/Unzipper.h"
+#include "server/WebForm.h"
+#include "ui/CommonDialogs.h"
+
+#include <cerrno>
+#include <cstring>
+#include <cwctype>
+#include <filesystem>
+#include <fstream>
+
+using namespace ax::ui;
+using plans::SignalTypeInfo;
+
+namespace ax::update {
+
+namespace {
+enum : int {
+    kUpdate = 1,
+    kCancel = 2,
+    kRunQsx = 1000,
+    kTitle = 1008,
+    kStatusCaption = 1009,
+    kFeatures = 1020,
+    kBar = 1021,
+    kProgressCaption = 1023,
+    kProgress = 1024,
+    kFeaturesCaption = 1025,
+    kVersionCaption = 1026,
+    kHome = 1060,
+    kManual = 1061,
+    kResource = 1062,
+    kTools = 1070,
+    kVersion = 1089,
+    kStatus = 1275,
+    kModelCaption = 3946,
+    kModel = 3948,
+};
+constexpr wchar_t kSuccess[] = L"SUCCEESS";
+constexpr wchar_t kError[] = L"ERROR";
+constexpr int kAboutCommand = 16;
+
+EquipmentRecord Record() {
+    return g_pXmlGlobalObj->Equipment();
+}
+} // namespace
+
+std::vector<std::wstring> AnswerFields(const std::wstring& answer, size_t limit) {
+    std::vector<std::wstring> fields;
+    std::wstring piece;
+    for (wchar_t c : answer + L"<") {
+        if (c != L'<' && c != L'>') {
+            piece += c;
+            continue;
+        }
+        if (!piece.empty() && fields.size() < limit) fields.push_back(piece);
+        piece.clear();
+    }
+    return fields;
+}
+
+std::vector<std::wstring> AvailabilityFields(std::wstring answer) {
+    std::wstring clean;
+    for (wchar_t c : answer)
+        if (c != L'\r' && c != L'\n') clean += c;
+    const size_t e = clean.find(L'E');
+    if (e == std::wstring::npos) return {};
+    return AnswerFields(clean.substr(e + 1), 3);
+}
+
+AutomaticUpdate::AutomaticUpdate(Window* parent)
+    : Dialog(kTemplate, parent), m_skin(*this, app::SkinVariant::Full) {}
+
+AutomaticUpdate::~AutomaticUpdate() {
+    g_nDownloadAbort = 1;
+    m_worker.Join();
+    UnbindEngineControls(qsx::UpdatePage::Automatic);
+}
+
+bool AutomaticUpdate::OnInitDialog() {
+    Dialog::OnInitDialog();
+    m_skin.SetUp(kTemplate, L"IDD_AUTOMATIC");
+    BindEngineControls(qsx::UpdatePage::Automatic, *this, kBar, kStatus, kProgress);
+    HandleMessage(WM_SHOWWINDOW, [this](WPARAM shown, LPARAM) {
+        OnShow(shown != 0);
+        return LRESULT(0);
+    });
+    HandleMessage(WM_MOUSELEAVE, [this](WPARAM, LPARAM) {
+        SaveWindowPosition(*this);
+        return LRESULT(0);
+    });
+    HandleCommand(kHome, [this] { Navigate(*this, kAutomaticTitle, kMainTitle, true); });
+    HandleCommand(kManual, [this] {
+        WriteLog(L"Manual Update invoked from Automatic Update");
+        m_worker.RequestStop();
+        Navigate(*this, kAutomaticTitle, kManualTitle, true);
+    });
+    HandleCommand(kResource, [this] {
+        WriteLog(L"Resource Update invoked from Automatic Update");
+        m_worker.RequestStop();
+        Navigate(*this, kAutomaticTitle, kResourceTitle, true);
+    });
+    HandleCommand(kRunQsx, [this] { Navigate(*this, kAutomaticTitle, kProfileTitle, true); });
+    HandleCommand(kTools, [this] {
+        LogToolsStarted();
+        Navigate(*this, kAutomaticTitle, kToolsTitle, true);
+    });
+    ApplyStyles();
+    ApplyTexts();
+    return true;
+}
+
+void AutomaticUpdate::OnSysCommand(unsigned id, LPARAM lParam) {
+    if ((id & 0xFFF0) == kAboutCommand) return;
+    Dialog::OnSysCommand(id, lParam);
+}
+
+bool AutomaticUpdate::OnEraseBkgnd(DC& dc) {
+    return m_skin.EraseBackground(dc);
+}
+
+void AutomaticUpdate::ApplyStyles() {
+    GetDlgItem(kUpdate).EnableWindow(false);
+    StyleCaption(Item<Label>(kTitle), 18, RGB(0, 0, 255));
+    for (int id : {kModelCaption, kVersionCaption, kFeaturesCaption, kProgressCaption, kStatusCaption})
+        StyleCaption(Item<Label>(id), 14, RGB(0, 0, 0));
+    StyleCaption(Item<Label>(kModel), 14, RGB(15, 33, 145));
+    StyleCaption(Item<Label>(kVersion), 16, RGB(255, 0, 0), 400);
+    StyleEngineLabel(Item<Label>(kStatus), 15);
+    StyleEngineLabel(Item<Label>(kProgress), 14);
+    SetDlgItemText(kProgress, L"");
+    Item<ProgressCtrl>(kBar).SetPos(0);
+    m_downloadRunning = false;
+}
+
+void AutomaticUpdate::ApplyTexts() {
+    const std::pair<int, int> texts[] = {
+        {kTitle, 31},   {kModelCaption, 20}, {kVersionCaption, 35}, {kFeaturesCaption, 36},
+        {kProgressCaption, 39}, {kStatusCaption, 161}, {kUpdate, 28},    {kCancel, 29},
+        {kHome, 8},     {kManual, 26},       {kResource, 27},       {kRunQsx, 464},
+        {kTools, 503}};
+    for (auto [id, text] : texts)
+        SetDlgItemText(id, Text(text));
+    SetDlgItemText(kModel, Record().E_Name);
+}
+
+void AutomaticUpdate::InitTooltips() {
+    m_toolTips = std::make_unique<ToolTipCtrl>();
+    m_toolTips->Create(*this);
+    const std::pair<int, std::wstring> tips[] = {{kManual, Text(451)}, {kResource, Text(452)},
+                                                 {kTools, Text(453)},  {kUpdate, Text(454)},
+                                                 {kCancel, Text(457)}, {kRunQsx, Text(464)}};
+    for (const auto& [id, tip] : tips) {
+        m_toolTips->AddTool(GetDlgItem(id), tip);
+        GetDlgItem(id).SetTipText(tip);
+    }
+    m_toolTips->Activate(true);
+}
+
+void AutomaticUpdate::OnShow(bool shown) {
+    MoveToSavedPosition(*this);
+    if (shown) SetWindowText(L"Ardelux 4 - " + Text(31));
+    ApplyStyles();
+    ApplyTexts();
+    m_availableVersion.clear();
+    const std::wstring mode = g_strMode.Get();
+    std::wstring answer;
+    if (mode.find(L"Ardelux") != std::wstring::npos)
+        answer = mode.substr(std::min(mode.size(), std::wstring(L"Ardelux").size()));
+    else if (mode.find(L"Manual") != std::wstring::npos)
+        answer = mode.substr(std::min(mode.size(), size_t(6)));
+    g_strMode = L"";
+    const auto fields = AvailabilityFields(answer);
+    m_availableVersion = fields.size() > 1 ? fields[1] : L"";
+    SetDlgItemText(kVersion, m_availableVersion);
+    SetDlgItemText(kFeatures, fields.empty() ? L"" : fields[0]);
+    SetDlgItemText(kStatus, Text(82));
+    GetDlgItem(kUpdate).EnableWindow(true);
+    InitTooltips();
+    GetDlgItem(kResource).EnableWindow(Record().E_FamilyName != L"ORVEX BOX");
+}
+
+void AutomaticUpdate::OnUpdate() {
+    if (Record().E_FamilyName.empty()) {
+        ErrorBox(*this, Text(142));
+        WriteLog(L"Wrong family ID found");
+        return;
+    }
+    m_worker.Start([this] {
+        WriteLog(L"Automatic Update worker thread started");
+        AutomaticUpdateWorker();
+    });
+}
+
+void AutomaticUpdate::SetAutomaticControls(bool enable) {
+    for (int id : {kUpdate, kHome, kManual, kRunQsx, kResource, kTools})
+        GetDlgItem(id).EnableWindow(enable);
+    SetDlgItemText(kCancel, Text(enable ? 29 : 40));
+    Invalidate(true);
+}
+
+void AutomaticUpdate::LeaveAutomaticPage() {
+    Navigate(*this, kAutomaticTitle, kMainTitle, true);
+}
+
+void AutomaticUpdate::GiveUp() {
+    SetAutomaticControls(true);
+    LeaveAutomaticPage();
+}
+
+void AutomaticUpdate::StopAutomaticUpdate() {
+    if (g_bRun) {
+        AskStopScript(*this);
+    } else if (m_downloadRunning) {
+        if (AskYesNo(*this, Text(348), Text(74))) {
+            g_nDownloadAbort = 1;
+            m_downloadRunning = false;
+        }
+    } else {
+        WriteLog(L"********Automatic Update exited************");
+        GetDlgItem(kUpdate).EnableWindow(true);
+        m_worker.RequestStop();
+        LeaveAutomaticPage();
+    }
+}
+
+bool AutomaticUpdate::ParseServerError(const std::wstring& answer) {
+    static const std::pair<const wchar_t*, const wchar_t*> rules[] = {
+        {L"ServerError", L"Internet down or Server unavailable"},
+        {L"MysqlError", L"Problem in retrieving details from the Server"},
+        {L"Error", L"Problem in retrieving details from the Server"},
+        {L"Servlet Could not", L"Problem in retrieving details from the Server"},
+        {L"JDBC Driver not", L"Problem in retrieving details from the Server"}};
+    for (auto [word, line] : rules)
+        if (SignalTypeInfo::ContainsNoCase(answer, word)) {
+            WriteLog(line);
+            ErrorBox(*this, Text(65));
+            return false;
+        }
+    return true;
+}
+
+namespace {
+std::wstring AskServlet(const std::wstring& key) {
+    const std::wstring servlet = g_pXmlGlobalObj->GetServerValue(key);
+    WriteLog(servlet + L"servlet called.");
+    std::wstring answer;
+    for (wchar_t c : ax::Trim(ServletEquipmentQuery(servlet)))
+        if (c != L'\r' && c != L'\n') answer += c;
+    return answer;
+}
+
+// The registration link with the model item named after the equipment ("+" spelt "PLUS").
+std::wstring RegistrationLink(const std::wstring& answer, const std::wstring& equipmentName) {
+    std::wstring link = answer;
+    std::vector<std::wstring> pieces;
+    std::wstring piece;
+    for (wchar_t c : answer + L"&") {
+        if (c != L'&') {
+            piece += c;
+        } else if (!piece.empty()) {
+            pieces.push_back(piece);
+            piece.clear();
+        }
+    }
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        if (pieces[i].find(L"model=") == std::wstring::npos) continue;
+        std::wstring name;
+        for (wchar_t c : equipmentName)
+            name += c == L'+' ? std::wstring(L"PLUS") : std::wstring(1, c);
+        const std::wstring item = L"model=" + name;
+        for (size_t at = 0; (at = link.find(pieces[i], at)) != std::wstring::npos; at += item.size())
+            link.replace(at, pieces[i].size(), item);
+        break;
+    }
+    return link;
+}
+} // namespace
+
+// Steps 4 to 8: the firmware answer of the server, with the registration of a new equipment between.
+bool AutomaticUpdate::QueryFirmware() {
+    std::wstring answer = AskServlet(L"1");
+    if (answer.empty()) {
+        WriteLog(L"Internet down or Server unavailable");
+        ErrorBox(*this, Text(65));
+        return false;
+    }
+    if (SignalTypeInfo::ContainsNoCase(answer, L"Newuser")) {
+        const std::wstring link = RegistrationLink(answer, Record().E_Name);
+        WriteLog(L"New user found for this equipment");
+        if (g_pXmlGlobalObj->GetClientValue(L"Others", L"Language").empty())
+            g_pXmlGlobalObj->SetClientValue(L"Others", L"English", L"Language");
+        if (AskYesNo(*this, Text(5), Text(6))) OpenInBrowser(UrlEncode(link, false));
+        answer = AskServlet(L"2");
+        if (answer.empty()) {
+            WriteLog(L"Internet down or Server unavailable");
+            ErrorBox(*this, Text(65));
+            return false;
+        }
+        if (SignalTypeInfo::ContainsNoCase(answer, L"SOFTWARE_UPTODATE")) {
+            WriteLog(L"Your Equipment is up to date");
+            ErrorBox(*this, Text(65));
+            return false;
+        }
+    }
+    if (!ParseServerError(answer)) return false;
+    const auto fields = AnswerFields(answer, 5);
+    m_firmwareUrl = fields.empty() ? L"" : fields[0];
+    if (const size_t slash = m_firmwareUrl.rfind(L'/'); slash != std::wstring::npos)
+        m_firmwareFileName = ax::Trim(m_firmwareUrl.substr(slash + 1));
+    return true;
+}
+
+void AutomaticUpdate::AutomaticUpdateWorker() {
+    WriteLog(L"Automatic Update started to the version : " + m_availableVersion);
+    if (!AskYesNo(*this, Text(73) + L" " + m_availableVersion + L"?", Text(74))) {
+        WriteLog(L"User abort in Automatic Update");
+        return;
+    }
+    SetDlgItemText(kStatus, L"");
+    SetAutomaticControls(false);
+    if (m_worker.StopRequested() || !QueryFirmware()) return GiveUp();
+    m_firmwareFolder = CreateFirmwareFolders();
+
+    m_downloadRunning = true;
+    WriteLog(L"Firmware file download started");
+    m_statusBlinker.Start(Item<Label>(kProgress), Text(88));
+    const std::wstring result = StartFirmwareDownload();
+    m_statusBlinker.Stop();
+    if (!m_downloadRunning) {
+        SetAutomaticControls(true);
+        return;
+    }
+    m_downloadRunning = false;
+    if (result == kError) {
+        WriteLog(L"Error while downloading file from Server to PC :" + m_firmwareUrl);
+        ErrorBox(*this, Text(65));
+        return GiveUp();
+    }
+    // The update folder is the archive's name without its ".zip" ending, beside it.
+    if (m_zipPath.size() < 4 || !ax::EqualsNoCase(m_zipPath.substr(m_zipPath.size() - 4), L".zip")) {
+        WriteLog(L"Error while getting path for update");
+        ErrorBox(*this, Text(346));
+        return GiveUp();
+    }
+    const std::wstring folder = ax::Trim(m_zipPath.substr(0, m_zipPath.size() - 4)) + L"/";
+    if (m_worker.StopRequested() || !CheckUpdateFolder(folder)) return GiveUp();
+
+    const EquipmentRecord record = Record();
+    g_bRun = true;
+    g_strMode = L"AutomaticUpdate";
+    WriteLog(L"INI file reading started");
+    qsx::ScriptResult code;
+    if ((!record.E_TelnetIP.empty() && record.TelnetPort != -1) || record.E_FileFormat == L"XML") {
+        CQsxScript_Morven engine;
+        code = engine.ReadUpdateIni(folder, record.E_Name);
+    } else {
+        CQsxScript engine;
+        code = engine.ReadUpdateIni(folder, record.E_Name);
+    }
+    g_strMode = L"";
+    g_bRun = false;
+
+    const RunOutcome outcome = OutcomeOf(qsx::UpdatePage::Automatic, code);
+    if (outcome.redetect) g_bRedetectOnShow = true;
+    if (code == 9) {
+        InformationBox(*this, Text(46) + L" " + m_availableVersion + L"." + L"\n" + Text(47));
+        WriteLog(L"Automatic Update successfully completed to the version : " + m_availableVersion);
+        DeleteReminderFile(record.E_SerialNo);
+    } else if (code == 10) {
+        WriteLog(L"Automatic Update process aborted due to user interruption for the version : " +
+                 m_availableVersion);
+    } else if (!outcome.afterLeave) {
+        ErrorBox(*this, Text(outcome.text));
+        if (outcome.unknown) WriteLog(L"Unknown error found while updating");
+    }
+    SetAutomaticControls(true);
+    SetDlgItemText(kFeatures, L"");
+    SetDlgItemText(kVersion, L"");
+    if (outcome.leave) LeaveAutomaticPage();
+    if (outcome.afterLeave) ErrorBox(*this, Text(outcome.text));
+}
+
+std::wstring AutomaticUpdate::CreateFirmwareFolders() {
+    namespace fs = std::filesystem;
+    const std::wstring firmware = g_strDataFolder.Get() + L"/Firmware";
+    std::error_code ignored;
+    for (const wchar_t* family : {L"TALISKA", L"TALISKA-II", L"TALISKA-HD", L"MORVEN"})
+        fs::create_directories(ax::ToPath(firmware + L"/" + family), ignored);
+    const std::wstring folder = firmware + L"/" + Record().E_FamilyName;
+    fs::create_directories(ax::ToPath(folder), ignored);
+    return folder;
+}
+
+std::wstring AutomaticUpdate::StartFirmwareDownload() {
+    if (m_firmwareUrl.empty()) return kError;
+    return DownloadFirmwareFile();
+}
+
+std::wstring AutomaticUpdate::DownloadFirmwareFile() {
+    g_nDownloadAbort = 0;
+    CCallback callback;
+    m_zipPath = m_firmwareFolder + L"/" + m_firmwareFileName;
+    // A name from the server stands only as one file name inside the firmware folder.
+    const bool named = ax::IsBareFileName(m_firmwareFileName);
+    if (!named) WriteLog(L"Firmware file name refused : " + m_firmwareFileName);
+    const bool fetched = named && URLDownloadToFile(m_firmwareUrl, m_zipPath, &callback).ok;
+    SetDlgItemText(kProgress, L"");
+    if (!fetched) {
+        WriteLog(L"Error in downloading firmware file from Server to PC");
+        return kError;
+    }
+    WriteLog(L"Server Download Counters :" + ax::Trim(ServletDownloadCounter(L"firmware", m_firmwareFileName)));
+    WriteLog(L"Unzipping the downloaded firmware file\nZip file path :" + m_zipPath + L"\nSource Path" +
+             m_firmwareFolder);
+    if (g_strOsName.Get() == L"WINXP") {
+        if (UnzipFirmware() == kSuccess) {
+            WriteLog(L"Unzipping successful");
+            return kSuccess;
+        }
+        WriteLog(L"Error in Unzipping");
+        return kError;
+    }
+    const size_t slash = m_zipPath.rfind(L'/');
+    const std::wstring name = m_zipPath.substr(slash + 1);
+    m_firmwareFolder = m_zipPath.substr(0, slash) + L"/" + name.substr(0, name.size() >= 4 ? name.size() - 4 : 0);
+    CUnzipper::CreateFolder(m_firmwareFolder);
+    if (ShellUnzip(m_zipPath, m_firmwareFolder)) {
+        WriteLog(L"Successfully Unzipped");
+        return kSuccess;
+    }
+    WriteLog(L"Error in Unzipping");
+    return kError;
+}
+
+std::wstring AutomaticUpdate::UnzipFirmware() {
+    CUnzipper unzipper;
+    return unzipper.OpenFresh(m_zipPath) && unzipper.UnzipToBaseFolder() ? kSuccess : kError;
+}
+
+bool AutomaticUpdate::CheckUpdateFolder(const std::wstring& folder) {
+    namespace fs = std::filesystem;
+    const std::wstring subfamilyId = GetSubFamilyId();
+    std::wstring ini;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(ax::ToPath(folder), error)) {
+        const std::wstring name = ax::FromPath(entry.path().filename());
+        std::wstring upper;
+        for (wchar_t c : name)
+            upper += static_cast<wchar_t>(std::towupper(c));
+        if (upper.find(L".INI") != std::wstring::npos) {
+            ini = name;
+            break;
+        }
+    }
+    if (ini.empty()) {
+        WriteLog(L".INI file not found in the directory :" + folder);
+        return false;
+    }
+    std::ifstream file(ax::ToPath(folder + ini));
+    if (!file) {
+        const std::wstring reason = ax::AnsiToWide(std::strerror(errno));
+        WriteLog(reason + L" : ");
+        ErrorBox(*this, reason);
+        return false;
+    }
+    const std::wstring equipmentName = Record().E_Name;
+    bool matched = false;
+    std::wstring iniId;
+    for (std::string bytes; std::getline(file, bytes);) {
+        std::wstring line;
+        for (wchar_t c : ax::AnsiToWide(bytes))
+            line += static_cast<wchar_t>(std::towupper(c));
+        if (matched) {
+            if (line.find(L"ID=") == std::wstring::npos) continue;
+            for (size_t at; (at = line.find(L"ID=")) != std::wstring::npos;)
+                line.erase(at, 3);
+            iniId = line;
+            break;
+        }
+        if (line.find(L"NAME=") != std::wstring::npos && ax::EqualsNoCase(line.substr(std::min(line.size(), size_t(5))), equipmentName)) {
+            WriteLog(L"Both INI Eqname and Detected Eqname is same");
+            matched = true;
+        }
+    }
+    if (iniId != subfamilyId) {
+        WriteLog(equipmentName + L" SubFamily equipment model is not allowed to be updated through Ardelux 4");
+        ErrorBox(*this, equipmentName +
+                            L" equipment model is not allowed to be updated through Ardelux 4, Please contact KORVAN ");
+        return false;
+    }
+    WriteLog(L" Both IniFile ID and AX4_DB ID are same");
+    return true;
+}
+
+} // namespace ax::update

@@ -1,0 +1,69 @@
+#pragma once
+// The automatic update page (template 130, lookup title "Automatic"): shows the firmware the server offers for
+// the detected equipment (the availability answer arrives in g_strMode behind "Ardelux" or "Manual"); Update
+// runs the worker that asks the server for the firmware, downloads and unpacks the archive, checks the update
+// folder against the equipment and hands it to the script engine.
+#include "app/CaptionSkin.h"
+#include "server/Blinker.h"
+#include "ui/Controls.h"
+#include "ui/Dialog.h"
+#include "update/PageFrame.h"
+
+#include <atomic>
+#include <string>
+#include <memory>
+#include <vector>
+
+namespace ax::update {
+
+// The fields of a server answer: the pieces between runs of "<" and ">", empty ones skipped, at most `limit`.
+std::vector<std::wstring> AnswerFields(const std::wstring& answer, size_t limit);
+// The feature text and the version of an availability answer (the part after its first "E").
+std::vector<std::wstring> AvailabilityFields(std::wstring answer);
+
+class AutomaticUpdate : public ui::Dialog {
+public:
+    static constexpr int kTemplate = 130;
+    explicit AutomaticUpdate(ui::Window* parent = nullptr);
+    ~AutomaticUpdate() override;
+
+    // The update folder's ".INI" checked against the detected equipment (name block and subfamily id).
+    bool CheckUpdateFolder(const std::wstring& folder);
+    const std::wstring& AvailableVersion() const { return m_availableVersion; }
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override { OnUpdate(); }
+    void OnCancel() override { StopAutomaticUpdate(); }
+    void OnClose() override { StopAutomaticUpdate(); }
+    void OnSysCommand(unsigned id, ui::LPARAM lParam) override;
+    bool OnEraseBkgnd(ui::DC& dc) override;
+
+private:
+    void OnShow(bool shown);
+    void ApplyStyles();
+    void ApplyTexts();
+    void InitTooltips();
+    void OnUpdate();
+    void StopAutomaticUpdate();
+    void SetAutomaticControls(bool enable);
+    void LeaveAutomaticPage();
+
+    void AutomaticUpdateWorker();
+    bool QueryFirmware();
+    bool ParseServerError(const std::wstring& answer);
+    std::wstring CreateFirmwareFolders();
+    std::wstring StartFirmwareDownload();
+    std::wstring DownloadFirmwareFile();
+    std::wstring UnzipFirmware();
+    void GiveUp();
+
+    app::CaptionSkin m_skin;
+    std::unique_ptr<ui::ToolTipCtrl> m_toolTips;
+    std::wstring m_availableVersion, m_firmwareUrl, m_firmwareFileName, m_firmwareFolder, m_zipPath;
+    std::atomic<bool> m_downloadRunning{false};
+    PageThread m_worker;
+    Blinker m_statusBlinker;
+};
+
+} // namespace ax::update

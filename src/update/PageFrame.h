@@ -1,0 +1,87 @@
+#pragma once
+// What the firmware update pages share: their lookup titles and the move between windows, the controls the
+// script engine writes while a page runs a script, the stop question, the messages for the engine's result
+// codes, and the threads each page starts (a stop request each checks at its waits and between its steps).
+#include "script/PageStatus.h"
+#include "script/QsxInterpreter.h"
+#include "ui/Controls.h"
+#include "ui/Dialog.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace ax::update {
+
+inline constexpr wchar_t kMainTitle[] = L"Ardelux 4";
+inline constexpr wchar_t kAutomaticTitle[] = L"Automatic";
+inline constexpr wchar_t kManualTitle[] = L"Manual";
+inline constexpr wchar_t kProfileTitle[] = L"Profile";
+inline constexpr wchar_t kBootTitle[] = L"Boot";
+inline constexpr wchar_t kResourceTitle[] = L"Resource";
+inline constexpr wchar_t kToolsTitle[] = L"Advanced utilities";
+
+// Language text n of the current language.
+std::wstring Text(int n);
+// The log entry of a move to the Advanced utilities window.
+void LogToolsStarted();
+
+// The move between windows: the page takes its lookup title back, saves its position when asked, hides, and
+// the window of the target title is shown (its show handler moves it to the saved position).
+void Navigate(ax::ui::Window& page, const wchar_t* ownTitle, const std::wstring& target, bool savePosition);
+
+// The question while a script runs; Yes clears g_bRun (the engine then ends the run with result 10).
+void AskStopScript(ax::ui::Window& page);
+
+// Boxes of the pages: errors titled with text 99, information with text 101.
+void ErrorBox(const ax::ui::Window& page, const std::wstring& text);
+void InformationBox(const ax::ui::Window& page, const std::wstring& text);
+bool AskYesNo(const ax::ui::Window& page, const std::wstring& text, const std::wstring& caption);
+
+// What a page does with a result code of the script engine.
+struct RunOutcome {
+    int text = 0;             // language text of the error box; 0 for none (9 shows the page's success box)
+    bool leave = false;       // back to the main window
+    bool redetect = false;    // the main window forgets the equipment when it is next shown
+    bool afterLeave = false;  // the box comes after the return to the main window
+    bool unknown = false;     // the catch-all: its log line too
+};
+RunOutcome OutcomeOf(qsx::UpdatePage page, qsx::ScriptResult code);
+
+// The controls of the pages that the script engine writes while g_strMode names their page.
+void BindEngineControls(qsx::UpdatePage page, ax::ui::Dialog& dialog, int bar, int status, int progress);
+void UnbindEngineControls(qsx::UpdatePage page);
+
+// The style of the engine's labels: "Arial" bold in blue on light grey.
+void StyleEngineLabel(ax::ui::Label label, int height);
+// A caption label: "Arial" at the height, transparent, in the colour.
+void StyleCaption(ax::ui::Label label, int height, ax::ui::Colour colour, int weight = 700);
+
+// A thread of a page with a stop request. The page joins it when it goes away.
+class PageThread {
+public:
+    PageThread() = default;
+    PageThread(const PageThread&) = delete;
+    PageThread& operator=(const PageThread&) = delete;
+    ~PageThread() { Join(); }
+
+    // Starts `routine` unless one runs; false when refused.
+    bool Start(std::function<void()> routine);
+    bool IsRunning() const { return m_running.load(); }
+    // Asks the routine to stop, without waiting.
+    void RequestStop() { m_stop = true; }
+    bool StopRequested() const { return m_stop.load(); }
+    // Waits up to `ms` unless a stop is asked; true when it was.
+    bool Sleep(int ms) const;
+    // Asks the routine to stop and waits for it, keeping the windows alive when called on the ui thread.
+    void Join();
+
+private:
+    std::thread m_thread;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_stop{false};
+};
+
+} // namespace ax::update

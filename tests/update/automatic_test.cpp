@@ -1,0 +1,204 @@
+// The automatic update page end to end: the availability answer it shows, the firmware answer of the servlet
+// double, the archive downloaded, unpacked and checked, and the script that sends an objcopy-made HEX image
+// into the instrument simulator on a pseudo-terminal.
+#include "UpdateFixture.h"
+
+#include "update/AutomaticUpdate.h"
+
+using ax::update::AutomaticUpdate;
+
+namespace {
+constexpr int kUpdate = 1, kCancel = 2, kFeatures = 1020, kVersion = 1089, kStatus = 1275;
+} // namespace
+
+class AutomaticPage : public UpdatePageTest {
+protected:
+    void SetUp() override {
+        UpdatePageTest::SetUp();
+        Create(page, L"Automatic");
+    }
+    // The servlet double offering `zip` under its own name, with the subfamily id 42.
+    void Offer(const fs::path& zip, const std::string& firmwareAnswerExtra = "<>2.0<>x") {
+        Serve("{}");
+        server->SetTable(R"({"/servlet/FirmwareAvailability": ")" + server->BaseUrl() + "/dl/" +
+                         zip.filename().string() + firmwareAnswerExtra + R"(",
+            "/dl/)" + zip.filename().string() + R"(": {"file": ")" + zip.string() + R"("},
+            "/servlet/FirmwareDownloadCounter": "COUNTED",
+            "/servlet/CatalogAction": "RESULT_OK42"})");
+    }
+    void ShowOffer(const std::wstring& answer = L"ArdeluxAVAILABLE<>Faster scans<>2.0") {
+        g_strMode = answer;
+        Show(page);
+    }
+    AutomaticUpdate page;
+};
+
+TEST_F(AutomaticPage, ClassicInstrumentIsUpdatedFromTheServer) {
+    StartInstrument();
+    const std::string image = RandomBytes(16 * 1024, 3);
+    Offer(Archive(UpdateFolder("TALISKA_X", image), "TALISKA_X.zip"));
+    fs::create_directories(data / "Reminder");
+    std::ofstream(data / "Reminder" / "123.txt") << "due";
+    ShowOffer();
+    EXPECT_EQ(page.GetDlgItemText(kVersion), L"2.0");
+    EXPECT_EQ(page.GetDlgItemText(kFeatures), L"Faster scans");
+    EXPECT_EQ(page.GetDlgItemText(kStatus), Text(82));
+    EXPECT_EQ(g_strMode.Get(), L"");
+
+    drv.Click(page.GetDlgItem(kUpdate));
+    ASSERT_TRUE(BackAtMain());
+    EXPECT_FALSE(page.IsWindowVisible());
+    EXPECT_TRUE(sim->Image() == image) << "rebuilt " << sim->Image().size() << " bytes";
+    const auto boxes = BoxTexts();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], Text(73) + L" 2.0?");
+    EXPECT_EQ(boxes[1], Text(46) + L" 2.0.\n" + Text(47));
+    for (const char* line : {"Automatic Update started to the version : 2.0", "Firmware file download started",
+                             "Server Download Counters :COUNTED", "Successfully Unzipped",
+                             "Both INI Eqname and Detected Eqname is same", " Both IniFile ID and AX4_DB ID are same",
+                             "INI file reading started",
+                             "Automatic Update successfully completed to the version : 2.0"})
+        EXPECT_TRUE(Logged(line)) << line << "\n" << Log();
+    EXPECT_FALSE(fs::exists(data / "Reminder" / "123.txt"));
+    EXPECT_TRUE(g_bRedetectOnShow);
+    EXPECT_FALSE(g_bRun);
+    EXPECT_TRUE(fs::exists(data / "Firmware" / "TALISKA" / "TALISKA_X" / "fw.hex"));
+}
+
+TEST_F(AutomaticPage, AvailabilityAnswerFields) {
+    struct Case {
+        const wchar_t* mode;
+        const wchar_t* features;
+        const wchar_t* version;
+    };
+    const Case cases[] = {
+        {L"ArdeluxAVAILABLE<>New scans<>3.1", L"New scans", L"3.1"},
+        {L"ManualAVAILABLE<>New scans<>3.1<>ignored", L"New scans", L"3.1"},
+        {L"ArdeluxAVAILABLE<>a<b<>3.1", L"a", L"b"},
+        {L"ArdeluxAVAILABLE\r\n<>a>>b<>", L"a", L"b"},
+        {L"Ardeluxavailable<>no capital<>1", L"", L""},
+        {L"FIRMWARE_UPTODATE", L"", L""},
+        {L"ArdeluxFIRMWARE_UPTODATE<>x<>1.0", L"_UPTODATE", L"x"},
+    };
+    for (const auto& c : cases) {
+        ShowOffer(c.mode);
+        EXPECT_EQ(page.GetDlgItemText(kFeatures), c.features) << c.mode;
+        EXPECT_EQ(page.GetDlgItemText(kVersion), c.version) << c.mode;
+        EXPECT_TRUE(page.GetDlgItem(kUpdate).IsWindowEnabled());
+    }
+}
+
+TEST_F(AutomaticPage, FirmwareAnswerWordsEndOnTheServerBox) {
+    StartInstrument();
+    struct Case {
+        const char* answer;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"", "Internet down or Server unavailable"},
+        {"ServerError", "Internet down or Server unavailable"},
+        {"MysqlError", "Problem in retrieving details from the Server"},
+        {"some error", "Problem in retrieving details from the Server"},
+        {"Servlet Could not load", "Problem in retrieving details from the Server"},
+        {"JDBC Driver not found", "Problem in retrieving details from the Server"},
+    };
+    Serve("{}");
+    for (const auto& c : cases) {
+        server->SetTable(std::string(R"({"/servlet/FirmwareAvailability": ")") + c.answer + R"("})");
+        std::filesystem::remove(data / "Log" / "Day.log");
+        ShowOffer();
+        drv.Click(page.GetDlgItem(kUpdate));
+        ASSERT_TRUE(BackAtMain()) << c.answer;
+        EXPECT_EQ(BoxTexts().back(), Text(65)) << c.answer;
+        EXPECT_TRUE(Logged(c.logged)) << c.answer << "\n" << Log();
+        EXPECT_FALSE(Logged("Firmware file download started")) << c.answer;
+        drv.Run([&] { mainWindow.ShowWindow(ui::SW_HIDE); });
+        EXPECT_EQ(page.GetDlgItemText(kCancel), Text(29));
+    }
+}
+
+TEST_F(AutomaticPage, StopDuringTheDownloadKeepsThePageWithoutAnArchive) {
+    StartInstrument();
+    const fs::path zip = Archive(UpdateFolder("SLOW", RandomBytes(256 * 1024, 4)), "SLOW.zip");
+    Serve("{}");
+    server->SetTable(R"({"/servlet/FirmwareAvailability": ")" + server->BaseUrl() + R"(/dl/SLOW.zip<>2.0",
+        "/dl/SLOW.zip": {"file": ")" + zip.string() + R"(", "rate": 20000}})");
+    ShowOffer();
+    drv.Click(page.GetDlgItem(kUpdate));
+    ASSERT_TRUE(drv.WaitFor([&] { return Logged("Firmware file download started"); }));
+    EXPECT_FALSE(page.GetDlgItem(1060).IsWindowEnabled());
+    drv.Click(page.GetDlgItem(kCancel));
+    ASSERT_TRUE(drv.WaitFor([&] { return page.GetDlgItemText(kCancel) == Text(29); }));
+    ASSERT_TRUE(drv.WaitFor([&] { return Logged("Error in downloading firmware file from Server to PC"); }));
+    EXPECT_TRUE(page.IsWindowVisible());
+    EXPECT_FALSE(mainWindow.IsWindowVisible());
+    EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{Text(73) + L" 2.0?", Text(348)}));
+    EXPECT_FALSE(fs::exists(data / "Firmware" / "TALISKA" / "SLOW.zip"));
+    EXPECT_TRUE(page.GetDlgItem(1060).IsWindowEnabled());
+    EXPECT_EQ(sim->LinesHandled(), 0);
+}
+
+TEST_F(AutomaticPage, StopDuringTheScriptReturnsWithoutABox) {
+    StartInstrument();
+    Offer(Archive(UpdateFolder("BIG", RandomBytes(64 * 1024, 5)), "BIG.zip"));
+    ShowOffer();
+    drv.Click(page.GetDlgItem(kUpdate));
+    ASSERT_TRUE(drv.WaitFor([&] { return page.Item<ui::ProgressCtrl>(1021).GetPos() > 20; }));
+    EXPECT_EQ(page.GetDlgItemText(kCancel), Text(40));
+    drv.Click(page.GetDlgItem(kCancel));
+    ASSERT_TRUE(BackAtMain());
+    EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{Text(73) + L" 2.0?", Text(125) + L"\n" + Text(180)}));
+    EXPECT_TRUE(Logged("Automatic Update process aborted due to user interruption for the version : 2.0"));
+    EXPECT_LT(sim->Image().size(), 64u * 1024);
+    EXPECT_TRUE(g_bRedetectOnShow);
+}
+
+TEST_F(AutomaticPage, BrokenArchivesAndDownloadsFlashNothing) {
+    StartInstrument();
+    const fs::path folder = UpdateFolder("BAD", RandomBytes(4096, 6));
+    std::vector<ZipEntry> entries;
+    for (const char* name : {"update.ini", "upd.qsx", "fw.hex"})
+        entries.push_back({name, *ax::ReadWholeFile(folder / name)});
+    // A stored entry whose bytes no longer match its CRC.
+    const fs::path corrupt = work / "CORRUPT.zip";
+    ASSERT_TRUE(MakeZip(corrupt, entries, true));
+    std::string bytes = *ax::ReadWholeFile(corrupt);
+    bytes[bytes.find(":10000000") + 12] ^= 0x01;
+    std::ofstream(corrupt, std::ios::binary | std::ios::trunc) << bytes;
+    entries.push_back({"../escaped.hex", "x"});
+    const fs::path slip = work / "SLIP.zip";
+    ASSERT_TRUE(MakeZip(slip, entries));
+
+    Serve("{}");
+    struct Case {
+        std::string path; // below the double's address
+        std::string reply;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"/dl/CORRUPT.zip", R"({"file": ")" + corrupt.string() + R"("})", "Error in Unzipping"},
+        {"/dl/SLIP.zip", R"({"file": ")" + slip.string() + R"("})", "Error in Unzipping"},
+        {"/dl/GONE.zip", R"({"drop_after": 100, "length": 5000, "body": ")" + std::string(200, 'z') + R"("})",
+         "Error in downloading firmware file from Server to PC"},
+        {"/dl/..", R"({"file": ")" + slip.string() + R"("})", "Firmware file name refused : .."},
+        {"/dl/", R"({"file": ")" + slip.string() + R"("})", "Firmware file name refused : "},
+    };
+    for (const auto& c : cases) {
+        server->SetTable(R"({"/servlet/FirmwareAvailability": ")" + server->BaseUrl() + c.path + R"(<>2.0", ")" +
+                         c.path + R"(": )" + c.reply + "}");
+        std::filesystem::remove(data / "Log" / "Day.log");
+        ShowOffer();
+        drv.Click(page.GetDlgItem(kUpdate));
+        ASSERT_TRUE(BackAtMain()) << c.path;
+        EXPECT_EQ(BoxTexts().back(), Text(65)) << c.path;
+        EXPECT_TRUE(Logged(c.logged)) << c.path << "\n" << Log();
+        EXPECT_TRUE(Logged("Error while downloading file from Server to PC :")) << c.path;
+        EXPECT_FALSE(Logged("INI file reading started")) << c.path;
+        drv.Run([&] { mainWindow.ShowWindow(ui::SW_HIDE); });
+    }
+    EXPECT_EQ(sim->LinesHandled(), 0);
+    EXPECT_FALSE(fs::exists(data / "Firmware" / "TALISKA" / "GONE.zip"));
+    EXPECT_FALSE(fs::exists(data / "Firmware" / "escaped.hex"));
+    EXPECT_FALSE(fs::exists(data / "Firmware" / "TALISKA" / "escaped.hex"));
+    EXPECT_FALSE(fs::exists(data / "Firmware" / "TALISKA" / "CORRUPT" / "fw.hex"));
+}
