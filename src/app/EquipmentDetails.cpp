@@ -285,9 +285,7 @@ void LogBootWindow(const std::wstring& name) {
 }
 
 std::wstring EquipmentAccessCommand(int commandType) {
-    const std::wstring code = g_pXmlGlobalObj->GetServerValue(L"AccessCode" + std::to_wstring(commandType));
-    if (!code.empty()) AddLogSecret(code);
-    return code;
+    return g_pXmlGlobalObj->GetCredential(L"AccessCode" + std::to_wstring(commandType));
 }
 
 int GetBasicDetails(CArdelux40Dlg& window, const std::wstring& port, int baud, const FamilyRecord& family) {

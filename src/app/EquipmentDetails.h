@@ -43,8 +43,8 @@ std::wstring ReadProductNumberQsx();
 // A product number read value ("*RD3132330000"): the `drop` characters removed, then hex pairs up to "00".
 std::wstring DecodeProductNumber(const std::wstring& value, const std::wstring& drop);
 
-// The service-mode access command of a command type (0, 1, 2), from the installation's configuration
-// (Server.xml "AccessCode0".."AccessCode2"); empty when not configured. The code is masked in every later
+// The service-mode access command of a command type (0, 1, 2): the credential "AccessCode0".."AccessCode2"
+// (the user's own, else the installation's); empty when not configured. The code is masked in every later
 // log record.
 std::wstring EquipmentAccessCommand(int commandType);
 // The access command of `type` with `commands`; empty, with nothing sent, when no code is configured.

@@ -1,6 +1,7 @@
 #include "foundation/Folders.h"
 
 #include "foundation/Globals.h"
+#include "foundation/UserConfig.h"
 #include "platform/FileNames.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -70,6 +71,7 @@ std::wstring GetDataFolder() {
     std::error_code ec;
     fs::create_directory(dataFolder / "ConfigFiles", ec);
     CopyMissingConfigFiles(data, source);
+    CreateUserConfigFile(data);
     return data;
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
+#include "foundation/UserConfig.h"
 #include "foundation/XmlDocument.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -87,6 +88,17 @@ int SecondsToMilliseconds(const std::wstring& text) {
     return static_cast<int>((negative ? -seconds : seconds) * 1000);
 }
 
+// The keys GetCredential knows: where the installation keeps each, and whether it is a secret for the log.
+struct CredentialKey {
+    const wchar_t* key;
+    const wchar_t* clientSection; // nullptr: Server.xml
+    bool secret;
+};
+constexpr CredentialKey kCredentials[] = {
+    {L"AccessCode0", nullptr, true}, {L"AccessCode1", nullptr, true},     {L"AccessCode2", nullptr, true},
+    {L"ftpuser", nullptr, false},    {L"ftppass", nullptr, true},         {L"AuthUser", L"SendEmail", false},
+    {L"AuthPassword", L"SendEmail", true}};
+
 const std::wstring kClient = L"Client", kServer = L"Server", kResource = L"Resource", kEnglish = L"English";
 
 } // namespace
@@ -118,6 +130,18 @@ void Xml_GlobalObj::FillClientValue(const std::wstring& section, const std::wstr
 
 std::wstring Xml_GlobalObj::GetServerValue(const std::wstring& key) {
     return ReadValue(FileIn(g_strProgramFolder.Get(), L"Server.xml"), {&kServer, &key});
+}
+
+std::wstring Xml_GlobalObj::GetCredential(const std::wstring& key) {
+    const auto known = std::find_if(std::begin(kCredentials), std::end(kCredentials),
+                                    [&](const CredentialKey& c) { return c.key == key; });
+    if (known == std::end(kCredentials)) return {};
+    const auto own = ReadUserConfigValue(g_strDataFolder.Get(), key);
+    const std::wstring value = own                   ? *own
+                               : known->clientSection ? GetClientValue(known->clientSection, key)
+                                                      : GetServerValue(key);
+    if (known->secret && !value.empty()) AddLogSecret(value);
+    return value;
 }
 
 std::wstring Xml_GlobalObj::GetResourceValue(const std::wstring& key) {

@@ -44,6 +44,12 @@ public:
     void FillClientValue(const std::wstring& section, const std::wstring& key, const std::wstring& value);
     // Server.xml (program folder), read only: Server/key.
     std::wstring GetServerValue(const std::wstring& key);
+    // The credentials: the service access codes "AccessCode0" to "AccessCode2", the FTP account "ftpuser",
+    // "ftppass" and the SMTP account "AuthUser", "AuthPassword". The user's own value (User.conf in the data
+    // folder, foundation/UserConfig.h) when set, else the installation's: Server.xml, for the SMTP account
+    // Client.xml section "SendEmail". Codes and passwords are masked in every later log record. Any other key
+    // gives an empty text.
+    std::wstring GetCredential(const std::wstring& key);
     // Resource.xml (data folder): Resource/key.
     std::wstring GetResourceValue(const std::wstring& key);
     void SetResourceValue(const std::wstring& value, const std::wstring& key);

@@ -1,5 +1,6 @@
 #include "foundation/Folders.h"
 #include "foundation/Globals.h"
+#include "foundation/UserConfig.h"
 #include "platform/Files.h"
 #include "platform/TempFolder.h"
 #include "SettingsFiles.h"
@@ -77,6 +78,11 @@ TEST_F(FoldersTest, FirstStartBuildsAPrivateDataFolderFromTheAllUsersDefaults) {
     struct stat st {};
     ASSERT_EQ(::stat(data.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // The user's own file is there to be filled in: private, every key still commented out.
+    ASSERT_EQ(::stat((data / "User.conf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    for (const wchar_t* key : {L"AccessCode0", L"ftppass", L"AuthPassword"})
+        EXPECT_FALSE(ReadUserConfigValue(data.wstring(), key));
 }
 
 TEST_F(FoldersTest, WithoutTheAllUsersDefaultsTheCurrentDirectoryServes) {
@@ -97,8 +103,10 @@ TEST_F(FoldersTest, OnlyMissingFilesAreCopiedAndNothingIsOverwritten) {
     Put(data / "ConfigFiles" / "Generic_Config.xml", "mine");
     Put(data / "ConfigFiles" / "ICT_Config.xml", "mine");
     Put(data / "ConfigFiles" / "Zell_Config.xml", "mine");
+    Put(data / "User.conf", "ftppass = mine");
 
     GetDataFolder();
+    EXPECT_EQ(ReadOrMissing(data / "User.conf"), "ftppass = mine");
     EXPECT_EQ(ReadOrMissing(data / "client.XML"), "mine");
     EXPECT_FALSE(fs::exists(data / "Client.xml"));
     EXPECT_EQ(ReadOrMissing(data / "Resource.xml"), "default");

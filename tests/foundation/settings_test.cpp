@@ -1,4 +1,5 @@
 #include "foundation/Globals.h"
+#include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "foundation/XmlDocument.h"
 #include "platform/TempFolder.h"
@@ -95,6 +96,47 @@ TEST_F(SettingsTest, ServerAndResourceValues) {
     settings.SetResourceValue(L"Binary", L"1");
     EXPECT_EQ(settings.GetResourceValue(L"1"), L"Binary");
     EXPECT_EQ(settings.GetResourceValue(L"3"), L"/somewhere");
+}
+
+// The user's file takes the place of the installation's value key by key, and is made private when others
+// could read it; codes and passwords never reach the log.
+TEST_F(SettingsTest, CredentialsComeFromTheUsersFileFirst) {
+    WriteXmlFile(program / "Server.xml", L"<Server>\n<AccessCode0>*5820&amp;</AccessCode0>\n<AccessCode1/>\n"
+                                         L"<ftpuser>shipped</ftpuser>\n<ftppass>shipped-pw</ftppass>\n"
+                                         L"<Server_Location>https://x.example</Server_Location>\n</Server>\n");
+    WriteXmlFile(data / "Client.xml", L"<Client>\n<SendEmail><AuthUser>c2hpcHBlZA==</AuthUser>"
+                                      L"<AuthPassword>cHc=</AuthPassword></SendEmail>\n</Client>\n");
+    const fs::path own = data / "User.conf";
+    ASSERT_TRUE(ax::ReplaceFile(own, "\xEF\xBB\xBF# ftppass = commented\r\n"
+                                     "accesscode0 = *1111&\r\n"
+                                     "  ftppass=  p w = x  \n"
+                                     "AuthUser = first\nAuthUser = last\n"
+                                     "AuthPassword =\n"
+                                     "Server_Location = https://elsewhere.example\n"
+                                     "no equals sign\n"));
+    fs::permissions(own, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                             fs::perms::others_read);
+
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"AccessCode0", L"*1111&"},      // the user's, found without regard to case
+        {L"AccessCode1", L""},            // empty in both
+        {L"ftpuser", L"shipped"},         // not in the user's file
+        {L"ftppass", L"p w = x"},         // everything after the first "=", trimmed
+        {L"AuthUser", L"last"},           // the last line of a key counts
+        {L"AuthPassword", L"cHc="},       // an empty value is not set
+        {L"Server_Location", L""},        // not a credential
+    };
+    for (const auto& [key, value] : cases)
+        EXPECT_EQ(settings.GetCredential(key), value) << std::wstring(key);
+    EXPECT_EQ(fs::status(own).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_NE(LogText().find("User.conf could be read by other users"), std::string::npos);
+
+    WriteLog(L"sent *1111& and p w = x as cHc= for last");
+    const std::string log = LogText();
+    EXPECT_EQ(log.find("*1111&"), std::string::npos);
+    EXPECT_EQ(log.find("p w = x"), std::string::npos);
+    EXPECT_NE(log.find("for last"), std::string::npos) << "user names are no secret";
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(SettingsTest, ConcurrentWritesToOneFileLoseNothing) {
