@@ -10,6 +10,10 @@
 #include "ui/Backend.h"
 #include "ui/CommonDialogs.h"
 
+#include <memory>
+#include <mutex>
+#include <set>
+
 using namespace ax::ui;
 
 CArdelux40App::CArdelux40App() {
@@ -33,7 +37,14 @@ void RaiseOwnWindow() {
 }
 
 void InstallErrorBoxes() {
-    SetXmlErrorBoxHandler([](const std::wstring& text, const std::wstring& caption) {
+    // Settings are read from their files at every use: a missing or broken file would otherwise give its box
+    // at each read, dozens in one start.
+    SetXmlErrorBoxHandler([shown = std::make_shared<std::pair<std::mutex, std::set<std::wstring>>>()](
+                              const std::wstring& text, const std::wstring& caption) {
+        {
+            std::lock_guard lock(shown->first);
+            if (!shown->second.insert(text).second) return;
+        }
         MessageBox(nullptr, text, caption, MB_OK | MB_ICONERROR | MB_TOPMOST);
     });
     SetLogBytesFailureHandler([] {

@@ -21,7 +21,7 @@ public:
 };
 
 // The program's boxes for failures the foundation reports without a window of its own: an unreadable XML file
-// and a raw-byte log write that cannot open the log.
+// (each text once per run) and a raw-byte log write that cannot open the log.
 void InstallErrorBoxes();
 
 // What the first instance does when a later start asks: raises the window ChooseWindowToRaise picks among its
