@@ -1,5 +1,7 @@
 #include "reports/generic/QzToolReports.h"
 
+#include <algorithm>
+
 #include "datalogger/DataLoggerTexts.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -117,7 +119,9 @@ int CQzToolReports::WriteDocument(const std::wstring& fileName, const std::wstri
     HPDF_SetPageMode(PdfDoc, HPDF_PAGE_MODE_USE_OUTLINE);
     OutlineRoot = HPDF_CreateOutline(PdfDoc, nullptr, "Encoding list", nullptr);
     HPDF_Outline_SetOpened(OutlineRoot, HPDF_TRUE);
-    PointGroups = (TestPointCount + PointsPerPage - 1) / PointsPerPage;
+    // A file without test points still gets one page (the header and the channels), since a document
+    // without pages is no PDF a reader opens.
+    PointGroups = std::max(1, (TestPointCount + PointsPerPage - 1) / PointsPerPage);
     FirstPage = true;
     for (PointGroup = 1; PointGroup <= PointGroups; ++PointGroup) {
         StartChannel = 0;
