@@ -59,6 +59,10 @@ bool CArdelux40Dlg::OnInitDialog() {
     Dialog::OnInitDialog();
     SubclassDlgItem(kPortList, m_portCombo);
     SubclassDlgItem(kPleaseWait, m_pleaseWait);
+    const int flatButtons[] = {kAutomaticUpdate, kManualUpdate,      kRunQsxFile,
+                               kResourceUpdate,  kAdvancedUtilities, kDetect};
+    for (std::size_t i = 0; i < std::size(flatButtons); ++i)
+        SubclassDlgItem(flatButtons[i], m_flatButtons[i]);
     g_PortCombo = &m_portCombo;
     g_PleaseWaitLabel = &m_pleaseWait;
     BindHandlers();

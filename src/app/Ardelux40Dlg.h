@@ -12,6 +12,7 @@
 #include "foundation/Globals.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
+#include "ui/FlatButton.h"
 #include "ui/Menu.h"
 
 #include <atomic>
@@ -197,6 +198,7 @@ private:
     std::unique_ptr<ax::ui::ToolTipCtrl> m_toolTips;
     CComboBox m_portCombo;
     CxStatic m_pleaseWait;
+    ax::ui::CXPButton m_flatButtons[6]; // the mode buttons and Detect
     ax::app::CaptionSkin m_skin;
     std::wstring m_logoFile;
     ax::ui::Size m_logoSize;

@@ -2,6 +2,7 @@
 
 #include "ui/Resources.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace ax::ui {
@@ -92,6 +93,43 @@ void DC::DrawText(std::wstring_view text, const Rect& r, unsigned format) {
     if (format & DT_VCENTER) y = r.top + (r.Height() - s.cy) / 2;
     if (format & DT_BOTTOM) y = r.bottom - s.cy;
     TextOut(x, y, text);
+}
+
+void DC::DrawStateText(std::wstring_view text, const Rect& r, bool disabled) {
+    const auto lines =
+        WrapWords(text, r.Width(), [&](std::wstring_view line) { return GetTextExtent(line).cx; });
+    const int lineHeight = GetTextExtent(text).cy;
+    int top = (r.top + r.bottom) / 2 - lineHeight * int(lines.size()) / 2;
+    for (const std::wstring& line : lines) {
+        DrawStateText(line, Point{(r.left + r.right) / 2 - GetTextExtent(line).cx / 2, top}, disabled);
+        top += lineHeight;
+    }
+}
+
+std::vector<std::wstring> WrapWords(std::wstring_view text, int width,
+                                    const std::function<int(std::wstring_view)>& widthOf) {
+    std::vector<std::wstring> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(text.find(L'\n', start), text.size());
+        std::wstring line;
+        std::size_t word = start;
+        while (word <= end) {
+            const std::size_t blank = std::min(text.find(L' ', word), end);
+            const std::wstring_view next = text.substr(word, blank - word);
+            const std::wstring longer = line.empty() ? std::wstring(next) : line + L" " + std::wstring(next);
+            if (!line.empty() && widthOf(longer) > width) {
+                lines.push_back(std::move(line));
+                line = std::wstring(next);
+            } else {
+                line = longer;
+            }
+            word = blank + 1;
+        }
+        lines.push_back(std::move(line));
+        if (end == text.size()) return lines;
+        start = end + 1;
+    }
 }
 
 void DC::DrawStateText(std::wstring_view text, Point p, bool disabled) {

@@ -3,6 +3,7 @@
 // colour and background mode; each backend supplies the primitives (the headless one records them).
 #include "ui/Types.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,11 @@ struct TextMetrics {
     int ascent = 0;
     int averageWidth = 0;
 };
+
+// Breaks a text at its blanks and line feeds into lines no wider than `width` by `widthOf`, as static text
+// wraps; a word wider than `width` stands alone on its line.
+std::vector<std::wstring> WrapWords(std::wstring_view text, int width,
+                                    const std::function<int(std::wstring_view)>& widthOf);
 
 class DC {
 public:
@@ -63,6 +69,8 @@ public:
     void DrawText(std::wstring_view text, const Rect& r, unsigned format);
     // Text as a disabled or enabled state image: an ampersand underlines the next letter.
     void DrawStateText(std::wstring_view text, Point p, bool disabled);
+    // The same centred on `r`: a text wider than `r` takes as many lines as it needs, each centred.
+    void DrawStateText(std::wstring_view text, const Rect& r, bool disabled);
     void DrawBitmap(int bitmapId, int x, int y);
     void DrawIcon(int iconId, const Rect& r);
 

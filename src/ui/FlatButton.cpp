@@ -61,11 +61,10 @@ void CXPButton::DrawItem(DC& dc, const DrawItemInfo& info) {
     dc.SelectBrush(oldBrush);
 
     const Font oldFont = dc.SelectFont(GetFont());
-    const Size size = dc.GetTextExtent(text);
-    Point at{(r.left + r.right) / 2 - size.cx / 2, (r.top + r.bottom) / 2 - size.cy / 2};
-    if (info.state & ODS_SELECTED) ++at.x, ++at.y;
     const int oldMode = dc.SetBkMode(TRANSPARENT);
-    dc.DrawStateText(text, at, (info.state & ODS_DISABLED) != 0);
+    Rect textRect = r;
+    if (info.state & ODS_SELECTED) textRect.Offset(1, 1);
+    dc.DrawStateText(text, textRect, (info.state & ODS_DISABLED) != 0);
     dc.SetBkMode(oldMode);
     dc.SelectFont(oldFont);
 

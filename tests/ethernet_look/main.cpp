@@ -3,6 +3,7 @@
 //   ethernet_look <folder for the PNG file>
 // Exit code 0 when the labels show the instrument and the pictures are not blank.
 #include "app/Ardelux40App.h"
+#include "app/MenuResources.h"
 #include "app/TelnetDlg.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
@@ -63,6 +64,14 @@ bool Picture(const Window& window, const fs::path& png) {
     return WaitUntil([&] { return saved != 0; }) && saved == 1 && !ax::ui::wx::PictureLooksBlank(png);
 }
 
+// What is wrong in the window's layout, or nothing.
+std::string Faults(const Window& window, const std::string& what) {
+    std::string all;
+    for (const std::string& fault : ax::ui::wx::LayoutFaults(window))
+        all += "\n  " + what + ": " + fault;
+    return all;
+}
+
 void Press(const Window& dialog, int button) {
     Window target = dialog;
     target.PostMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
@@ -91,6 +100,7 @@ std::string Drive(const fs::path& folder, int port) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     telnet.Item<IpAddressCtrl>(3872).SetAddress(127, 0, 0, 1);
     if (!Picture(telnet, folder / "ethernet_dialog.png")) return "no picture of the Ethernet dialog";
+    if (auto faults = Faults(telnet, "the Ethernet dialog"); !faults.empty()) return faults;
     Press(telnet, 3857);
     const std::wstring shownPort = L"127.0.0.1(" + std::to_wstring(port) + L")";
     // The detection's box ("detected") is answered when it shows.
@@ -106,9 +116,19 @@ std::string Drive(const fs::path& folder, int port) {
         return "wrong labels";
     // The firmware check of the server (unreachable here) settles; then the picture.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const bool saved = Picture(main, folder / "main_window_ethernet.png");
+    if (!Picture(main, folder / "main_window_ethernet.png")) return "no picture of the main window";
+    std::string faults = Faults(main, "the main window");
+    // The same window in Castellano: every text of the language file fits.
+    const std::wstring englishDetect = main.GetDlgItemText(1079);
+    main.PostMessage(WM_COMMAND, MAKEWPARAM(menu_ids::kFirstLanguage + 1, 0), 0);
+    if (!WaitUntil([&] { return main.GetDlgItemText(1079) != englishDetect; }))
+        return "the language did not change";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (!Picture(main, folder / "main_window_ethernet_Castellano.png"))
+        return "no picture of the main window in Castellano";
+    faults += Faults(main, "the main window in Castellano");
     main.PostMessage(WM_CLOSE);
-    return saved ? "" : "no picture of the main window";
+    return faults;
 }
 
 } // namespace

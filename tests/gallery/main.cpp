@@ -1,19 +1,26 @@
-// The gallery: opens every dialog template of the program in real windows, checks that each control of the
-// template is there, and saves a picture of each dialog (not part of the product).
+// The gallery: opens every dialog template of the program in real windows, in English and in Castellano, and
+// checks what the user would see: each control of the template is there, no control lies over another, every
+// text fits its control, pictures show, and a picture of each dialog is saved (not part of the product).
 //   ardelux_gallery <folder for the PNG files>
 //   ardelux_gallery --modal      runs one dialog modally while a worker writes it and a timer ends it
-// Exit code 0 when every dialog opened with all its controls and a picture that is not blank.
-#include "app/AboutBox.h"
-#include "app/Splash.h"
+//   ardelux_gallery --faults     shows a dialog with one fault of each kind; each must be reported
+// Exit code 0 when every dialog passes in both languages.
+#include "foundation/Globals.h"
+#include "foundation/Settings.h"
+#include "Gallery.h"
+#include "platform/Paths.h"
+#include "platform/TempFolder.h"
 #include "ui/Controls.h"
-#include "ui/Dialog.h"
 #include "ui/DialogTemplate.h"
 #include "ui/Resources.h"
+#include "ui/TestTemplates.h"
 #include "ui/wx/WxBackend.h"
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -66,18 +73,104 @@ int RunModalProbe() {
     return ok ? 0 : 1;
 }
 
-std::unique_ptr<Dialog> Open(int id) {
-    switch (id) {
-    case 293:
-        return std::make_unique<app::Splash1>();
-    case 300:
-        return std::make_unique<app::CAbout>();
-    default:
-        return std::make_unique<Dialog>(id);
+// The checks themselves: a dialog with one fault of each kind must have each one reported.
+int RunFaultProbe() {
+    using test::Item;
+    DialogTemplate t = test::Template(200, 120);
+    TemplateItem picture = Item(11, kStaticClass, SS_BITMAP, 150, 10, 30, 30);
+    picture.title = {9999, L""}; // no such bitmap
+    t.items = {Item(10, kStaticClass, SS_LEFT, 10, 10, 30, 10, L"A label far wider than its room"),
+               Item(12, kComboBoxClass, CBS_DROPDOWNLIST, 10, 30, 80, 60),
+               Item(13, kEditClass, 0, 60, 36, 60, 14),
+               Item(14, kButtonClass, 0, 10, 70, 24, 14, L"A native button's long text"),
+               Item(15, kButtonClass, BS_OWNERDRAW, 100, 70, 30, 12, L"Unbreakable-flat-button-text"),
+               picture};
+    test::AddTemplates({{61900, t}});
+    Dialog probe(61900);
+    probe.Create();
+    probe.ShowWindow(SW_SHOW);
+    wx::Settle(300);
+    std::string all;
+    for (const std::string& fault : wx::LayoutFaults(probe))
+        all += fault + "\n";
+    std::printf("%s", all.c_str());
+    const char* expected[] = {"control 10 \"A label", "control 12 overlaps control 13",
+                              "control 14 \"A native", "control 15 \"Unbreakable",
+                              "control 11 cannot show picture 9999"};
+    int missing = 0;
+    for (const char* fault : expected)
+        if (all.find(fault) == std::string::npos) {
+            std::fprintf(stderr, "gallery: the fault \"%s...\" was not reported\n", fault);
+            ++missing;
+        }
+    return missing;
+}
+
+std::map<int, gallery::Factory>& Registry() {
+    static std::map<int, gallery::Factory> registry;
+    return registry;
+}
+
+// Opens, checks and pictures one template in the loaded language; returns the number of faults.
+int Show(const ResourceEntry& e, const std::filesystem::path& folder, const std::string& language) {
+    const std::string name = std::to_string(e.id) + "_" + std::string(e.name.begin(), e.name.end());
+    const std::string shown = name + " (" + language + ")";
+    auto t = ReadTemplate(e.bytes);
+    auto dialog = gallery::Open(e.id);
+    if (!t || !dialog->Create()) {
+        std::fprintf(stderr, "gallery: %s does not open\n", shown.c_str());
+        return 1;
     }
+    int faults = 0;
+    dialog->MoveWindow(40, 40, dialog->GetWindowRect().Width(), dialog->GetWindowRect().Height());
+    dialog->ShowWindow(SW_SHOW);
+    wx::Settle(400);
+    for (const TemplateItem& item : t->items) {
+        bool found = false;
+        for (const Window& c : dialog->GetChildren())
+            found = found || (c.GetDlgCtrlID() == item.id && wx::HasPeer(c));
+        if (!found) {
+            std::fprintf(stderr, "gallery: %s lacks control %d\n", shown.c_str(), item.id);
+            ++faults;
+        }
+    }
+    for (const std::string& fault : wx::LayoutFaults(*dialog)) {
+        std::fprintf(stderr, "gallery: %s: %s\n", shown.c_str(), fault.c_str());
+        ++faults;
+    }
+    const auto png = folder / (name + (language == "English" ? "" : "_" + language) + ".png");
+    // On a loaded machine the first paint may come late: a few tries before a picture counts as blank.
+    bool saved = false;
+    for (int tries = 0; tries < 20; ++tries) {
+        saved = wx::SaveScreenshot(*dialog, png);
+        if (saved && !wx::PictureLooksBlank(png)) break;
+        wx::Settle(500);
+    }
+    if (!saved) {
+        std::fprintf(stderr, "gallery: no picture of %s\n", shown.c_str());
+        ++faults;
+    } else if (wx::PictureLooksBlank(png)) {
+        std::fprintf(stderr, "gallery: the picture of %s is blank\n", shown.c_str());
+        ++faults;
+    } else {
+        std::printf("gallery: %s -> %s\n", shown.c_str(), png.string().c_str());
+    }
+    dialog->DestroyWindow();
+    wx::Settle(50);
+    return faults;
 }
 
 } // namespace
+
+bool gallery::Register(int templateId, Factory make) {
+    Registry()[templateId] = std::move(make);
+    return true;
+}
+
+std::unique_ptr<Dialog> gallery::Open(int templateId) {
+    const auto it = Registry().find(templateId);
+    return it != Registry().end() ? it->second() : std::make_unique<Dialog>(templateId);
+}
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -89,57 +182,34 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gallery: no display\n");
         return 1;
     }
-    if (std::string(argv[1]) == "--modal") {
-        const int result = RunModalProbe();
+    if (std::string(argv[1]) == "--modal" || std::string(argv[1]) == "--faults") {
+        const int result = std::string(argv[1]) == "--modal" ? RunModalProbe() : RunFaultProbe();
         wx::Stop();
         return result;
     }
-    int failures = 0, shown = 0;
+    // The installation beside the gallery (the build places the program's data there) and a data folder of
+    // the gallery's own.
+    TempFolder temp;
+    std::filesystem::create_directories(temp.path() / "data");
+    std::filesystem::copy_file(std::filesystem::path(ARDELUX_BIN) / "Client.xml",
+                               temp.path() / "data" / "Client.xml");
+    g_strProgramFolder = FromPath(ARDELUX_BIN);
+    g_strDataFolder = FromPath(temp.path() / "data");
+    Xml_GlobalObj settings;
+    g_pXmlGlobalObj = &settings;
     std::filesystem::create_directories(folder);
-    for (const ResourceEntry& e : Resources().Entries()) {
-        if (e.type != ResourceType::Dialog) continue;
-        auto t = ReadTemplate(e.bytes);
-        const std::string name = std::to_string(e.id) + "_" + std::string(e.name.begin(), e.name.end());
-        auto dialog = Open(e.id);
-        if (!t || !dialog->Create()) {
-            std::fprintf(stderr, "gallery: %s does not open\n", name.c_str());
-            ++failures;
-            continue;
-        }
-        dialog->MoveWindow(40, 40, dialog->GetWindowRect().Width(), dialog->GetWindowRect().Height());
-        dialog->ShowWindow(SW_SHOW);
-        wx::Settle(400);
-        for (const TemplateItem& item : t->items) {
-            bool found = false;
-            for (const Window& c : dialog->GetChildren())
-                found = found || (c.GetDlgCtrlID() == item.id && wx::HasPeer(c));
-            if (!found) {
-                std::fprintf(stderr, "gallery: %s lacks control %d\n", name.c_str(), item.id);
-                ++failures;
-            }
-        }
-        const auto png = folder / (name + ".png");
-        // On a loaded machine the first paint may come late: a few tries before a picture counts as blank.
-        bool saved = false;
-        for (int tries = 0; tries < 20; ++tries) {
-            saved = wx::SaveScreenshot(*dialog, png);
-            if (saved && !wx::PictureLooksBlank(png)) break;
-            wx::Settle(500);
-        }
-        if (!saved) {
-            std::fprintf(stderr, "gallery: no picture of %s\n", name.c_str());
-            ++failures;
-        } else if (wx::PictureLooksBlank(png)) {
-            std::fprintf(stderr, "gallery: the picture of %s is blank\n", name.c_str());
-            ++failures;
-        } else {
-            std::printf("gallery: %s -> %s\n", name.c_str(), png.string().c_str());
+    int failures = 0, shown = 0;
+    for (const char* language : {"English", "Castellano"}) {
+        settings.LoadLanguage(std::wstring(language, language + std::strlen(language)));
+        for (const ResourceEntry& e : Resources().Entries()) {
+            if (e.type != ResourceType::Dialog) continue;
+            failures += Show(e, folder, language);
             ++shown;
         }
-        dialog->DestroyWindow();
-        wx::Settle(50);
     }
     wx::Stop();
+    g_pXmlGlobalObj = nullptr;
     if (shown == 0) ++failures;
+    std::printf("gallery: %d dialogs shown, %d faults\n", shown, failures);
     return failures ? 1 : 0;
 }

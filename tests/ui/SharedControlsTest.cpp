@@ -1,4 +1,5 @@
 #include "platform/Paths.h"
+#include "platform/Text.h"
 #include "TestTemplates.h"
 #include "ui/CommonDialogs.h"
 #include "ui/Dialog.h"
@@ -124,6 +125,22 @@ TEST_F(SharedControlsTest, FlatButtonTextAndGradient) {
     EXPECT_EQ(rows.front().rect, (Rect{2, 2, 88, 3}));
     const int i = 63; // not hovering, not pressed: 255 - i / 3, blue 255 - i / 5
     EXPECT_EQ(rows.back().brush.colour, RGB(255 - i / 3, 255 - i / 3, 255 - i / 5));
+}
+
+TEST_F(SharedControlsTest, FlatButtonTextWiderThanItselfTakesTwoCentredLines) {
+    dlg.flat.SetWindowText(L"Automatic Update"); // wider than the 86 pixels inside the edge
+    dlg.flat.EnableWindow(false);
+    auto text = Ops(DrawOp::Text, driver.Paint(dlg.flat));
+    ASSERT_EQ(text.size(), 2u);
+    EXPECT_EQ(text[0].text, L"Automatic");
+    EXPECT_EQ(text[1].text, L"Update");
+    const int middle = (2 + 88) / 2;
+    for (const DrawOp& line : text) {
+        EXPECT_TRUE(line.disabled);
+        EXPECT_NEAR(line.from.x + line.rect.Width() / 2, middle, 1) << ax::WideToUtf8(line.text);
+    }
+    EXPECT_GT(text[1].from.y, text[0].from.y);
+    EXPECT_NEAR((text[0].from.y + text[1].rect.bottom) / 2, (2 + 31) / 2, 1); // the pair is centred
 }
 
 TEST_F(SharedControlsTest, FlatButtonGradientEdgeHeights) {

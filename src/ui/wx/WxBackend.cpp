@@ -1,9 +1,11 @@
 #include "ui/wx/WxBackend.h"
 
 #include "platform/Process.h"
+#include "platform/Text.h"
 #include "ui/Backend.h"
 #include "ui/CommonDialogs.h"
 #include "ui/Controls.h"
+#include "ui/FlatButton.h"
 #include "ui/Input.h"
 #include "ui/Menu.h"
 #include "ui/wx/WxDC.h"
@@ -46,6 +48,8 @@
 #include <wx/tooltip.h>
 #include <wx/utils.h>
 
+#include <gtk/gtk.h>
+
 namespace ax::ui::wx {
 namespace {
 
@@ -80,6 +84,12 @@ bool IsLight(const Node& n) {
     }
 }
 
+// A combo box's template height is its dropped-down list; closed it is one line of its font high, as an
+// edit box.
+int ClosedComboHeight(const wxWindow* w) {
+    return w->GetCharHeight() + 9;
+}
+
 wxRect ToWx(const Rect& r) {
     return wxRect(r.left, r.top, std::max(0, r.Width()), std::max(0, r.Height()));
 }
@@ -96,6 +106,16 @@ int FromWxKey(int key) {
     default:
         return (key >= WXK_F1 && key <= WXK_F12) ? VK_F1 + (key - WXK_F1) : 0;
     }
+}
+
+// Words wrap at `width`, as static text does.
+wxString WrapWords(const wxDC& dc, const std::wstring& text, int width) {
+    wxArrayString lines;
+    for (const std::wstring& line : ui::WrapWords(text, width, [&](std::wstring_view t) {
+             return dc.GetTextExtent(wxString(t.data(), t.size())).x;
+         }))
+        lines.Add(line);
+    return wxJoin(lines, '\n', 0);
 }
 
 class Canvas;
@@ -132,6 +152,7 @@ public:
         : wxPanel(parent, wxID_ANY, r.GetPosition(), r.GetSize(), wxTAB_TRAVERSAL | wxBORDER_NONE),
           node_(node) {
         SetBackgroundStyle(wxBG_STYLE_PAINT);
+        gtk_style_context_add_class(gtk_widget_get_style_context(GetHandle()), "ax-dialog");
         Bind(wxEVT_PAINT, &Canvas::OnPaint, this);
         Bind(wxEVT_LEFT_DOWN, &Canvas::OnLeftDown, this);
         Bind(wxEVT_LEFT_UP, &Canvas::OnLeftUp, this);
@@ -746,8 +767,8 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
     }
     case Kind::ComboBox: {
         const bool list = (style & 0x3) == CBS_DROPDOWNLIST;
-        auto* b = new wxComboBox(canvas, wxID_ANY, text, at, wxSize(size.x, -1), 0, nullptr,
-                                 list ? wxCB_READONLY : 0);
+        auto* b = new wxComboBox(canvas, wxID_ANY, text, at, wxSize(size.x, ClosedComboHeight(canvas)), 0,
+                                 nullptr, list ? wxCB_READONLY : 0);
         b->Bind(wxEVT_COMBOBOX,
                 guard([b](const NodePtr& n, wxCommandEvent&) { input::Select(n, b->GetSelection()); }));
         if (!list)
@@ -994,7 +1015,7 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
         break;
     case Aspect::Geometry:
         if (dynamic_cast<wxComboBox*>(w))
-            w->SetSize(n.rect.left, n.rect.top, n.rect.Width(), -1);
+            w->SetSize(n.rect.left, n.rect.top, n.rect.Width(), ClosedComboHeight(w));
         else
             w->SetSize(ToWx(n.rect));
         break;
@@ -1222,20 +1243,7 @@ void Canvas::PaintLight(wxDC& dc, WxDC& ours, const NodePtr& c) {
         if (type == SS_CENTER) align = wxALIGN_CENTER_HORIZONTAL;
         if (type == SS_RIGHT) align = wxALIGN_RIGHT;
         if (copy.style & SS_CENTERIMAGE) align |= wxALIGN_CENTER_VERTICAL;
-        // Words wrap at the label's width, as static text does.
-        wxString wrapped;
-        wxString line;
-        for (const wxString& word : wxSplit(wxString(copy.text), ' ', 0)) {
-            const wxString next = line.empty() ? word : line + " " + word;
-            if (!line.empty() && dc.GetTextExtent(next).x > r.Width()) {
-                wrapped += line + "\n";
-                line = word;
-            } else {
-                line = next;
-            }
-        }
-        wrapped += line;
-        dc.DrawLabel(wrapped, ToWx(r), align);
+        dc.DrawLabel(WrapWords(dc, copy.text, r.Width()), ToWx(r), align);
         break;
     }
     case Kind::Picture: {
@@ -1297,7 +1305,7 @@ void Canvas::PaintLight(wxDC& dc, WxDC& ours, const NodePtr& c) {
             item.SelectBrush(Brush{RGB(235, 234, 216)});
             item.RoundRect(info.rect, {5, 5});
             item.SetBkMode(TRANSPARENT);
-            item.DrawText(copy.text, info.rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            item.DrawStateText(copy.text, info.rect, !copy.enabled);
         }
         dc.SetDeviceOrigin(0, 0);
         break;
@@ -1330,6 +1338,21 @@ void Canvas::SelectTab(const NodePtr& tab, wxPoint p) {
     }
 }
 
+// Native controls in dialogs keep their template heights: the theme's paddings and minimum heights would make
+// combo boxes, edits and buttons taller than the templates and lay them over their neighbours.
+void CompactNativeControls() {
+    static const char css[] =
+        ".ax-dialog button, .ax-dialog entry, .ax-dialog combobox box, .ax-dialog combobox button,"
+        ".ax-dialog combobox entry { min-height: 0; padding-top: 0; padding-bottom: 0; }"
+        ".ax-dialog checkbutton, .ax-dialog radiobutton { min-height: 0; padding: 0; }"
+        ".ax-dialog check, .ax-dialog radio { min-width: 12px; min-height: 12px; margin: 0 3px 0 0; }";
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
+}
+
 class App : public wxApp {
 public:
     bool OnInit() override { return true; }
@@ -1341,6 +1364,7 @@ bool Start(int& argc, char** argv) {
     wxApp::SetInstance(new App);
     if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit()) return false;
     wxInitAllImageHandlers();
+    CompactNativeControls();
     auto backend = std::make_shared<WxBackend>();
     g_backend = backend.get();
     SetBackend(backend);
@@ -1380,6 +1404,100 @@ bool HasPeer(const Window& control) {
     if (!p) return false;
     if (IsLight(*n)) return PeerOf(n->parent) && PeerOf(n->parent)->canvas;
     return p->control || p->canvas;
+}
+
+namespace {
+
+// A control's rectangle as the toolkit lays it out, in its dialog's client coordinates: a native widget's
+// allocation (the toolkit gives no widget less than its minimum size); a painted control's template place.
+Rect RealRect(const Node& n) {
+    const Peer* p = PeerOf(&n);
+    const Peer* pp = PeerOf(n.parent);
+    if (!p || !p->control || !pp || !pp->canvas) return n.rect;
+    GtkWidget* widget = p->control->GetHandle();
+    GtkAllocation a;
+    gtk_widget_get_allocation(widget, &a);
+    int x = n.rect.left, y = n.rect.top;
+    gtk_widget_translate_coordinates(widget, pp->canvas->GetHandle(), 0, 0, &x, &y);
+    return {x, y, x + a.width, y + a.height};
+}
+
+// Group boxes, tabs and frames hold other controls.
+bool Encloses(const Node& outer, const Rect& o, const Rect& i) {
+    const bool container = outer.kind == Kind::GroupBox || outer.kind == Kind::Tab ||
+                           (outer.kind == Kind::Label && (outer.style & SS_TYPEMASK) == SS_BLACKFRAME);
+    return container && o.left <= i.left && o.top <= i.top && i.right <= o.right && i.bottom <= o.bottom;
+}
+
+std::string Describe(const Node& n) {
+    return "control " + std::to_string(n.id) + (n.text.empty() ? "" : " \"" + WideToUtf8(n.text) + "\"");
+}
+
+// The space a control's text takes and the space it has, as its dialog or the toolkit draws it; nothing when
+// the control shows no text of its own.
+std::optional<std::pair<wxSize, wxSize>> TextAndRoom(const Node& n, const Font& font) {
+    if (n.text.empty()) return std::nullopt;
+    wxMemoryDC dc;
+    dc.SetFont(wx::ToWx(font));
+    const wxSize box(n.rect.Width(), n.rect.Height());
+    switch (n.kind) {
+    case Kind::Label: {
+        const unsigned type = n.style & SS_TYPEMASK;
+        if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT) return std::nullopt;
+        return std::pair{dc.GetMultiLineTextExtent(WrapWords(dc, n.text, box.x)), box};
+    }
+    case Kind::GroupBox:
+        return std::pair{dc.GetTextExtent(n.text) + wxSize(16, 0), box};
+    case Kind::Button:
+        if ((n.style & BS_TYPEMASK) == BS_OWNERDRAW) {
+            const wxSize inner = box - wxSize(2 * CXPButton::kEdge, 2 * CXPButton::kEdge);
+            return std::pair{dc.GetMultiLineTextExtent(WrapWords(dc, n.text, inner.x)), inner};
+        }
+        [[fallthrough]];
+    case Kind::CheckBox:
+    case Kind::Radio:
+        if (const Peer* p = PeerOf(&n); p && p->control) return std::pair{p->control->GetBestSize(), box};
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::vector<std::string> LayoutFaults(const Window& dialog) {
+    if (!g_backend || !dialog.IsValid()) return {"no dialog"};
+    return g_backend->OnUi([&] {
+        std::vector<std::string> faults;
+        std::vector<std::pair<NodePtr, Rect>> shown;
+        {
+            Lock lock(UiLock());
+            for (const NodePtr& c : dialog.GetNode()->children)
+                if (c->kind != Kind::Dialog && c->visible && !c->destroyed)
+                    shown.emplace_back(c, RealRect(*c));
+        }
+        for (std::size_t a = 0; a < shown.size(); ++a) {
+            const auto& [node, rect] = shown[a];
+            for (std::size_t b = a + 1; b < shown.size(); ++b) {
+                const auto& [other, otherRect] = shown[b];
+                if (rect.Intersects(otherRect) && !Encloses(*node, rect, otherRect) &&
+                    !Encloses(*other, otherRect, rect))
+                    faults.push_back(Describe(*node) + " overlaps " + Describe(*other));
+            }
+            const Font font = Window::FromNode(node).GetFont();
+            Lock lock(UiLock());
+            if (const auto fit = TextAndRoom(*node, font)) {
+                const auto& [text, room] = *fit;
+                if (text.x > room.x || text.y > room.y)
+                    faults.push_back(Describe(*node) + ": its text takes " + std::to_string(text.x) + "x" +
+                                     std::to_string(text.y) + " pixels, it has " + std::to_string(room.x) +
+                                     "x" + std::to_string(room.y));
+            }
+            if (node->kind == Kind::Picture && node->bitmap && !ResourceBitmap(node->bitmap).IsOk())
+                faults.push_back(Describe(*node) + " cannot show picture " + std::to_string(node->bitmap));
+        }
+        return faults;
+    });
 }
 
 bool SaveScreenshot(const Window& window, const std::filesystem::path& png) {

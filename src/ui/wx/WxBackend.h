@@ -5,6 +5,8 @@
 #include "ui/Window.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace ax::ui::wx {
 
@@ -17,6 +19,10 @@ void Stop();
 bool SaveScreenshot(const Window& window, const std::filesystem::path& png);
 // Whether the backend shows this control (a native widget, or painted by its dialog).
 bool HasPeer(const Window& control);
+// What a user would see wrong in a shown dialog, one line each (none when it is right): controls whose
+// rectangles, as the toolkit lays them out, overlap; a text wider or taller than its control, measured with
+// the control's font; a picture control whose picture cannot be shown.
+std::vector<std::string> LayoutFaults(const Window& dialog);
 // Whether a picture is (nearly) one colour, or cannot be read.
 bool PictureLooksBlank(const std::filesystem::path& png);
 // Lets the toolkit handle what is pending (paints, layout) for about `ms` milliseconds.
