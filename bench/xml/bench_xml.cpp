@@ -1,14 +1,23 @@
-// Reading the same document with our model and with libxml2's tree parser, in UTF-16LE and UTF-8, at 1 MB and
-// 20 MB. Each iteration decodes, builds the whole tree and frees it.
+// Reading the same document with our model, with pugixml and with libxml2's tree parser, in UTF-16LE and UTF-8,
+// at 1 MB and 20 MB. Each iteration of the repeated-parse benchmarks decodes, builds the whole tree and frees
+// it. The first-parse benchmarks start a fresh process per parse, alternating ours and pugixml's, and report
+// the median CPU time of that first parse and the tree's memory (resident growth) per byte of file.
 #include "foundation/XmlDocument.h"
 #include "platform/Text.h"
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <pugixml.hpp>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -76,18 +85,153 @@ void Libxml2(benchmark::State& state, Encoding encoding, size_t size) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
 }
 
+constexpr unsigned kPugiFlags = pugi::parse_default | pugi::parse_comments | pugi::parse_doctype |
+                                pugi::parse_declaration; // keeps what our tree keeps
+
+void Pugixml(benchmark::State& state, Encoding encoding, size_t size) {
+    const std::string& doc = Document(encoding, size);
+    for (auto _ : state) {
+        pugi::xml_document tree;
+        if (!tree.load_buffer(doc.data(), doc.size(), kPugiFlags) || !tree.child("Plans").first_child()) {
+            state.SkipWithError("pugixml failed");
+            break;
+        }
+        benchmark::DoNotOptimize(tree.first_child());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+}
+
+double CpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+size_t ResidentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The child's side: reads the file, then parses it once in this fresh process; prints the parse's CPU
+// milliseconds and the resident growth while the tree lives.
+int ParseInFreshProcess(const std::string& engine, const char* path) {
+    std::string doc;
+    if (FILE* f = std::fopen(path, "rb")) {
+        std::fseek(f, 0, SEEK_END);
+        doc.resize(static_cast<size_t>(std::ftell(f)));
+        std::fseek(f, 0, SEEK_SET);
+        if (std::fread(doc.data(), 1, doc.size(), f) != doc.size()) doc.clear();
+        std::fclose(f);
+    }
+    if (doc.empty()) return 1;
+    const size_t before = ResidentBytes();
+    const double start = CpuMs();
+    bool ok;
+    size_t after;
+    if (engine == "ours") {
+        XmlParseResult r;
+        const XmlTreeNode top = XmlTreeNode::ParseFileContent(doc, nullptr, &r);
+        ok = r.error == 0 && !top.IsEmpty();
+        after = ResidentBytes();
+        std::printf("%f %zu\n", CpuMs() - start, after - before);
+    } else {
+        pugi::xml_document tree;
+        ok = static_cast<bool>(tree.load_buffer(doc.data(), doc.size(), kPugiFlags));
+        after = ResidentBytes();
+        std::printf("%f %zu\n", CpuMs() - start, after - before);
+    }
+    return ok ? 0 : 1;
+}
+
+struct FirstParseResult {
+    double cpuMs = 0;
+    double treeBytes = 0;
+};
+
+FirstParseResult RunFirstParse(const char* engine, const std::string& path) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeFds[1], STDOUT_FILENO);
+        execl("/proc/self/exe", "bench_xml", "--first-parse", engine, path.c_str(), nullptr);
+        _exit(2);
+    }
+    close(pipeFds[1]);
+    char line[128] = {};
+    const ssize_t got = read(pipeFds[0], line, sizeof line - 1);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    FirstParseResult result;
+    if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        std::sscanf(line, "%lf %lf", &result.cpuMs, &result.treeBytes) != 2)
+        return {};
+    return result;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Nine fresh processes each, alternating ours and pugixml's; the medians side by side.
+void FirstParse(benchmark::State& state, Encoding encoding, size_t size) {
+    const std::string path = "/tmp/bench_xml_" + std::to_string(getpid()) + ".xml";
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(Document(encoding, size).data(), 1, Document(encoding, size).size(), f);
+        std::fclose(f);
+    }
+    std::vector<double> ourCpu, ourTree, pugiCpu, pugiTree;
+    for (auto _ : state) {
+        for (int run = 0; run < 9; ++run) {
+            const FirstParseResult ours = RunFirstParse("ours", path);
+            const FirstParseResult pugi = RunFirstParse("pugixml", path);
+            if (ours.cpuMs == 0 || pugi.cpuMs == 0) {
+                state.SkipWithError("a first parse failed");
+                break;
+            }
+            ourCpu.push_back(ours.cpuMs);
+            ourTree.push_back(ours.treeBytes);
+            pugiCpu.push_back(pugi.cpuMs);
+            pugiTree.push_back(pugi.treeBytes);
+        }
+    }
+    std::remove(path.c_str());
+    if (ourCpu.empty()) return;
+    const double file = static_cast<double>(Document(encoding, size).size());
+    state.counters["ours_ms"] = Median(ourCpu);
+    state.counters["pugi_ms"] = Median(pugiCpu);
+    state.counters["cpu_ratio"] = Median(ourCpu) / Median(pugiCpu);
+    state.counters["ours_tree_B_per_B"] = Median(ourTree) / file;
+    state.counters["pugi_tree_B_per_B"] = Median(pugiTree) / file;
+    state.counters["tree_ratio"] = Median(ourTree) / Median(pugiTree);
+}
+
 constexpr size_t k1MB = 1 << 20, k20MB = 20 << 20;
 
-// Side by side: each size and encoding with both readers.
-BENCHMARK_CAPTURE(Ours, utf16_1MB, kUtf16, k1MB)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Libxml2, utf16_1MB, kUtf16, k1MB)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Ours, utf8_1MB, kUtf8, k1MB)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Libxml2, utf8_1MB, kUtf8, k1MB)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Ours, utf16_20MB, kUtf16, k20MB)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Libxml2, utf16_20MB, kUtf16, k20MB)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Ours, utf8_20MB, kUtf8, k20MB)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Libxml2, utf8_20MB, kUtf8, k20MB)->Unit(benchmark::kMillisecond);
+// Side by side: each size and encoding with every reader.
+#define SIDE_BY_SIDE(name, encoding, size)                                                                      \
+    BENCHMARK_CAPTURE(Ours, name, encoding, size)->Unit(benchmark::kMillisecond);                              \
+    BENCHMARK_CAPTURE(Pugixml, name, encoding, size)->Unit(benchmark::kMillisecond);                           \
+    BENCHMARK_CAPTURE(Libxml2, name, encoding, size)->Unit(benchmark::kMillisecond);                           \
+    BENCHMARK_CAPTURE(FirstParse, name, encoding, size)->Iterations(1)->Unit(benchmark::kMillisecond)
+
+SIDE_BY_SIDE(utf16_1MB, kUtf16, k1MB);
+SIDE_BY_SIDE(utf8_1MB, kUtf8, k1MB);
+SIDE_BY_SIDE(utf16_20MB, kUtf16, k20MB);
+SIDE_BY_SIDE(utf8_20MB, kUtf8, k20MB);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--first-parse") return ParseInFreshProcess(argv[2], argv[3]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

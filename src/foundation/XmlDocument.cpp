@@ -15,31 +15,55 @@ namespace {
 
 constexpr std::wstring_view kDeclarationLine = L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 
-void AppendEscaped(std::wstring& out, std::wstring_view text) {
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const wchar_t* entity;
-        switch (text[i]) {
+void AppendEscaped(std::wstring& out, const XmlString& text) {
+    for (size_t i = 0; i < text.size; ++i) {
+        const wchar_t c = text[i];
+        switch (c) {
         case L'"':
-            entity = L"&quot;";
+            out += L"&quot;";
             break;
         case L'\'':
-            entity = L"&apos;";
+            out += L"&apos;";
             break;
         case L'&':
-            entity = L"&amp;";
+            out += L"&amp;";
             break;
         case L'<':
-            entity = L"&lt;";
+            out += L"&lt;";
             break;
         default:
-            continue;
+            out += c;
         }
-        out.append(text.substr(start, i - start));
-        out += entity;
-        start = i + 1;
     }
-    out.append(text.substr(start));
+}
+
+void Append(std::wstring& out, const XmlString& text) {
+    const size_t at = out.size();
+    out.resize(at + text.size);
+    for (size_t i = 0; i < text.size; ++i)
+        out[at + i] = text[i];
+}
+
+// The i-th item of a kind that the node holds `count` of; straight to it when every item is of that kind.
+XmlItem* ItemOfKind(const XmlNodeData& node, XmlItemKind kind, uint32_t count, int i) {
+    if (i < 0 || static_cast<uint32_t>(i) >= count) return nullptr;
+    if (count == node.items.size) return &node.items[static_cast<size_t>(i)];
+    for (XmlItem& item : node.items)
+        if (item.kind == kind && i-- == 0) return &item;
+    return nullptr;
+}
+
+XmlNodeData* ChildAt(const XmlNodeData& node, int i) {
+    XmlItem* item = ItemOfKind(node, kXmlChild, node.childCount, i);
+    return item ? XmlNodeData::Of(*item) : nullptr;
+}
+
+XmlItem* TextAt(const XmlNodeData& node, int i) {
+    return ItemOfKind(node, kXmlText, node.textCount, i);
+}
+
+XmlNodeData* FirstChild(const XmlNodeData& node) {
+    return ChildAt(node, 0);
 }
 
 std::mutex g_errorBoxLock;
@@ -176,31 +200,31 @@ void AppendTabs(std::wstring& out, int level) {
 }
 
 void Format(const XmlNodeData& node, int level, std::wstring& out) {
-    const bool named = node.name.text != nullptr;
+    const bool named = !node.name.IsNone();
     if (named) {
         AppendTabs(out, level);
         out += node.isDeclaration ? L"<?" : L"<";
-        out += node.name.View();
+        Append(out, node.name);
         for (const XmlAttribute& a : node.attributes) {
             if (a.name.size == 0) continue;
             out += L' ';
-            out += a.name.View();
-            if (a.value.text) {
+            Append(out, a.name);
+            if (!a.value.IsNone()) {
                 out += L"=\"";
-                AppendEscaped(out, a.value.View());
+                AppendEscaped(out, a.value);
                 out += L'"';
             }
         }
         if (node.isDeclaration) {
             out += L"?>\n";
-        } else if (node.order.empty()) {
+        } else if (node.items.empty()) {
             out += L"/>\n";
             return;
-        } else if (node.order.size() == 1 && (node.order[0] & 3) == XmlNodeData::kText) {
+        } else if (node.items.size == 1 && node.items[0].kind == kXmlText) {
             out += L'>';
-            AppendEscaped(out, node.texts[node.order[0] / 4].View());
+            AppendEscaped(out, node.items[0]);
             out += L"</";
-            out += node.name.View();
+            Append(out, node.name);
             out += L">\n";
             return;
         } else {
@@ -208,32 +232,29 @@ void Format(const XmlNodeData& node, int level, std::wstring& out) {
         }
     }
     const int childLevel = node.isDeclaration || !named ? level : level + 1;
-    for (const int32_t item : node.order) {
-        const size_t index = static_cast<size_t>(item / 4);
-        switch (item & 3) {
-        case XmlNodeData::kChild:
-            Format(*node.children[index], childLevel, out);
+    for (const XmlItem& item : node.items) {
+        switch (item.kind) {
+        case kXmlChild:
+            Format(*XmlNodeData::Of(item), childLevel, out);
             break;
-        case XmlNodeData::kText:
+        case kXmlText:
             AppendTabs(out, level + 1);
-            AppendEscaped(out, node.texts[index].View());
+            AppendEscaped(out, item);
             out += L'\n';
             break;
-        case XmlNodeData::kClear: {
-            const XmlClearSection& clear = node.clears[index];
+        default:
             AppendTabs(out, level + 1);
-            out += clear.opening;
-            out += clear.value.View();
-            out += clear.closing;
+            out += XmlSectionOpening(item.kind);
+            Append(out, item);
+            out += XmlSectionClosing(item.kind);
             out += L'\n';
             break;
-        }
         }
     }
     if (named && !node.isDeclaration) {
         AppendTabs(out, level);
         out += L"</";
-        out += node.name.View();
+        Append(out, node.name);
         out += L">\n";
     }
 }
@@ -248,8 +269,8 @@ std::wstring XmlTreeNode::ToText() const {
 
 int32_t XmlTreeNode::WriteFile(std::wstring_view path) const {
     if (!data_) return 0;
-    const bool hasDeclaration = data_->isDeclaration || (!data_->name.text && !data_->children.empty() &&
-                                                         data_->children[0]->isDeclaration);
+    const XmlNodeData* first = FirstChild(*data_);
+    const bool hasDeclaration = data_->isDeclaration || (data_->name.IsNone() && first && first->isDeclaration);
     std::string bytes = "\xFF\xFE";
     if (!hasDeclaration) ax::AppendUtf16Le(bytes, kDeclarationLine);
     ax::AppendUtf16Le(bytes, ToText());
@@ -287,27 +308,39 @@ XmlTreeNode XmlTreeNode::CreateTopNode(const wchar_t* name, bool isDeclaration) 
 
 XmlTreeNode XmlTreeNode::AddChild(const wchar_t* name, bool isDeclaration) {
     if (!data_) return {};
-    return XmlTreeNode(data_->arena->NewNode(data_->arena->Copy(name), isDeclaration, data_));
+    XmlArena& arena = *data_->arena;
+    XmlNodeData* child = arena.NewNode(arena.Copy(name), isDeclaration, data_);
+    XmlItem item;
+    item.units = child;
+    item.kind = kXmlChild;
+    arena.Append(data_->items, item);
+    ++data_->childCount;
+    return XmlTreeNode(child);
 }
 
 const wchar_t* XmlTreeNode::AddText(const wchar_t* text) {
     if (!data_ || !text) return nullptr;
-    data_->order.push_back(static_cast<int32_t>(data_->texts.size() * 4) + XmlNodeData::kText);
-    return data_->texts.emplace_back(data_->arena->Copy(text)).text;
+    XmlItem item = data_->arena->CopyWide(text);
+    item.kind = kXmlText;
+    data_->arena->Append(data_->items, item);
+    ++data_->textCount;
+    return static_cast<const wchar_t*>(item.units);
 }
 
 void XmlTreeNode::UpdateText(const wchar_t* text, int i) {
     if (!data_ || !text) return;
-    if (i < 0 || static_cast<size_t>(i) >= data_->texts.size()) {
+    XmlItem* item = TextAt(*data_, i);
+    if (!item) {
         AddText(text);
         return;
     }
-    data_->texts[static_cast<size_t>(i)] = data_->arena->Copy(text);
+    *item = data_->arena->Copy(text);
+    item->kind = kXmlText;
 }
 
 void XmlTreeNode::AddAttribute(const wchar_t* name, const wchar_t* value) {
     if (!data_ || !name) return;
-    data_->attributes.push_back({data_->arena->Copy(name), data_->arena->Copy(value)});
+    data_->arena->Append(data_->attributes, {data_->arena->Copy(name), data_->arena->Copy(value)});
 }
 
 // ------------------------------------------------------------------------------------------------------------
@@ -315,8 +348,17 @@ void XmlTreeNode::AddAttribute(const wchar_t* name, const wchar_t* value) {
 
 namespace {
 
+bool SameNoCase(const XmlString& a, const wchar_t* b) {
+    size_t i = 0;
+    for (; i < a.size; ++i) {
+        const wchar_t x = a[i], y = b[i];
+        if (y == L'\0' || (x != y && ax::FoldCase(x) != ax::FoldCase(y))) return false;
+    }
+    return b[i] == L'\0';
+}
+
 bool NameIs(const XmlNodeData& node, const wchar_t* name) {
-    return node.name.text && ax::EqualsNoCase(node.name.View(), name);
+    return !node.name.IsNone() && SameNoCase(node.name, name);
 }
 
 // A node lives while a handle holds it or an ancestor: once no handle reaches it, its parent has gone.
@@ -333,35 +375,38 @@ bool XmlTreeNode::IsDeclaration() const {
 }
 
 const wchar_t* XmlTreeNode::GetName() const {
-    return data_ ? data_->name.text : nullptr;
+    return data_ ? data_->arena->Wide(data_->name) : nullptr;
 }
 
 int XmlTreeNode::ChildCount() const {
-    return data_ ? static_cast<int>(data_->children.size()) : 0;
+    return data_ ? static_cast<int>(data_->childCount) : 0;
 }
 
 int XmlTreeNode::AttributeCount() const {
-    return data_ ? static_cast<int>(data_->attributes.size()) : 0;
+    return data_ ? static_cast<int>(data_->attributes.size) : 0;
 }
 
 int XmlTreeNode::ElementCount() const {
-    return data_ ? static_cast<int>(data_->order.size() + data_->attributes.size()) : 0;
+    return data_ ? static_cast<int>(data_->items.size + data_->attributes.size) : 0;
 }
 
 XmlTreeNode XmlTreeNode::GetChildNode(int i) const {
-    if (!data_ || i < 0 || static_cast<size_t>(i) >= data_->children.size()) return {};
-    return XmlTreeNode(data_->children[static_cast<size_t>(i)]);
+    return data_ ? XmlTreeNode(ChildAt(*data_, i)) : XmlTreeNode();
 }
 
 XmlTreeNode XmlTreeNode::GetChildNodeByName(const wchar_t* name, int* cursor) const {
     if (!data_ || !name) return {};
-    const int count = static_cast<int>(data_->children.size());
-    for (int i = cursor ? std::max(*cursor, 0) : 0; i < count; ++i) {
-        XmlNodeData* child = data_->children[static_cast<size_t>(i)];
-        if (NameIs(*child, name)) {
-            if (cursor) *cursor = i + 1;
-            return XmlTreeNode(child);
-        }
+    const int from = cursor ? std::max(*cursor, 0) : 0;
+    if (static_cast<uint32_t>(from) >= data_->childCount) return {};
+    // Only children: start right at the cursor.
+    const bool onlyChildren = data_->childCount == data_->items.size;
+    int index = onlyChildren ? from : 0;
+    for (const XmlItem* item = data_->items.begin() + index; item != data_->items.end(); ++item) {
+        if (item->kind != kXmlChild) continue;
+        const int i = index++;
+        if (i < from || !NameIs(*XmlNodeData::Of(*item), name)) continue;
+        if (cursor) *cursor = i + 1;
+        return XmlTreeNode(XmlNodeData::Of(*item));
     }
     return {};
 }
@@ -370,7 +415,9 @@ XmlTreeNode XmlTreeNode::GetChildNodeByNameAt(const wchar_t* name, int i) const 
     if (!data_ || !name || i < -1) return {};
     XmlNodeData* found = nullptr;
     int seen = 0;
-    for (XmlNodeData* child : data_->children) {
+    for (const XmlItem& item : data_->items) {
+        if (item.kind != kXmlChild) continue;
+        XmlNodeData* child = XmlNodeData::Of(item);
         if (!NameIs(*child, name)) continue;
         if (i == -1)
             found = child;
@@ -386,28 +433,28 @@ XmlTreeNode XmlTreeNode::GetParentNode() const {
 }
 
 const wchar_t* XmlTreeNode::GetText(int i) const {
-    if (!data_ || i < 0 || static_cast<size_t>(i) >= data_->texts.size()) return nullptr;
-    return data_->texts[static_cast<size_t>(i)].text;
+    XmlItem* text = data_ ? TextAt(*data_, i) : nullptr;
+    return text ? data_->arena->Wide(*text) : nullptr;
 }
 
 const wchar_t* XmlTreeNode::GetAttributeName(int i) const {
-    if (!data_ || i < 0 || static_cast<size_t>(i) >= data_->attributes.size()) return nullptr;
-    return data_->attributes[static_cast<size_t>(i)].name.text;
+    if (!data_ || i < 0 || static_cast<uint32_t>(i) >= data_->attributes.size) return nullptr;
+    return data_->arena->Wide(data_->attributes[static_cast<size_t>(i)].name);
 }
 
 const wchar_t* XmlTreeNode::GetAttributeValue(int i) const {
-    if (!data_ || i < 0 || static_cast<size_t>(i) >= data_->attributes.size()) return nullptr;
-    return data_->attributes[static_cast<size_t>(i)].value.text;
+    if (!data_ || i < 0 || static_cast<uint32_t>(i) >= data_->attributes.size) return nullptr;
+    return data_->arena->Wide(data_->attributes[static_cast<size_t>(i)].value);
 }
 
 const wchar_t* XmlTreeNode::GetAttribute(const wchar_t* name, int* cursor) const {
     if (!data_ || !name) return nullptr;
-    const int count = static_cast<int>(data_->attributes.size());
+    const int count = static_cast<int>(data_->attributes.size);
     for (int i = cursor ? std::max(*cursor, 0) : 0; i < count; ++i) {
-        const XmlAttribute& a = data_->attributes[static_cast<size_t>(i)];
-        if (ax::EqualsNoCase(a.name.View(), name)) {
+        XmlAttribute& a = data_->attributes[static_cast<size_t>(i)];
+        if (SameNoCase(a.name, name)) {
             if (cursor) *cursor = i + 1;
-            return a.value.text;
+            return data_->arena->Wide(a.value);
         }
     }
     return nullptr;

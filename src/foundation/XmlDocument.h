@@ -9,7 +9,6 @@
 // changed. A tree is used by one thread at a time.
 #include <cstdint>
 #include <functional>
-#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -135,42 +134,67 @@ private:
 };
 
 // The nodes of one tree, their strings and arrays live in one arena that goes when the last handle into the
-// tree goes; nothing is freed piece by piece.
-struct XmlArena;
+// tree goes; nothing is freed piece by piece, and the arena's blocks serve the next tree.
+class XmlArena;
 
-// A NUL-terminated string in the tree's arena; `text` is null for "none".
+// A string of the tree in the narrowest units that hold each of its characters as one unit: 1 byte (up to
+// U+00FF), 2 bytes (up to U+FFFF) or 4 (wchar_t, NUL-terminated). `units` null is "none". Queries hand out
+// wide text: a narrow string is widened in place the first time it is asked for.
 struct XmlString {
-    const wchar_t* text = nullptr;
-    size_t size = 0;
-    std::wstring_view View() const { return {text ? text : L"", size}; }
+    const void* units = nullptr;
+    uint32_t size = 0;
+    uint8_t width = 1;
+    uint8_t kind = 0; // as an item of an element's content: its XmlItemKind
+
+    bool IsNone() const { return units == nullptr; }
+    wchar_t operator[](size_t i) const {
+        return width == 1   ? static_cast<const uint8_t*>(units)[i]
+               : width == 2 ? static_cast<const char16_t*>(units)[i]
+                            : static_cast<const wchar_t*>(units)[i];
+    }
+    std::wstring Wide() const; // a copy
 };
 
-// A verbatim section: CDATA, DOCTYPE, comment or PRE block.
-struct XmlClearSection {
-    XmlString value;
-    const wchar_t* opening; // one of the constant strings "<![CDATA[", "<!DOCTYPE", "<!--", "<PRE>"
-    const wchar_t* closing; // "]]>", ">" or "]>", "-->", "</PRE>"
-};
+// What one item of an element's content is: a child element, a text, or a verbatim section (CDATA, DOCTYPE
+// closed by ">" or by "]>", comment, PRE block).
+enum XmlItemKind : uint8_t { kXmlChild, kXmlText, kXmlCdata, kXmlDoctype, kXmlDoctypeSubset, kXmlComment, kXmlPre };
+
+// An item is a string whose `kind` says what it is; a child's `units` point at its XmlNodeData.
+using XmlItem = XmlString;
+
+// The constant texts around a verbatim section of that kind ("<![CDATA[" and "]]>", ...).
+const wchar_t* XmlSectionOpening(uint8_t kind);
+const wchar_t* XmlSectionClosing(uint8_t kind);
 
 struct XmlAttribute {
     XmlString name;
     XmlString value; // none for an attribute written without "="
 };
 
+// An array in the arena.
+template <class T> struct XmlArray {
+    T* data = nullptr;
+    uint32_t size = 0;
+    uint32_t capacity = 0;
+    T* begin() const { return data; }
+    T* end() const { return data + size; }
+    T& operator[](size_t i) const { return data[i]; }
+    bool empty() const { return size == 0; }
+};
+
 // One element, shared by every handle that points to it.
 struct XmlNodeData {
-    enum ItemKind : int32_t { kChild = 0, kText = 2, kClear = 3 };
-
-    explicit XmlNodeData(XmlArena* owner);
-
     XmlString name; // none for the nameless document node
-    bool isDeclaration = false;
     XmlNodeData* parent = nullptr; // the element that holds this one
-    std::pmr::vector<XmlNodeData*> children;
-    std::pmr::vector<XmlString> texts;
-    std::pmr::vector<XmlClearSection> clears;
-    std::pmr::vector<XmlAttribute> attributes;
-    std::pmr::vector<int32_t> order; // document order: index * 4 + ItemKind
-    int32_t handles = 0;             // handles that point here (the parent's link is not one)
-    XmlArena* arena;
+    XmlArena* arena = nullptr;
+    XmlArray<XmlItem> items; // the content in document order
+    XmlArray<XmlAttribute> attributes;
+    uint32_t childCount = 0; // items of kind kXmlChild
+    uint32_t textCount = 0;  // items of kind kXmlText
+    int32_t handles = 0;     // handles that point here (the parent's link is not one)
+    bool isDeclaration = false;
+
+    static XmlNodeData* Of(const XmlItem& item) {
+        return static_cast<XmlNodeData*>(const_cast<void*>(item.units));
+    }
 };

@@ -8,7 +8,11 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 
 namespace {
@@ -22,6 +26,7 @@ struct WideCodec {
         return in.size();
     }
     static bool CountsColumn(wchar_t) { return true; }
+    static bool IsDirect(wchar_t) { return true; }
 };
 
 struct Utf16Codec {
@@ -31,6 +36,7 @@ struct Utf16Codec {
     static bool CountsColumn(char16_t) {
         return true;
     } // a pair counts two columns, as 16-bit text always did
+    static bool IsDirect(char16_t u) { return u < 0xD800 || u > 0xDFFF; }
 };
 
 struct Utf8Codec {
@@ -38,6 +44,7 @@ struct Utf8Codec {
     static constexpr size_t kMaxUnitsPerChar = 4;
     static size_t Decode(std::string_view in, wchar_t* out) { return ax::Utf8ToWideLossy(in, out); }
     static bool CountsColumn(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+    static bool IsDirect(char c) { return static_cast<unsigned char>(c) < 0x80; }
 };
 
 struct AnsiCodec {
@@ -49,28 +56,46 @@ struct AnsiCodec {
         return in.size();
     }
     static bool CountsColumn(char) { return true; }
+    static bool IsDirect(char c) { return static_cast<unsigned char>(c) < 0x80 || static_cast<unsigned char>(c) >= 0xA0; }
 };
 
 struct ClearKind {
     const char* opening;
     const char* closing;
-    const wchar_t* wideOpening;
-    const wchar_t* wideClosing;
+    XmlItemKind kind;
 };
 // Tried in this order at the start of every token, with regard to case.
-constexpr ClearKind kClearKinds[] = {{"<![CDATA[", "]]>", L"<![CDATA[", L"]]>"},
-                                     {"<!DOCTYPE", ">", L"<!DOCTYPE", L">"},
-                                     {"<!--", "-->", L"<!--", L"-->"},
-                                     {"<PRE>", "</PRE>", L"<PRE>", L"</PRE>"}};
+constexpr ClearKind kClearKinds[] = {{"<![CDATA[", "]]>", kXmlCdata},
+                                     {"<!DOCTYPE", ">", kXmlDoctype},
+                                     {"<!--", "-->", kXmlComment},
+                                     {"<PRE>", "</PRE>", kXmlPre}};
 constexpr int kDoctype = 1;
-constexpr int kComment = 2;
+
+// What the tokenizer stops at, by ASCII code: blanks, and the characters that end a word.
+enum : uint8_t { kBlank = 1, kWordEnd = 2 };
+constexpr auto kAsciiClass = [] {
+    std::array<uint8_t, 128> table{};
+    for (const char c : {' ', '\t', '\r', '\n'})
+        table[static_cast<size_t>(c)] = kBlank | kWordEnd;
+    for (const char c : {'<', '=', '>', '/'})
+        table[static_cast<size_t>(c)] = kWordEnd;
+    return table;
+}();
 
 bool IsSpaceCode(uint32_t c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return c < 128 && (kAsciiClass[c] & kBlank);
 }
 
 bool IsNameDelimiter(uint32_t c) {
     return IsSpaceCode(c) || c == '/' || c == '<' || c == '=' || c == '>';
+}
+
+// The text at `text` equals the lower-case ASCII `word` without regard to case (no other character folds to an
+// ASCII letter).
+bool AsciiEqualsNoCase(const wchar_t* text, std::wstring_view word) {
+    for (size_t i = 0; i < word.size(); ++i)
+        if (text[i] != word[i] && !(text[i] >= L'A' && text[i] <= L'Z' && text[i] + 32 == word[i])) return false;
+    return true;
 }
 
 // Decodes the five named entities and numeric references (modulo 65536) in place; any other ampersand stays
@@ -113,8 +138,7 @@ std::optional<size_t> DecodeEntitiesInPlace(wchar_t* s, size_t n) {
         }
         bool named = false;
         for (const auto& entity : kNamed) {
-            if (rest.size() >= entity.name.size() &&
-                ax::EqualsNoCase(rest.substr(0, entity.name.size()), entity.name)) {
+            if (rest.size() >= entity.name.size() && AsciiEqualsNoCase(rest.data(), entity.name)) {
                 s[w++] = entity.value;
                 i += 1 + entity.name.size();
                 named = true;
@@ -133,10 +157,18 @@ bool LooksLikeUtf16Le(std::string_view bytes) {
     if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') return true;
     if (bytes.size() < 2 || bytes.size() % 2 != 0) return false;
     if (bytes[0] == '\xFE' && bytes[1] == '\xFF') return false;
+    // Counted in chunks, and decided as soon as the zero high bytes are most, or can no longer be.
+    constexpr size_t kChunk = 4096;
+    const size_t needed = bytes.size() / 4 + 1;
     size_t zeroHigh = 0;
-    for (size_t i = 1; i < bytes.size(); i += 2)
-        zeroHigh += bytes[i] == 0;
-    return zeroHigh * 2 > bytes.size() / 2;
+    for (size_t at = 0; at < bytes.size(); at += kChunk) {
+        const size_t end = std::min(bytes.size(), at + kChunk);
+        for (size_t i = at + 1; i < end; i += 2)
+            zeroHigh += bytes[i] == 0;
+        if (zeroHigh >= needed) return true;
+        if (zeroHigh + (bytes.size() - end) / 2 < needed) return false;
+    }
+    return false;
 }
 
 // The text ends at its first NUL character, as a C string would.
@@ -216,10 +248,11 @@ private:
     }
 
     size_t WordEnd(size_t pos) const {
-        for (; pos < s_.size(); ++pos) {
-            const uint32_t c = At(pos);
-            if (IsSpaceCode(c) || c == '<' || c == '=' || c == '>') break;
-            if (c == '/' && At(pos + 1) == '>') break;
+        const Unit* units = s_.data();
+        for (const size_t n = s_.size(); pos < n; ++pos) {
+            const auto c = static_cast<std::make_unsigned_t<Unit>>(units[pos]);
+            if (c >= 128 || !(kAsciiClass[c] & kWordEnd)) continue;
+            if (c != '/' || At(pos + 1) == '>') break;
         }
         return pos;
     }
@@ -238,7 +271,8 @@ private:
         const uint32_t next = At(pos_ + 1);
         if (c == '"' || c == '\'') {
             size_t q = pos_ + 1;
-            while (q < s_.size() && At(q) != c && At(q) != '<')
+            for (const Unit* units = s_.data(); q < s_.size() && units[q] != static_cast<Unit>(c) &&
+                                                units[q] != static_cast<Unit>('<');)
                 ++q;
             if (q < s_.size() && At(q) == c) {
                 t.kind = kQuoted;
@@ -280,65 +314,100 @@ private:
     }
 
     // The units [from, to) as a string of the tree, entities decoded when asked; nothing for a malformed
-    // numeric reference.
+    // numeric reference. Units that are their own characters are copied as they stand.
     std::optional<XmlString> Keep(size_t from, size_t to, bool decodeEntities) {
-        const View raw = s_.substr(from, to - from);
-        wchar_t* out = arena_.Reserve(raw.size());
-        size_t size = Codec::Decode(raw, out);
-        if (decodeEntities && raw.find(static_cast<Unit>('&')) != View::npos) {
-            const std::optional<size_t> decoded = DecodeEntitiesInPlace(out, size);
+        const Unit* raw = s_.data() + from;
+        const size_t n = to - from;
+        bool direct = true, entity = false;
+        uint32_t largest = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const Unit u = raw[i];
+            direct &= Codec::IsDirect(u);
+            entity |= u == static_cast<Unit>('&');
+            largest = std::max<uint32_t>(largest, static_cast<std::make_unsigned_t<Unit>>(u));
+        }
+        decodeEntities &= entity;
+        if (direct && !decodeEntities) return arena_.CopyUnits(raw, n, largest);
+        scratch_.resize(n);
+        size_t size = Codec::Decode(View(raw, n), scratch_.data());
+        if (decodeEntities) {
+            const std::optional<size_t> decoded = DecodeEntitiesInPlace(scratch_.data(), size);
             if (!decoded) return std::nullopt;
             size = *decoded;
         }
-        return XmlArena::Commit(out, size);
+        return arena_.Copy(std::wstring_view(scratch_.data(), size));
     }
 
     // The text at `pos` begins with the element's name followed by a delimiter (case ignored).
     bool NamesElement(size_t pos, const XmlNodeData* node) {
-        const std::wstring_view name = node->name.View();
-        const View raw = s_.substr(pos, (name.size() + 1) * Codec::kMaxUnitsPerChar);
+        const XmlString& name = node->name;
+        // ASCII on both sides (the usual case): every unit is its character.
+        auto lower = [](uint32_t c) { return c - 'A' < 26u ? c + 32 : c; };
+        bool ascii = pos + name.size < s_.size(), same = true;
+        for (size_t i = 0; i < name.size && ascii; ++i) {
+            const uint32_t u = static_cast<std::make_unsigned_t<Unit>>(s_[pos + i]);
+            const auto c = static_cast<uint32_t>(name[i]);
+            ascii = u < 0x80 && c < 0x80;
+            same = same && lower(u) == lower(c);
+        }
+        if (ascii) return same && IsNameDelimiter(At(pos + name.size));
+        const std::wstring wide = name.Wide();
+        const View raw = s_.substr(pos, (wide.size() + 1) * Codec::kMaxUnitsPerChar);
         scratch_.resize(raw.size());
         const std::wstring_view text(scratch_.data(), Codec::Decode(raw, scratch_.data()));
-        return text.size() > name.size() && ax::EqualsNoCase(text.substr(0, name.size()), name) &&
-               IsNameDelimiter(static_cast<uint32_t>(text[name.size()]));
+        return text.size() > wide.size() && ax::EqualsNoCase(text.substr(0, wide.size()), wide) &&
+               IsNameDelimiter(static_cast<uint32_t>(text[wide.size()]));
     }
 
-    static void AddItem(XmlNodeData* node, XmlNodeData::ItemKind kind, size_t index) {
-        node->order.push_back(static_cast<int32_t>(index * 4) + kind);
-    }
-
-    bool StoreText(XmlNodeData* node, size_t from, size_t to) {
+    // The content of the element whose items start at `first` of the stack.
+    bool StoreText(size_t first, size_t from, size_t to) {
         while (from < to && IsSpace(from))
             ++from;
         while (to > from && IsSpace(to - 1))
             --to;
         if (from == to) return true;
-        const std::optional<XmlString> text = Keep(from, to, true);
+        std::optional<XmlItem> text = Keep(from, to, true);
         if (!text) return Fail(eXmlUnknownCharacterEntity, from);
         // A comment between two texts goes away and the texts join.
-        const size_t n = node->order.size();
-        if (n >= 2 && (node->order[n - 1] & 3) == XmlNodeData::kClear &&
-            node->clears.back().opening == kClearKinds[kComment].wideOpening &&
-            (node->order[n - 2] & 3) == XmlNodeData::kText) {
-            node->clears.pop_back();
-            node->order.pop_back();
-            XmlString& before = node->texts[node->order[n - 2] / 4];
-            wchar_t* joined = arena_.Reserve(before.size + text->size);
-            std::wmemcpy(joined, before.text, before.size);
-            std::wmemcpy(joined + before.size, text->text, text->size);
-            before = XmlArena::Commit(joined, before.size + text->size);
+        const size_t n = items_.size();
+        if (n >= first + 2 && items_[n - 1].kind == kXmlComment && items_[n - 2].kind == kXmlText) {
+            items_.pop_back();
+            items_.back() = arena_.Join(items_.back(), *text);
+            items_.back().kind = kXmlText;
             return true;
         }
-        AddItem(node, XmlNodeData::kText, node->texts.size());
-        node->texts.push_back(*text);
+        text->kind = kXmlText;
+        items_.push_back(*text);
         return true;
+    }
+
+    // Gives the element its items (the end of the stack from `first`) and its attributes.
+    void Finish(XmlNodeData* node, size_t first) {
+        node->items = arena_.Exact(items_.data() + first, items_.size() - first);
+        for (const XmlItem& item : node->items) {
+            node->childCount += item.kind == kXmlChild;
+            node->textCount += item.kind == kXmlText;
+        }
+        items_.resize(first);
+    }
+
+    bool ParseElement(XmlNodeData* node, bool inStartTag, int depth) {
+        const size_t first = items_.size();
+        const bool parsed = ParseContent(node, inStartTag, depth, first);
+        Finish(node, first);
+        return parsed;
     }
 
     // Parses the rest of the start tag (when `inStartTag`) and the content of `node`. Returns false on an
     // error, which stops the whole parse. An end tag naming another element is left in held_ for the
     // ancestors.
-    bool ParseElement(XmlNodeData* node, bool inStartTag, int depth) {
-        if (inStartTag && !ParseStartTag(node)) return false;
+    bool ParseContent(XmlNodeData* node, bool inStartTag, int depth, size_t first) {
+        if (inStartTag) {
+            attributes_.clear();
+            const bool parsed = ParseStartTag(node);
+            node->attributes = arena_.Exact(attributes_.data(), attributes_.size());
+            if (!parsed) return false;
+        }
         if (completed_) {
             completed_ = false;
             return true;
@@ -348,20 +417,20 @@ private:
             const size_t tag = s_.find(static_cast<Unit>('<'), pos_);
             if (tag == View::npos) {
                 pos_ = s_.size();
-                if (!StoreText(node, textStart, pos_)) return false;
+                if (!StoreText(first, textStart, pos_)) return false;
                 if (!node->isDeclaration && node->parent) Warn(pos_);
                 return true;
             }
             pos_ = tag;
             if (const int clear = MatchClear(pos_); clear >= 0) {
-                if (!StoreText(node, textStart, pos_)) return false;
-                if (!ParseClear(node, clear)) return false;
+                if (!StoreText(first, textStart, pos_)) return false;
+                if (!ParseClear(clear)) return false;
                 textStart = pos_;
                 continue;
             }
             const uint32_t next = At(pos_ + 1);
             if (next == '/') {
-                if (!StoreText(node, textStart, pos_)) return false;
+                if (!StoreText(first, textStart, pos_)) return false;
                 pos_ += 2;
                 const Token word = Next();
                 if (word.kind != kWord || Next().kind != kTagClose) return Fail(eXmlMissingEndTagName, pos_);
@@ -372,13 +441,17 @@ private:
                 heldPos_ = word.start;
                 return true;
             }
-            if (!StoreText(node, textStart, pos_)) return false;
+            if (!StoreText(first, textStart, pos_)) return false;
             const bool declaration = next == '?';
             pos_ += declaration ? 2 : 1;
             const Token word = Next();
             if (word.kind != kWord) return Fail(eXmlMissingStartTagName, pos_);
             if (depth >= kXmlMaxDepth) return Fail(eXmlNestedTooDeep, word.start);
             XmlNodeData* child = arena_.NewNode(*Keep(word.start, word.end, false), declaration, node);
+            XmlItem item;
+            item.units = child;
+            item.kind = kXmlChild;
+            items_.push_back(item);
             if (!ParseElement(child, true, depth + 1)) return false;
             if (held_) {
                 if (!node->parent) return Fail(eXmlUnmatchedEndTag, pos_);
@@ -389,17 +462,17 @@ private:
         }
     }
 
-    bool ParseClear(XmlNodeData* node, int kind) {
+    bool ParseClear(int kind) {
         const size_t valueStart = pos_ + std::strlen(kClearKinds[kind].opening);
         const char* closing = kClearKinds[kind].closing;
-        const wchar_t* wideClosing = kClearKinds[kind].wideClosing;
+        XmlItemKind itemKind = kClearKinds[kind].kind;
         size_t end;
         if (kind == kDoctype) {
             const size_t gt = s_.find(static_cast<Unit>('>'), valueStart);
             const size_t lt = s_.find(static_cast<Unit>('<'), valueStart);
             if (lt < gt) {
                 closing = "]>";
-                wideClosing = L"]>";
+                itemKind = kXmlDoctypeSubset;
                 end = Find(closing, valueStart);
             } else {
                 end = gt;
@@ -408,14 +481,15 @@ private:
             end = Find(closing, valueStart);
         }
         if (end == View::npos) return Fail(eXmlUnmatchedClearTagEnd, valueStart);
-        AddItem(node, XmlNodeData::kClear, node->clears.size());
-        node->clears.push_back({*Keep(valueStart, end, false), kClearKinds[kind].wideOpening, wideClosing});
+        XmlItem item = *Keep(valueStart, end, false);
+        item.kind = itemKind;
+        items_.push_back(item);
         pos_ = end + std::strlen(closing);
         return true;
     }
 
-    void StoreAttribute(XmlNodeData* node, Token name, XmlString value) {
-        node->attributes.push_back({*Keep(name.start, name.end, false), value});
+    void StoreAttribute(Token name, XmlString value) {
+        attributes_.push_back({*Keep(name.start, name.end, false), value});
     }
 
     // Attributes up to the tag close. Sets completed_ when the tag was a short close.
@@ -440,7 +514,7 @@ private:
                 break;
             case kNameSeen:
                 if (t.kind == kWord) {
-                    StoreAttribute(node, remembered, {});
+                    StoreAttribute(remembered, {});
                     remembered = t;
                 } else if (t.kind == kEquals) {
                     state = kEqualsSeen;
@@ -451,7 +525,7 @@ private:
                         // "?>" closes a declaration inside an element; at the top it stays open to the end.
                         if (node->parent && node->parent->parent) shortClose = true;
                     }
-                    if (remembered.end > remembered.start) StoreAttribute(node, remembered, {});
+                    if (remembered.end > remembered.start) StoreAttribute(remembered, {});
                     completed_ = shortClose;
                     return true;
                 } else {
@@ -464,7 +538,7 @@ private:
                     if (t.kind == kWord && node->isDeclaration && At(end - 1) == '?') --end;
                     const std::optional<XmlString> value = Keep(t.start, end, true);
                     if (!value) return Fail(eXmlUnknownCharacterEntity, t.start);
-                    StoreAttribute(node, remembered, *value);
+                    StoreAttribute(remembered, *value);
                     state = kNone;
                 } else {
                     return Fail(eXmlUnexpectedToken, pos_);
@@ -480,6 +554,8 @@ private:
     size_t heldPos_ = 0;
     bool completed_ = false;
     std::wstring scratch_;
+    std::vector<XmlItem> items_;           // the items of the open elements, outermost first
+    std::vector<XmlAttribute> attributes_; // of the start tag being read
     XmlArena& arena_;
 };
 
@@ -503,19 +579,19 @@ public:
             position = parser.warnPos;
         }
         const XmlNodeData& doc = *document.data_;
-        if (r.error == 0 && doc.children.empty()) {
+        if (r.error == 0 && doc.childCount == 0) {
             r.error = eXmlWarnNoXmlTag;
             position = parser.End();
         }
         XmlTreeNode top = document;
-        if (doc.children.size() == 1 && doc.order.size() == 1 && doc.attributes.empty())
-            top = XmlTreeNode(doc.children[0]);
+        if (doc.childCount == 1 && doc.items.size == 1 && doc.attributes.empty())
+            top = XmlTreeNode(XmlNodeData::Of(doc.items[0]));
         document = XmlTreeNode();
         if (r.error != 0) parser.Position(position, r);
         if (r.error > eXmlWarnNoXmlTag) return {};
 
         if (expectedTopTag && *expectedTopTag &&
-            (!top.data_->name.text || !ax::EqualsNoCase(top.data_->name.View(), expectedTopTag))) {
+            (top.data_->name.IsNone() || !ax::EqualsNoCase(top.data_->name.Wide(), expectedTopTag))) {
             top = top.GetChildNodeByName(expectedTopTag);
             if (top.IsEmpty()) r = {eXmlFirstTagNotFound, 0, 0};
         }
@@ -555,8 +631,15 @@ XmlTreeNode XmlTreeNode::ParseFileContent(std::string_view bytes, const wchar_t*
     }
     if (LooksLikeUtf16Le(bytes)) {
         if (bytes.starts_with("\xFF\xFE")) bytes.remove_prefix(2);
-        const std::u16string units = ax::Utf16LeUnits(bytes);
-        return XmlReader::Parse<Utf16Codec>(UpToNul(std::u16string_view(units)), expectedTopTag, r);
+        // On a little-endian machine the bytes are the units: they are read in place when aligned.
+        std::u16string copy;
+        std::u16string_view units;
+        if (std::endian::native == std::endian::little &&
+            reinterpret_cast<uintptr_t>(bytes.data()) % alignof(char16_t) == 0)
+            units = {reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2};
+        else
+            units = copy = ax::Utf16LeUnits(bytes);
+        return XmlReader::Parse<Utf16Codec>(UpToNul(units), expectedTopTag, r);
     }
     // Malformed UTF-8 reads as U+FFFD, so a stray byte never costs the whole file.
     if (bytes.starts_with("\xEF\xBB\xBF"))

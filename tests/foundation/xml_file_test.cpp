@@ -200,3 +200,29 @@ TEST(XmlFile, NarrowWriterWritesOneBytePerCharacterAndLogsWhatDidNotFit) {
 }
 
 } // namespace
+
+TEST(XmlFile, CharactersOfEveryWidthReadBackTheSameFromEveryEncoding) {
+    const std::wstring document = L"<R><\u00c9lan v=\"\u00e9\u20ac&#x41;\">x \u00e9 \u20ac \U0001D11E &#xD800;</\u00c9LAN></R>";
+    const std::string utf16 = "\xFF\xFE" + ax::WideToUtf16Le(document);
+    const std::string misaligned = "-" + utf16; // read from the second byte: the units are not aligned
+    const std::string utf8 = "\xEF\xBB\xBF" + ax::WideToUtf8(document);
+    const struct {
+        const char* what;
+        std::string_view bytes;
+    } kInputs[] = {{"UTF-16LE", utf16},
+                   {"UTF-16LE, unaligned", std::string_view(misaligned).substr(1)},
+                   {"UTF-8", utf8}};
+    for (const auto& input : kInputs) {
+        SCOPED_TRACE(input.what);
+        XmlParseResult r;
+        const XmlTreeNode top = XmlTreeNode::ParseFileContent(input.bytes, nullptr, &r);
+        EXPECT_EQ(r.error, 0);
+        const XmlTreeNode name = top.GetChildNodeByName(L"\u00e9LAN");
+        EXPECT_STREQ(name.GetName(), L"\u00c9lan");
+        const wchar_t* text = name.GetText(0);
+        EXPECT_STREQ(text, L"x \u00e9 \u20ac \U0001D11E \xD800");
+        EXPECT_EQ(name.GetText(0), text); // handed out once, then the same text
+        EXPECT_STREQ(name.GetAttribute(L"V"), L"\u00e9\u20ac" L"A");
+        EXPECT_EQ(top.ToText(), XmlTreeNode::ParseText(document, nullptr, nullptr).ToText());
+    }
+}

@@ -98,14 +98,16 @@ TEST(XmlParse, ItemsKeepDocumentOrderAndDecodedValues) {
         L"<a k=\"&lt;1&gt;\" bare>one<![CDATA[c]]>two<b/>three<!--x--></a>", nullptr, nullptr);
     const XmlNodeData* d = a.Data();
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(std::vector<int32_t>(d->order.begin(), d->order.end()),
-              (std::vector<int32_t>{0 * 4 + 2, 0 * 4 + 3, 1 * 4 + 2, 0 * 4 + 0, 2 * 4 + 2, 1 * 4 + 3}));
+    std::vector<int> kinds;
+    for (const XmlItem& item : d->items)
+        kinds.push_back(item.kind);
+    EXPECT_EQ(kinds, (std::vector<int>{kXmlText, kXmlCdata, kXmlText, kXmlChild, kXmlText, kXmlComment}));
     EXPECT_STREQ(a.GetAttribute(L"K"), L"<1>");
     EXPECT_STREQ(a.GetAttributeName(1), L"bare");
     EXPECT_EQ(a.GetAttributeValue(1), nullptr);
     EXPECT_EQ(a.ElementCount(), 8);
-    EXPECT_STREQ(d->clears[1].opening, L"<!--");
-    EXPECT_STREQ(d->clears[1].closing, L"-->");
+    EXPECT_STREQ(XmlSectionOpening(d->items[5].kind), L"<!--");
+    EXPECT_STREQ(XmlSectionClosing(d->items[5].kind), L"-->");
 }
 
 TEST(XmlParse, NestingHasALimitInsteadOfExhaustingTheStack) {
