@@ -1,11 +1,12 @@
-// Reading the largest binary data logger file the store holds: 200 channels by 2000 test points, every
-// channel carrying all fifteen measurements the format stores. Reports the read time and the peak memory of a
-// process that does nothing but build a store and read the file.
+// Reading data logger files into a fresh store: the largest binary file the store holds (200 channels by 2000
+// test points, every channel carrying all fifteen measurements the format stores), a small binary file, and
+// XML files of 200 channels. Reports the read time and the peak memory of a process that does nothing but
+// build a store and read the file.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <fstream>
-#include <sys/resource.h>
+#include <map>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,22 +17,24 @@
 
 namespace {
 
-std::string LargestFile() {
+// A binary file of `channels` channels by `points` test points, every channel carrying all fifteen
+// measurements the format stores.
+std::string BinaryFile(int channels, int points) {
     dltest::DlFile file;
     file.info = dltest::InfoBlock("BENCH0000000001", 1, 2, 2027, 3, 4);
-    for (int c = 0; c < 200; ++c) {
+    for (int c = 0; c < channels; ++c) {
         dltest::DlChannel channel;
         channel.name = "CH" + std::to_string(c);
         for (uint8_t n = 0; n < 15; ++n)
             channel.numbers.push_back(n);
         file.channels.push_back(channel);
     }
-    file.points.resize(2000);
-    for (int p = 0; p < 2000; ++p) {
+    file.points.resize(points);
+    for (int p = 0; p < points; ++p) {
         auto& point = file.points[p];
         point.name = "Point " + std::to_string(p);
         point.unit = 1 + p % 3;
-        for (int c = 0; c < 200; ++c)
+        for (int c = 0; c < channels; ++c)
             for (int n = 0; n < 15; ++n)
                 point.values.push_back(
                     n == 8 ? dltest::Value{uint8_t(p % 3), 0, 0}
@@ -40,12 +43,20 @@ std::string LargestFile() {
     return file.Bytes();
 }
 
-const std::string& FilePath() {
-    static const std::string path = [] {
-        std::string path = "/tmp/bench_datalogger_" + std::to_string(getpid()) + ".dl";
-        std::ofstream(path, std::ios::binary) << LargestFile();
-        return path;
-    }();
+// The binary files written in this run, by channels and points.
+std::map<std::pair<int, int>, std::string>& BinaryPaths() {
+    static std::map<std::pair<int, int>, std::string> paths;
+    return paths;
+}
+
+// The path of that file, written once per run.
+const std::string& FilePath(int channels, int points) {
+    std::string& path = BinaryPaths()[{channels, points}];
+    if (path.empty()) {
+        path = "/tmp/bench_datalogger_" + std::to_string(getpid()) + "_" + std::to_string(channels) + "x" +
+               std::to_string(points) + ".dl";
+        std::ofstream(path, std::ios::binary) << BinaryFile(channels, points);
+    }
     return path;
 }
 
@@ -74,36 +85,51 @@ bool ReadOnce(const std::string& path, int points) {
     auto store = std::make_unique<ax::CDataLoggerParser>();
     const std::wstring name = ax::FromPath(std::filesystem::path(path).filename());
     if (path.ends_with(".dl"))
-        return store->ReadBinaryDataLogger(L"/tmp", name) && store->TestPointCount == 2000 &&
-               store->ChannelCount == 200;
+        return store->ReadBinaryDataLogger(L"/tmp", name) && store->TestPointCount == points;
     store->ReadXmlDataLogger(L"/tmp", name, L"Set", L"", 1);
     return store->TestPointCount == points && store->ChannelCount == 200;
+}
+
+// The peak resident memory of this process so far, in MB (the high-water mark of its own address space, so a
+// forked child does not count what it shared with its parent before exec).
+double PeakMb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
 }
 
 // Peak memory of a fresh process that does nothing but read the file once.
 void ReportPeak(benchmark::State& state, const std::string& path, int points) {
     state.counters["file_MB"] = std::filesystem::file_size(path) / 1e6;
+    int out[2];
+    if (pipe(out) != 0) return;
     pid_t child = fork();
     if (child == 0) {
-        execl("/proc/self/exe", "bench_datalogger", "--read-once", path.c_str(),
-              std::to_string(points).c_str(), nullptr);
+        dup2(out[1], STDOUT_FILENO);
+        execl("/proc/self/exe", "bench_datalogger", "--read-once", path.c_str(), std::to_string(points).c_str(),
+              nullptr);
         _exit(2);
     }
+    close(out[1]);
+    char peak[64] = {};
+    const ssize_t got = read(out[0], peak, sizeof peak - 1);
+    close(out[0]);
     int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    state.counters["peak_RSS_MB"] = usage.ru_maxrss / 1024.0;
+    waitpid(child, &status, 0);
+    state.counters["peak_RSS_MB"] = got > 0 ? std::atof(peak) : 0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the lone read failed");
 }
 
-void BinaryRead200x2000(benchmark::State& state) {
+// Goals: 200 x 2000 under 1 s and 100 MB; a small file (about 20 KB) under 20 ms and 10 MB.
+void BinaryRead(benchmark::State& state) {
+    const int channels = int(state.range(0)), points = int(state.range(1));
+    const std::string& path = FilePath(channels, points);
     for (auto _ : state)
-        if (!ReadOnce(FilePath(), 2000)) state.SkipWithError("not read");
-    ReportPeak(state, FilePath(), 2000);
+        if (!ReadOnce(path, points)) state.SkipWithError("not read");
+    ReportPeak(state, path, points);
 }
-BENCHMARK(BinaryRead200x2000)->Unit(benchmark::kMillisecond)->Iterations(5)->Setup([](const auto&) {
-    FilePath();
-});
+BENCHMARK(BinaryRead)->Args({200, 2000})->Args({10, 40})->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void XmlRead200Channels(benchmark::State& state) {
     const int points = int(state.range(0));
@@ -114,16 +140,21 @@ void XmlRead200Channels(benchmark::State& state) {
     ReportPeak(state, path, points);
     std::remove(path.c_str());
 }
-BENCHMARK(XmlRead200Channels)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(2);
+// 477 test points make a 21.7 MB file; goal: under 0.6 s and 200 MB.
+BENCHMARK(XmlRead200Channels)->Arg(100)->Arg(477)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
 int main(int argc, char** argv) {
     ax::ui::headless::Driver boxes; // answers any message box of the readers
-    if (argc == 4 && std::string(argv[1]) == "--read-once")
-        return ReadOnce(argv[2], std::atoi(argv[3])) ? 0 : 1;
+    if (argc == 4 && std::string(argv[1]) == "--read-once") {
+        const bool read = ReadOnce(argv[2], std::atoi(argv[3]));
+        std::printf("%f\n", PeakMb());
+        return read ? 0 : 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::remove(FilePath().c_str());
+    for (const auto& [size, path] : BinaryPaths())
+        std::remove(path.c_str());
     return 0;
 }

@@ -58,14 +58,15 @@ void CDataLoggerParser::SetValueText(int channel, int id, int point, std::wstrin
 }
 
 uint8_t CDataLoggerParser::Status(int point, int channel) const {
-    if (status_.empty() || !InTable(point, channel)) return 0;
-    return status_[size_t(point) * kMaxChannels + channel];
+    const size_t cell = size_t(point) * kMaxChannels + channel;
+    return InTable(point, channel) && cell < status_.size() ? status_[cell] : 0;
 }
 
 void CDataLoggerParser::SetStatus(int point, int channel, uint8_t status) {
     if (!InTable(point, channel)) return;
-    if (status_.empty()) status_.resize(kGridCells);
-    status_[size_t(point) * kMaxChannels + channel] = status;
+    const size_t cell = size_t(point) * kMaxChannels + channel;
+    if (cell >= status_.size()) status_.resize(size_t(point + 1) * kMaxChannels); // grows with the test points
+    status_[cell] = status;
 }
 
 std::wstring CDataLoggerParser::GetMeasurementName(uint8_t id) {

@@ -191,7 +191,7 @@ private:
     TextPool pool_;
     SparseIdTable grids_;
     SparseIdTable values_;
-    std::vector<uint8_t> status_; // allocated on first write
+    std::vector<uint8_t> status_; // by test point and channel, up to the last test point written
 };
 
 } // namespace ax

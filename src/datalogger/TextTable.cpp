@@ -1,5 +1,7 @@
 #include "datalogger/TextTable.h"
 
+#include <algorithm>
+
 TextPool::TextPool() {
     Intern(L"");
 }
@@ -13,11 +15,16 @@ uint32_t TextPool::Intern(std::wstring_view text) {
 }
 
 SparseIdTable::SparseIdTable(size_t cellCount)
-    : cellCount_(cellCount), blocks_((cellCount + kBlockCells - 1) / kBlockCells) {}
+    : cellCount_(cellCount), blocks_((cellCount + kBlockCells - 1) / kBlockCells), sizes_(blocks_.size()) {}
 
-// An empty text needs no block: unwritten cells read as empty.
-bool SparseIdTable::Allocate(std::unique_ptr<uint32_t[]>& block, uint32_t id) {
+// An empty text needs no room: unwritten cells read as empty. A block at least doubles when it grows.
+bool SparseIdTable::Grow(size_t block, size_t offset, uint32_t id) {
     if (id == 0) return false;
-    block = std::make_unique<uint32_t[]>(kBlockCells); // value-initialised: all empty
+    const size_t size = sizes_[block];
+    const size_t grown = std::min(kBlockCells, std::max({offset + 1, size * 2, size_t(16)}));
+    auto cells = std::make_unique<uint32_t[]>(grown); // value-initialised: all empty
+    if (size) std::copy_n(blocks_[block].get(), size, cells.get());
+    blocks_[block] = std::move(cells);
+    sizes_[block] = static_cast<uint16_t>(grown);
     return true;
 }

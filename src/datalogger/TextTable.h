@@ -27,26 +27,28 @@ private:
 };
 
 // A fixed-size table of text ids that costs memory only where something was written: cells are kept in blocks
-// allocated on first write, and an unwritten cell reads as the empty text.
+// that are allocated on first write and grow to the furthest cell written, so a small file takes little; an
+// unwritten cell reads as the empty text.
 class SparseIdTable {
 public:
     explicit SparseIdTable(size_t cellCount);
     uint32_t Get(size_t cell) const {
         if (cell >= cellCount_) return 0;
-        const auto& block = blocks_[cell / kBlockCells];
-        return block ? block[cell % kBlockCells] : 0;
+        const size_t offset = cell % kBlockCells;
+        return offset < sizes_[cell / kBlockCells] ? blocks_[cell / kBlockCells][offset] : 0;
     }
     void Set(size_t cell, uint32_t id) {
         if (cell >= cellCount_) return;
-        auto& block = blocks_[cell / kBlockCells];
-        if (!block && !Allocate(block, id)) return;
-        block[cell % kBlockCells] = id;
+        const size_t block = cell / kBlockCells, offset = cell % kBlockCells;
+        if (offset >= sizes_[block] && !Grow(block, offset, id)) return;
+        blocks_[block][offset] = id;
     }
     size_t CellCount() const { return cellCount_; }
 
 private:
     static constexpr size_t kBlockCells = 2000;
-    static bool Allocate(std::unique_ptr<uint32_t[]>& block, uint32_t id);
+    bool Grow(size_t block, size_t offset, uint32_t id);
     size_t cellCount_;
     std::vector<std::unique_ptr<uint32_t[]>> blocks_;
+    std::vector<uint16_t> sizes_; // cells allocated in each block
 };

@@ -135,6 +135,28 @@ TEST_F(StoreFixture, CellsOutsideTheTablesReadEmptyAndIgnoreWrites) {
     EXPECT_EQ(store->ValueText(199, P::FSM, 1999), L"last");
 }
 
+TEST_F(StoreFixture, CellsKeepTheirTextsWhileTheTablesGrowWithTheFile) {
+    // Written from the first test point on and then from the last back, so that every table grows past
+    // cells it already holds.
+    const int kPoints[] = {0, 1, 15, 16, 17, 100, 1999, 1000, 3};
+    for (const int point : kPoints) {
+        const std::wstring text = L"p" + std::to_wstring(point);
+        store->SetGridText(G::Mer, point, 7, text);
+        store->SetValueText(7, P::MER, point, text);
+        store->SetStatus(point, 7, point % 2 + 1);
+    }
+    for (const int point : kPoints) {
+        SCOPED_TRACE(point);
+        EXPECT_EQ(store->GridText(G::Mer, point, 7), L"p" + std::to_wstring(point));
+        EXPECT_EQ(store->ValueText(7, P::MER, point), L"p" + std::to_wstring(point));
+        EXPECT_EQ(store->Status(point, 7), point % 2 + 1);
+        EXPECT_EQ(store->GridText(G::Mer, point, 6), L"");
+        EXPECT_EQ(store->Status(point, 8), 0);
+    }
+    EXPECT_EQ(store->GridText(G::Mer, 2, 7), L"");
+    EXPECT_EQ(store->Status(1998, 199), 0);
+}
+
 TEST_F(StoreFixture, CheckFileExists) {
     WriteFile(L"Run.dl", "x");
     EXPECT_TRUE(store->CheckFileExists(Temp(), L"Run.dl"));
