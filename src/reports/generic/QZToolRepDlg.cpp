@@ -1,0 +1,568 @@
+#include "reports/generic/QZToolRepDlg.h"
+
+#include "datalogger/DataLoggerTexts.h"
+#include "foundation/Globals.h"
+#include "foundation/XmlDocument.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "ui/CommonDialogs.h"
+#include "ui/DC.h"
+#include "ui/DialogFontScaler.h"
+#include "ui/Resources.h"
+
+namespace ax {
+
+using namespace ax::ui;
+
+namespace {
+
+constexpr Colour kGrey204 = RGB(204, 204, 204);
+constexpr int kBackground = 354;
+constexpr int kThumbPosition = 5, kThumbTrack = 4, kLineUp = 0, kLineDown = 1, kPageUp = 2, kPageDown = 3;
+
+bool IsXmlName(const std::wstring& name) {
+    return name.find(L".XML") != std::wstring::npos || name.find(L".xml") != std::wstring::npos;
+}
+
+} // namespace
+
+bool FindDataLoggerFile(const std::wstring& folder, const std::wstring& name, const std::wstring& kind) {
+    const std::wstring extension = L"." + kind;
+    if (name.size() < extension.size() || !EqualsNoCase(name.substr(name.size() - extension.size()), extension))
+        return false;
+    return FindFileNoCase(ToPath(folder), name).has_value();
+}
+
+CQZToolRepDlg::CQZToolRepDlg(Window* parent)
+    : Dialog(kTemplate, parent), m_report(std::make_unique<CQzToolReports>()) {}
+
+CQZToolRepDlg::~CQZToolRepDlg() = default;
+
+int CQZToolRepDlg::RowHeight() {
+    const std::wstring os = g_strOsName.Get();
+    return os == L"WIN7" || os == L"WIN8" ? 20 : 17;
+}
+
+bool CQZToolRepDlg::SplitFileList() {
+    for (;;) {
+        const size_t end = FileListText.find(L';');
+        const std::wstring name = end == std::wstring::npos ? L"" : FileListText.substr(0, end);
+        if (name.empty()) break;
+        m_fileNames.push_back(name);
+        FileListText = FileListText.substr(end + 1);
+    }
+    if (!m_fileNames.empty()) return true;
+    MessageBox(this, LanguageText(91), LanguageText(99), MB_OK | MB_ICONERROR);
+    return false;
+}
+
+bool CQZToolRepDlg::OnInitDialog() {
+    Dialog::OnInitDialog();
+    DialogFontScaler().Attach(FindResourceModule(L"IDD_DLG_GENERIC"), *this, kTemplate, 96.0);
+    m_files = Item<ComboBox>(kFiles);
+    m_sets = Item<ComboBox>(kSets);
+    SubclassDlgItem(kGenerate, m_generate);
+    HandleCommand(kGenerate, [this] { GenerateReport(); });
+    HandleCommand(kFiles, [this] { OnFileChange(); }, CBN_SELCHANGE);
+    HandleCommand(kSets, [this] { OnSetChange(); }, CBN_SELCHANGE);
+    // The two choices stand apart in the template (their labels between them), so each clears the other.
+    for (auto [chosen, other] : {std::pair{kShown, kAll}, {kAll, kShown}})
+        HandleCommand(chosen, [this, chosen, other] {
+            Item<Button>(chosen).SetCheck(1);
+            Item<Button>(other).SetCheck(0);
+        });
+    for (unsigned message : {unsigned(WM_VSCROLL), unsigned(WM_HSCROLL)})
+        HandleMessage(message, [this, message](WPARAM wParam, LPARAM) {
+            OnScroll(message == WM_VSCROLL, LOWORD(wParam), short(HIWORD(wParam)));
+            return LRESULT(0);
+        });
+    m_vertical.Create(Kind::ScrollBar, L"", WS_CHILD | WS_VISIBLE | SBS_VERT, Rect{0, 0, 1, 1}, *this, kVerticalBar);
+    m_horizontal.Create(Kind::ScrollBar, L"", WS_CHILD | WS_VISIBLE | SBS_HORZ, Rect{0, 0, 1, 1}, *this,
+                        kHorizontalBar);
+
+    m_scrollX = m_scrollY = 0;
+    m_lastFileIndex = -1;
+    m_currentSet.clear();
+    for (size_t i = 0; i < m_fileNames.size(); ++i)
+        m_files.InsertString(int(i), m_fileNames[i]);
+    m_files.SetCurSel(0);
+    m_lastFileIndex = 0;
+    if (!m_fileNames.empty() && IsXmlName(m_fileNames[0])) {
+        ReadSetList(m_fileNames[0], L"ONINIT");
+        m_sets.EnableWindow(true);
+    } else {
+        if (!m_fileNames.empty()) m_report->ReadBinaryDataLogger(DataFolder, m_fileNames[0]);
+        m_sets.EnableWindow(false);
+    }
+    Item<Label>(kTestType).SetTextColor(RGB(0, 0, 255));
+    if (m_files.GetCount() > 0) {
+        m_files.SetCurSel(0);
+        m_currentFile = m_files.GetLBText(0);
+        SetDlgItemText(kTestType, CDataLoggerParser::GetTestTypeName(m_report->Kind));
+    }
+    BuildGrid();
+    m_clientWidth = GetClientRect().Width();
+    m_clientHeight = GetClientRect().Height();
+    UpdateScrollBars();
+    Item<Button>(kCsv).SetCheck(1);
+    Item<Button>(kAll).SetCheck(1);
+    ApplyLabelLooks();
+    ShowFileInfo();
+    ShowTexts();
+    Invalidate();
+    UpdateWindow();
+    return true;
+}
+
+bool CQZToolRepDlg::PreTranslateMessage(Message& msg) {
+    // Escape and Enter are left to the view, which closes on them.
+    if (msg.message == WM_KEYDOWN && (msg.wParam == VK_ESCAPE || msg.wParam == VK_RETURN)) return false;
+    return Dialog::PreTranslateMessage(msg);
+}
+
+bool CQZToolRepDlg::OnEraseBkgnd(DC& dc) {
+    dc.DrawBitmap(kBackground, 0, 0);
+    return true;
+}
+
+void CQZToolRepDlg::ApplyLabelLooks() {
+    auto look = [this](int id, Colour background, bool gradient) {
+        Label label = Item<Label>(id);
+        label.SetBkColor(background, background, gradient);
+        label.SetTransparent(true);
+        return label;
+    };
+    Label type = look(kTestType, kGrey204, true);
+    type.SetFont(L"Arial", 14, 700);
+    type.SetTextColor(RGB(0, 0, 255));
+    for (int id : {1268, 1278, 1280, 1269})
+        look(id, kGrey204, false);
+    for (int id : {3826, 3827})
+        look(id, kGrey204, true);
+    for (int id : {kSerial, kDate}) {
+        Label label = look(id, kGrey204, true);
+        label.SetFont(L"Arial", 15, 700);
+        label.SetTextColor(RGB(132, 132, 132));
+    }
+    Label broadcast = look(1272, kGrey204, false);
+    broadcast.SetFont(L"Arial", 14, 700);
+    broadcast.SetTextColor(RGB(0, 0, 0));
+}
+
+void CQZToolRepDlg::ShowTexts() {
+    AddToolTips();
+    static const std::pair<int, int> kTexts[] = {{1278, 245}, {1268, 246}, {1269, 251}, {1280, 249},
+                                                 {kGenerate, 241}, {3826, 469}, {3827, 468}, {1272, 248}};
+    for (auto [id, text] : kTexts)
+        SetDlgItemText(id, LanguageText(text));
+    SetDlgItemText(kTestType, CDataLoggerParser::GetTestTypeName(m_report->Kind));
+    Invalidate();
+}
+
+void CQZToolRepDlg::AddToolTips() {
+    m_toolTips = std::make_unique<ToolTipCtrl>();
+    m_toolTips->Create(*this);
+    static const std::pair<int, int> kTips[] = {{kFiles, 394}, {kGenerate, 393}, {kCsv, 405}, {kPdf, 406},
+                                                {kBlock, 399}, {kXml, 462},      {kShown, 429}, {kAll, 429}};
+    for (auto [id, text] : kTips)
+        m_toolTips->AddTool(GetDlgItem(id), LanguageText(text));
+    for (const auto& list : m_channelLists)
+        m_toolTips->AddTool(*list, LanguageText(398));
+    m_toolTips->Activate(true);
+}
+
+// ---- Files and sets ------------------------------------------------------------------------------------------
+
+void CQZToolRepDlg::ReadSetList(const std::wstring& file, const std::wstring& mode) {
+    m_sets.ResetContent();
+    m_setEntries.clear();
+    XmlTreeNode top = XmlTreeNode::OpenFile(DataFolder + L"/" + file, nullptr);
+    XmlTreeNode root = top.GetChildNodeByName(L"DATALOGGER");
+    for (int i = 0; i < root.ChildCount(); ++i) {
+        XmlTreeNode list = root.GetChildNode(i);
+        const std::wstring_view kind = list.GetName() ? list.GetName() : L"";
+        const bool sets = kind == L"CHANNEL-SETS", tests = kind == L"ATTENUATION-TESTS";
+        if (list.ChildCount() == 0 || (!sets && !tests)) continue;
+        for (int s = 0; s < list.ChildCount(); ++s) {
+            XmlTreeNode set = list.GetChildNode(s);
+            std::wstring name, band, type;
+            for (int a = 0; a < set.AttributeCount(); ++a) {
+                const std::wstring_view attribute = set.GetAttributeName(a) ? set.GetAttributeName(a) : L"";
+                const wchar_t* value = set.GetAttributeValue(a);
+                const std::wstring trimmed = Trim(value ? value : L"");
+                if (attribute == L"name") name = trimmed;
+                if (attribute == L"band") band = trimmed;
+                if (tests && attribute == L"type") type = trimmed;
+                if (!name.empty() && !band.empty() && (sets || !type.empty())) {
+                    AddSetEntry(name, band);
+                    break;
+                }
+            }
+        }
+    }
+    m_sets.SetCurSel(0);
+    if (mode == L"ONINIT") {
+        m_currentSet = m_sets.GetCount() > 0 ? m_sets.GetLBText(0) : L"";
+        ReadChosenSet();
+    } else if (mode == L"COMBO") {
+        OnSetChange();
+    }
+}
+
+// The entry shows the name and a band suffix; the name and band themselves stay with the entry, so a band
+// of any length reads back right.
+void CQZToolRepDlg::AddSetEntry(const std::wstring& name, const std::wstring& band) {
+    const std::wstring suffix = band == L"TERRESTRIAL" ? L"(TER)"
+                                : band == L"SATELLITE" ? L"(SAT)"
+                                : band == L"OPTICAL"   ? L"(OPT)"
+                                                       : band;
+    const int index = m_sets.InsertString(m_sets.GetCount(), name + suffix);
+    m_sets.SetItemData(index, m_setEntries.size());
+    m_setEntries.push_back({name, band});
+}
+
+void CQZToolRepDlg::ScrollHome() {
+    ScrollContent(m_scrollX, m_scrollY);
+    m_scrollX = m_scrollY = 0;
+    m_vertical.SetScrollPos(0);
+    m_horizontal.SetScrollPos(0);
+}
+
+// Reads the set chosen in the set list into a fresh writer.
+void CQZToolRepDlg::ReadChosenSet() {
+    const int selected = m_sets.GetCurSel();
+    SetEntry entry;
+    if (selected >= 0 && m_sets.GetItemData(selected) < m_setEntries.size())
+        entry = m_setEntries[m_sets.GetItemData(selected)];
+    ScrollHome();
+    m_currentFile = m_files.GetCurSel() >= 0 ? m_files.GetLBText(m_files.GetCurSel()) : L"";
+    m_report = std::make_unique<CQzToolReports>();
+    if (CDataLoggerParser::HasChildFiles(DataFolder, m_currentFile)) {
+        if (CDataLoggerParser::MergeChildFiles(DataFolder, m_currentFile))
+            m_report->ReadXmlDataLogger(DataFolderPath() + L"/Files/TEMP", m_currentFile, entry.name, entry.band, 1);
+    } else {
+        m_report->ReadXmlDataLogger(DataFolder, m_currentFile, entry.name, entry.band, 1);
+    }
+    ShowFileInfo();
+    SetDlgItemText(kTestType, CDataLoggerParser::GetTestTypeName(m_report->Kind));
+}
+
+void CQZToolRepDlg::MoveOverViewArea() {
+    Window view = GetParent();
+    Window area = view ? view.GetDlgItem(3953) : Window();
+    if (!area) return;
+    Rect rect = area.GetWindowRect();
+    view.ScreenToClient(rect);
+    PlaceOver(rect);
+    UpdateWindow();
+    Invalidate();
+}
+
+void CQZToolRepDlg::OnSetChange() {
+    m_currentFile = m_files.GetCurSel() >= 0 ? m_files.GetLBText(m_files.GetCurSel()) : L"";
+    const int selected = m_sets.GetCurSel();
+    const std::wstring text = selected >= 0 ? m_sets.GetLBText(selected) : L"";
+    if (text == m_currentSet) return;
+    m_currentSet = text;
+    DestroyGrid();
+    ReadChosenSet();
+    BuildGrid();
+    MoveOverViewArea();
+}
+
+void CQZToolRepDlg::OnFileChange() {
+    const int selected = m_files.GetCurSel();
+    if (selected == m_lastFileIndex) return;
+    m_currentFile = m_files.GetLBText(selected);
+    m_currentSet.clear();
+    const bool xml = IsXmlName(m_currentFile);
+    if (!FindDataLoggerFile(DataFolder, m_currentFile, xml ? L"XML" : L"DL")) {
+        MessageBox(this, m_currentFile + L": " + LanguageText(91), LanguageText(99), MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (xml) {
+        m_lastFileIndex = selected;
+        ReadSetList(m_currentFile, L"COMBO");
+        m_sets.EnableWindow(true);
+        return;
+    }
+    ScrollHome();
+    m_lastFileIndex = selected;
+    m_sets.EnableWindow(false);
+    m_currentFile = m_files.GetLBText(m_files.GetCurSel());
+    if (!m_report->CheckFileExists(DataFolder, m_currentFile)) {
+        m_files.SetCurSel(0);
+        return;
+    }
+    DestroyGrid();
+    m_report = std::make_unique<CQzToolReports>();
+    const bool read = m_report->ReadBinaryDataLogger(DataFolder, m_currentFile);
+    ShowFileInfo();
+    if (!read) {
+        DestroyWindow();
+        return;
+    }
+    SetDlgItemText(kTestType, CDataLoggerParser::GetTestTypeName(m_report->Kind));
+    BuildGrid();
+    MoveOverViewArea();
+}
+
+// ---- The grid ------------------------------------------------------------------------------------------------
+
+void CQZToolRepDlg::DestroyGrid() {
+    if (m_gridTitle) m_gridTitle.DestroyWindow();
+    if (m_gridRule) m_gridRule.DestroyWindow();
+    for (auto& list : m_channelLists)
+        list->DestroyWindow();
+    m_channelLists.clear();
+    if (m_grid) m_grid.DestroyWindow();
+}
+
+void CQZToolRepDlg::BuildGrid() {
+    const CQzToolReports& r = *m_report;
+    const int rows = std::max(r.TestPointCount, kMinGridRows);
+    const int width = (r.ChannelCount + 1) * kColumnWidth;
+    m_gridRect = {0, kGridTop, width, kGridTop + (rows + 2) * RowHeight()};
+    if (r.TestPointCount == 0) return;
+    m_grid.Create(Kind::ListView, L"", WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_SINGLESEL | LVS_REPORT, m_gridRect,
+                  *this, kGrid);
+    m_grid.SetExtendedStyle(LVS_EX_GRIDLINES);
+    for (int c = 0; c < r.ChannelCount; ++c)
+        m_grid.InsertColumn(c, r.Channels[c].Name, LVCFMT_LEFT, kColumnWidth);
+    m_grid.InsertColumn(0, LanguageText(250), LVCFMT_LEFT, kColumnWidth);
+    m_grid.SetFont(Font{L"Courier New", 10});
+
+    m_gridTitle.Create(Kind::Label, LanguageText(577), WS_CHILD | WS_VISIBLE | SS_CENTER, {120, kBlockTop, width, kBlockTop + 20},
+                       *this, kGridTitle);
+    m_gridTitle.SetTransparent(true);
+    m_gridTitle.SetFont(L"Arial", 15, 700);
+    m_gridTitle.SetTextColor(RGB(0, 0, 255));
+    m_gridRule.Create(Kind::Label, L"", WS_CHILD | WS_VISIBLE, {120, kBlockTop + 25, width, kBlockTop + 28}, *this, kGridRule);
+    m_gridRule.SetBkColor(RGB(255, 0, 0), RGB(255, 0, 0), true);
+    FillChannelLists();
+
+    m_contentRect = {0, 0, m_gridRect.right + 10, m_gridRect.bottom + 10};
+    Item<Button>(kBlock).SetCheck(1);
+}
+
+std::wstring CQZToolRepDlg::ChannelTitle(int channel, int id) const {
+    static const wchar_t* const kTitles[CDataLoggerParser::kMeasurements] = {
+        nullptr, L"V/A",  nullptr,   L"C/N",     L"MER", L"CBER",      L"VBER", L"OFFSET", L"STATUS",
+        nullptr, L"REF ICT", L"C/N Auto", L"SER", L"LBER", L"Max Error", L"FMDEVIATION", L"FSM"};
+    switch (id) {
+    case CDataLoggerParser::LEVEL:
+        return ReportText(315, L"416");
+    case CDataLoggerParser::POWER:
+        return ReportText(314, L"415");
+    case CDataLoggerParser::LM: {
+        const std::wstring& word = m_report->Channels[channel].StandardWord;
+        return word == L"DVB-S2" || word == L"DVB-T2" ? L"LINK MARGIN" : L"NOISE MARGIN";
+    }
+    default:
+        return id >= 0 && id < CDataLoggerParser::kMeasurements ? kTitles[id] : L"";
+    }
+}
+
+void CQZToolRepDlg::FillChannelLists() {
+    const CQzToolReports& r = *m_report;
+    for (int c = 0; c < r.ChannelCount; ++c) {
+        auto list = std::make_unique<ComboBox>();
+        list->Create(Kind::ComboBox, L"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_HSCROLL,
+                     {kColumnWidth * (c + 1), kBlockTop + 35, kColumnWidth * (c + 2), kBlockTop + 55}, *this, kFirstChannelList + c);
+        for (int id = 0; id < CDataLoggerParser::kMeasurements; ++id)
+            if (r.Channels[c].Present[id] == 1) list->AddString(ChannelTitle(c, id));
+        list->SetCurSel(0);
+        HandleCommand(kFirstChannelList + c, [this, c] { OnMeasurementChange(c); }, CBN_SELCHANGE);
+        m_channelLists.push_back(std::move(list));
+    }
+    InsertPointRows();
+    for (int c = 0; c < r.ChannelCount; ++c) {
+        const ComboBox& list = *m_channelLists[c];
+        FillColumn(list.GetCurSel() >= 0 ? list.GetLBText(list.GetCurSel()) : L"", c);
+    }
+}
+
+void CQZToolRepDlg::InsertPointRows() {
+    if (!m_grid) return;
+    m_grid.DeleteAllItems();
+    for (int k = 0; k < m_report->TestPointCount && k < int(m_report->TestPoints.size()); ++k)
+        m_grid.InsertItem(k, m_report->TestPoints[k].Name);
+}
+
+void CQZToolRepDlg::FillColumn(const std::wstring& title, int channel) {
+    if (!m_grid) return;
+    const CQzToolReports& r = *m_report;
+    int id = -1;
+    for (int candidate = 0; candidate < CDataLoggerParser::kMeasurements && id < 0; ++candidate)
+        if (title == ChannelTitle(channel, candidate) ||
+            (candidate == CDataLoggerParser::LM && (title == L"NOISE MARGIN" || title == L"LINK MARGIN")))
+            id = candidate;
+    if (id < 0) return;
+    for (int row = 0; row < r.TestPointCount; ++row) {
+        std::wstring text;
+        if (id == CDataLoggerParser::STATUS) {
+            const uint8_t status = r.Status(row, channel);
+            if (r.Source == 2)
+                text = status == 0 ? L"UNLOCKED" : status == 1 ? L"LOCKED" : L"!!";
+            else
+                text = status == 0 ? ReportText(564, L"665") : status == 1 ? ReportText(563, L"664") : L"!!";
+        } else {
+            text = r.GridText(CDataLoggerParser::GridOf(id), row, channel);
+            if (text.empty()) text = L"!!";
+        }
+        m_grid.SetItemText(row, channel + 1, text);
+    }
+}
+
+int CQZToolRepDlg::SelectMeasurement(const std::wstring& title, int channel, int id) {
+    ComboBox& list = *m_channelLists[channel];
+    const int kept = list.GetCurSel();
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const std::wstring entry = list.GetLBText(i);
+        if (entry == title || (id == CDataLoggerParser::LM && (entry == L"LINK MARGIN" || entry == L"NOISE MARGIN"))) {
+            list.SetCurSel(i);
+            return i;
+        }
+    }
+    list.SetCurSel(kept);
+    return 0;
+}
+
+void CQZToolRepDlg::OnMeasurementChange(int changed) {
+    const CQzToolReports& r = *m_report;
+    auto selected = [this](int c) {
+        const ComboBox& list = *m_channelLists[c];
+        return list.GetCurSel() >= 0 ? list.GetLBText(list.GetCurSel()) : std::wstring();
+    };
+    InsertPointRows();
+    if (Item<Button>(kBlock).GetCheck() != 1) {
+        for (int c = 0; c < r.ChannelCount; ++c)
+            FillColumn(selected(c), c);
+        return;
+    }
+    const std::wstring title = selected(changed);
+    const int id = CDataLoggerParser::GetMeasurementId(title);
+    for (int c = 0; c < r.ChannelCount; ++c) {
+        SelectMeasurement(title, c, id);
+        const bool carries = id >= 0 && r.Channels[c].Present[id] == 1 &&
+                             (title == ChannelTitle(c, id) ||
+                              (id == CDataLoggerParser::LM && (title == L"LINK MARGIN" || title == L"NOISE MARGIN")));
+        FillColumn(carries ? title : selected(c), c);
+    }
+}
+
+void CQZToolRepDlg::ShowFileInfo() {
+    const CQzToolReports& r = *m_report;
+    if (r.InfoLength == 0) return;
+    auto field = [](const std::wstring& text) { return text == L"0" ? std::wstring() : text; };
+    const std::wstring day = field(std::to_wstring(r.Day)), month = field(r.MonthName),
+                       year = field(std::to_wstring(r.Year)), hour = field(std::to_wstring(r.Hour)),
+                       minute = field(std::to_wstring(r.Minute));
+    SetDlgItemText(kSerial, L"S/N : " + r.SerialNumber);
+    const bool complete = !day.empty() && !month.empty() && !year.empty() && !hour.empty() && !minute.empty();
+    SetDlgItemText(kDate, complete ? L"Date : " + day + L" " + month + L" " + year + L" " + hour + L":" + minute
+                                   : L"");
+}
+
+// ---- Scrolling -----------------------------------------------------------------------------------------------
+
+void CQZToolRepDlg::PlaceOver(const Rect& area) {
+    MoveWindow(area);
+    m_clientWidth = area.Width();
+    m_clientHeight = area.Height();
+    UpdateScrollBars();
+}
+
+void CQZToolRepDlg::UpdateScrollBars() {
+    constexpr int kBar = 16;
+    m_vertical.MoveWindow(m_clientWidth - kBar, 0, kBar, m_clientHeight - kBar);
+    m_horizontal.MoveWindow(0, m_clientHeight - kBar, m_clientWidth - kBar, kBar);
+    m_vertical.SetScrollRange(0, std::max(0, m_contentRect.Height() - m_clientHeight));
+    m_horizontal.SetScrollRange(0, std::max(0, m_contentRect.Width() - m_clientWidth));
+    m_vertical.SetScrollPos(m_scrollY);
+    m_horizontal.SetScrollPos(m_scrollX);
+}
+
+void CQZToolRepDlg::OnScroll(bool vertical, int code, int position) {
+    int& offset = vertical ? m_scrollY : m_scrollX;
+    const int range = vertical ? m_contentRect.Height() - m_clientHeight : m_contentRect.Width() - m_clientWidth;
+    const int step = code == kLineUp || code == kLineDown ? LineStep(range) : PageStep(range);
+    int move = 0;
+    switch (code) {
+    case kLineUp:
+    case kPageUp:
+        if (offset > 0) move = -std::min(step, offset);
+        break;
+    case kLineDown:
+    case kPageDown:
+        if (offset < range) move = std::min(step, range - offset);
+        break;
+    case kThumbPosition:
+    case kThumbTrack:
+        move = position - offset;
+        break;
+    default:
+        return;
+    }
+    offset += move;
+    (vertical ? m_vertical : m_horizontal).SetScrollPos(offset);
+    ScrollContent(vertical ? 0 : move, vertical ? move : 0);
+    UpdateWindow();
+    Invalidate();
+}
+
+// Moves everything on the page but its scroll bars by (-dx, -dy).
+void CQZToolRepDlg::ScrollContent(int dx, int dy) {
+    if (dx == 0 && dy == 0) return;
+    for (Window child : GetChildren()) {
+        if (child == m_vertical || child == m_horizontal) continue;
+        Rect rect = child.GetWindowRect();
+        ScreenToClient(rect);
+        rect.Offset(-dx, -dy);
+        child.MoveWindow(rect, false);
+    }
+}
+
+// ---- Generate ------------------------------------------------------------------------------------------------
+
+void CQZToolRepDlg::GenerateReport() {
+    const bool csv = Item<Button>(kCsv).GetCheck() == 1;
+    const bool pdf = Item<Button>(kPdf).GetCheck() == 1;
+    const bool xml = Item<Button>(kXml).GetCheck() == 1;
+    if (!csv && !pdf && !xml) {
+        MessageBox(this, LanguageText(338), LanguageText(99), MB_OK | MB_ICONERROR);
+        return;
+    }
+    FileDialog dialog(false, L"", L"", L"All Files(*.*)|*.*||", nullptr);
+    if (dialog.DoModal() != IDOK) return;
+    std::wstring path = Trim(dialog.GetPathName());
+    if (path.size() >= 4) {
+        const std::wstring tail = path.substr(path.size() - 4);
+        if (EqualsNoCase(tail, L".csv") || EqualsNoCase(tail, L".pdf")) path.resize(path.size() - 4);
+    }
+    const bool all = Item<Button>(kAll).GetCheck() == 1;
+    CQzToolReports& report = *m_report;
+    if (!all) {
+        for (int c = 0; c < report.ChannelCount && c < int(m_channelLists.size()); ++c) {
+            const ComboBox& list = *m_channelLists[c];
+            report.ShownMeasurements[c] =
+                CDataLoggerParser::GetMeasurementId(list.GetCurSel() >= 0 ? list.GetLBText(list.GetCurSel()) : L"");
+        }
+    }
+    // Every output is written; the box reports a failure when any of them failed.
+    bool failed = false;
+    if (csv)
+        failed |= (all ? report.ExportReportText(m_currentFile, path + L".csv")
+                       : report.ExportReportCsv(m_currentFile, path + L".csv")) != 0;
+    if (pdf || xml) report.AskReportInfo();
+    if (pdf)
+        failed |= (all ? report.WriteAllPdf(m_currentFile, path + L".pdf")
+                       : report.WritePdf(m_currentFile, path + L".pdf")) != 0;
+    if (xml) failed |= report.WriteXml(m_currentFile, path + L".xml") != 0;
+    if (failed)
+        MessageBox(this, LanguageText(339), LanguageText(99), MB_OK | MB_ICONERROR);
+    else
+        MessageBox(this, LanguageText(337), LanguageText(100), MB_OK | MB_ICONINFORMATION);
+}
+
+} // namespace ax

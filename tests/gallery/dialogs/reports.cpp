@@ -1,0 +1,47 @@
+// The generic report's dialogs: the view with its page and grid on a small binary data logger file (the page's
+// template alone opens as a plain dialog), and the certificate information dialog in its generic mode.
+#include <filesystem>
+#include <fstream>
+
+#include "Gallery.h"
+#include "datalogger/DlFileBuilder.h"
+#include "platform/Paths.h"
+#include "reports/generic/GenericReportView.h"
+#include "reports/generic/ReportInfoDlg.h"
+
+namespace {
+
+// A file of four channels and ten test points in a folder of the gallery's own.
+std::wstring LoggerFolder() {
+    const auto folder = std::filesystem::temp_directory_path() / "ardelux_gallery_reports";
+    std::filesystem::create_directories(folder);
+    dltest::DlFile file;
+    file.header = "PLAN1";
+    file.info = dltest::InfoBlock("SN0001", 14, 12, 2026, 9, 5);
+    for (const char* name : {"C21", "C27", "C34", "C45"}) {
+        dltest::DlChannel channel;
+        channel.name = name;
+        channel.params = {{2, 0, 0, 0, 0}};
+        channel.numbers = {0, 2, 4};
+        file.channels.push_back(channel);
+    }
+    for (int p = 0; p < 10; ++p) {
+        dltest::DlPoint point;
+        point.name = "Flat " + std::to_string(p + 1);
+        for (size_t v = 0; v < 3 * file.channels.size(); ++v)
+            point.values.push_back(dltest::Tenths(int(450 + 7 * v + 3 * p)));
+        file.points.push_back(point);
+    }
+    std::ofstream(folder / "run.dl", std::ios::binary) << file.Bytes();
+    return ax::FromPath(folder);
+}
+
+} // namespace
+
+GALLERY_DIALOG(ax::CGenericReportView::kTemplate,
+               [] { return std::make_unique<ax::CGenericReportView>(nullptr, L"run.dl;", LoggerFolder()); });
+GALLERY_DIALOG(ax::CReportInfoDlg::kTemplate, [] {
+    auto dialog = std::make_unique<ax::CReportInfoDlg>(nullptr);
+    dialog->RowCount = 3;
+    return dialog;
+});
