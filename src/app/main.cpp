@@ -1,5 +1,6 @@
 #include "app/Ardelux40App.h"
 #include "foundation/WinVersion.h"
+#include "resource/ResourceWindow.h"
 #include "ui/wx/WxBackend.h"
 #include "update/UpdatePages.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     WinVersionInfo versionDetection;
     ax::update::RegisterUpdatePages();
+    RegisterResourceWindow();
     CArdelux40App app;
     if (!ax::ui::wx::Start(argc, argv)) {
         std::fprintf(stderr,

@@ -1,0 +1,150 @@
+#pragma once
+// The resource window: the maker's FTP store (SERVER), the local resource store (PC) and the equipment
+// (EQUIPMENT) side by side. Lists are browsed by double-clicking; downloads, transfers and deletions on the
+// equipment run one at a time on the window's worker; deleting from the PC runs at once.
+#include "app/CaptionSkin.h"
+#include "app/MainWindowServices.h"
+#include "app/WorkerThread.h"
+#include "resource/FtpStore.h"
+#include "resource/ResourceStore.h"
+#include "server/Blinker.h"
+#include "ui/Controls.h"
+#include "ui/Dialog.h"
+#include "ui/FileDropList.h"
+#include "ui/FlatButton.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace resource_ids {
+inline constexpr int kTemplate = 135;
+inline constexpr int kServerList = 1034, kPcList = 1095, kEquipmentList = 1083;
+inline constexpr int kServerToPc = 1031, kPcToEquipment = 1002, kDeleteFromPc = 1017, kEquipmentToPc = 1029,
+                     kDeleteFromEquipment = 1030, kExit = 1000, kOpenBrowse = 3796, kOptions = 1001;
+inline constexpr int kServerHeading = 1007, kPcHeading = 1008, kEquipmentHeading = 1009;
+inline constexpr int kServerDirCaption = 2139, kPcDirCaption = 2140, kEquipmentDirCaption = 2141;
+inline constexpr int kServerFolder = 1105, kPcFolder = 1106, kEquipmentFolder = 1107;
+inline constexpr int kProgressCaption = 1108, kProgress = 1010, kStatusLine = 1276, kTitle = 1023;
+inline constexpr int kModelCaption = 3951, kModelName = 3952, kLogo = 1268, kAnimation = 1019;
+} // namespace resource_ids
+
+class Resource_Update : public ax::ui::Dialog {
+public:
+    explicit Resource_Update(ax::ui::Window* parent = nullptr);
+    ~Resource_Update() override;
+
+    // Creates the window hidden, titled "Resource", owned by `parent` (the main window).
+    bool CreatePage(ax::ui::Window* parent);
+
+    // The main window's services its detection enumerates the ports with; null gives the program's own.
+    void SetDetectionServices(MainWindowServices* services) { m_services = services; }
+
+    // Operations other code borrows from an unshown object.
+    static bool FindFileInFolder(const std::wstring& folder, const std::wstring& name);
+    // The local store's folder tree under Resource.xml key "2" (the data folder when that is no folder).
+    void PrepareResourceFolders();
+
+    // The window.
+    void ResetWindow();
+    void ResetServerList();
+    void ResetPcList();
+    void ResetEquipmentList();
+    void EnableControls(bool enable);
+    void ApplyLanguageTexts();
+    void ExitResourceWindow();
+    // Starts the worker on an operation word unless it runs already.
+    void StartWorker(const std::wstring& operation);
+    bool WorkerRunning() const { return m_worker.IsRunning(); }
+
+    // The SERVER side.
+    void ServerConnectListing();
+    void MainServerListing(const std::wstring& item);
+    void ServerSidePreviousListing();
+    void SubfamilyServerListing();
+    void FindFamilyOfSubfamily(const std::wstring& subfamily);
+    std::wstring CheckSubfamilyOnServer(const std::wstring& action, const std::wstring& value);
+    void ServerConnectionLost();
+    void ServerToPcTransfer();
+    // One file into the local store: true when all of it arrived.
+    bool DownloadServerFile(const std::wstring& remotePath, const std::wstring& localPath, uint64_t size);
+
+    // The PC side.
+    void NavigatePcList(const std::wstring& item);
+    bool CollectPcSelection();
+    void DeletePcFiles();
+    void DeleteFromPc();
+    void OpenBrowse();
+
+    // The EQUIPMENT side.
+    bool CollectEqSelection();
+    bool Eq_CheckEquipment();
+    bool CommonEquipment_Detection();
+    bool EnsureEquipmentDetected();
+    void ListEquipmentKinds();
+    void EqListing();
+
+    // Flags the worker and the user's stop share.
+    std::atomic<bool> TransferRunning{false}, StopRequested{false}, BootModeFound{false};
+    std::wstring WorkerOperation;
+    std::wstring ServerFolder, ServerItemPath, FamilyFolder, SubfamilyReply;
+    std::wstring EquipmentKind, EquipmentRoot;
+    int ServerPlaceholder = 0;
+    std::vector<std::wstring> PcSelection, EqSelection;
+    ax::resource::PcBrowser Pc;
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    void OnClose() override { ExitResourceWindow(); }
+    bool OnEraseBkgnd(ax::ui::DC& dc) override;
+    bool PreTranslateMessage(ax::ui::Message& msg) override;
+    void OnSysCommand(unsigned id, ax::ui::LPARAM lParam) override;
+
+private:
+    void BindHandlers();
+    void SetLabelStyles();
+    void OnShow(bool shown);
+    void WorkerRoutine();
+    void OnServerDoubleClick(int item);
+    void OnPcDoubleClick(int item);
+    void OnEquipmentDoubleClick(int item);
+    void OnPcToEquipment();
+    void OnEquipmentToPc();
+    void OnDeleteFromEquipment();
+    void OnOptions();
+    // The item the user pointed at last in a list (its selection mark), or "".
+    std::wstring SelectionMark(int listId) const;
+    void ShowPcItems();
+    void SetListRoot(int listId, const wchar_t* root);
+    void AddListItem(int listId, int index, const std::wstring& text, int image);
+    void NoteLongName(const std::wstring& name);
+    void SetColumnWidth(int listId);
+    // Whether a name from the server may become a local name; a refused name is logged.
+    bool AcceptServerName(const std::wstring& name) const;
+    bool IsReserved(const std::wstring& name) const;
+    bool ListServerFolderLevel(const std::vector<ax::resource::FtpEntry>& entries, bool withFiles, bool mirror);
+    void CreateLocalServerFolder(const std::wstring& serverPath);
+    void ShowFtpError(const ax::resource::FtpError& error);
+    void EndServerFailure();
+    void StartBlink();
+    void StopBlink();
+    std::wstring Text(int n) const;
+
+    ax::app::CaptionSkin m_skin;
+    MainWindowServices* m_services = nullptr;
+    WorkerThread m_worker;
+    Blinker m_blinker;
+    std::unique_ptr<ax::resource::FtpStore> m_ftp;
+    std::vector<ax::resource::FtpEntry> m_serverEntries; // the level the SERVER list shows
+    ax::ui::CFileDropListCtrl m_serverList, m_pcList, m_equipmentList;
+    ax::ui::CXPButton m_buttons[8];
+    ax::ui::ProgressCtrl m_progress;
+    int m_selectionMark[3] = {-1, -1, -1};
+    bool m_longNameSeen = false;
+};
+
+// The pages' maker for the main window.
+void RegisterResourceWindow();
