@@ -173,6 +173,7 @@ void FtpStore::Prepare() {
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
     curl_easy_setopt(curl, CURLOPT_FTPPORT, m_settings.passive ? nullptr : "-");
+    curl_easy_setopt(curl, CURLOPT_FTP_USE_EPSV, 0L);
     if (!m_settings.user.empty()) {
         curl_easy_setopt(curl, CURLOPT_USERNAME, m_settings.user.c_str());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, m_settings.password.c_str());
