@@ -45,7 +45,7 @@ protected:
             << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Server>\n<Server_Location>http://127.0.0.1:1"
                "</Server_Location>\n<Servlet_Path>/servlet/</Servlet_Path>\n<11>Family</11>\n<FtpAddress>"
             << address << "</FtpAddress>\n<ftpuser>" << user << "</ftpuser>\n<ftppass>" << password
-            << "</ftppass>\n</Server>\n";
+            << "</ftppass>\n<AccessCode0>*1234&amp;</AccessCode0>\n</Server>\n";
     }
     void Detected(const std::wstring& family, const std::wstring& familyId, const std::wstring& format) {
         settings.UpdateEquipment([&](EquipmentRecord& r) {

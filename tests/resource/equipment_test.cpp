@@ -1,0 +1,87 @@
+// The EQUIPMENT list's first level: the window detects the instrument (the simulator on a pty) with the main
+// window's identification and lists the kinds of its family; without an instrument it says so.
+#include "ResourceFixture.h"
+#include "app/Ardelux40Dlg.h"
+#include "app/WindowPosition.h"
+#include "link/Serial.h"
+#include "platform/Text.h"
+#include "resource/ResourceWindow.h"
+#include "simulator/Simulator.h"
+#include "ui/Controls.h"
+#include "ui/headless/Driver.h"
+
+using namespace ax::ui;
+using namespace resource_ids;
+
+namespace {
+
+// Port enumeration that finds the simulator's pty as a USB instrument of a family.
+class SimulatorPorts : public MainWindowServices {
+public:
+    void EnumerateEquipmentPorts(CArdelux40Dlg& window) override {
+        g_strPortList = port.empty() ? L"" : port + L"(" + family + L")";
+        window.DetectedPortCount = port.empty() ? 0 : 1;
+    }
+    std::wstring port, family;
+};
+
+class EquipmentTest : public ResourceTest {
+protected:
+    void SetUp() override {
+        ResourceTest::SetUp();
+        page.SetDetectionServices(&ports);
+        drv.Run([this] {
+            page.CreatePage(nullptr);
+            ShowWindowNotified(page);
+        });
+    }
+    void TearDown() override {
+        drv.Run([this] { page.DestroyWindow(); });
+        g_SerialPort.Close();
+        if (sim) sim->Stop();
+        ResourceTest::TearDown();
+    }
+    std::vector<std::wstring> Items() {
+        std::vector<std::wstring> items;
+        ListCtrl list = page.Item<ListCtrl>(kEquipmentList);
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            items.push_back(list.GetItemText(i, 0));
+        return items;
+    }
+    void OpenEquipmentRoot() {
+        drv.SelectRows(page.GetDlgItem(kEquipmentList), {0});
+        drv.DoubleClick(page.GetDlgItem(kEquipmentList));
+        ASSERT_TRUE(drv.WaitFor([this] { return !page.WorkerRunning(); }, std::chrono::seconds(90)));
+    }
+
+    ax::ui::headless::Driver drv;
+    SimulatorPorts ports;
+    std::unique_ptr<sim::Simulator> sim;
+    Resource_Update page;
+};
+
+} // namespace
+
+TEST_F(EquipmentTest, TheDetectedFamilysKindsFillTheList) {
+    sim::Options options;
+    options.profile = sim::Profile::Load(std::filesystem::path(ARDELUX_SOURCE_DIR) / "tests" / "simulator" /
+                                         "profiles" / "taliska.profile");
+    sim = sim::Simulator::OnPty(options);
+    ports.port = ax::AnsiToWide(sim->SlavePath());
+    ports.family = L"TALISKA";
+    OpenEquipmentRoot();
+    // The family record of Equipment.xml names the family id "10": its two kinds.
+    const std::vector<std::wstring> expected = {L"..", L"Datalogger", L"ChannelPlan"};
+    EXPECT_EQ(Items(), expected);
+    EXPECT_EQ(CArdelux40DlgShared::CommonFlag.load(), 0);
+    EXPECT_TRUE(page.GetDlgItem(kExit).IsWindowEnabled());
+    EXPECT_EQ(page.GetDlgItemText(kModelName), settings.Equipment().E_Name);
+}
+
+TEST_F(EquipmentTest, WithoutAnInstrumentTheListStaysAtItsRoot) {
+    OpenEquipmentRoot();
+    ASSERT_FALSE(drv.Boxes().empty());
+    EXPECT_EQ(drv.Boxes().back().text, settings.GetLanguageText(69) + L"\n" + settings.GetLanguageText(76));
+    EXPECT_EQ(Items(), std::vector<std::wstring>{L"Equipment"});
+    EXPECT_NE(Log().find("No KORVAN equipment connected to the PC"), std::string::npos);
+}
