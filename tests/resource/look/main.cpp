@@ -1,0 +1,165 @@
+// The resource window in real windows with its three lists filled: the SERVER list from the FTP double, the
+// PC list from a store built here, the EQUIPMENT list after detecting the simulator on a pty; a picture in
+// English and one in Castellano (not part of the product).
+//   resource_look <folder for the PNG files>
+// Exit code 0 when every list is filled and the pictures are not blank.
+#include "app/Ardelux40Dlg.h"
+#include "foundation/Globals.h"
+#include "foundation/Settings.h"
+#include "platform/Paths.h"
+#include "platform/TempFolder.h"
+#include "platform/Text.h"
+#include "resource/ResourceWindow.h"
+#include "servers/FtpDouble.h"
+#include "simulator/Simulator.h"
+#include "ui/Backend.h"
+#include "ui/Controls.h"
+#include "ui/wx/WxBackend.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+using namespace ax::ui;
+using namespace resource_ids;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SimulatorPorts : public MainWindowServices {
+public:
+    void EnumerateEquipmentPorts(CArdelux40Dlg& window) override {
+        g_strPortList = port + L"(TALISKA)";
+        window.DetectedPortCount = 1;
+    }
+    std::wstring port;
+};
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(60)) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// Runs `fn` on the ui thread and waits for it.
+void OnUi(const std::function<void()>& fn) {
+    std::atomic<bool> done{false};
+    RunOnUiThread([&] {
+        fn();
+        done = true;
+    });
+    WaitUntil([&] { return done.load(); });
+}
+
+bool Picture(const Window& window, const fs::path& png) {
+    std::atomic<int> saved{0};
+    RunOnUiThread([&] { saved = wx::SaveScreenshot(window, png) ? 1 : 2; });
+    return WaitUntil([&] { return saved != 0; }) && saved == 1 && !wx::PictureLooksBlank(png);
+}
+
+void Put(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Drive(Resource_Update& page, const fs::path& folder) {
+    if (!WaitUntil([&] { return page.IsWindowVisible(); })) return "the window did not come up";
+    OnUi([&] { page.StartWorker(L"EqListing"); });
+    ListCtrl equipment = page.Item<ListCtrl>(kEquipmentList);
+    if (!WaitUntil([&] { return !page.WorkerRunning() && equipment.GetItemCount() > 1; }))
+        return "the equipment's kinds are not listed";
+    OnUi([&] {
+        page.NavigatePcList(L"PC");
+        page.NavigatePcList(L"Sat");
+        page.MainServerListing(L"Server");
+        page.MainServerListing(L"Sat");
+    });
+    if (page.Item<ListCtrl>(kPcList).GetItemCount() < 2) return "the PC list is empty";
+    if (page.Item<ListCtrl>(kServerList).GetItemCount() < 2) return "the SERVER list is empty";
+    for (const wchar_t* language : {L"English", L"Castellano"}) {
+        g_pXmlGlobalObj->LoadLanguage(language);
+        OnUi([&] { page.ApplyLanguageTexts(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const fs::path png = folder / ("resource_window_" + ax::WideToUtf8(language) + ".png");
+        if (!Picture(page, png)) return "no picture " + png.string();
+        std::printf("resource_look: %s\n", png.c_str());
+    }
+    return "";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: resource_look <folder>\n");
+        return 2;
+    }
+    const fs::path folder = fs::absolute(argv[1]);
+    fs::create_directories(folder);
+    TempFolder temp;
+    const fs::path program = temp.path() / "program", data = temp.path() / "data", store = temp.path() / "store";
+    const fs::path source = fs::path(ARDELUX_SOURCE_DIR) / "data";
+    fs::create_directories(program);
+    fs::create_directories(data);
+    fs::copy(source / "Language", program / "Language", fs::copy_options::recursive);
+    fs::copy_file(source / "Equipment.xml", program / "Equipment.xml");
+    fs::copy_file(source / "Client.xml", data / "Client.xml");
+    fs::copy_file(source / "Resource.xml", data / "Resource.xml");
+    setenv("HOME", temp.path().c_str(), 1);
+    for (const char* file : {"TALISKA/Sat/astra_19E.can", "TALISKA/Sat/hotbird_13E.can", "TALISKA/Ter/madrid.can"})
+        Put(store / file, "plan");
+    fs::create_directories(store / "TALISKA" / "Datalogger");
+    for (const char* file : {"TALISKA/Sat/my_dish.can", "TALISKA/Datalogger/roof.dl"})
+        Put(data / "Resource" / file, "local");
+
+    FtpDouble ftp(store, "reader", "s3cret");
+    std::ofstream(program / "Server.xml")
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Server>\n<Server_Location>http://127.0.0.1:1"
+           "</Server_Location>\n<Servlet_Path>/servlet/</Servlet_Path>\n<FtpAddress>"
+        << ftp.Address() << "</FtpAddress>\n<ftpuser>reader</ftpuser>\n<ftppass>s3cret</ftppass>\n"
+        << "<AccessCode0>*1234&amp;</AccessCode0>\n</Server>\n";
+    sim::Options options;
+    options.profile = sim::Profile::Load(fs::path(ARDELUX_SOURCE_DIR) / "tests/simulator/profiles/taliska.profile");
+    auto instrument = sim::Simulator::OnPty(options);
+
+    g_strProgramFolder = ax::FromPath(program);
+    g_strDataFolder = ax::FromPath(data);
+    Xml_GlobalObj settings;
+    g_pXmlGlobalObj = &settings;
+    settings.LoadLanguage(L"English");
+    settings.SetResourceValue(ax::FromPath(data), L"2");
+    settings.SetClientValue(L"Others", L"Passive", L"FtpMode");
+
+    if (!wx::Start(argc, argv)) {
+        std::fprintf(stderr, "resource_look: no display\n");
+        return 1;
+    }
+    SimulatorPorts ports;
+    ports.port = ax::AnsiToWide(instrument->SlavePath());
+    std::string failure = "not run";
+    {
+        Resource_Update page;
+        page.SetDetectionServices(&ports);
+        std::thread user([&] {
+            failure = Drive(page, folder);
+            page.EndDialog(IDOK);
+        });
+        page.DoModal();
+        user.join();
+    }
+    wx::Stop();
+    instrument->Stop();
+    g_pXmlGlobalObj = nullptr;
+    if (!failure.empty()) {
+        std::fprintf(stderr, "resource_look: %s\n", failure.c_str());
+        return 1;
+    }
+    return 0;
+}
