@@ -123,8 +123,8 @@ std::vector<FtpEntry> ParseUnixList(const std::string& reply) {
 FtpSettings FtpSettingsFromConfiguration() {
     FtpSettings settings;
     settings.address = WideToUtf8(Trim(g_pXmlGlobalObj->GetServerValue(L"FtpAddress")));
-    settings.user = WideToUtf8(g_pXmlGlobalObj->GetServerValue(L"ftpuser"));
-    settings.password = WideToUtf8(g_pXmlGlobalObj->GetServerValue(L"ftppass"));
+    settings.user = WideToUtf8(g_pXmlGlobalObj->GetCredential(L"ftpuser"));
+    settings.password = WideToUtf8(g_pXmlGlobalObj->GetCredential(L"ftppass"));
     settings.passive = g_pXmlGlobalObj->GetClientValue(L"Others", L"FtpMode") == L"Passive";
     return settings;
 }

@@ -24,7 +24,8 @@ struct FtpSettings {
     std::string user, password;
     bool passive = false;
 };
-// Server.xml "FtpAddress", "ftpuser", "ftppass"; Client.xml Others/FtpMode "Passive" (exact) for passive.
+// Server.xml "FtpAddress"; the account "ftpuser", "ftppass" from the user's own configuration or Server.xml;
+// Client.xml Others/FtpMode "Passive" (exact) for passive.
 FtpSettings FtpSettingsFromConfiguration();
 
 struct FtpError {

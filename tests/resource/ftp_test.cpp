@@ -117,3 +117,16 @@ TEST(FtpListing, BothLayoutsWithNamesThatAreNoLocalNames) {
     EXPECT_EQ(list[1].name, L"plan two.can");
     EXPECT_EQ(list[1].size, 7u);
 }
+
+TEST_F(FtpTest, TheAccountComesFromTheUsersOwnFileBeforeTheInstallations) {
+    settings.SetClientValue(L"Others", L"Passive", L"FtpMode");
+    EXPECT_EQ(FtpSettingsFromConfiguration().password, "s3cret");
+    EXPECT_TRUE(FtpSettingsFromConfiguration().passive);
+    Put(data / "User.conf", "ftpuser = mine\nftppass = private\n");
+    fs::permissions(data / "User.conf", fs::perms::owner_read | fs::perms::owner_write);
+    const FtpSettings own = FtpSettingsFromConfiguration();
+    EXPECT_EQ(own.user, "mine");
+    EXPECT_EQ(own.password, "private");
+    settings.SetClientValue(L"Others", L"passive", L"FtpMode");
+    EXPECT_FALSE(FtpSettingsFromConfiguration().passive) << "only \"Passive\" exactly";
+}
