@@ -194,7 +194,7 @@ void Resource_Update::ApplyLanguageTexts() {
 }
 
 void Resource_Update::OnShow(bool shown) {
-    MoveToSavedPosition(*this);
+    if (!g_strWindowPos.IsEmpty()) MoveToSavedPosition(*this);
     if (shown) SetWindowText(L"Ardelux 4 - " + Text(90));
     ResetWindow();
     ApplyLanguageTexts();
