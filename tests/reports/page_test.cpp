@@ -167,6 +167,13 @@ TEST_F(Page, MissingFilesAreReportedAndTheGridStays) {
     EXPECT_TRUE(Grid());
 }
 
+TEST_F(Page, EscapeOnThePageClosesTheView) {
+    Open(L"run.dl;");
+    driver_.Focus(List(CQZToolRepDlg::kFiles));
+    driver_.PressKey(*view, VK_ESCAPE);
+    EXPECT_EQ(run.get(), IDCANCEL);
+}
+
 TEST_F(Page, EmptyFileListShowsItsBoxAndAnEmptyPage) {
     Open(L";run.dl;");
     EXPECT_EQ(MessageBoxes().front().text, Text(91));

@@ -1,5 +1,6 @@
 #include "reports/generic/GenericReports.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cstdio>
@@ -254,7 +255,13 @@ std::string CGenericReports::FormatDsliceRows(const std::wstring& list, int chan
 
 int CGenericReports::ExportReportText(std::wstring fileName, std::wstring path) const {
     const std::string S(1, ListSeparator());
+    // Room for every row at about seven bytes a value, so the text grows once (the largest files make tens of
+    // megabytes).
+    size_t rows = 0;
+    for (int c = 0; c < ChannelCount && c < kChannelRecords; ++c)
+        rows += std::count(Channels[c].Present.begin(), Channels[c].Present.end(), 1);
     std::string out;
+    out.reserve((rows + 16) * (size_t(TestPointCount) * 7 + 64));
     Put(out, Trim(L"## " + ReportText(570, L"671") + Stamp()));
     out += "\n";
     Put(out, ReportText(565, L"666") + L": " + fileName);

@@ -13,7 +13,9 @@ namespace ax {
 
 namespace {
 
+// An empty text draws nothing, so it is left out (each drawing call has a fixed cost in the library).
 void Text(HPDF_Page page, float x, float y, const std::wstring& text) {
+    if (text.empty()) return;
     HPDF_Page_TextOut(page, x, y, ToPdfText(text).c_str());
 }
 
