@@ -2,6 +2,7 @@
 
 #include "app/PageRegistry.h"
 #include "update/AutomaticUpdate.h"
+#include "update/ManualUpdate.h"
 
 namespace ax::update {
 
@@ -17,6 +18,7 @@ template <class Page> PageMaker MakerOf() {
 
 void RegisterUpdatePages() {
     RegisterPage(kAutomaticTitle, MakerOf<AutomaticUpdate>());
+    RegisterPage(kManualTitle, MakerOf<Manual_Update>());
 }
 
 } // namespace ax::update

@@ -1,0 +1,271 @@
+// The manual update page and its server picker end to end: an update folder chosen on the PC, one fetched
+// with the picker from the servlet double, the ".INI" checks before anything is sent, the availability check's
+// reply words, and the picker's refusals and its close during a download.
+#include "UpdateFixture.h"
+
+#include "update/FirmwarePicker.h"
+#include "update/ManualUpdate.h"
+
+#include <sstream>
+#include <unistd.h>
+
+using ax::update::Manual_Update;
+using ax::update::MyFileDialogWin7;
+
+namespace {
+constexpr int kBrowse = 1000, kUpdate = 1055, kExit = 1056, kAutomatic = 1063, kHome = 1064, kStatus = 1274;
+constexpr int kCheckServer = 1, kDownloadToPc = 2, kList = 502, kPickerCancel = 1000;
+} // namespace
+
+class ManualPage : public UpdatePageTest {
+protected:
+    void SetUp() override {
+        UpdatePageTest::SetUp();
+        Create(page, L"Manual");
+    }
+    // The double named in Server.xml, with the download base (key 7) at its own address.
+    void ServeWithDownloads(const std::string& table) {
+        Serve(table);
+        std::string xml = *ax::ReadWholeFile(program / "Server.xml");
+        const std::string base = "<7>http://127.0.0.1/</7>";
+        xml.replace(xml.find(base), base.size(), "<7>" + server->BaseUrl() + "/</7>");
+        std::ofstream(program / "Server.xml", std::ios::trunc) << xml;
+    }
+    // Browse answered with the file, then Update; true when the page went back to the main window.
+    void BrowseAndUpdate(const fs::path& ini) {
+        drv.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(ini)});
+        drv.Click(page.GetDlgItem(kBrowse));
+        EXPECT_TRUE(page.GetDlgItem(kUpdate).IsWindowEnabled());
+        drv.Click(page.GetDlgItem(kUpdate));
+    }
+    bool WorkerDone() {
+        return drv.WaitFor([&] { return page.GetDlgItem(kBrowse).IsWindowEnabled() && !g_bRun; });
+    }
+    Manual_Update page;
+};
+
+TEST_F(ManualPage, UpdateFolderOnThePcUpdatesTheInstrument) {
+    StartInstrument();
+    Serve(R"({"/servlet/CatalogAction": "RESULT_OK42"})");
+    const std::string image = RandomBytes(8 * 1024, 11);
+    const fs::path family = data / "Firmware" / "TALISKA";
+    fs::create_directories(family);
+    const fs::path folder = UpdateFolder("X5", image);
+    fs::rename(folder, family / "X5");
+    fs::create_directories(data / "Reminder");
+    std::ofstream(data / "Reminder" / "123.txt") << "due";
+    const fs::path before = fs::current_path();
+    Show(page);
+    BrowseAndUpdate(family / "X5" / "update.ini");
+    ASSERT_TRUE(BackAtMain()) << Log();
+    EXPECT_TRUE(sim->Image() == image);
+    const auto dialogs = drv.FileDialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].initialFolder, ax::FromPath(family) + L"/");
+    EXPECT_EQ(dialogs[0].filter, L"Korvan INI(*.INI)|*.INI||");
+    EXPECT_EQ(fs::current_path(), before) << "the file dialog leaves the current folder alone";
+    EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{Text(73) + L" 2.10?", Text(46) + L" 2.10.\n" + Text(47)}));
+    for (const char* line : {"File selected : ", "Manual Update worker thread started", "Version in INI File :2.10",
+                             "Update to the version : 2.10 started.",
+                             "Manual Update successfully completed to the version : 2.10"})
+        EXPECT_TRUE(Logged(line)) << line;
+    EXPECT_FALSE(fs::exists(data / "Reminder" / "123.txt"));
+    EXPECT_TRUE(g_bRedetectOnShow);
+}
+
+TEST_F(ManualPage, PickerDownloadThenBrowseUpdatesTheInstrument) {
+    StartInstrument();
+    const std::string image = RandomBytes(8 * 1024, 12);
+    const fs::path zip = Archive(UpdateFolder("FW_B", image), "FW_B.zip");
+    ServeWithDownloads(R"({"/servlet/FirmwareList": "FW_A.zip<*>FW_B.zip",
+        "/upload/TALISKA/Firmware/FW_B.zip": {"file": ")" + zip.string() + R"("},
+        "/servlet/FirmwareDownloadCounter": "COUNTED", "/servlet/CatalogAction": "RESULT_OK42"})");
+    {
+        MyFileDialogWin7 picker;
+        auto run = drv.StartModal(picker);
+        EXPECT_FALSE(picker.GetDlgItem(kDownloadToPc).IsWindowEnabled());
+        drv.Click(picker.GetDlgItem(kCheckServer));
+        ax::ui::ListBox list = picker.Item<ax::ui::ListBox>(kList);
+        ASSERT_EQ(list.GetCount(), 2);
+        drv.Select(list, 1);
+        drv.Click(picker.GetDlgItem(kDownloadToPc));
+        ASSERT_TRUE(drv.WaitFor([&] { return Logged("Successfully downloaded firmware file in Manual Update"); }));
+        ASSERT_TRUE(drv.WaitFor([&] { return !BoxTexts().empty(); }));
+        EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Text(600)});
+        drv.Click(picker.GetDlgItem(kPickerCancel));
+        EXPECT_EQ(run.get(), ax::ui::IDCANCEL);
+    }
+    EXPECT_TRUE(Logged("Server Download Counters :COUNTED"));
+    const fs::path unpacked = data / "Firmware" / "TALISKA" / "FW_B";
+    ASSERT_TRUE(fs::exists(unpacked / "update.ini"));
+    Show(page);
+    BrowseAndUpdate(unpacked / "update.ini");
+    ASSERT_TRUE(BackAtMain()) << Log();
+    EXPECT_TRUE(sim->Image() == image);
+}
+
+TEST_F(ManualPage, IniChecksRefuseBeforeAnythingIsSent) {
+    StartInstrument();
+    Serve(R"({"/servlet/CatalogAction": "RESULT_OK42"})");
+    struct Case {
+        const char* file;
+        const char* ini;
+        std::wstring box; // empty: none
+    };
+    const std::wstring notAllowed = L"TALISKA-HD QSX equipment model is not allowed to be updated through Ardelux 4, "
+                                    L"Please contact KORVAN ";
+    const Case cases[] = {
+        {"other.ini", "NAME=OTHER\nID=42\n", Text(142)},
+        {"wrongid.ini", "NAME=TALISKA-HD QSX\nID=41\n", notAllowed},
+        {"noid.ini", "NAME=taliska-hd qsx\n", notAllowed},
+        {"noversion.ini", "NAME=TALISKA-HD QSX\nID=42\n", Text(350)},
+        {"update.txt", "NAME=TALISKA-HD QSX\nID=42\n", L""},
+    };
+    Show(page);
+    for (const auto& c : cases) {
+        std::ofstream(work / c.file) << c.ini;
+        const size_t boxes = BoxTexts().size();
+        BrowseAndUpdate(work / c.file);
+        ASSERT_TRUE(drv.WaitFor([&] { return Logged("Manual Update started : URL :" + (work / c.file).string()); }));
+        ASSERT_TRUE(drv.WaitFor([&] { return BoxTexts().size() > boxes || c.box.empty(); }));
+        EXPECT_EQ(BoxTexts().size() > boxes ? BoxTexts().back() : L"", c.box) << c.file;
+        EXPECT_TRUE(page.IsWindowVisible()) << c.file;
+    }
+    EXPECT_TRUE(Logged("Unknown extension found : "));
+    EXPECT_EQ(sim->LinesHandled(), 0);
+}
+
+TEST(ManualIni, VersionAndIdLines) {
+    struct Case {
+        const char* ini;
+        bool matched;
+        const wchar_t* version;
+        const wchar_t* id;
+    };
+    const Case cases[] = {
+        {"NAME=X5\nID=42\n", true, L"2", L"42"},
+        {"ID=00012345678\nNAME=x5\nID=7 \n", true, L"123456", L"7 "},
+        {"ID=0\nNAME=X5\n", true, L"", L""},
+        {"ID=12\nNAME=X5\n", true, L"2", L""},
+        {"NAME=X5\nID=9\n", true, L"", L"9"},
+        {"NAME=X6\nID=42\n", false, L"2", L""},
+    };
+    for (const auto& c : cases) {
+        std::istringstream in(c.ini);
+        const auto check = ax::update::ReadManualIni(in, L"X5");
+        EXPECT_EQ(check.matched, c.matched) << c.ini;
+        EXPECT_EQ(check.iniId, c.id) << c.ini;
+        if (std::string(c.ini).rfind("NAME", 0) != 0) {
+            EXPECT_EQ(check.version, c.version) << c.ini;
+        }
+    }
+}
+
+TEST_F(ManualPage, AvailabilityReplyWords) {
+    settings->UpdateEquipment([](EquipmentRecord& r) {
+        r.E_FamilyName = L"TALISKA";
+        r.E_Name = L"X5";
+    });
+    Serve("{}");
+    struct Case {
+        const char* reply;
+        std::wstring box;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"AVAILABLE<>Faster<>2.0", L"", " Automatic Update start : AVAILABLE<>Faster<>2.0"},
+        {"FIRMWARE_NOTSUPPORT", L"", "Firmware update is not supported by these families"},
+        {"FIRMWARE_UPTODATE", L"", "Selected equipment is up-to date"},
+        {"ServerError", Text(65), "Internet down or Server unavailable"},
+        {"an error", Text(65), "Problem in retrieving details from the Server"},
+        {"MAYBE", Text(65), "Internet down or Server unavailable"},
+        {"WRONG_FAMILYID", Text(142), nullptr},
+        {"STOLEN_USER", Text(95), nullptr},
+    };
+    for (const auto& c : cases) {
+        server->SetTable(std::string(R"({"/servlet/FamilyCheck": ")") + c.reply + R"("})");
+        std::filesystem::remove(data / "Log" / "Day.log");
+        const size_t boxes = BoxTexts().size();
+        Show(page);
+        drv.Click(page.GetDlgItem(kAutomatic));
+        EXPECT_TRUE(Logged("Automatic Update invoked from Manual Update"));
+        // The check has ended once its outcome is there and the page's buttons are back.
+        ASSERT_TRUE(drv.WaitFor(
+            [&] {
+                return (c.logged ? Logged(c.logged) : BoxTexts().size() > boxes) &&
+                       page.GetDlgItem(kExit).IsWindowEnabled() && page.GetDlgItemText(kStatus).empty();
+            },
+            std::chrono::seconds(30)))
+            << c.reply;
+        if (c.logged) {
+            EXPECT_TRUE(Logged(c.logged)) << c.reply << "\n" << Log();
+        }
+        EXPECT_EQ(BoxTexts().size() > boxes ? BoxTexts().back() : L"", c.box) << c.reply;
+        EXPECT_EQ(page.GetDlgItemText(kStatus), L"") << c.reply;
+        EXPECT_FALSE(page.GetDlgItem(kUpdate).IsWindowEnabled());
+        EXPECT_TRUE(page.GetDlgItem(kExit).IsWindowEnabled());
+        if (std::string(c.reply).rfind("AVAILABLE", 0) == 0) {
+            EXPECT_EQ(g_strMode.Get(), L"ManualAVAILABLE<>Faster<>2.0");
+            EXPECT_TRUE(drv.WaitFor([&] { return !page.IsWindowVisible(); }));
+            g_strMode = L"";
+        }
+        if (std::string(c.reply) == "STOLEN_USER") {
+            EXPECT_TRUE(BackAtMain());
+        }
+        drv.Run([&] { page.ShowWindow(ax::ui::SW_HIDE); mainWindow.ShowWindow(ax::ui::SW_HIDE); });
+    }
+}
+
+TEST_F(ManualPage, PickerRepliesEscapeAndCloseDuringADownload) {
+    settings->UpdateEquipment([](EquipmentRecord& r) {
+        r.E_FamilyName = L"TALISKA";
+        r.E_Name = L"X5";
+    });
+    const fs::path big = work / "BIG.zip";
+    std::ofstream(big, std::ios::binary) << RandomBytes(512 * 1024, 13);
+    ServeWithDownloads(R"({"/upload/TALISKA/Firmware/BIG.zip": {"file": ")" + big.string() + R"(", "rate": 20000}})");
+    struct Case {
+        const char* reply;
+        int entries;
+        std::wstring box;
+    };
+    const Case cases[] = {
+        {"", 0, Text(65)},
+        {"ServerError", 0, Text(65)},
+        {"A.zip<*>Myerror", 0, Text(65)},
+        {"JDBC Driver not loaded", 0, Text(65)},
+        {"NORECORDS", 0, Text(170)},
+        {"A.zip<*>B.zip<*>C.zip", 3, L""},
+        {"A.zip<*><*>B.zip", 2, L""},
+        {"A*B.zip", 2, L""},
+        {"../../x.zip<*>BIG.zip", 2, L""},
+    };
+    MyFileDialogWin7 picker;
+    auto run = drv.StartModal(picker);
+    for (const auto& c : cases) {
+        server->SetTable(R"({"/upload/TALISKA/Firmware/BIG.zip": {"file": ")" + big.string() +
+                         R"(", "rate": 20000}, "/servlet/FirmwareList": ")" + c.reply + R"("})");
+        const size_t boxes = BoxTexts().size();
+        drv.Click(picker.GetDlgItem(kCheckServer));
+        EXPECT_EQ(picker.Item<ax::ui::ListBox>(kList).GetCount(), c.entries) << c.reply;
+        EXPECT_EQ(BoxTexts().size() > boxes ? BoxTexts().back() : L"", c.box) << c.reply;
+        EXPECT_EQ(picker.GetDlgItem(kDownloadToPc).IsWindowEnabled(), c.entries > 0) << c.reply;
+        drv.Run([&] { picker.GetDlgItem(kCheckServer).EnableWindow(true); });
+    }
+    // Escape is inert; a name with a path in it is refused before any request.
+    drv.PressKey(picker, ax::ui::VK_ESCAPE);
+    EXPECT_FALSE(Logged("Downloading firmware file in Manual Update"));
+    drv.Click(picker.GetDlgItem(kDownloadToPc));
+    ASSERT_TRUE(drv.WaitFor([&] { return Logged("Firmware file name refused : ../../x.zip"); }));
+    ASSERT_TRUE(drv.WaitFor([&] { return picker.GetDlgItem(kCheckServer).IsWindowEnabled(); }));
+    // Closed while the download runs: the download stops and the picker waits for its thread.
+    drv.Click(picker.GetDlgItem(kCheckServer));
+    drv.Select(picker.GetDlgItem(kList), 1);
+    drv.Click(picker.GetDlgItem(kDownloadToPc));
+    ASSERT_TRUE(drv.WaitFor([&] { return fs::exists(data / "Firmware" / "TALISKA") && server->Requests().size() > 0 &&
+                                         server->Requests().back().find("BIG.zip") != std::string::npos; }));
+    drv.Close(picker);
+    EXPECT_EQ(run.get(), ax::ui::IDCANCEL);
+    ASSERT_TRUE(drv.WaitFor([&] { return Logged("Download failed."); }));
+    EXPECT_FALSE(fs::exists(data / "Firmware" / "TALISKA" / "BIG.zip"));
+}
