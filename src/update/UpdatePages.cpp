@@ -2,7 +2,9 @@
 
 #include "app/PageRegistry.h"
 #include "update/AutomaticUpdate.h"
+#include "update/BootMode.h"
 #include "update/ManualUpdate.h"
+#include "update/ProfileUpdate.h"
 
 namespace ax::update {
 
@@ -19,6 +21,8 @@ template <class Page> PageMaker MakerOf() {
 void RegisterUpdatePages() {
     RegisterPage(kAutomaticTitle, MakerOf<AutomaticUpdate>());
     RegisterPage(kManualTitle, MakerOf<Manual_Update>());
+    RegisterPage(kProfileTitle, MakerOf<ProfileUpdate>());
+    RegisterPage(kBootTitle, MakerOf<CBootMode>());
 }
 
 } // namespace ax::update

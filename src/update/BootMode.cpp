@@ -1,0 +1,145 @@
+#include "update/BootMode.h"
+
+#include "app/WindowPosition.h"
+#include "foundation/Globals.h"
+#include "foundation/Log.h"
+#include "foundation/Settings.h"
+#include "platform/FileNames.h"
+#include "ui/CommonDialogs.h"
+
+using namespace ax::ui;
+
+namespace ax::update {
+
+namespace {
+enum : int {
+    kUpdate = 1,
+    kWhat = 1020,
+    kTitle = 1097,
+    kProgressCaption = 1099,
+    kBarCaption = 1100,
+    kBar = 1101,
+    kProgress = 1102,
+    kStatus = 1282,
+};
+constexpr int kAboutCommand = 16;
+} // namespace
+
+CBootMode::CBootMode(Window* parent) : Dialog(kTemplate, parent), m_skin(*this, app::SkinVariant::Full) {}
+
+CBootMode::~CBootMode() {
+    m_worker.Join();
+    UnbindEngineControls(qsx::UpdatePage::Bootmode);
+}
+
+bool CBootMode::OnInitDialog() {
+    Dialog::OnInitDialog();
+    m_skin.SetUp(kTemplate, L"IDD_BOOTMODE");
+    BindEngineControls(qsx::UpdatePage::Bootmode, *this, kBar, kStatus, kProgress);
+    HandleMessage(WM_SHOWWINDOW, [this](WPARAM shown, LPARAM) {
+        ShowBootPage();
+        if (shown) SetWindowText(L"Ardelux 4 - " + Text(222));
+        return LRESULT(0);
+    });
+    StyleCaption(Item<Label>(kTitle), 18, RGB(0, 0, 255));
+    for (int id : {kProgressCaption, kBarCaption})
+        StyleCaption(Item<Label>(id), 14, RGB(0, 0, 0), 400);
+    StyleEngineLabel(Item<Label>(kProgress), 15);
+    StyleEngineLabel(Item<Label>(kStatus), 15);
+    GetDlgItem(kUpdate).EnableWindow(true);
+    return true;
+}
+
+void CBootMode::OnSysCommand(unsigned id, LPARAM lParam) {
+    if ((id & 0xFFF0) == kAboutCommand) return;
+    Dialog::OnSysCommand(id, lParam);
+}
+
+bool CBootMode::OnEraseBkgnd(DC& dc) {
+    return m_skin.EraseBackground(dc);
+}
+
+void CBootMode::ShowBootPage() {
+    const EquipmentRecord record = g_pXmlGlobalObj->Equipment();
+    m_equipmentName = record.E_Name;
+    m_bootFolder = record.E_SerialNo;
+    m_bootScript = record.E_Version;
+    SetDlgItemText(kTitle, Text(222));
+    SetDlgItemText(kWhat, m_equipmentName + L" " + Text(70) + Text(71));
+    SetDlgItemText(kProgressCaption, Text(39));
+    SetDlgItemText(kBarCaption, Text(38));
+    SetDlgItemText(kUpdate, Text(141));
+    GetDlgItem(kUpdate).EnableWindow(true);
+}
+
+void CBootMode::OnUpdate() {
+    // The worker takes its own copies: a hide during the run takes the members from the record again.
+    m_worker.Start([this, folder = m_bootFolder, script = m_bootScript] { BootModeWorker(folder, script); });
+}
+
+void CBootMode::BootModeWorker(const std::wstring& folderName, const std::wstring& script) {
+    g_bRun = true;
+    g_strMode = L"BootmodeUpdate";
+    GetDlgItem(kUpdate).EnableWindow(false);
+    qsx::ScriptResult code = 112;
+    // The recovery folder's name comes from Equipment.xml or the server: one folder below the program folder.
+    if (!ax::IsBareFileName(folderName)) {
+        WriteLog(L"Recovery folder refused : " + folderName);
+    } else {
+        const std::wstring folder = g_strProgramFolder.Get() + L"/" + folderName + L"/";
+        if (g_pXmlGlobalObj->Equipment().E_FileFormat == L"XML") {
+            CQsxScript_Morven engine;
+            code = engine.RunQsxFile(folder, script, L"");
+        } else {
+            CQsxScript engine;
+            code = engine.RunQsxFile(folder, script, L"");
+        }
+    }
+    g_bRun = false;
+    g_strMode = L"";
+
+    const RunOutcome outcome = OutcomeOf(qsx::UpdatePage::Bootmode, code);
+    if (code == 9) {
+        InformationBox(*this, Text(46) + L"\n" + Text(47));
+        WriteLog(L"BOOT mode update successfully completed");
+    } else if (code == 10) {
+        WriteLog(L"BOOT mode update process aborted due to user interruption");
+    } else if (outcome.afterLeave) {
+        ResetBootPage();
+        ErrorBox(*this, Text(outcome.text));
+    } else {
+        ErrorBox(*this, Text(outcome.text));
+        if (outcome.unknown) WriteLog(L"Unknown error found while updating");
+    }
+    ResetBootPage();
+    Leave();
+}
+
+void CBootMode::ResetBootPage() {
+    Item<ProgressCtrl>(kBar).SetPos(0);
+    SetDlgItemText(kProgress, L"");
+    SetDlgItemText(kStatus, L"");
+    g_bRedetectOnShow = true;
+}
+
+// The boot page does not use the shared position: it was shown centred and leaves without saving its own.
+void CBootMode::Leave() {
+    Navigate(*this, kBootTitle, kMainTitle, false);
+}
+
+void CBootMode::LeaveBootPage() {
+    if (g_bRun) {
+        if (MessageBox(this, Text(125) + L"\n" + Text(180), Text(101), MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+        g_bRun = false;
+        ResetBootPage();
+        GetDlgItem(kUpdate).EnableWindow(true);
+        Leave();
+        return;
+    }
+    ResetBootPage();
+    GetDlgItem(kUpdate).EnableWindow(true);
+    Leave();
+}
+
+} // namespace ax::update
