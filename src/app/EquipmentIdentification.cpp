@@ -115,12 +115,40 @@ std::wstring QuerySubFamilyName() {
     return L"Error";
 }
 
+FamilyRecord FindFamilyRecord(const std::wstring& kind, const std::wstring& subfamily) {
+    std::wstring reply;
+    if (kind == L"RS232")
+        reply = ax::Trim(CheckFamilyOnServer(L"RS232", subfamily));
+    else if (!kind.empty())
+        reply = ax::Trim(CheckFamilyOnServer(L"family", kind));
+    if (Contains(reply, L"fname=")) return ParseFamilyReply(reply);
+    WriteLog(L"Start reading from Equipment.xml");
+    return ReadFamilyFromFile(kind == L"RS232" ? GetSubFamilyName(subfamily) : kind);
+}
+
+std::optional<int> ReadFamilyDetails(CArdelux40Dlg& window, const std::wstring& port,
+                                     const FamilyRecord& family) {
+    const int baud = ax::LeadingInt(family.fbaud);
+    const int commandType = ax::LeadingInt(family.fcmdtype);
+    g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) { r.CommandType = commandType; });
+    if (commandType < 0 || commandType > 2) {
+        ShowError(window, 355);
+        WriteLog(L"Invalid command type value in configuration file");
+        return std::nullopt;
+    }
+    if (family.fformat == L"XML") return GetBasicDetails_Morven(window, port, baud, family);
+    if (family.fformat == L"BINARY") return GetBasicDetails(window, port, baud, family);
+    ShowError(window, 355);
+    WriteLog(L"Invalid File format type value in configuration file : " + family.fformat);
+    return std::nullopt;
+}
+
 bool CArdelux40Dlg::CommonEquipment_Detection(const std::wstring& port) {
     WriteLog(L"CommonEquipment_Detection Start");
     g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) { r.E_ComPort = port; });
     const std::wstring kind = GetFamilyPort(port);
     WriteLog(L"Port : " + port + L" Type : " + kind);
-    std::wstring subfamily, reply;
+    std::wstring subfamily;
     // A closing window stops detection before each exchange with the equipment or the server.
     if (g_bCloseRequested) return false;
     if (kind == L"RS232") {
@@ -131,37 +159,12 @@ bool CArdelux40Dlg::CommonEquipment_Detection(const std::wstring& port) {
             ResetAndEnumeratePorts();
             return false;
         }
-        reply = ax::Trim(CheckFamilyOnServer(L"RS232", subfamily));
-    } else if (!kind.empty()) {
-        reply = ax::Trim(CheckFamilyOnServer(L"family", kind));
     }
+    const FamilyRecord family = FindFamilyRecord(kind, subfamily);
     if (g_bCloseRequested) return false;
-    FamilyRecord family;
-    if (Contains(reply, L"fname=")) {
-        family = ParseFamilyReply(reply);
-    } else {
-        WriteLog(L"Start reading from Equipment.xml");
-        family = ReadFamilyFromFile(kind == L"RS232" ? GetSubFamilyName(subfamily) : kind);
-    }
-    const int baud = ax::LeadingInt(family.fbaud);
-    const int commandType = ax::LeadingInt(family.fcmdtype);
-    g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) { r.CommandType = commandType; });
-    if (commandType < 0 || commandType > 2) {
-        ShowError(*this, 355);
-        WriteLog(L"Invalid command type value in configuration file");
-        return false;
-    }
-    int result;
-    if (family.fformat == L"XML") {
-        result = GetBasicDetails_Morven(*this, port, baud, family);
-    } else if (family.fformat == L"BINARY") {
-        result = GetBasicDetails(*this, port, baud, family);
-    } else {
-        ShowError(*this, 355);
-        WriteLog(L"Invalid File format type value in configuration file : " + family.fformat);
-        return false;
-    }
-    if (result == kDetailsRead) {
+    const std::optional<int> result = ReadFamilyDetails(*this, port, family);
+    if (!result) return false;
+    if (*result == kDetailsRead) {
         g_pXmlGlobalObj->UpdateEquipment([](EquipmentRecord& r) {
             r.E_TelnetIP.clear();
             r.TelnetPort = -1;
@@ -171,7 +174,7 @@ bool CArdelux40Dlg::CommonEquipment_Detection(const std::wstring& port) {
         WriteLog(L"CommonEquipment_Detection End");
         return true;
     }
-    if (result == kDetailsFailed) {
+    if (*result == kDetailsFailed) {
         ShowError(*this, 357);
         ResetAndEnumeratePorts();
         return false;

@@ -1,6 +1,7 @@
 #include "app/Ardelux40App.h"
 #include "foundation/WinVersion.h"
 #include "resource/ResourceWindow.h"
+#include "tools/ToolsHost.h"
 #include "ui/wx/WxBackend.h"
 #include "update/UpdatePages.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     WinVersionInfo versionDetection;
     ax::update::RegisterUpdatePages();
     RegisterResourceWindow();
+    RegisterToolsHost();
     CArdelux40App app;
     if (!ax::ui::wx::Start(argc, argv)) {
         std::fprintf(stderr,
