@@ -43,13 +43,12 @@ protected:
         RegisterToolsHost();
         Start(&hostServices);
         WaitForWorkers();
-        ASSERT_EQ(dlg.m_registeredPages.size(), 1u);
-        host = dynamic_cast<QzToolsGui*>(dlg.m_registeredPages[0].get());
+        host = dynamic_cast<QzToolsGui*>(&dlg.m_toolsPage.Page());
         ASSERT_NE(host, nullptr);
     }
     void TearDown() override {
         MainWindowTest::TearDown();
-        RegisterPage(QzToolsGui::kHiddenTitle, {});
+        ClearRegisteredPages();
         if (sim) sim->Stop();
     }
 

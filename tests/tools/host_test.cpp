@@ -82,7 +82,9 @@ TEST_F(HostTest, ExitFollowsTheBusyFlags) {
             EXPECT_EQ(shown.size(), boxes);
         }
         // An unsaved plan left behind is forgotten; one the user stays for is kept.
-        if (c.flag == &g_bPlanModified) EXPECT_EQ(g_bPlanModified.load(), c.stays);
+        if (c.flag == &g_bPlanModified) {
+            EXPECT_EQ(g_bPlanModified.load(), c.stays);
+        }
         if (c.flag) *c.flag = false;
     }
 }
@@ -143,7 +145,9 @@ TEST_F(HostTest, TabSwitchFollowsTheBusyFlagsAndTheTerminalOnlyFamily) {
             EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
         else
             EXPECT_EQ(logged.find("invoked"), std::string::npos) << logged;
-        if (c.flag == &g_bPlanModified) EXPECT_FALSE(g_bPlanModified.load());
+        if (c.flag == &g_bPlanModified) {
+            EXPECT_FALSE(g_bPlanModified.load());
+        }
         if (c.flag) *c.flag = false;
     }
 }

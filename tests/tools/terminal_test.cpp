@@ -159,7 +159,9 @@ TEST_F(TerminalTest, ALongReplyIsCutIntoLinesAndAFullOutputStartsAfresh) {
         flood += head + std::string(996, 'x') + "\r";
     }
     sim->AddCommand({"*FLOOD", false, [flood](sim::Session&, const sim::Request&) {
-                         return sim::Reply{true, std::string(1500, 'z') + flood};
+                         sim::Reply reply;
+                         reply.answer = std::string(1500, 'z') + flood;
+                         return reply;
                      }});
     OpenTerminal();
     drv.SelectText(Item(kPortList), ax::AnsiToWide(sim->SlavePath()));

@@ -71,7 +71,9 @@ std::string Session(const std::wstring& language, const std::wstring& port, cons
     std::atomic<bool> switched{false};
     RunOnUiThread([&] {
         tabs.SetCurSel(2);
-        Notify change{1111, TCN_SELCHANGE};
+        Notify change;
+        change.id = 1111;
+        change.code = TCN_SELCHANGE;
         host.SendMessage(WM_NOTIFY, 1111, reinterpret_cast<LPARAM>(&change));
         switched = true;
     });

@@ -1,0 +1,17 @@
+// The Advanced utilities window and its pages. The window borrows a main window object that is never shown.
+#include "app/Ardelux40Dlg.h"
+#include "Gallery.h"
+#include "tools/PendingTabPage.h"
+#include "tools/Terminal.h"
+#include "tools/ToolsHost.h"
+
+namespace {
+CArdelux40Dlg& MainWindow() {
+    static CArdelux40Dlg window;
+    return window;
+}
+} // namespace
+
+GALLERY_DIALOG(261, [] { return std::make_unique<QzToolsGui>(MainWindow()); });
+GALLERY_DIALOG(264, [] { return std::make_unique<Terminal>(); });
+GALLERY_DIALOG(kPendingTabTemplate, [] { return std::make_unique<PendingTabPage>(190); });
