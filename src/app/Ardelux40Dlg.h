@@ -57,8 +57,6 @@ inline constexpr unsigned kTrayMessage = ax::ui::WM_APP + 1000;
 // The total wait for the worker threads at close.
 inline constexpr std::chrono::milliseconds kCloseBound{3000};
 
-// The size of a BMP file's picture; nothing when it is not a readable BMP file.
-std::optional<ax::ui::Size> BitmapFileSize(const std::wstring& file);
 // The customer logo's shown size: 35 pixels high in proportion (rounded up), else 200 by 35 stretched, else
 // the file's own size.
 ax::ui::Size LogoDisplaySize(ax::ui::Size file, bool stretch, bool proportion);
@@ -144,9 +142,6 @@ public:
     void OnStartAtStartup();
     void OnFtpPassiveMode();
     void LoadLogo();
-    // The customer logo chosen by LoadLogo and its shown size (empty when none).
-    const std::wstring& LogoFile() const { return m_logoFile; }
-    ax::ui::Size LogoSize() const { return m_logoSize; }
     void OnHelpManual();
     void OnNews();
 
@@ -200,7 +195,5 @@ private:
     CxStatic m_pleaseWait;
     ax::ui::CXPButton m_flatButtons[6]; // the mode buttons and Detect
     ax::app::CaptionSkin m_skin;
-    std::wstring m_logoFile;
-    ax::ui::Size m_logoSize;
     std::vector<int> m_icons{128, 128, 128};
 };

@@ -194,6 +194,7 @@ int OfferBootMode(CArdelux40Dlg& window, const std::function<void()>& accepted =
         window.SaveWindowPosition();
         window.ShowWindow(ax::ui::SW_HIDE);
         ShowWindowNotified(window.m_bootPage);
+        window.m_bootPage.CenterWindow(); // the boot-mode page alone opens in the middle of the screen
     } else {
         WriteLog(L"BOOT mode update aborted by user.");
     }

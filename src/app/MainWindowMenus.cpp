@@ -43,20 +43,6 @@ std::wstring CurrentLanguage() {
 
 } // namespace
 
-std::optional<Size> BitmapFileSize(const std::wstring& file) {
-    const auto bytes = ax::ReadWholeFile(ax::ToPath(file));
-    if (!bytes || bytes->size() < 26 || bytes->compare(0, 2, "BM") != 0) return std::nullopt;
-    const auto int32At = [&](size_t at) {
-        uint32_t v = 0;
-        for (int i = 3; i >= 0; --i)
-            v = (v << 8) | uint8_t((*bytes)[at + size_t(i)]);
-        return int32_t(v);
-    };
-    const int width = int32At(18), height = std::abs(int32At(22));
-    if (width <= 0 || height <= 0) return std::nullopt;
-    return Size{width, height};
-}
-
 Size LogoDisplaySize(Size file, bool stretch, bool proportion) {
     if (proportion) return {int(std::ceil(double(file.cx) / double(file.cy) * 35.0)), 35};
     if (stretch) return {200, 35};
@@ -216,13 +202,12 @@ void CArdelux40Dlg::LoadLogo() {
     const std::wstring logo = g_pXmlGlobalObj->GetClientValue(L"KorvanLogo", L"Logo");
     if (logo.empty()) return;
     const std::wstring file = g_strProgramFolder.Get() + L"/Image/" + logo;
-    const auto size = BitmapFileSize(file);
+    const auto size = ImageFileSize(file);
     if (!size) return;
-    m_logoFile = file;
-    m_logoSize =
+    Item<Picture>(kLogo).SetImageFile(
+        file,
         LogoDisplaySize(*size, g_pXmlGlobalObj->GetClientValue(L"KorvanLogo", L"Logo_Stretch") == L"True",
-                        g_pXmlGlobalObj->GetClientValue(L"KorvanLogo", L"Logo_Proportion") == L"True");
-    Invalidate(true);
+                        g_pXmlGlobalObj->GetClientValue(L"KorvanLogo", L"Logo_Proportion") == L"True"));
 }
 
 void CArdelux40Dlg::OnHelpManual() {

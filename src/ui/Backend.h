@@ -80,6 +80,10 @@ public:
     virtual void TrayChanged(TrayIcon& tray, bool removed) = 0;
     virtual bool TrayAvailable() = 0;
     virtual void Beep() = 0;
+    // The screen's size in pixels.
+    virtual Size ScreenSize() = 0;
+    // The size of the picture in an image file (BMP, PNG, JPEG); nothing when it cannot be read.
+    virtual std::optional<Size> ImageFileSize(const std::filesystem::path& file) = 0;
 };
 
 // The backend in use; set once at start by the program (wx) or by each test (headless).

@@ -1,5 +1,6 @@
 #include "ui/Controls.h"
 
+#include "platform/Paths.h"
 #include "platform/Text.h"
 #include "ui/Backend.h"
 
@@ -106,6 +107,30 @@ bool Label::IsTransparent() const {
 int Label::GetBitmap() const {
     Lock lock(UiLock());
     return node_ ? node_->bitmap : 0;
+}
+
+void Picture::SetImageFile(const std::wstring& file, Size size) {
+    if (!node_) return;
+    {
+        Lock lock(UiLock());
+        node_->imageFile = file;
+        node_->imageSize = size;
+    }
+    Changed(Aspect::Image);
+}
+
+std::wstring Picture::GetImageFile() const {
+    Lock lock(UiLock());
+    return node_ ? node_->imageFile : std::wstring();
+}
+
+Size Picture::GetImageSize() const {
+    Lock lock(UiLock());
+    return node_ ? node_->imageSize : Size{};
+}
+
+std::optional<Size> ImageFileSize(const std::wstring& file) {
+    return GetBackend().ImageFileSize(ToPath(file));
 }
 
 // Button

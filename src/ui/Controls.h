@@ -4,6 +4,7 @@
 #include "ui/Window.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,16 @@ public:
     int GetBitmap() const;
 };
 
-class Picture : public Label {};
+class Picture : public Label {
+public:
+    // Shows the picture of an image file (BMP, PNG, JPEG) at `size` (0 by 0: its own size).
+    void SetImageFile(const std::wstring& file, Size size = {});
+    std::wstring GetImageFile() const;
+    Size GetImageSize() const;
+};
+
+// The size of the picture in an image file; nothing when it cannot be read as an image.
+std::optional<Size> ImageFileSize(const std::wstring& file);
 
 class Button : public Window {
 public:

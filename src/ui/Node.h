@@ -92,7 +92,9 @@ struct Node {
     // Colour-label look.
     Colour textColour = kNoColour, bkColour = kNoColour, bkColour2 = kNoColour;
     bool gradient = false, transparent = false;
-    int bitmap = 0; // bitmap or icon resource shown (pictures, bitmap buttons, labels)
+    int bitmap = 0;         // bitmap or icon resource shown (pictures, bitmap buttons, labels)
+    std::wstring imageFile; // pictures: an image file shown in place of a resource
+    Size imageSize;         // its shown size; 0 by 0 its own
     std::wstring tip;
     // Values.
     int check = 0;                               // buttons

@@ -113,6 +113,7 @@ enum : unsigned {
 };
 
 // Dialog results and message box answers.
+enum : int { SM_CXSCREEN = 0, SM_CYSCREEN = 1 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
 
 // Message box flags.

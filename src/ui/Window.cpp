@@ -217,6 +217,13 @@ void Window::MoveWindow(const Rect& rect, bool) {
     Changed(Aspect::Geometry);
 }
 
+void Window::CenterWindow() {
+    const Rect r = GetWindowRect();
+    const Size screen = GetBackend().ScreenSize();
+    const int x = (screen.cx - r.Width()) / 2, y = (screen.cy - r.Height()) / 2;
+    MoveWindow(x, y, r.Width(), r.Height());
+}
+
 Rect Window::GetWindowRect() const {
     Lock lock(UiLock());
     if (!node_) return {};
@@ -604,6 +611,11 @@ std::uint64_t NextSerial() {
     return ++g_serial;
 }
 } // namespace detail
+
+int GetSystemMetrics(int index) {
+    const Size screen = GetBackend().ScreenSize();
+    return index == SM_CXSCREEN ? screen.cx : index == SM_CYSCREEN ? screen.cy : 0;
+}
 
 Window FindWindow(std::wstring_view title) {
     Lock lock(UiLock());

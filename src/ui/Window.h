@@ -81,6 +81,8 @@ public:
         MoveWindow({x, y, x + cx, y + cy}, repaint);
     }
     Rect GetWindowRect() const; // screen coordinates
+    // Moves a top-level window to the middle of the screen, keeping its size.
+    void CenterWindow();
     Rect GetClientRect() const; // origin 0, 0
     void ClientToScreen(Point& p) const;
     void ClientToScreen(Rect& r) const;
@@ -189,6 +191,8 @@ private:
 Window FindWindow(std::wstring_view title);
 // Every live top-level window.
 std::vector<Window> TopLevelWindows();
+// SM_CXSCREEN, SM_CYSCREEN: the screen's width and height in pixels.
+int GetSystemMetrics(int index);
 
 // The title of boxes shown without a caption.
 void SetAppTitle(std::wstring_view title);

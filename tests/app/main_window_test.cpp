@@ -450,6 +450,25 @@ TEST(MainWindowParts, LogoSizeBaudRateAndWindowPosition) {
     EXPECT_EQ(ParseWindowPos(L""), (ui::Point{0, 0}));
 }
 
+TEST_F(MainWindowTest, TheCustomerLogoIsAPictureFileShownAtItsSize) {
+    // A PNG of 400 x 100 pixels in the Image folder beside the program, shown 35 pixels high in proportion.
+    const auto image = std::filesystem::path(ARDELUX_BIN) / "Image";
+    std::filesystem::create_directories(image);
+    std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x01\x90\0\0\0\x64", 24);
+    ASSERT_TRUE(ax::ReplaceFile(image / "main_window_test_logo.png", png + std::string(16, '\0')));
+    std::filesystem::create_directories(DataFolder());
+    std::string client = "\xFF\xFE";
+    ax::AppendUtf16Le(client,
+                      L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Client>\n<Others><Language>English"
+                      L"</Language></Others>\n<KorvanLogo><Logo>main_window_test_logo.png</Logo>"
+                      L"<Logo_Proportion>True</Logo_Proportion></KorvanLogo></Client>\n");
+    ax::ReplaceFile(DataFolder() / "Client.xml", client);
+    Start();
+    ui::Picture logo = dlg.Item<ui::Picture>(kLogo);
+    EXPECT_EQ(logo.GetImageFile(), g_strProgramFolder.Get() + L"/Image/main_window_test_logo.png");
+    EXPECT_EQ(logo.GetImageSize(), (ui::Size{140, 35}));
+}
+
 TEST_F(MainWindowTest, MinimisingHidesTheWindowInTheTray) {
     Start();
     drv.Minimize(dlg);

@@ -197,6 +197,10 @@ TEST_F(IdentifyTest, InstrumentInBootModeIsOfferedToTheBootPage) {
     EXPECT_EQ(r.E_Version, L"RECOVERY.QSX");
     EXPECT_EQ(r.CommandType, 0);
     EXPECT_TRUE(dlg.m_bootPage.IsWindowVisible());
+    // In the middle of the screen, wherever the main window was.
+    const ax::ui::Rect page = dlg.m_bootPage.GetWindowRect();
+    EXPECT_EQ(page.left + page.right, ax::ui::GetSystemMetrics(ax::ui::SM_CXSCREEN));
+    EXPECT_EQ(page.top + page.bottom, ax::ui::GetSystemMetrics(ax::ui::SM_CYSCREEN));
     EXPECT_FALSE(dlg.IsWindowVisible());
     EXPECT_EQ(Label(kModelValue), L"");
     EXPECT_FALSE(Enabled(kAutomaticUpdate));

@@ -5,8 +5,10 @@
 #include "app/Ardelux40App.h"
 #include "app/MenuResources.h"
 #include "app/TelnetDlg.h"
+#include "foundation/Folders.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "platform/Process.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
 #include "simulator/Simulator.h"
@@ -72,6 +74,35 @@ std::string Faults(const Window& window, const std::string& what) {
     return all;
 }
 
+// The customer logo: a 400 by 100 picture in one colour in the Image folder beside the program, named by the
+// user's settings (which show it 35 pixels high in proportion: 140 by 35).
+constexpr Colour kLogoColour = RGB(10, 127, 63);
+constexpr wchar_t kLogoFile[] = L"ethernet_look_logo.png";
+bool InstallLogo() {
+    fs::create_directories(fs::path(ARDELUX_BIN) / "Image");
+    const auto made = ax::RunProgram({"convert", "-size", "400x100", "xc:#0A7F3F",
+                                      (fs::path(ARDELUX_BIN) / "Image" / kLogoFile).string()});
+    g_strDataFolder = GetDataFolder();
+    Xml_GlobalObj settings;
+    settings.SetClientValue(L"KorvanLogo", kLogoFile, L"Logo");
+    settings.SetClientValue(L"KorvanLogo", L"True", L"Logo_Proportion");
+    return made && *made == 0;
+}
+
+// The logo in a picture of the main window: 140 by 35 pixels in the middle of its picture control.
+std::string LogoFault(const Window& main, const fs::path& png) {
+    const Rect logo = ax::ui::wx::PictureColourBounds(png, kLogoColour);
+    const Rect control = main.GetDlgItem(3516).GetWindowRect();
+    const Rect client = main.GetWindowRect();
+    const int centreX = (control.left + control.right) / 2 - client.left,
+              centreY = (control.top + control.bottom) / 2 - client.top;
+    if (logo.Width() == 140 && logo.Height() == 35 && std::abs((logo.left + logo.right) / 2 - centreX) <= 1 &&
+        std::abs((logo.top + logo.bottom) / 2 - centreY) <= 1)
+        return "";
+    return "the logo is drawn at " + std::to_string(logo.left) + "," + std::to_string(logo.top) + " " +
+           std::to_string(logo.Width()) + "x" + std::to_string(logo.Height());
+}
+
 void Press(const Window& dialog, int button) {
     Window target = dialog;
     target.PostMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
@@ -117,7 +148,8 @@ std::string Drive(const fs::path& folder, int port) {
     // The firmware check of the server (unreachable here) settles; then the picture.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     if (!Picture(main, folder / "main_window_ethernet.png")) return "no picture of the main window";
-    std::string faults = Faults(main, "the main window");
+    std::string faults =
+        Faults(main, "the main window") + LogoFault(main, folder / "main_window_ethernet.png");
     // The same window in Castellano: every text of the language file fits.
     const std::wstring englishDetect = main.GetDlgItemText(1079);
     main.PostMessage(WM_COMMAND, MAKEWPARAM(menu_ids::kFirstLanguage + 1, 0), 0);
@@ -159,6 +191,10 @@ int main(int argc, char** argv) {
     auto instrument = sim::Simulator::OnTcp(options, 0);
     TelnetDlg::SetDefaultPort(instrument->Port());
 
+    if (!InstallLogo()) {
+        std::fprintf(stderr, "ethernet_look: no logo file\n");
+        return 1;
+    }
     CArdelux40App app;
     if (!ax::ui::wx::Start(argc, argv)) {
         std::fprintf(stderr, "ethernet_look: no display\n");

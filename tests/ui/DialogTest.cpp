@@ -4,6 +4,10 @@
 #include "ui/Controls.h"
 #include "ui/headless/Driver.h"
 
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/TempFolder.h"
+
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -218,6 +222,39 @@ TEST_F(DialogTest, ListsKeepTheirEntriesSortedAndSelectable) {
     EXPECT_EQ(changes, 1);
     combo.DeleteString(0);
     EXPECT_EQ(combo.GetCurSel(), -1);
+}
+
+TEST_F(DialogTest, CentredOnTheScreen) {
+    CounterDialog dlg;
+    ASSERT_TRUE(dlg.Create());
+    dlg.MoveWindow(5, 7, 300, 200);
+    dlg.CenterWindow();
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    EXPECT_EQ(dlg.GetWindowRect(),
+              (Rect{(width - 300) / 2, (height - 200) / 2, (width + 300) / 2, (height + 200) / 2}));
+}
+
+TEST_F(DialogTest, ImageFileSizesFromTheirHeaders) {
+    TempFolder folder;
+    // The sizes in the headers of a BMP and a PNG file (a BMP stored top-down has a negative height).
+    auto header = [](std::string start, std::size_t at, std::string size) {
+        start.resize(at, '\0');
+        return start + size + std::string(16, '\0');
+    };
+    const std::pair<std::string, std::optional<Size>> cases[] = {
+        {header("BM", 18, std::string("\x90\x01\0\0\x9C\xFF\xFF\xFF", 8)), Size{400, 100}},
+        {header(std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16), 16,
+                std::string("\0\0\0\x64\0\0\0\x1e", 8)),
+         Size{100, 30}},
+        {header("GIF89a", 6, "\x01\x00\x01\x00"), std::nullopt},
+        {"BM", std::nullopt}};
+    int n = 0;
+    for (const auto& [bytes, size] : cases) {
+        const auto file = folder.path() / std::to_string(++n);
+        ASSERT_TRUE(ax::ReplaceFile(file, bytes));
+        EXPECT_EQ(ImageFileSize(ax::FromPath(file)), size) << n;
+    }
+    EXPECT_EQ(ImageFileSize(ax::FromPath(folder.path() / "missing.png")), std::nullopt);
 }
 
 } // namespace

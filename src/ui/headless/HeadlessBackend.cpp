@@ -1,5 +1,7 @@
 #include "ui/headless/HeadlessBackend.h"
 
+#include "platform/Files.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -263,6 +265,24 @@ int HeadlessBackend::TrackPopupMenu(const Menu& menu, Point, const Window*) {
 void HeadlessBackend::TrayChanged(TrayIcon& tray, bool removed) {
     std::lock_guard lock(scriptMutex_);
     script_.tray = {!removed, tray.GetIcon(), tray.GetTip(), tray.GetCallbackMessage(), tray.GetWindow()};
+}
+
+std::optional<Size> HeadlessBackend::ImageFileSize(const std::filesystem::path& file) {
+    const auto bytes = ReadWholeFile(file);
+    if (!bytes || bytes->size() < 26) return std::nullopt;
+    const auto at = [&](std::size_t offset, int count, bool bigEndian) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < count; ++i)
+            v = (v << 8) | std::uint8_t((*bytes)[offset + std::size_t(bigEndian ? i : count - 1 - i)]);
+        return std::int32_t(v);
+    };
+    Size size;
+    if (bytes->compare(0, 2, "BM") == 0)
+        size = {at(18, 4, false), std::abs(at(22, 4, false))};
+    else if (bytes->compare(0, 8, "\x89PNG\r\n\x1a\n") == 0 && bytes->compare(12, 4, "IHDR") == 0)
+        size = {at(16, 4, true), at(20, 4, true)};
+    if (size.cx <= 0 || size.cy <= 0) return std::nullopt;
+    return size;
 }
 
 void HeadlessBackend::Beep() {

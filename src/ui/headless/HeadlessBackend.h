@@ -69,6 +69,10 @@ public:
     void TrayChanged(TrayIcon& tray, bool removed) override;
     bool TrayAvailable() override { return trayAvailable_; }
     void Beep() override;
+    // A screen of 1280 by 1024 pixels.
+    Size ScreenSize() override { return {1280, 1024}; }
+    // Read from the header of a BMP or PNG file.
+    std::optional<Size> ImageFileSize(const std::filesystem::path& file) override;
 
     // Scripted answers and recorded requests (read through Driver).
     struct Script {

@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -33,6 +34,7 @@
 #include <wx/init.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -116,6 +118,22 @@ wxString WrapWords(const wxDC& dc, const std::wstring& text, int width) {
          }))
         lines.Add(line);
     return wxJoin(lines, '\n', 0);
+}
+
+// The picture of an image file at `size` (0 by 0: its own), read through the image handlers; not OK when the
+// file cannot be read. Kept for the run: a logo is read once and painted often.
+const wxBitmap& FileBitmap(const std::wstring& file, Size size) {
+    static std::map<std::tuple<std::wstring, int, int>, wxBitmap> cache;
+    const auto key = std::tuple{file, size.cx, size.cy};
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    wxLogNull quiet; // a missing or broken file shows nothing, without a box
+    wxImage image;
+    wxBitmap bitmap;
+    if (image.LoadFile(file, wxBITMAP_TYPE_ANY) && image.IsOk()) {
+        if (size.cx > 0 && size.cy > 0) image.Rescale(size.cx, size.cy, wxIMAGE_QUALITY_HIGH);
+        bitmap = wxBitmap(image);
+    }
+    return cache.emplace(key, bitmap).first->second;
 }
 
 class Canvas;
@@ -554,6 +572,21 @@ public:
         OnUi([] {
             wxBell();
             return 0;
+        });
+    }
+
+    Size ScreenSize() override {
+        return OnUi([] {
+            const wxSize s = wxGetDisplaySize();
+            return Size{s.x, s.y};
+        });
+    }
+
+    std::optional<Size> ImageFileSize(const std::filesystem::path& file) override {
+        return OnUi([&]() -> std::optional<Size> {
+            const wxBitmap& b = FileBitmap(file.wstring(), {});
+            if (!b.IsOk()) return std::nullopt;
+            return Size{b.GetWidth(), b.GetHeight()};
         });
     }
 
@@ -1201,6 +1234,8 @@ void Canvas::PaintLight(wxDC& dc, WxDC& ours, const NodePtr& c) {
         copy.gradient = c->gradient;
         copy.transparent = c->transparent;
         copy.bitmap = c->bitmap;
+        copy.imageFile = c->imageFile;
+        copy.imageSize = c->imageSize;
         copy.entries = c->entries;
         copy.curSel = c->curSel;
     }
@@ -1247,7 +1282,8 @@ void Canvas::PaintLight(wxDC& dc, WxDC& ours, const NodePtr& c) {
         break;
     }
     case Kind::Picture: {
-        const wxBitmap& b = ResourceBitmap(copy.bitmap);
+        const wxBitmap& b =
+            copy.imageFile.empty() ? ResourceBitmap(copy.bitmap) : FileBitmap(copy.imageFile, copy.imageSize);
         if (!b.IsOk()) break;
         if ((copy.style & SS_TYPEMASK) == SS_ICON) {
             ours.DrawIcon(copy.bitmap, {r.left, r.top, r.left + std::min(r.Width(), 32),
@@ -1396,6 +1432,18 @@ bool PictureLooksBlank(const std::filesystem::path& png) {
     return colours.size() < 16;
 }
 
+Rect PictureColourBounds(const std::filesystem::path& png, Colour colour) {
+    wxImage image;
+    if (!image.LoadFile(png.string(), wxBITMAP_TYPE_PNG) || !image.IsOk()) return {};
+    Rect bounds{image.GetWidth(), image.GetHeight(), 0, 0};
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (RGB(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)) == colour)
+                bounds = {std::min(bounds.left, x), std::min(bounds.top, y), std::max(bounds.right, x + 1),
+                          std::max(bounds.bottom, y + 1)};
+    return bounds.right > bounds.left ? bounds : Rect{};
+}
+
 bool HasPeer(const Window& control) {
     if (!g_backend || !control.IsValid()) return false;
     Lock lock(UiLock());
@@ -1495,6 +1543,9 @@ std::vector<std::string> LayoutFaults(const Window& dialog) {
             }
             if (node->kind == Kind::Picture && node->bitmap && !ResourceBitmap(node->bitmap).IsOk())
                 faults.push_back(Describe(*node) + " cannot show picture " + std::to_string(node->bitmap));
+            if (node->kind == Kind::Picture && !node->imageFile.empty() &&
+                !FileBitmap(node->imageFile, node->imageSize).IsOk())
+                faults.push_back(Describe(*node) + " cannot show " + WideToUtf8(node->imageFile));
         }
         return faults;
     });
