@@ -3,6 +3,7 @@
 // English and one in Castellano (not part of the product).
 //   resource_look <folder for the PNG files>
 // Exit code 0 when every list is filled and the pictures are not blank.
+#include "../ResourceFolders.h"
 #include "app/Ardelux40Dlg.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
@@ -64,11 +65,6 @@ bool Picture(const Window& window, const fs::path& png) {
     return WaitUntil([&] { return saved != 0; }) && saved == 1 && !wx::PictureLooksBlank(png);
 }
 
-void Put(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 std::string Drive(Resource_Update& page, const fs::path& folder) {
     if (!WaitUntil([&] { return page.IsWindowVisible(); })) return "the window did not come up";
     OnUi([&] { page.StartWorker(L"EqListing"); });
@@ -105,13 +101,7 @@ int main(int argc, char** argv) {
     fs::create_directories(folder);
     TempFolder temp;
     const fs::path program = temp.path() / "program", data = temp.path() / "data", store = temp.path() / "store";
-    const fs::path source = fs::path(ARDELUX_SOURCE_DIR) / "data";
-    fs::create_directories(program);
-    fs::create_directories(data);
-    fs::copy(source / "Language", program / "Language", fs::copy_options::recursive);
-    fs::copy_file(source / "Equipment.xml", program / "Equipment.xml");
-    fs::copy_file(source / "Client.xml", data / "Client.xml");
-    fs::copy_file(source / "Resource.xml", data / "Resource.xml");
+    MakeInstallation(program, data);
     setenv("HOME", temp.path().c_str(), 1);
     for (const char* file : {"TALISKA/Sat/astra_19E.can", "TALISKA/Sat/hotbird_13E.can", "TALISKA/Ter/madrid.can"})
         Put(store / file, "plan");
@@ -120,11 +110,7 @@ int main(int argc, char** argv) {
         Put(data / "Resource" / file, "local");
 
     FtpDouble ftp(store, "reader", "s3cret");
-    std::ofstream(program / "Server.xml")
-        << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Server>\n<Server_Location>http://127.0.0.1:1"
-           "</Server_Location>\n<Servlet_Path>/servlet/</Servlet_Path>\n<FtpAddress>"
-        << ftp.Address() << "</FtpAddress>\n<ftpuser>reader</ftpuser>\n<ftppass>s3cret</ftppass>\n"
-        << "<AccessCode0>*1234&amp;</AccessCode0>\n</Server>\n";
+    WriteServerXml(program, ftp.Address(), "reader", "s3cret");
     sim::Options options;
     options.profile = sim::Profile::Load(fs::path(ARDELUX_SOURCE_DIR) / "tests/simulator/profiles/taliska.profile");
     auto instrument = sim::Simulator::OnPty(options);
