@@ -78,33 +78,42 @@ bool CArdelux40Dlg::OnInitDialog() {
     }
     GetWindowsName();
     ShowWindow(SW_HIDE);
+    // The steps after the splash run, in their order, while it is on screen, so that the main window is ready
+    // when the splash's two seconds end; a splash closed before they began runs them after.
+    bool finished = false;
+    auto finishStart = [this, &finished] {
+        finished = true;
+        RotateDailyLog();
+
+        std::wstring language = g_pXmlGlobalObj->GetClientValue(L"Others", L"Language");
+        if (language.empty()) {
+            language = L"English";
+            g_pXmlGlobalObj->SetClientValue(L"Others", language, L"Language");
+        }
+        g_pXmlGlobalObj->LoadLanguage(language);
+        WriteLog(StartBanner(GetWindowsProductName()));
+
+        // System menu, icons and background, by the rules every skinned window follows.
+        m_skin.SetUp(kTemplate, kTemplateName);
+        m_detectionThread.Forget();
+
+        if (g_pXmlGlobalObj->GetClientValue(L"Others", L"Version") != kProgramVersion)
+            g_pXmlGlobalObj->SetClientValue(L"Others", kProgramVersion, L"Version");
+        InitMainWindow();
+        // An empty "FtpMode" is filled in place; a missing one is appended (never a second element).
+        g_pXmlGlobalObj->FillClientValue(L"Others", L"FtpMode", L"Active");
+    };
     {
         ax::app::Splash1 splash(this);
+        splash.RunWhileShown(finishStart);
         splash.DoModal();
     }
-    RotateDailyLog();
-
-    std::wstring language = g_pXmlGlobalObj->GetClientValue(L"Others", L"Language");
-    if (language.empty()) {
-        language = L"English";
-        g_pXmlGlobalObj->SetClientValue(L"Others", language, L"Language");
-    }
-    g_pXmlGlobalObj->LoadLanguage(language);
-    WriteLog(StartBanner(GetWindowsProductName()));
-
-    // System menu, icons and background, by the rules every skinned window follows.
-    m_skin.SetUp(kTemplate, kTemplateName);
-    m_detectionThread.Forget();
-
-    if (g_pXmlGlobalObj->GetClientValue(L"Others", L"Version") != kProgramVersion)
-        g_pXmlGlobalObj->SetClientValue(L"Others", kProgramVersion, L"Version");
-    InitMainWindow();
+    if (!finished) finishStart();
+    // Hidden 100 ms after the window first shows, which is after the splash.
     if (g_bStartHidden) {
         g_bStartHidden = false;
         SetTimer(kHideTimer, 100);
     }
-    // An empty "FtpMode" is filled in place; a missing one is appended (never a second element).
-    g_pXmlGlobalObj->FillClientValue(L"Others", L"FtpMode", L"Active");
     return true;
 }
 
