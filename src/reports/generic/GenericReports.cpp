@@ -8,6 +8,7 @@
 #include <locale.h>
 
 #include "datalogger/DataLoggerTexts.h"
+#include "foundation/XmlDocument.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -28,6 +29,24 @@ bool WriteReport(const std::wstring& path, const std::string& text) {
 }
 
 } // namespace
+
+std::wstring WrappedValue(const std::wstring& value) {
+    return L"<![CDATA[ " + value + L" ]]>";
+}
+
+// Writes the document as the XML writer does (UTF-16LE with its byte-order mark), but with the ">" of every
+// "]]>" in a text written as "&gt;": the wrapped values end in " ]]>", which no XML parser accepts in text.
+// Parsed, each value reads exactly as the wrapped text.
+int WriteReportXml(const XmlTreeNode& document, const std::wstring& path) {
+    std::wstring text = document.ToText();
+    for (size_t at = text.find(L"]]>"); at != std::wstring::npos; at = text.find(L"]]>", at))
+        text.replace(at + 2, 1, L"&gt;");
+    std::string bytes = "\xFF\xFE";
+    AppendUtf16Le(bytes, text);
+    bool created = false;
+    if (ReplaceFile(ToPath(path), bytes, &created)) return 0;
+    return created ? eXmlCannotWrite : eXmlCannotOpenForWriting;
+}
 
 std::vector<std::wstring> SplitEntries(std::wstring_view text, std::wstring_view separators, size_t limit) {
     std::vector<std::wstring> entries;

@@ -6,6 +6,8 @@
 
 #include "datalogger/DataLoggerParser.h"
 
+class XmlTreeNode;
+
 namespace ax {
 
 class CGenericReports : public CDataLoggerParser {
@@ -49,6 +51,13 @@ private:
     std::wstring TextFrequency(int channel, bool multiStream) const;
     std::string MeasurementRows(int channel, const std::wstring& label) const;
 };
+
+// A measurement value as the XML reports carry it: "<![CDATA[ value ]]>" as ordinary text.
+std::wstring WrappedValue(const std::wstring& value);
+// Writes an XML report tree as the XML writer does (UTF-16LE with its byte-order mark), but with the ">" of
+// every "]]>" in a text written as "&gt;": a wrapped value ends in " ]]>", which no XML parser accepts in
+// text. Parsed, each value reads exactly as the wrapped text. 0, or the writer's 15 or 16.
+int WriteReportXml(const XmlTreeNode& document, const std::wstring& path);
 
 // Splits `text` at any of `separators`, skipping empty entries, keeping at most `limit` entries.
 std::vector<std::wstring> SplitEntries(std::wstring_view text, std::wstring_view separators, size_t limit = 256);

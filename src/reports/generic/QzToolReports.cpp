@@ -303,20 +303,6 @@ void CQzToolReports::DrawGrid(HPDF_Page page, bool all) {
 
 // ---- XML ---------------------------------------------------------------------------------------------------
 
-// Writes the document as the XML writer does (UTF-16LE with its byte-order mark), but with the ">" of every
-// "]]>" in a text written as "&gt;": the wrapped values end in " ]]>", which no XML parser accepts in text.
-// Parsed, each value reads exactly as the wrapped text.
-static int WriteReportXml(const XmlTreeNode& document, const std::wstring& path) {
-    std::wstring text = document.ToText();
-    for (size_t at = text.find(L"]]>"); at != std::wstring::npos; at = text.find(L"]]>", at))
-        text.replace(at + 2, 1, L"&gt;");
-    std::string bytes = "\xFF\xFE";
-    AppendUtf16Le(bytes, text);
-    bool created = false;
-    if (ReplaceFile(ToPath(path), bytes, &created)) return 0;
-    return created ? eXmlCannotWrite : eXmlCannotOpenForWriting;
-}
-
 std::wstring CQzToolReports::ElementName(const std::wstring& name) {
     auto startChar = [](wchar_t c) {
         return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_' || (c >= 0xC0 && c <= 0xD6) ||
@@ -343,8 +329,8 @@ XmlTreeNode CQzToolReports::AddMeasures(XmlTreeNode element, int channel) const 
         measure.AddChild(L"Name", false).AddText(GetMeasurementName(uint8_t(id)).c_str());
         measure.AddChild(L"Units", false).AddText(UnitOf(channel, id).c_str());
         for (int p = 0; p < TestPointCount && p < int(TestPoints.size()); ++p) {
-            const std::wstring value = L"<![CDATA[ " + ValueText(channel, id, p) + L" ]]>";
-            measure.AddChild(ElementName(TestPoints[p].Name).c_str(), false).AddText(value.c_str());
+            measure.AddChild(ElementName(TestPoints[p].Name).c_str(), false)
+                .AddText(WrappedValue(ValueText(channel, id, p)).c_str());
         }
     }
     return element;

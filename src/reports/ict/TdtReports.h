@@ -1,0 +1,71 @@
+#pragma once
+// The Spanish installation reports (ICT and TDT): one parsed data logger file, the classification of its test
+// points into branches (best and worst point of each branch, the amplifier's input and output points) and
+// the broadcast name of each channel, with the protocol XML exports of the installers' association.
+#include <array>
+#include <string>
+
+#include "foundation/XmlDocument.h"
+#include "reports/generic/GenericReports.h"
+
+namespace ax {
+
+struct BranchPoint {
+    int Point = -1; // store test point index
+    std::wstring Branch; // the branch number as typed
+    std::wstring Type;   // the type text as shown
+};
+
+class CTdtReports : public CGenericReports {
+public:
+    static constexpr int kBranchRecords = 255;
+
+    CTdtReports() = default;
+    ~CTdtReports() override = default;
+
+    // The band of a frequency in MHz: "UHF BV", "UHF BIV", "VHF BIII", "FM" or "VHF BI".
+    static std::wstring GetBandName(float megahertz);
+    // The sound carrier's distance in MHz from the vision carrier of an analog TV system ("BG", "DK"...).
+    static float GetSoundCarrierOffset(const std::wstring& system);
+    // The worst record of best record j's branch (letter case ignored), among the records of the last check;
+    // -1 when the branch has none.
+    int FindWorstByBranch(int j) const;
+    // The first channel of channel page k (from 1) of analog channels, of non-analog channels, and of
+    // channels neither analog nor FM; ChannelCount (and AnalogPending cleared) beyond the last page.
+    int GetAnalogPageStart(int k);
+    int GetDigitalPageStart(int k);
+    int GetBerPageStart(int k);
+    // Channels that are not analog (FM included).
+    int CountDigitalChannels() const;
+    // Rows of channel page k of a class of `count` channels.
+    int RowsOnChannelPage(int count, int k) const;
+
+    // Protocol XML of a terrestrial (kind 7) or satellite (kind 5) file: 0, or the XML writer's 15 or 16.
+    int WriteTerrestrialXml(std::wstring path) const;
+    int WriteSatelliteXml(std::wstring path) const;
+
+    // --- Set by the branch and type check and the report dialog before a writer runs ---
+    int InputPoint = -1, OutputPoint = -1;
+    int BranchLimit = 255;
+    int BestCount = 0, WorstCount = 0;
+    int SatIfTest = 0;
+    int RowsPerPage = 1, PointsPerPage = 1;
+    bool AnalogPending = false;
+    std::array<BranchPoint, kBranchRecords> BestList, WorstList;
+    std::array<std::wstring, 2 * kMaxTestPoints> PointTexts; // 2p the branch text, 2p + 1 the type text
+    std::array<std::wstring, kChannelRecords> ChannelNames;  // the broadcast name typed per channel
+
+    bool IsAnalogChannel(int channel) const;
+
+private:
+    enum class PageClass { Analog, Digital, Ber };
+    int PageStart(PageClass kind, int k);
+    // The measurement of channel c a protocol element reads, -1 when the channel has none.
+    int FindMeasurement(int channel, const std::wstring& name) const;
+    // The best and worst test points of branch b (-1 when missing).
+    std::pair<int, int> BranchPoints(int branch) const;
+    std::wstring FrequencyText(float stored) const;
+    void AddBranchValues(XmlTreeNode branches, int channel, int first, int second) const;
+};
+
+} // namespace ax

@@ -1,0 +1,190 @@
+// The installation reports' writer: its helpers, the branch and type check and the protocol XML exports.
+#include "reports/ReportsTestEnv.h"
+#include "reports/ict/BranchTypeCheck.h"
+
+using namespace ax;
+using P = CDataLoggerParser;
+
+namespace {
+
+struct Ict : ReportsTestEnv {
+    std::wstring best = Text(409), worst = Text(417), input = Text(321), output = Text(371);
+
+    // E5 (analog, BG; LEVEL and VA) and C21 (COFDM; POWER, MER, VBER); five test points: input, output, the best
+    // and worst of branch 1, and a best of branch 3 without its worst. Values read "v<channel>.<id>.<point>".
+    std::unique_ptr<CTdtReports> Protocol() {
+        auto r = std::make_unique<CTdtReports>();
+        r->ChannelCount = 2;
+        r->TestPointCount = 5;
+        auto& e5 = r->Channels[0];
+        e5.Name = L"E5", e5.StandardWord = L"Anologic", e5.AnalogStandard = L"BG", e5.Frequency = 175250;
+        e5.Present[P::LEVEL] = e5.Present[P::VA] = 1;
+        auto& c21 = r->Channels[1];
+        c21.Name = L"C21", c21.StandardWord = L"Cofdm", c21.TuneFrequency = 474000;
+        c21.Present[P::POWER] = c21.Present[P::MER] = c21.Present[P::VBER] = 1;
+        for (int c = 0; c < 2; ++c)
+            for (int id = 0; id < P::kMeasurements; ++id)
+                for (int p = 0; p < 5; ++p)
+                    r->SetValueText(c, id, p,
+                                    L"v" + std::to_wstring(c) + L"." + std::to_wstring(id) + L"." + std::to_wstring(p));
+        r->SetValueText(1, P::POWER, 1, L">60.0");
+        r->SetValueText(1, P::MER, 3, L"<30.0");
+        r->ChannelNames[0] = L"La 1";
+        r->ChannelNames[1] = L"TVE & co";
+        const std::vector<BranchTypeRow> rows = {{L"", input}, {L"", output}, {L"1", best}, {L"1", worst}, {L"3", best}};
+        for (int p = 0; p < 5; ++p)
+            r->PointTexts[2 * p] = rows[p].branch, r->PointTexts[2 * p + 1] = rows[p].type;
+        r->InputPoint = 0;
+        r->OutputPoint = 1;
+        return r;
+    }
+};
+
+TEST(IctHelpers, BandsSoundCarriersAndPages) {
+    struct Band {
+        float mhz;
+        const wchar_t* name;
+    } bands[] = {{606.5f, L"UHF BV"}, {606, L"UHF BIV"}, {230, L"VHF BIII"}, {110, L"FM"}, {68, L"VHF BI"}};
+    for (const auto& b : bands)
+        EXPECT_EQ(CTdtReports::GetBandName(b.mhz), b.name) << b.mhz;
+    struct Offset {
+        const wchar_t* system;
+        float mhz;
+    } offsets[] = {{L"BG", 5.5f}, {L"bg", 0}, {L"DK", 6.5f}, {L"L", 6.5f}, {L"I", 6.0f}, {L"M", 4.5f}, {L"N", 4.5f}, {L"", 0}};
+    for (const auto& o : offsets)
+        EXPECT_EQ(CTdtReports::GetSoundCarrierOffset(o.system), o.mhz) << WideToUtf8(o.system);
+
+    auto r = std::make_unique<CTdtReports>();
+    r->RowsPerPage = 10;
+    r->ChannelCount = 26;
+    for (int c = 0; c < 26; ++c)
+        r->Channels[c].StandardWord = c == 0 ? L"FM" : L"Cofdm";
+    EXPECT_EQ(r->CountDigitalChannels(), 26);
+    EXPECT_EQ(r->GetDigitalPageStart(3), 20);
+    EXPECT_EQ(r->GetBerPageStart(1), 1); // FM is no BER channel
+    EXPECT_EQ(r->GetBerPageStart(3), 21);
+    EXPECT_EQ((std::vector<int>{r->RowsOnChannelPage(25, 1), r->RowsOnChannelPage(25, 2), r->RowsOnChannelPage(25, 3)}),
+              (std::vector<int>{10, 10, 5}));
+    r->AnalogPending = true;
+    EXPECT_EQ(r->GetAnalogPageStart(1), 26); // no analog channel
+    EXPECT_FALSE(r->AnalogPending);
+}
+
+TEST(IctHelpers, WorstOfABranchComesFromTheLastCheckOnly) {
+    auto r = std::make_unique<CTdtReports>();
+    r->BestList[0] = {2, L"01", L"Best"};
+    r->WorstList[0] = {3, L"1", L"Worst"};
+    r->WorstList[1] = {4, L"01", L"Worst"};
+    r->WorstCount = 2;
+    EXPECT_EQ(r->FindWorstByBranch(0), 1); // "01" is not "1"
+    r->WorstCount = 1;                     // a later check left record 1 stale
+    EXPECT_EQ(r->FindWorstByBranch(0), -1);
+}
+
+TEST_F(Ict, CheckRefusesEachInconsistencyWithItsText) {
+    const std::wstring in = input, out = output, b = best, w = worst;
+    struct Case {
+        const char* what;
+        std::vector<BranchTypeRow> rows;
+        int reportType;
+        bool satIf;
+        int refusal;
+    } cases[] = {
+        {"nothing typed", {{L"", L""}, {L"", L""}}, 1, false, 322},
+        {"nothing typed, no points", {{L"", L""}}, 1, true, 319},
+        {"branch without type", {{L"1", L""}}, 1, false, 327},
+        {"input on a SAT IF test", {{L"1", b}, {L"1", w}, {L"", in}, {L"", out}}, 1, true, 324},
+        {"two outputs", {{L"", out}, {L"", out}, {L"", in}}, 1, false, 328},
+        {"same branch and type twice", {{L"2", b}, {L"2", w}, {L"2", b}, {L"", in}, {L"", out}}, 1, false, 330},
+        {"no input", {{L"1", b}, {L"1", w}, {L"", out}}, 1, false, 322},
+        {"best without branch", {{L"", b}, {L"", in}, {L"", out}}, 1, false, 316},
+        {"odd branch", {{L"1", b}, {L"", in}, {L"", out}}, 1, false, 318},
+        {"pair", {{L"1", b}, {L"1", w}, {L"", in}, {L"", out}}, 1, false, 0},
+        {"best and output of one branch", {{L"4", b}, {L"4", out}, {L"", in}}, 1, false, 0},
+    };
+    for (const auto& c : cases) {
+        auto writer = std::make_unique<CTdtReports>();
+        EXPECT_EQ(CheckBranchTypes(c.rows, c.reportType, c.satIf, *writer), c.refusal) << c.what;
+    }
+    // The attenuation test skips the input and output points, except for report type 0.
+    auto writer = std::make_unique<CTdtReports>();
+    writer->AttenuationTest = 1;
+    const std::vector<BranchTypeRow> pair = {{L"1", b}, {L"1", w}};
+    EXPECT_EQ(CheckBranchTypes(pair, 1, false, *writer), 0);
+    EXPECT_EQ(CheckBranchTypes(pair, 0, false, *writer), 322);
+    EXPECT_EQ(BranchCheckMessage(330), Text(330));
+}
+
+TEST_F(Ict, PassingCheckFillsTheWriter) {
+    auto writer = std::make_unique<CTdtReports>();
+    ASSERT_EQ(CheckBranchTypes({{L"1", best}, {L"1", worst}, {L"", input}, {L"", output}}, 1, false, *writer), 0);
+    ASSERT_EQ(writer->BestCount, 1);
+    ASSERT_EQ(writer->WorstCount, 1);
+    EXPECT_EQ(writer->BestList[0].Point, 0);
+    EXPECT_EQ(writer->BestList[0].Branch, L"1");
+    EXPECT_EQ(writer->WorstList[0].Point, 1);
+    EXPECT_EQ(writer->InputPoint, 2);
+    EXPECT_EQ(writer->OutputPoint, 3);
+    EXPECT_EQ(writer->PointTexts[3], worst);
+    EXPECT_EQ(writer->FindWorstByBranch(0), 0);
+}
+
+// More branch points than the branch tables hold are refused, never written past them.
+TEST_F(Ict, BranchTablesAreNeverOverrun) {
+    std::vector<BranchTypeRow> rows;
+    for (int b = 0; b < 300; ++b)
+        rows.push_back({std::to_wstring(b + 1), best}), rows.push_back({std::to_wstring(b + 1), worst});
+    auto writer = std::make_unique<CTdtReports>();
+    EXPECT_EQ(CheckBranchTypes(rows, 1, true, *writer), kTooManyBranchPoints);
+    EXPECT_LE(writer->BestCount, CTdtReports::kBranchRecords);
+    EXPECT_NE(BranchCheckMessage(kTooManyBranchPoints).find(L"255"), std::wstring::npos);
+}
+
+TEST_F(Ict, TerrestrialProtocolMatchesItsGolden) {
+    auto r = Protocol();
+    ASSERT_EQ(r->WriteTerrestrialXml(Out(L"t.xml")), 0);
+    EXPECT_EQ(Utf16File(Out(L"t.xml")), FixtureText("protocol_terrestrial.xml"));
+    EXPECT_EQ(Run("xmllint --noout '" + ToPath(Out(L"t.xml")).string() + "'"), 0);
+    // Russian: level and power are still found (by their measurements, not by language texts).
+    UseRussian();
+    auto russian = Protocol();
+    for (int p = 0; p < 5; ++p)
+        russian->PointTexts[2 * p + 1] = p == 2 || p == 4 ? L"Best" : p == 3 ? L"Worst" : L"";
+    ASSERT_EQ(russian->WriteTerrestrialXml(Out(L"r.xml")), 0);
+    EXPECT_EQ(Utf16File(Out(L"r.xml")), FixtureText("protocol_terrestrial.xml"));
+}
+
+TEST_F(Ict, SatelliteProtocolVariants) {
+    auto r = Protocol();
+    r->Channels[1].StandardWord = L"DVB-S2";
+    r->Channels[1].Present[P::LBER] = 1;
+    ASSERT_EQ(r->WriteSatelliteXml(Out(L"s.xml")), 0);
+    const std::string s = Utf16File(Out(L"s.xml"));
+    EXPECT_EQ(Run("xmllint --noout '" + ToPath(Out(L"s.xml")).string() + "'"), 0);
+    EXPECT_NE(s.find("<CAPTACION_Y_DISTRIBUCION_SATELITE>"), std::string::npos);
+    EXPECT_EQ(s.find("E5"), std::string::npos); // analog channels stay out
+    EXPECT_NE(s.find("<NIVEL_ENTRADA>&lt;![CDATA[ v1.2.0 ]]&gt;</NIVEL_ENTRADA>"), std::string::npos);
+    EXPECT_NE(s.find("<NOMBRE_PEOR>1</NOMBRE_PEOR>\n\t\t\t\t\t<VALOR_PEOR1>&lt;![CDATA[ v1.13.3 ]]&gt;"),
+              std::string::npos)
+        << s; // LBER for a second-generation standard
+
+    r->SatIfTest = 1;
+    r->Channels[0].Present[P::REFERENCE] = 1;
+    ASSERT_EQ(r->WriteSatelliteXml(Out(L"i.xml")), 0);
+    const std::string i = Utf16File(Out(L"i.xml"));
+    EXPECT_NE(i.find("<SENALESUSUARIOB>\n\t\t<SENALAB>\n\t\t\t<FRECUENCIA>0.00</FRECUENCIA>\n\t\t\t<NIVEL_SALIDA>&lt;![CDATA[ "
+                     "v0.10.0 ]]&gt;</NIVEL_SALIDA>"),
+              std::string::npos)
+        << i;
+    EXPECT_EQ(i.find("C21"), std::string::npos);
+}
+
+TEST_F(Ict, EmptyStoreWritesTheSkeleton) {
+    auto r = std::make_unique<CTdtReports>();
+    ASSERT_EQ(r->WriteTerrestrialXml(Out(L"e.xml")), 0);
+    EXPECT_NE(Utf16File(Out(L"e.xml")).find("<SENALESRF>\n\t\t<TELEVISION_ANALOGICA_RF/>\n\t\t<TELEVISION_DIGITAL_RF/>"),
+              std::string::npos);
+    EXPECT_EQ(r->WriteTerrestrialXml(Out(L"missing/e.xml")), 15);
+}
+
+} // namespace
