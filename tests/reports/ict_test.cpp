@@ -1,6 +1,9 @@
 // The installation reports' writer: its helpers, the branch and type check and the protocol XML exports.
 #include "reports/ReportsTestEnv.h"
 #include "reports/ict/BranchTypeCheck.h"
+#include "reports/ict/ObservationDlg.h"
+
+#include <thread>
 
 using namespace ax;
 using P = CDataLoggerParser;
@@ -185,6 +188,34 @@ TEST_F(Ict, EmptyStoreWritesTheSkeleton) {
     EXPECT_NE(Utf16File(Out(L"e.xml")).find("<SENALESRF>\n\t\t<TELEVISION_ANALOGICA_RF/>\n\t\t<TELEVISION_DIGITAL_RF/>"),
               std::string::npos);
     EXPECT_EQ(r->WriteTerrestrialXml(Out(L"missing/e.xml")), 15);
+}
+
+} // namespace
+
+namespace {
+
+// The observations dialog asked by the writer: Done gives "true" and the text, the other button "false".
+TEST_F(Ict, ObservationQuestions) {
+    auto writer = std::make_unique<CTdtReports>();
+    auto answer = [&](int question, bool done, const std::wstring& typed) {
+        std::thread ask([&] { writer->AskObservation(question, L"Notes for table 3.4:"); });
+        ASSERT_TRUE(driver_.WaitFor([&] {
+            return driver_.FindDialog(CObservationDlg::kTemplate).IsWindowVisible() && driver_.Backend().LoopRunning();
+        }));
+        const ui::Window dialog = driver_.FindDialog(CObservationDlg::kTemplate);
+        EXPECT_EQ(dialog.GetDlgItemText(CObservationDlg::kPrompt), L"Notes for table 3.4:");
+        EXPECT_EQ(dialog.GetWindowText(), Text(301) + L"?");
+        driver_.Type(dialog.GetDlgItem(CObservationDlg::kText), typed);
+        driver_.PressKey(dialog, ui::VK_ESCAPE); // stays open
+        driver_.Click(dialog.GetDlgItem(done ? ui::IDOK : ui::IDCANCEL));
+        ask.join();
+    };
+    answer(2, true, std::wstring(600, L'a'));
+    EXPECT_EQ(writer->Observations[4], L"true");
+    EXPECT_EQ(writer->Observations[5], std::wstring(CObservationDlg::kTextLimit, L'a'));
+    answer(0, false, L"ignored");
+    EXPECT_EQ(writer->Observations[0], L"false");
+    EXPECT_EQ(writer->Observations[1], L"");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "datalogger/DataLoggerTexts.h"
 #include "foundation/XmlDocument.h"
 #include "platform/Text.h"
+#include "reports/ict/ObservationDlg.h"
 
 namespace ax {
 
@@ -42,6 +43,15 @@ int CTdtReports::FindWorstByBranch(int j) const {
     for (int i = 0; i < WorstCount && i < kBranchRecords; ++i)
         if (EqualsNoCase(WorstList[i].Branch, BestList[j].Branch)) return i;
     return -1;
+}
+
+void CTdtReports::AskObservation(int i, const std::wstring& prompt) {
+    if (i < 0 || 2 * i + 1 >= int(Observations.size())) return;
+    CObservationDlg dialog(nullptr);
+    dialog.Prompt = prompt;
+    const bool given = dialog.DoModal() == ui::IDOK;
+    Observations[2 * i] = given ? L"true" : L"false";
+    Observations[2 * i + 1] = given ? dialog.Observation : L"";
 }
 
 bool CTdtReports::IsAnalogChannel(int channel) const {

@@ -55,6 +55,12 @@ public:
     std::array<std::wstring, 2 * kMaxTestPoints> PointTexts; // 2p the branch text, 2p + 1 the type text
     std::array<std::wstring, kChannelRecords> ChannelNames;  // the broadcast name typed per channel
 
+    // Three pairs: element 2i "true" or "false", element 2i + 1 the observation of question i.
+    std::array<std::wstring, 6> Observations;
+    // Asks question i (0 to 2) with the observations dialog: "true" and the text typed when answered with Done,
+    // else "false" and no text.
+    void AskObservation(int i, const std::wstring& prompt);
+
     bool IsAnalogChannel(int channel) const;
 
 private:

@@ -1,5 +1,6 @@
-// The generic report's dialogs: the view with its page and grid on a small binary data logger file (the page's
-// template alone opens as a plain dialog), and the certificate information dialog in its generic mode.
+// The reports' dialogs: the generic report view with its page and grid on a small binary data logger file (the
+// page's template alone opens as a plain dialog), the certificate information dialog in its generic mode, and
+// the installation reports' observations dialog.
 #include <filesystem>
 #include <fstream>
 
@@ -8,6 +9,7 @@
 #include "platform/Paths.h"
 #include "reports/generic/GenericReportView.h"
 #include "reports/generic/ReportInfoDlg.h"
+#include "reports/ict/ObservationDlg.h"
 
 namespace {
 
@@ -43,5 +45,10 @@ GALLERY_DIALOG(ax::CGenericReportView::kTemplate,
 GALLERY_DIALOG(ax::CReportInfoDlg::kTemplate, [] {
     auto dialog = std::make_unique<ax::CReportInfoDlg>(nullptr);
     dialog->RowCount = 3;
+    return dialog;
+});
+GALLERY_DIALOG(ax::CObservationDlg::kTemplate, [] {
+    auto dialog = std::make_unique<ax::CObservationDlg>(nullptr);
+    dialog->Prompt = L"Ahora puede añadir anotaciones a la tabla 3.4 (medidas de BER):";
     return dialog;
 });
