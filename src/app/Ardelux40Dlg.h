@@ -162,7 +162,7 @@ public:
 
     // The worker thread slots.
     WorkerThread m_catalogueThread, m_flashThread, m_portCheckThread, m_detectionThread, m_versionCheckThread,
-        m_availabilityThread, m_emailThread, m_stolenThread;
+        m_availabilityThread, m_emailThread, m_stolenThread, m_manualThread;
 
 protected:
     bool OnInitDialog() override;

@@ -215,7 +215,13 @@ void CArdelux40Dlg::OnHelpManual() {
     const bool spanish = language == L"Catala" || language == L"Castellano";
     const std::wstring manual =
         g_strProgramFolder.Get() + (spanish ? L"/Help/Ardelux4_spa.pdf" : L"/Help/Ardelux4_eng.pdf");
-    ax::StartProgram({"xdg-open", ax::WideToUtf8(manual)});
+    // The desktop's opener may run the viewer until it is closed: it is waited for on a worker, and a second
+    // request opens another viewer.
+    m_manualThread.Forget();
+    m_manualThread.Start([manual, failed = Text(604), caption = Text(99)] {
+        if (ax::RunProgram({"xdg-open", ax::WideToUtf8(manual)}) != 0)
+            MessageBox(nullptr, failed + L"\n" + manual, caption, MB_OK | MB_ICONERROR);
+    });
 }
 
 void CArdelux40Dlg::OnNews() {

@@ -4,6 +4,7 @@
 #include "app/WindowPosition.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
+#include "server/UserLogin.h"
 #include "ui/CommonDialogs.h"
 
 #include <chrono>
@@ -40,6 +41,23 @@ void ServerServices::StolenCheck(CArdelux40Dlg& window) {
     MessageBox(&page, g_pXmlGlobalObj->GetLanguageText(95), L"KORVAN", MB_OK | MB_ICONINFORMATION);
     page.ShowWindow(SW_HIDE);
     window.PostMessage(WM_CLOSE);
+}
+
+void ServerServices::OpenSoftwareUpdate(CArdelux40Dlg& window, const std::wstring& reply) {
+    auto& dialog = *m_updateWindows.emplace_back(std::make_unique<UpdateSoftware>(&window, reply));
+    dialog.Create();
+    dialog.ShowWindow(SW_SHOW);
+}
+
+void ServerServices::ServiceUserLogin(CArdelux40Dlg& window) {
+    UserLogin dialog(&window);
+    dialog.DoModal();
+}
+
+void ServerServices::RunEmailDialog(CArdelux40Dlg& window) {
+    g_strMode = L"";
+    MessageBox(&window, g_pXmlGlobalObj->GetLanguageText(605), g_pXmlGlobalObj->GetLanguageText(101),
+               MB_OK | MB_ICONINFORMATION);
 }
 
 void ServerServices::ShowMessage(const std::wstring& text, const std::wstring& caption, BoxIcon icon) {

@@ -95,8 +95,8 @@ struct CredentialKey {
     bool secret;
 };
 constexpr CredentialKey kCredentials[] = {
-    {L"AccessCode0", nullptr, true}, {L"AccessCode1", nullptr, true},     {L"AccessCode2", nullptr, true},
-    {L"ftpuser", nullptr, false},    {L"ftppass", nullptr, true},         {L"AuthUser", L"SendEmail", false},
+    {L"AccessCode0", nullptr, true},      {L"AccessCode1", nullptr, true}, {L"AccessCode2", nullptr, true},
+    {L"ftpuser", nullptr, false},         {L"ftppass", nullptr, true},     {L"AuthUser", L"SendEmail", false},
     {L"AuthPassword", L"SendEmail", true}};
 
 const std::wstring kClient = L"Client", kServer = L"Server", kResource = L"Resource", kEnglish = L"English";
@@ -137,7 +137,7 @@ std::wstring Xml_GlobalObj::GetCredential(const std::wstring& key) {
                                     [&](const CredentialKey& c) { return c.key == key; });
     if (known == std::end(kCredentials)) return {};
     const auto own = ReadUserConfigValue(g_strDataFolder.Get(), key);
-    const std::wstring value = own                   ? *own
+    const std::wstring value = own                    ? *own
                                : known->clientSection ? GetClientValue(known->clientSection, key)
                                                       : GetServerValue(key);
     if (known->secret && !value.empty()) AddLogSecret(value);

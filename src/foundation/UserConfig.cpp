@@ -16,7 +16,8 @@ constexpr fs::perms kOwnerOnly = fs::perms::owner_read | fs::perms::owner_write;
 
 constexpr char kTemplate[] =
     "# Ardelux 4: your own settings, readable by you only. A value set here takes the place of the\n"
-    "# installation's and stays through every update of the program. One \"key = value\" per line: remove the\n"
+    "# installation's and stays through every update of the program. One \"key = value\" per line: remove "
+    "the\n"
     "# \"#\" in front of a key to set it.\n"
     "#\n"
     "# The instruments' service access codes, by command type (0: \"*\", four digits, \"&\";\n"
@@ -43,7 +44,8 @@ void KeepPrivate(const fs::path& file) {
     const fs::perms now = fs::status(file, ec).permissions();
     if (ec || (now & (fs::perms::group_all | fs::perms::others_all)) == fs::perms::none) return;
     fs::permissions(file, kOwnerOnly, ec);
-    WriteLog(std::wstring(kUserConfigFile) + L" could be read by other users; it is now private to its owner");
+    WriteLog(std::wstring(kUserConfigFile) +
+             L" could be read by other users; it is now private to its owner");
 }
 
 } // namespace

@@ -402,6 +402,41 @@ TEST_F(MainWindowTest, EmailLogSendsOnlyWhatTheDialogGave) {
     ASSERT_TRUE(drv.WaitFor([&] { return services.Called("SendLogByEmail It fails"); }));
 }
 
+// The manual of the language opens through the desktop's opener; when that fails, a box says so and names
+// the file.
+TEST_F(MainWindowTest, HelpManualOpensTheLanguagesManualOrSaysItCouldNot) {
+    Start();
+    WaitForWorkers();
+    const std::filesystem::path bin = tmp.path() / "bin", asked = tmp.path() / "asked";
+    std::filesystem::create_directories(bin);
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    const std::wstring english = g_strProgramFolder.Get() + L"/Help/Ardelux4_eng.pdf";
+    struct Case {
+        int exitCode;
+        const char* language;
+        std::wstring manual;
+    };
+    const Case cases[] = {{0, "Castellano", g_strProgramFolder.Get() + L"/Help/Ardelux4_spa.pdf"},
+                          {3, "English", english}}; // 3: no viewer for the file
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exitCode);
+        ax::ReplaceFile(bin / "xdg-open", "#!/bin/sh\necho \"$1\" > " + asked.string() + "\nexit " +
+                                              std::to_string(c.exitCode) + "\n");
+        std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+        std::filesystem::remove(asked);
+        g_pXmlGlobalObj->SetClientValue(L"Others", ax::Utf8ToWideLossy(c.language), L"Language");
+        const size_t before = drv.Boxes().size();
+        drv.ChooseMenu(dlg, kManual);
+        WaitForWorkers();
+        EXPECT_EQ(ax::ReadWholeFile(asked).value_or(""), ax::WideToUtf8(c.manual) + "\n");
+        const auto boxes = drv.Boxes();
+        ASSERT_EQ(boxes.size(), before + (c.exitCode ? 1 : 0));
+        if (c.exitCode) EXPECT_EQ(boxes.back().text, Text(604) + L"\n" + c.manual);
+    }
+    setenv("PATH", path.c_str(), 1);
+}
+
 TEST_F(MainWindowTest, TrayExitEndsTheProcessWithoutTheCloseSequence) {
     Start();
     WaitForWorkers();

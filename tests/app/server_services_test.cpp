@@ -20,7 +20,7 @@ void UseServer(const std::filesystem::path& program, const std::string& location
     std::ofstream(program / "Server.xml")
         << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Server>\n<Server_Location>" << location
         << "</Server_Location>\n<Servlet_Path>/servlet/</Servlet_Path>\n<3>FamilyCheck</3><8>VersionCheck</"
-           "8>\n"
+           "8><9>TechnicianLogin</9>\n"
            "</Server>\n";
     g_strProgramFolder = ax::FromPath(program);
 }
@@ -74,4 +74,46 @@ TEST_F(ServerServicesTest, StolenEquipmentClosesTheProgramFromTheManualPage) {
     EXPECT_EQ(running.get(), ui::IDCANCEL);
     EXPECT_NE(Log().find("<--------->EXITING ARDELUX<-------->"), std::string::npos);
     EXPECT_FALSE(dlg.m_manualPage.IsWindowVisible());
+}
+
+TEST_F(ServerServicesTest, LoginEntryOpensTheLoginDialogAndIsCheckedAfterALogin) {
+    Start(&server);
+    WaitForWorkers();
+    ServletDouble servlet(tmp.path(), R"({"/servlet/TechnicianLogin": "USER_AVAILABLE"})");
+    UseServer(tmp.path() / "program", servlet.BaseUrl());
+    g_bServiceUser = false;
+    std::thread choose([&] { drv.ChooseMenu(dlg, kServiceLogin); });
+    ASSERT_TRUE(
+        drv.WaitFor([&] { return drv.FindDialog(363).IsWindowVisible() && drv.Backend().LoopRunning(); }));
+    const ui::Window login = drv.FindDialog(363);
+    drv.Type(login.GetDlgItem(1020), L"tech");
+    drv.Type(login.GetDlgItem(1077), L"pw");
+    drv.Click(login.GetDlgItem(3867));
+    choose.join();
+    EXPECT_TRUE(g_bServiceUser);
+    EXPECT_TRUE(dlg.GetMenu()->GetMenuState(kServiceLogin, ui::MF_BYCOMMAND) & ui::MF_CHECKED);
+    g_bServiceUser = false;
+}
+
+TEST_F(ServerServicesTest, ANewerProgramOpensTheUpdateWindowOverTheMainWindow) {
+    Start(&server);
+    WaitForWorkers();
+    drv.Run([&] {
+        server.SetLatestSoftwareReply(L"https://server.example/Ardelux4Setup.exe");
+        server.StartSoftwareUpdateTimer();
+    });
+    drv.AdvanceTime(std::chrono::milliseconds(100));
+    ASSERT_TRUE(drv.WaitFor([&] { return drv.FindDialog(277).IsWindowVisible(); }));
+    EXPECT_EQ(drv.FindDialog(277).GetDlgItemText(3933), Text(32));
+}
+
+// The e-mail dialog is not built yet: its entry says so, and no mail thread starts.
+TEST_F(ServerServicesTest, EmailLogEntrySaysItComesLater) {
+    Start(&server);
+    WaitForWorkers();
+    drv.ChooseMenu(dlg, kEmailLog);
+    ASSERT_FALSE(drv.Boxes().empty());
+    EXPECT_EQ(drv.Boxes().back().text, Text(605));
+    EXPECT_EQ(drv.Boxes().back().caption, Text(101));
+    EXPECT_EQ(WorkerThread::RunningCount(), 0);
 }

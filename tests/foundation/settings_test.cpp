@@ -101,9 +101,10 @@ TEST_F(SettingsTest, ServerAndResourceValues) {
 // The user's file takes the place of the installation's value key by key, and is made private when others
 // could read it; codes and passwords never reach the log.
 TEST_F(SettingsTest, CredentialsComeFromTheUsersFileFirst) {
-    WriteXmlFile(program / "Server.xml", L"<Server>\n<AccessCode0>*5820&amp;</AccessCode0>\n<AccessCode1/>\n"
-                                         L"<ftpuser>shipped</ftpuser>\n<ftppass>shipped-pw</ftppass>\n"
-                                         L"<Server_Location>https://x.example</Server_Location>\n</Server>\n");
+    WriteXmlFile(program / "Server.xml",
+                 L"<Server>\n<AccessCode0>*5820&amp;</AccessCode0>\n<AccessCode1/>\n"
+                 L"<ftpuser>shipped</ftpuser>\n<ftppass>shipped-pw</ftppass>\n"
+                 L"<Server_Location>https://x.example</Server_Location>\n</Server>\n");
     WriteXmlFile(data / "Client.xml", L"<Client>\n<SendEmail><AuthUser>c2hpcHBlZA==</AuthUser>"
                                       L"<AuthPassword>cHc=</AuthPassword></SendEmail>\n</Client>\n");
     const fs::path own = data / "User.conf";
@@ -118,13 +119,13 @@ TEST_F(SettingsTest, CredentialsComeFromTheUsersFileFirst) {
                              fs::perms::others_read);
 
     const std::pair<const wchar_t*, const wchar_t*> cases[] = {
-        {L"AccessCode0", L"*1111&"},      // the user's, found without regard to case
-        {L"AccessCode1", L""},            // empty in both
-        {L"ftpuser", L"shipped"},         // not in the user's file
-        {L"ftppass", L"p w = x"},         // everything after the first "=", trimmed
-        {L"AuthUser", L"last"},           // the last line of a key counts
-        {L"AuthPassword", L"cHc="},       // an empty value is not set
-        {L"Server_Location", L""},        // not a credential
+        {L"AccessCode0", L"*1111&"}, // the user's, found without regard to case
+        {L"AccessCode1", L""},       // empty in both
+        {L"ftpuser", L"shipped"},    // not in the user's file
+        {L"ftppass", L"p w = x"},    // everything after the first "=", trimmed
+        {L"AuthUser", L"last"},      // the last line of a key counts
+        {L"AuthPassword", L"cHc="},  // an empty value is not set
+        {L"Server_Location", L""},   // not a credential
     };
     for (const auto& [key, value] : cases)
         EXPECT_EQ(settings.GetCredential(key), value) << std::wstring(key);
