@@ -128,7 +128,12 @@ bool TelnetDlg::CommonEquipment_Detection(EthernetAttempt& attempt) {
     WriteLog(L"Sub Family Name :" + name);
 
     FamilyRecord family;
-    if (!FamilyForSubfamily(name, family) || attempt.Stopped()) return false;
+    if (!FamilyForSubfamily(name, family)) {
+        // The serial detection's box for a family found nowhere: without it the dialog would simply stay.
+        Box(attempt, LanguageText(355), 99, MB_ICONERROR);
+        return false;
+    }
+    if (attempt.Stopped()) return false;
 
     const int commandType = ax::LeadingInt(family.fcmdtype);
     g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) { r.CommandType = commandType; });

@@ -432,7 +432,9 @@ TEST_F(MainWindowTest, HelpManualOpensTheLanguagesManualOrSaysItCouldNot) {
         EXPECT_EQ(ax::ReadWholeFile(asked).value_or(""), ax::WideToUtf8(c.manual) + "\n");
         const auto boxes = drv.Boxes();
         ASSERT_EQ(boxes.size(), before + (c.exitCode ? 1 : 0));
-        if (c.exitCode) EXPECT_EQ(boxes.back().text, Text(604) + L"\n" + c.manual);
+        if (c.exitCode) {
+            EXPECT_EQ(boxes.back().text, Text(604) + L"\n" + c.manual);
+        }
     }
     setenv("PATH", path.c_str(), 1);
 }

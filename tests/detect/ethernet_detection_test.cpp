@@ -94,6 +94,10 @@ struct Failure {
 TEST_F(EthernetTest, FailuresShowTheirBoxAndLeaveTheDialogOpen) {
     const Failure cases[] = {
         {"refused", kMorvenProfile, "", false, 590, -1, 99, L"", false, "Error in connecting TELNET"},
+        // Neither the server nor the family file knows the name: the box the serial detection shows for a
+        // family found nowhere, since the dialog would otherwise just stay as it was.
+        {"subfamily nobody lists", std::string(kMorvenProfile) + "name = NOBODY\n", "", true, 355, -1, 99, L"",
+         true, "Sub Family not found in Equipment.xml file : "},
         {"silent peer", kMorvenProfile, "noxon@line=0", true, 590, -1, 99, L"", false,
          "Error in connecting TELNET"},
         {"serial number refused", kMorvenProfile, "nak@cmd=*?EQUIPMENT SN", true, 357, -1, 99, L"ERROR3",
@@ -125,12 +129,10 @@ TEST_F(EthernetTest, FailuresShowTheirBoxAndLeaveTheDialogOpen) {
     }
 }
 
-// A name answer in boot mode, and a subfamily that neither the server nor the family file knows, end the
-// attempt with nothing shown; only the log tells.
-TEST_F(EthernetTest, BootModeNameAndUnknownSubfamilyEndSilently) {
+// A name answer in boot mode ends the attempt with nothing shown; only the log tells.
+TEST_F(EthernetTest, ABootModeNameEndsSilently) {
     const std::pair<std::string, const char*> cases[] = {
         {std::string(kMorvenProfile) + "boot_mode = 1\n", "BOOT SYSTEM MORVEN-8 is in BOOT mode"},
-        {std::string(kMorvenProfile) + "name = NOBODY\n", "Sub Family not found in Equipment.xml file : "},
     };
     for (const auto& [profile, logged] : cases) {
         SCOPED_TRACE(logged);

@@ -154,7 +154,7 @@ TEST_F(IdentifyTest, AutomaticDetectionOfAMorvenOnUsbTakesTheFamilyFromEquipment
     Detect(L"USB/RS232");
 
     EXPECT_TRUE(identify.detected);
-    EXPECT_EQ(Label(kModelValue), L"MORVEN 8");
+    EXPECT_EQ(Label(kModelValue), L"MORVEN-8");
     EXPECT_EQ(Label(kSerialValue), L"40123");
     EXPECT_EQ(Label(kVersionValue), L"1.02");
     EXPECT_EQ(Label(kPortValue), identify.port);
@@ -171,7 +171,7 @@ TEST_F(IdentifyTest, AutomaticDetectionOfAMorvenOnUsbTakesTheFamilyFromEquipment
     const std::string log = Log();
     EXPECT_NE(log.find("Checking DB Result : FAMILY_NOTFOUND"), std::string::npos);
     EXPECT_NE(log.find("Found family tag : MORVEN"), std::string::npos);
-    EXPECT_NE(log.find(AsLogged("\n\tName         : MORVEN 8\n\tSerial No    : 40123\n\tVersion No   : 1.02"
+    EXPECT_NE(log.find(AsLogged("\n\tName         : MORVEN-8\n\tSerial No    : 40123\n\tVersion No   : 1.02"
                                 "\n\tFamily Name  : MORVEN\n\tFamily ID    : 50\n\tFile Format  : XML"
                                 "\n\tCommand Type : 2\n\tOptions      : C0000000\n\tOptions Ext  : 01\n")),
               std::string::npos)
@@ -291,7 +291,7 @@ TEST_F(IdentifyTest, UsbInstrumentOfTheDeviceTreeIsFoundAndIdentified) {
 
     EXPECT_TRUE(identify.detected);
     EXPECT_EQ(g_strPortList.Get(), identify.port + L"(MORVEN)");
-    EXPECT_EQ(Label(kModelValue), L"MORVEN 8");
+    EXPECT_EQ(Label(kModelValue), L"MORVEN-8");
     EXPECT_EQ(Label(kPortValue), identify.port);
     EXPECT_EQ(settings.Equipment().E_FamilyName, L"MORVEN");
     // A USB instrument of a known family is never asked its subfamily.

@@ -218,11 +218,11 @@ TEST_F(ResourceLinkTest, HandshakesListsAndTheStop) {
 
     // An answer ending in CR and XON lets the next list query send at once.
     g_bReplyEndedCrXon = false;
-    EXPECT_EQ(link.QueryListReply(L"*?NAME"), L"*NAMMORVEN 8");
+    EXPECT_EQ(link.QueryListReply(L"*?NAME"), L"*NAMMORVEN-8");
     EXPECT_TRUE(g_bReplyEndedCrXon);
     instrument.AddFault(sim::Fault::Parse("noxon@line=" + std::to_string(instrument.LinesHandled())));
     instrument.AddFault(sim::Fault::Parse("split:3:5"));
-    EXPECT_EQ(link.QueryListReply(L"*?NAME"), L"*NAMMORVEN 8") << "split, and without an XON wait";
+    EXPECT_EQ(link.QueryListReply(L"*?NAME"), L"*NAMMORVEN-8") << "split, and without an XON wait";
     instrument.ClearFaults();
     instrument.AddCommand({"*?LONG", false, [](sim::Session& s, const sim::Request& r) {
                                return sim::Reply{true, s.Answer(r.line, std::string(60, 'v')), {}};

@@ -109,7 +109,7 @@ std::vector<Case> Cases() {
          "Unknown error from serial port instead of ACK or NAK for the command :*OPEN /x<-->"},
         {"HandshakeNoXoff", handshake, "noxoff", L"ErrXOFF", open,
          "XOFF not received for the command :*OPEN /x"},
-        {"ListAck", list, "", L"*NAMMORVEN 8", name, "Result for the command *?NAME : *NAMMORVEN 8<-->"},
+        {"ListAck", list, "", L"*NAMMORVEN-8", name, "Result for the command *?NAME : *NAMMORVEN-8<-->"},
         {"ListNoXoff", list, "noxoff", L"ERR", name, "XOFF not received for the command :*?NAME<-->"},
         {"CountedAck", counted, "", L"true", open, "Result for the command *OPEN /x : Success<-->"},
         {"CountedNak", counted, "nak", L"false", open, "NAK received for the command :*OPEN /x<-->"},
@@ -144,9 +144,9 @@ TEST_F(TelnetCommandsTest, AccessCommandReconnectsAndListQueriesWaitForXonOnce) 
     CEquipmentCommands_Telnet commands;
     EXPECT_EQ(commands.SendAckCommand(L"*12345"), L"ACK");
     EXPECT_TRUE(g_TelnetSocket.IsConnected());
-    EXPECT_EQ(commands.QueryListReply(L"*?NAME"), L"*NAMMORVEN 8");
+    EXPECT_EQ(commands.QueryListReply(L"*?NAME"), L"*NAMMORVEN-8");
     instrument.AddFault(sim::Fault::Parse("noxon"));
-    EXPECT_EQ(commands.QueryListReply(L"*?NAME"), L"*NAMMORVEN 8") << "the second list query sends at once";
+    EXPECT_EQ(commands.QueryListReply(L"*?NAME"), L"*NAMMORVEN-8") << "the second list query sends at once";
     EXPECT_EQ(CEquipmentCommands_Telnet().QueryListReply(L"*?NAME"), L"ERR") << "a new object waits again";
     EXPECT_EQ(DayLog().find("12345"), std::string::npos);
     CArdelux40DlgShared::CommonFlag = 99;
