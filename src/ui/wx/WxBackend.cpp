@@ -1160,6 +1160,11 @@ void WxBackend::ApplyMenuBar(const NodePtr& node) {
     wxMenuBar* old = p->frame->GetMenuBar();
     p->frame->SetMenuBar(bar);
     delete old;
+    // wxGTK forgets the client width when the bar changes; a frame that cannot be resized would then come
+    // back at the bar's own width the next time it is shown. A real size change makes it take the width
+    // again.
+    p->frame->SetClientSize(node->client.cx + 1, node->client.cy);
+    p->frame->SetClientSize(node->client.cx, node->client.cy);
 }
 
 class JobPrintout : public wxPrintout {
