@@ -1,0 +1,155 @@
+#pragma once
+// What the first-run tests do at the desktop: wait, look at windows through the X tools, type keys, start the
+// simulator as the README says, and give the program an empty HOME.
+#include "platform/Files.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <net/if.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+inline bool WaitUntil(const std::function<bool()>& done,
+                      std::chrono::seconds bound = std::chrono::seconds(60)) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// What a command prints.
+inline std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+// The first visible window titled exactly `name`; empty when none.
+inline std::string VisibleWindowId(const std::string& name) {
+    const std::string ids = Output("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null");
+    return ids.substr(0, ids.find('\n'));
+}
+inline bool VisibleWindowNamed(const std::string& name) {
+    return !VisibleWindowId(name).empty();
+}
+// The titles of all visible windows.
+inline std::string VisibleWindowNames() {
+    return Output("xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null");
+}
+
+inline void ClickInWindowNamed(const std::string& name, int x, int y) {
+    const std::string id = VisibleWindowId(name);
+    if (id.empty()) return;
+    std::system(("xdotool mousemove --sync --window " + id + " " + std::to_string(x) + " " +
+                 std::to_string(y) + " click 1")
+                    .c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+inline void Keys(const std::string& keys) {
+    std::system(("xdotool key --delay 300 " + keys).c_str());
+}
+// Answers the box titled `name` with Enter, as a user at the display would.
+inline void AnswerBoxNamed(const std::string& name) {
+    const std::string id = VisibleWindowId(name);
+    if (!id.empty()) std::system(("xdotool windowfocus --sync " + id + " key Return").c_str());
+}
+inline void TakeScreen(const std::filesystem::path& png) {
+    std::system(("import -window root " + png.string()).c_str());
+}
+
+// The size of the visible window titled `name` as the X server has it, with its size hints.
+struct WindowGeometry {
+    int width = 0, height = 0;
+    std::string hints;
+};
+inline WindowGeometry GeometryOf(const std::string& name) {
+    WindowGeometry g;
+    const std::string id = VisibleWindowId(name);
+    if (id.empty()) return g;
+    const std::string info = Output("xwininfo -id " + id);
+    const auto number = [&](const std::string& label) {
+        const size_t at = info.find(label);
+        return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + label.size());
+    };
+    g.width = number("Width: ");
+    g.height = number("Height: ");
+    g.hints = Output("xprop -id " + id + " WM_NORMAL_HINTS");
+    return g;
+}
+
+// The instrument simulator as the README starts it: its profile from tests/simulator/profiles, on TCP.
+class Simulator {
+public:
+    explicit Simulator(const std::string& profile) {
+        int out[2];
+        if (pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            const std::string program = std::string(ARDELUX_BIN) + "/instrument_simulator";
+            const std::string file = std::string(ARDELUX_SOURCE_DIR) + "/tests/simulator/profiles/" + profile;
+            execl(program.c_str(), program.c_str(), "--profile", file.c_str(), "--tcp", nullptr);
+            _exit(127);
+        }
+        close(out[1]);
+        char line[64] = {};
+        FILE* printed = fdopen(out[0], "r");
+        listening_ = printed && fgets(line, sizeof line, printed) && std::string(line) == "127.0.0.1:2222\n";
+        if (printed) fclose(printed);
+    }
+    ~Simulator() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+    bool Listening() const { return listening_; }
+
+private:
+    pid_t pid_ = -1;
+    bool listening_ = false;
+};
+
+// In a network namespace of its own, the loopback starts down.
+inline void BringUpLoopback() {
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    ifreq request{};
+    std::snprintf(request.ifr_name, sizeof request.ifr_name, "lo");
+    if (ioctl(s, SIOCGIFFLAGS, &request) == 0 && !(request.ifr_flags & IFF_UP)) {
+        request.ifr_flags |= IFF_UP;
+        ioctl(s, SIOCSIFFLAGS, &request);
+    }
+    close(s);
+}
+
+// A new user: an empty HOME and desktop folders of its own, and no maker's server (requests go to a closed
+// local port).
+inline void SetUpEmptyHome(const std::filesystem::path& temp) {
+    namespace fs = std::filesystem;
+    fs::create_directories(temp / "home");
+    fs::create_directories(temp / "run");
+    fs::permissions(temp / "run", fs::perms::owner_all);
+    setenv("HOME", (temp / "home").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (temp / "run").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (temp / "config").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (temp / "no-share").c_str(), 1);
+    for (const char* proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY"})
+        setenv(proxy, "http://127.0.0.1:9", 1);
+}

@@ -1,0 +1,209 @@
+// The program in real windows, used as a new user would, with the simulator of the README's demo on TCP port
+// 2222 (the test runs in a network namespace of its own, so the port is free):
+//   - the window keeps its size across a language switch and visits to pages;
+//   - Options > Service User Login opens the login dialog, in English and in Castellano (pictures);
+//   - an instrument whose subfamily nobody knows ends with an error box in the real window;
+//   - the demo: "Ethernet", Detect, 127.0.0.1, Ok: the main window shows the model.
+//   firstrun_look <folder for the pictures>
+// Exit code 0 when every step went as it should.
+#include "Desktop.h"
+
+#include "app/Ardelux40App.h"
+#include "app/Ardelux40Dlg.h"
+#include "app/MenuResources.h"
+#include "foundation/Globals.h"
+#include "foundation/Settings.h"
+#include "platform/TempFolder.h"
+#include "platform/Text.h"
+#include "ui/Backend.h"
+#include "ui/Controls.h"
+#include "ui/wx/WxBackend.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
+using namespace ax::ui;
+using namespace main_ids;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kPageBack = 991;
+constexpr int kAddress = 3872, kEthernetOk = 3857, kEthernetCancel = 3858, kLoginCancel = 3858;
+
+std::wstring Text(int n) {
+    return g_pXmlGlobalObj->GetLanguageText(n);
+}
+
+void Press(const Window& dialog, int button) {
+    Window target = dialog;
+    target.PostMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+}
+
+Window Shown(const std::wstring& title) {
+    Window found;
+    WaitUntil([&] {
+        found = FindWindow(title);
+        return found.IsValid() && found.IsWindowVisible();
+    });
+    return found;
+}
+
+// A picture of the window, taken on the ui thread; false when it is missing or blank.
+bool Picture(const Window& window, const fs::path& png) {
+    std::atomic<int> saved{0};
+    RunOnUiThread([&] { saved = ax::ui::wx::SaveScreenshot(window, png) ? 1 : 2; });
+    return WaitUntil([&] { return saved != 0; }) && saved == 1 && !ax::ui::wx::PictureLooksBlank(png);
+}
+
+// The main window's menu as a user picks it: a click on the bar's first menu opens it, `right` steps to the
+// next menus and `down` to the entries.
+void ChooseFromMenu(int right, int down) {
+    ClickInWindowNamed("Ardelux 4", 20, 12);
+    std::string keys;
+    for (int i = 0; i < right; ++i)
+        keys += " Right";
+    for (int i = 0; i < down; ++i)
+        keys += " Down";
+    Keys(keys + " Return");
+}
+
+std::string LoginFromMenu(const fs::path& folder, const std::string& language) {
+    ChooseFromMenu(1, 2); // Options > Service User Login
+    const Window login = Shown(L"Service User Login");
+    if (!login.IsValid()) return "the login dialog did not open from the menu in " + language;
+    std::this_thread::sleep_for(500ms);
+    const bool saved = Picture(login, folder / ("login_from_menu_" + language + ".png"));
+    Press(login, kLoginCancel);
+    if (!WaitUntil([&] { return !FindWindow(L"Service User Login").IsValid(); })) return "the login stayed";
+    return saved ? "" : "no picture of the login dialog";
+}
+
+std::string SizeKeptAcrossLanguageAndPages(const Window& main) {
+    const WindowGeometry before = GeometryOf("Ardelux 4");
+    ChooseFromMenu(0, 2); // Language > Castellano
+    if (!WaitUntil([] { return g_pXmlGlobalObj->LanguageName() == L"Castellano"; }))
+        return "the language did not switch";
+    for (auto [button, page] :
+         {std::pair{kResourceUpdate, L"Resource"}, std::pair{kRunQsxFile, L"Profile"}}) {
+        Press(main, button);
+        const Window shown = Shown(page);
+        if (!shown.IsValid()) return "a page did not open";
+        std::this_thread::sleep_for(300ms);
+        Press(shown, kPageBack);
+        if (!WaitUntil([&] { return main.IsWindowVisible(); }))
+            return "Back did not return to the main window";
+        std::this_thread::sleep_for(500ms);
+        const WindowGeometry after = GeometryOf("Ardelux 4");
+        if (after.width != before.width || after.height != before.height)
+            return "the main window is " + std::to_string(after.width) + "x" + std::to_string(after.height) +
+                   " after a visit, was " + std::to_string(before.width) + "x" +
+                   std::to_string(before.height);
+    }
+    return "";
+}
+
+// Ethernet, Detect, the address, Ok: returns the Ethernet dialog, or an invalid window.
+Window DetectOverEthernet(const Window& main) {
+    ComboBox ports = main.Item<ComboBox>(kPortList);
+    ports.SetCurSel(ports.FindStringExact(-1, L"Ethernet"));
+    Press(main, kDetect);
+    Window telnet = Shown(L"Ethernet");
+    if (!telnet.IsValid()) return telnet;
+    std::this_thread::sleep_for(300ms);
+    telnet.Item<IpAddressCtrl>(kAddress).SetAddress(127, 0, 0, 1);
+    Press(telnet, kEthernetOk);
+    return telnet;
+}
+
+std::string UnknownSubfamilyShowsItsBox(const Window& main, const fs::path& folder) {
+    Simulator instrument("unknown_subfamily.profile");
+    if (!instrument.Listening()) return "the simulator did not start";
+    const Window telnet = DetectOverEthernet(main);
+    if (!telnet.IsValid()) return "the Ethernet dialog did not open";
+    if (!WaitUntil([] { return VisibleWindowNamed(ax::WideToUtf8(Text(99))); }))
+        return "no box for an unknown subfamily";
+    TakeScreen(folder / "unknown_subfamily_box.png");
+    AnswerBoxNamed(ax::WideToUtf8(Text(99)));
+    if (!WaitUntil([&] { return !VisibleWindowNamed(ax::WideToUtf8(Text(99))); })) return "the box stayed";
+    if (!telnet.IsWindowVisible()) return "the Ethernet dialog closed";
+    Press(telnet, kEthernetCancel);
+    WaitUntil([&] { return !telnet.IsValid() || !telnet.IsWindowVisible(); });
+    return "";
+}
+
+std::string DemoShowsTheModel(const Window& main, const fs::path& folder) {
+    Simulator instrument("morven.profile");
+    if (!instrument.Listening()) return "the simulator did not start";
+    const Window telnet = DetectOverEthernet(main);
+    if (!telnet.IsValid()) return "the Ethernet dialog did not open";
+    const std::string detected = ax::WideToUtf8(Text(101));
+    if (!WaitUntil([&] {
+            AnswerBoxNamed(detected);
+            return main.GetDlgItemText(kModelValue) == L"MORVEN-8" &&
+                   !FindWindow(L"Ethernet").IsWindowVisible();
+        }))
+        return "the model reads \"" + ax::WideToUtf8(main.GetDlgItemText(kModelValue)) + "\"";
+    std::this_thread::sleep_for(1500ms);
+    return Picture(main, folder / "demo_main_window.png") ? "" : "no picture of the demo";
+}
+
+std::string Use(const fs::path& folder) {
+    Window main = Shown(L"Ardelux 4");
+    if (!main.IsValid() || !WaitUntil([&] { return main.GetDlgItem(kDetect).IsWindowEnabled(); }))
+        return "the main window did not come up";
+    std::this_thread::sleep_for(1s);
+    for (auto step : {+[](const Window&, const fs::path&f) { return LoginFromMenu(f, "English"); },
+                      +[](const Window&m, const fs::path&) { return SizeKeptAcrossLanguageAndPages(m); },
+                      +[](const Window&, const fs::path&f) { return LoginFromMenu(f, "Castellano"); },
+                      +[](const Window&m, const fs::path&f) { return UnknownSubfamilyShowsItsBox(m, f); },
+                      +[](const Window&m, const fs::path&f) { return DemoShowsTheModel(m, f); }}) {
+        const std::string failure = step(main, folder);
+        if (!failure.empty()) {
+            TakeScreen(folder / "firstrun_failure.png");
+            return failure + "; windows shown: " + VisibleWindowNames();
+        }
+    }
+    return "";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: firstrun_look <folder>\n");
+        return 2;
+    }
+    const fs::path folder = fs::absolute(argv[1]);
+    fs::create_directories(folder);
+    BringUpLoopback();
+    TempFolder temp;
+    SetUpEmptyHome(temp.path());
+    if (::chdir(ARDELUX_BIN) != 0) return 1;
+
+    CArdelux40App app;
+    if (!ax::ui::wx::Start(argc, argv)) {
+        std::fprintf(stderr, "firstrun_look: no display\n");
+        return 1;
+    }
+    std::string failure = "not run";
+    std::thread user([&] {
+        failure = Use(folder);
+        FindWindow(L"Ardelux 4").PostMessage(WM_CLOSE);
+    });
+    SingleInstance instance;
+    app.InitInstance({}, instance);
+    user.join();
+    ax::ui::wx::Stop();
+    if (!failure.empty()) {
+        std::fprintf(stderr, "firstrun_look: %s\n", failure.c_str());
+        return 1;
+    }
+    std::printf("firstrun_look: pictures in %s\n", folder.c_str());
+    return 0;
+}
