@@ -242,32 +242,40 @@ int32_t SerialDevice::Read(void* buffer, size_t length, size_t& got, int firstBy
     if (m_fd < 0) return win32::kInvalidHandle;
     if (length == 0) return win32::kSuccess;
     if (m_pendingAt == m_pending.size()) {
+        m_pending.clear();
+        m_pendingAt = 0;
         bool budgetFirst = budgetMs >= 0 && (firstByteMs < 0 || budgetMs < firstByteMs);
         int32_t waited = WaitInput(budgetFirst ? budgetMs : firstByteMs);
         if (waited == win32::kTimeout) return budgetFirst ? win32::kTimeout : win32::kSuccess;
         if (waited != win32::kSuccess) return waited;
-        m_pending.resize(std::max<size_t>(length, 4096));
-        m_pendingAt = 0;
-        for (;;) {
-            ssize_t n = ::read(m_fd, m_pending.data(), m_pending.size());
-            if (n > 0) {
-                m_pending.resize(static_cast<size_t>(n));
-                break;
-            }
-            m_pending.clear();
-            if (n == 0) return win32::kDeviceNotConnected; // hang-up: the device went away
-            if (errno == EINTR) {
-                m_pending.resize(std::max<size_t>(length, 4096));
-                continue;
-            }
-            if (errno == EAGAIN) return win32::kSuccess;
-            return Win32ErrorFromErrno(errno);
-        }
+    }
+    // A read returns everything that has arrived, up to the length: what an earlier read took from the
+    // device beyond its own length, and then what the device holds now.
+    if (m_pending.size() - m_pendingAt < length) {
+        int32_t error = TakeQueued(length);
+        if (error != win32::kSuccess) return error;
     }
     got = std::min(length, m_pending.size() - m_pendingAt);
     std::memcpy(buffer, m_pending.data() + m_pendingAt, got);
     m_pendingAt += got;
     return win32::kSuccess;
+}
+
+int32_t SerialDevice::TakeQueued(size_t length) {
+    m_pending.erase(0, m_pendingAt);
+    m_pendingAt = 0;
+    size_t held = m_pending.size();
+    for (;;) {
+        m_pending.resize(held + std::max<size_t>(length, 4096));
+        ssize_t n = ::read(m_fd, m_pending.data() + held, m_pending.size() - held);
+        m_pending.resize(held + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+        if (n > 0) return win32::kSuccess;
+        // End of file with nothing held: the device went away (hang-up).
+        if (n == 0) return held > 0 ? win32::kSuccess : win32::kDeviceNotConnected;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) return win32::kSuccess;
+        return held > 0 ? win32::kSuccess : Win32ErrorFromErrno(errno);
+    }
 }
 
 int32_t SerialDevice::Write(const void* data, size_t length, size_t& written, int budgetMs) {

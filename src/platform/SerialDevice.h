@@ -73,6 +73,9 @@ public:
     static int Check(const std::string& portName);
 
 private:
+    // Appends what the device holds now, without waiting, to the bytes not yet handed out.
+    int32_t TakeQueued(size_t length);
+
     int m_fd = -1;
     // Bytes taken from the device but not yet handed out: one system call brings what is queued, later reads
     // are served from here first.

@@ -15,6 +15,10 @@ struct Case {
     std::string log;  // a line Day.log must hold ("" : the operation logs nothing)
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::wstring Bool(bool b) {
     return b ? L"true" : L"false";
 }
@@ -109,6 +113,20 @@ TEST_P(EquipmentCommandsTable, ResultWireAndLog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Serial, EquipmentCommandsTable, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The good exchanges again with every answer in pieces of 3 bytes, as USB-serial adapters deliver them.
+std::vector<Case> SplitCases() {
+    std::vector<Case> split;
+    for (Case c : Cases()) {
+        if (*c.fault) continue;
+        c.fault = "split:3:1";
+        split.push_back(c);
+    }
+    return split;
+}
+
+INSTANTIATE_TEST_SUITE_P(SerialSplit, EquipmentCommandsTable, ::testing::ValuesIn(SplitCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 using EquipmentCommandsTest = LinkFixture;

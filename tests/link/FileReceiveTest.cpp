@@ -47,6 +47,16 @@ TEST_F(FileReceiveTest, TextKindAsksForConversionAndTheMorvenClassReceivesAlike)
     EXPECT_EQ(instrument.GetTranscript().FromPc(), "*?CV13t.txt\r");
 }
 
+TEST_F(FileReceiveTest, AFileInSmallPiecesArrivesByteExact) {
+    auto& instrument = Serial();
+    std::string content = MakeFile("p.bin", 3000);
+    instrument.AddFault(sim::Fault::Parse("split:3:0"));
+    CEquipmentCommands commands;
+    commands.OpenEquipmentPort(g_pXmlGlobalObj->Equipment().E_ComPort);
+    EXPECT_EQ(commands.ReceiveEquipmentFile(L"p.bin", L"01", L"B"), L"SUCCESS");
+    EXPECT_TRUE(ax::ReadWholeFile(Stored("p.bin")).value_or("") == content);
+}
+
 struct BadAnswer {
     const char* name;
     const char* fault;

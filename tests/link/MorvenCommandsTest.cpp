@@ -19,6 +19,10 @@ struct Case {
     std::string log; // "" : nothing logged
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::wstring Bool(bool b) {
     return b ? L"true" : L"false";
 }
@@ -74,6 +78,20 @@ TEST_P(MorvenCommandsTable, ResultWireAndLog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Serial, MorvenCommandsTable, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The good exchanges again with every answer in pieces of 3 bytes.
+std::vector<Case> SplitCases() {
+    std::vector<Case> split;
+    for (Case c : Cases()) {
+        if (*c.fault) continue;
+        c.fault = "split:3:1";
+        split.push_back(c);
+    }
+    return split;
+}
+
+INSTANTIATE_TEST_SUITE_P(SerialSplit, MorvenCommandsTable, ::testing::ValuesIn(SplitCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 using MorvenCommandsTest = LinkFixture;

@@ -475,11 +475,9 @@ void Session::HandleLine(const std::string& line) {
         m_silenced = true;
     } else {
         if (fired.nak) reply.ack = false;
-        Write(std::string(1, reply.ack ? kAck : kNak));
-        if (reply.ack) {
-            Write(reply.answer);
-            if (reply.then) reply.then(*this);
-        }
+        // The verdict and the answer are one stream, so a split fault cuts anywhere in it.
+        Write(std::string(1, reply.ack ? kAck : kNak) + (reply.ack ? reply.answer : std::string()));
+        if (reply.ack && reply.then) reply.then(*this);
         SendReady(fired.noXonAfter);
     }
     m_chunk = 0;
