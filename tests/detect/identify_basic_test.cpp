@@ -157,6 +157,17 @@ TEST_F(BasicDetailsTest, RefusedAccessCodeStillRunsAndLogsEveryStepThenFails) {
     EXPECT_EQ(log.find("4321"), std::string::npos);
 }
 
+TEST_F(BasicDetailsTest, AFreshInstallationSendsTheClassicAccessCodeAndNeverLogsIt) {
+    std::filesystem::copy_file(std::filesystem::path(ARDELUX_SOURCE_DIR) / "data" / "Server.xml",
+                               Program() / "Server.xml", std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(EquipmentAccessCommand(1), L"");
+    EXPECT_EQ(EquipmentAccessCommand(2), L"");
+    const std::wstring port = Instrument("name = OVIA TV QSX\nserial = 77\nid = 60.80000000.1\naccess = *5820&\n");
+    EXPECT_EQ(GetBasicDetails(window, port, 19200, Classic()), kDetailsRead);
+    EXPECT_NE(Sent().find("*5820&\r"), std::string::npos) << Sent();
+    EXPECT_EQ(Log().find("5820"), std::string::npos);
+}
+
 TEST_F(BasicDetailsTest, ProductNumberFileIsClosedEvenWhenItsReadFails) {
     const std::wstring port =
         Instrument("name = OVIA HD TV\nid = 60.00000001.1\naccess = *4321&\n", {"nak@cmd=*?RD00000009"});
