@@ -58,9 +58,13 @@ std::wstring ByteText(const uint8_t* bytes, size_t count, bool stopAtZero) {
     return text;
 }
 
-int FindTerminator(const uint8_t* block, int from, int length) {
-    for (int i = from; i + 1 < length; ++i)
-        if (block[i] == 0xFF && block[i + 1] == 0xFF) return i;
+// The offset of the FF FF that closes the 5-byte groups starting at `from`, stepping group by group so that a
+// value holding FF FF (a negative offset) is no end; -1 when the block ends first.
+int GroupsEnd(const uint8_t* block, int from, int length) {
+    for (int at = from; at + 2 <= length; at += 5) {
+        if (block[at] == 0xFF && block[at + 1] == 0xFF) return at;
+        if (at + 5 > length) return -1;
+    }
     return -1;
 }
 
@@ -222,7 +226,7 @@ bool CDataLoggerParser::ReadPlanBlock(const uint8_t* block, int length) {
     ChannelCount = block[0] | block[1] << 8;
     Kind = block[2];
 
-    int terminator = FindTerminator(block, 3, length);
+    int terminator = GroupsEnd(block, 3, length);
     if (terminator < 0) return false;
     CommonParams.clear();
     for (int at = 3; at + 5 <= terminator; at += 5) {
@@ -231,7 +235,7 @@ bool CDataLoggerParser::ReadPlanBlock(const uint8_t* block, int length) {
 
     int record = terminator + 5; // terminator and three unused bytes
     for (int r = 0; record + 16 <= length; ++r) {
-        int end = FindTerminator(block, record + 16, length);
+        int end = GroupsEnd(block, record + 16, length);
         if (end < 0) return false;
         if (r < kMaxChannels) {
             auto& channel = Channels[r];

@@ -233,6 +233,25 @@ TEST_F(BinaryFixture, PlanParametersAndBandConversion) {
     EXPECT_EQ(s.Channels[2].Band, 1);
 }
 
+TEST_F(BinaryFixture, GroupValuesHoldingFfFfDoNotEndTheirChannel) {
+    DlFile file;
+    file.common = {{4, 0xFF, 0xFF, 0, 0}};
+    DlChannel first;
+    first.name = "A";
+    first.params = {{10, 0xFF, 0xFF, 0xFF, 0xFF}, {6, 1, 0, 0, 0}}; // an offset of -1, then more
+    DlChannel second;
+    second.name = "B";
+    second.frequency = 650000;
+    file.channels = {first, second};
+    ASSERT_TRUE(Read(file.Bytes()));
+    const P& s = *store;
+    EXPECT_EQ(s.CommonParams, L"[65.53 MHz BW]");
+    EXPECT_EQ(s.ChannelParams[0], L"[65.53 MHz BW][-1 OFFSET_FREQ][SP.INV.ON]");
+    EXPECT_EQ(s.Channels[1].Name, L"B");
+    EXPECT_FLOAT_EQ(s.Channels[1].Frequency, 650000.f);
+    EXPECT_EQ(s.ChannelParamCount, 2);
+}
+
 TEST_F(BinaryFixture, PointCutShortIsDroppedAndEveryPrefixIsReadSafely) {
     DlFile file = TwoChannelFile();
     file.points.resize(1);
