@@ -157,6 +157,12 @@ void QsxInterpreter::Log(const std::wstring& text) const {
     WriteLog(MaskAccessCodes(text));
 }
 
+bool QsxInterpreter::ReadFailed(const std::istream& file, const std::wstring& path) const {
+    if (!file.bad()) return false;
+    Log(L"Error while reading the file : " + path);
+    return true;
+}
+
 bool QsxInterpreter::IsEthernetRecord() const {
     const EquipmentRecord record = CurrentEquipment();
     return !record.E_TelnetIP.empty() && record.TelnetPort != -1;
@@ -230,7 +236,7 @@ ScriptResult QsxInterpreter::RunQsxFile(std::wstring folder, std::wstring script
     }
     const std::wstring progressText = LanguageText(112);
 
-    LabelPass(script, scriptName);
+    if (!LabelPass(script, scriptName)) return 284;
     Rewind(script);
     m_lineNumber = 0;
     if (m_form == QsxForm::Morven && IsEthernetRecord()) m_links.ethernet->Open();
@@ -256,6 +262,8 @@ ScriptResult QsxInterpreter::RunQsxFile(std::wstring folder, std::wstring script
             if (*result != 9) return *result;
         }
     }
+    // A read error is no end of the file: the lines after it never ran.
+    if (ReadFailed(script, folder + scriptName)) return 284;
     script.close();
     ResetPageProgress();
     return 9;
@@ -291,6 +299,10 @@ QsxInterpreter::PrePassResult QsxInterpreter::CountHexLines(const std::wstring& 
         }
         hexName = rest.substr(0, nameEnd);
     }
+    if (ReadFailed(script, folder + scriptName)) {
+        result.failure = 284;
+        return result;
+    }
     if (hexName) {
         std::optional<std::filesystem::path> hexPath = ConfinedScriptFile(folder, *hexName);
         std::ifstream hex;
@@ -310,7 +322,7 @@ QsxInterpreter::PrePassResult QsxInterpreter::CountHexLines(const std::wstring& 
     return result;
 }
 
-void QsxInterpreter::LabelPass(std::istream& script, const std::wstring& scriptName) {
+bool QsxInterpreter::LabelPass(std::istream& script, const std::wstring& scriptName) {
     const bool morven = m_form == QsxForm::Morven;
     int32_t depth = 0;
     int32_t lines = 0;
@@ -339,14 +351,16 @@ void QsxInterpreter::LabelPass(std::istream& script, const std::wstring& scriptN
         m_labels.push_back({text, lines, depth});
         rows += L"\n\t\t " + std::to_wstring(lines) + L" \t\t " + std::to_wstring(depth) + L" \t \t " + text;
     }
+    if (ReadFailed(script, m_folder + scriptName)) return false;
     if (morven) {
         Log(L"Total no of line in " + scriptName + L" : " + std::to_wstring(lines));
-        return;
+        return true;
     }
     const std::wstring stars(70, L'*');
     Log(L"Total no of line in " + scriptName + L" is " + std::to_wstring(lines) +
         L"\nTotal no of Jump command: " + std::to_wstring(m_labels.size()) + L"\n" + stars +
         L"\n\t\t LINE NUMBER \t IF COUNT \t JUMP VALUE\n" + stars + rows + L"\n");
+    return true;
 }
 
 void QsxInterpreter::Jump(const std::wstring& argument, std::istream& script) {
@@ -971,6 +985,8 @@ ScriptResult QsxInterpreter::SendRecordFile(const std::wstring& argument, bool m
         ui->SetProgressText(*page, module ? moduleText : fixed);
         if (m_form != QsxForm::Telnet) ui->SetProgressPosition(*page, m_vars.progressCount);
     }
+    // The records after a read error never reached the equipment.
+    if (ReadFailed(file, m_folder + parts.file)) return 283;
     // A record that got no verdict may be missing from the equipment's image: the file is not a success.
     if (firstUnanswered != 0)
         Log(L"No answer from the equipment for the record at line no. :" + std::to_wstring(firstUnanswered));

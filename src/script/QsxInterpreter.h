@@ -89,7 +89,8 @@ private:
 
     // Runner.
     PrePassResult CountHexLines(const std::wstring& folder, const std::wstring& scriptName);
-    void LabelPass(std::istream& script, const std::wstring& scriptName);
+    // False when the script could not be read to its end.
+    bool LabelPass(std::istream& script, const std::wstring& scriptName);
     std::optional<ScriptResult> Dispatch(const std::wstring& keyword, const std::wstring& argument,
                                          std::istream& script);
     void Jump(const std::wstring& argument, std::istream& script);
@@ -165,6 +166,8 @@ private:
     ScriptLink& Link();
     std::optional<UpdatePage> Page() const; // of the mode word taken at the start of the run
     void Log(const std::wstring& text) const;
+    // True, with a log line, when a pass over `file` stopped on a read error rather than at its end.
+    bool ReadFailed(const std::istream& file, const std::wstring& path) const;
 
     const QsxForm m_form;
     FormVariables& m_vars;

@@ -2,6 +2,9 @@
 
 #include "foundation/Log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using Entries = std::vector<std::string>;
 
 namespace {
@@ -267,4 +270,55 @@ TEST_F(ScriptTest, CharTicksIsAStatementOfTheMorvenFormOnly) {
     EXPECT_TRUE(Logged("Result for CHARTICKS in seconds :2"));
     EXPECT_TRUE(Logged("Result for CHARTICKS in seconds :-1"));
     EXPECT_EQ(CArdelux40DlgShared::CommonFlag, 0) << "the Morven page reset clears the count at the end";
+}
+
+namespace {
+// Makes every later read of the open file `file` fail, as a failing disk or a vanished network share
+// would: its descriptor is pointed at a folder.
+void BreakReadsOf(const std::filesystem::path& file) {
+    const auto target = std::filesystem::canonical(file);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error) != target) continue;
+        const int folder = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::dup2(folder, std::stoi(entry.path().filename().string()));
+        ::close(folder);
+    }
+}
+} // namespace
+
+TEST_F(ScriptTest, AReadErrorEndsTheRunAsAFailure) {
+    // In the pre-pass: a script that cannot be read at all.
+    std::filesystem::create_directory(scripts / "folder.qsx");
+    CQsxScript engine;
+    EXPECT_EQ(engine.RunQsxFile(Folder(), L"folder.qsx", L""), 284);
+    EXPECT_TRUE(Logged("Error while reading the file : " + scripts.string() + "/folder.qsx")) << LogText();
+    EXPECT_TRUE(page.calls.empty());
+
+    // Part-way through the line pass: the lines after the error never run.
+    std::string script;
+    for (int i = 0; i < 2000; ++i)
+        script += "SEND *A" + std::to_string(i) + "\n";
+    link.onCall = [&](const std::wstring&) {
+        link.onCall = nullptr;
+        BreakReadsOf(scripts / "run.qsx");
+    };
+    EXPECT_EQ(Run(script), 284);
+    EXPECT_LT(link.calls.size(), 2000u);
+    EXPECT_TRUE(Logged("Error while reading the file : " + scripts.string() + "/run.qsx"));
+    EXPECT_EQ(page.Matching(L"pos=0"), std::vector<std::wstring>{}) << "a failed run does not reset the page";
+
+    // Part-way through a HEX file: the records after the error never reached the equipment.
+    std::string hex;
+    for (int i = 0; i < 2000; ++i)
+        hex += ":00000001FF\n";
+    WriteFile("fw.hex", hex);
+    link.calls.clear();
+    link.onCall = [&](const std::wstring&) {
+        link.onCall = nullptr;
+        BreakReadsOf(scripts / "fw.hex");
+    };
+    EXPECT_EQ(Run("SENDHEX fw.hex :P\n"), 283);
+    EXPECT_LT(link.calls.size(), 2000u);
+    EXPECT_TRUE(Logged("Error while reading the file : " + scripts.string() + "/fw.hex"));
 }
