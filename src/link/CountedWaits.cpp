@@ -9,6 +9,7 @@ namespace eqlink {
 
 bool WaitForXonCounted(LinkChannel& channel, int limit, int n) {
     RunWatch run;
+    channel.StopWhen(UserStop());
     for (int k = 0;; ++k) {
         if (WaitFor(channel, kXon, limit) == L"XON") return true;
         if (k > n) {
@@ -16,12 +17,13 @@ bool WaitForXonCounted(LinkChannel& channel, int limit, int n) {
             return false;
         }
         if (run.Stopped()) return false;
-        SleepMs(500);
+        SleepUnlessStopped(500);
     }
 }
 
 bool WaitForAckCounted(LinkChannel& channel, int limit, int n) {
     RunWatch run;
+    channel.StopWhen(UserStop());
     for (int k = 1;; ++k) {
         std::wstring verdict = WaitFor(channel, kAck, limit);
         if (verdict == L"ACK") return true;
@@ -30,7 +32,7 @@ bool WaitForAckCounted(LinkChannel& channel, int limit, int n) {
             return false;
         }
         if (k > n || run.Stopped()) return false;
-        SleepMs(1000);
+        SleepUnlessStopped(1000);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The counted waits of the Morven and Ethernet command classes: a wait tried many times with pauses between,
-// for the long operations of the equipment (file removal, block writes). The user's stop ends them between
-// tries.
+// for the long operations of the equipment (file removal, block writes). The user's stop ends them within a
+// fraction of a try.
 #include <string>
 
 #include "link/LinkExchange.h"

@@ -7,6 +7,7 @@
 #include "link/LinkExchange.h"
 #include "link/LinkLog.h"
 #include "link/LinkText.h"
+#include "link/RunFlags.h"
 #include "link/Serial.h"
 
 using namespace eqlink;
@@ -81,6 +82,7 @@ bool CEquipmentCommands_Morven::SendCommandCounted(const std::wstring& command) 
     std::string line = CommandLine(command);
     if (!LineFits(line, 255, command)) return false;
     SerialChannel channel;
+    channel.StopWhen(UserStop());
     if (FailureWord(Exchange(channel, line, {0, 50, 0}), kCountedRow, command)) return false;
     LogResult(command, L"Success");
     return true;
@@ -89,6 +91,7 @@ bool CEquipmentCommands_Morven::SendCommandCounted(const std::wstring& command) 
 bool CEquipmentCommands_Morven::SendBlockCounted(const uint8_t* block, int length) {
     std::string bytes(reinterpret_cast<const char*>(block), static_cast<size_t>(length) + 1);
     SerialChannel channel;
+    channel.StopWhen(UserStop());
     if (FailureWord(Exchange(channel, bytes, {0, 50, -1}), kCountedRow, BlockText(block, length)))
         return false;
     return WaitForAckCounted(120);

@@ -9,6 +9,7 @@
 #include "link/LinkExchange.h"
 #include "link/LinkLog.h"
 #include "link/LinkText.h"
+#include "link/RunFlags.h"
 #include "link/Serial.h"
 #include "link/TelnetSocket.h"
 
@@ -252,6 +253,7 @@ bool CEquipmentCommands_Telnet::SendCommandCounted(const std::wstring& command) 
     std::string line = CommandLine(command);
     if (!LineFits(line, kMaxLine, Logged(command))) return false;
     TelnetChannel channel;
+    channel.StopWhen(UserStop());
     if (FailureWord(Exchange(channel, line, {100, 20, 10}), kCountedRow, Logged(command))) return false;
     LogResult(Logged(command), L"Success");
     return true;
@@ -260,6 +262,7 @@ bool CEquipmentCommands_Telnet::SendCommandCounted(const std::wstring& command) 
 bool CEquipmentCommands_Telnet::SendBlockCounted(const uint8_t* block, int length) {
     std::string bytes(reinterpret_cast<const char*>(block), static_cast<size_t>(length) + 1);
     TelnetChannel channel;
+    channel.StopWhen(UserStop());
     if (FailureWord(Exchange(channel, bytes, {10, 20, -1}), kCountedRow, BlockText(block, length)))
         return false;
     return WaitForAckCounted(120);

@@ -9,6 +9,7 @@
 #include "link/EquipmentCommands.h"
 #include "link/LinkLog.h"
 #include "link/LinkText.h"
+#include "link/RunFlags.h"
 #include "link/Serial.h"
 #include "link/TelnetSocket.h"
 #include "platform/FileNames.h"
@@ -40,8 +41,9 @@ uint32_t FileAnswerLength(const std::string& answer) {
 
 SerialFileAnswerSource::Status SerialFileAnswerSource::Read(std::string& bytes, size_t length) {
     auto start = std::chrono::steady_clock::now();
-    bytes = SerialChannel().ReadOnce(length);
+    bytes = ReadSerial(length, RunCleared);
     if (!bytes.empty()) return Status::Data;
+    if (RunCleared()) return Status::Silence;
     auto waited =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     if (g_SerialPort.IsOpen() && waited.count() + 20 >= g_nAckTimeout.load()) return Status::Silence;
@@ -62,7 +64,7 @@ SerialFileAnswerSource::Status SerialFileAnswerSource::Read(std::string& bytes, 
 }
 
 TelnetFileAnswerSource::Status TelnetFileAnswerSource::Read(std::string& bytes, size_t length) {
-    auto r = g_TelnetSocket.ReceiveBuffer(static_cast<int>(length));
+    auto r = ReceiveTelnet(static_cast<int>(length), RunCleared);
     bytes = std::move(r.bytes);
     if (r.status == CTelnetSocket::ReceiveStatus::Data) {
         m_timeouts = 0;
@@ -85,6 +87,7 @@ StreamEnd ReceiveFileStream(FileAnswerSource& source, const StreamRules& rules, 
         ++reads;
         if (status == FileAnswerSource::Status::Lost) return StreamEnd::Incomplete;
         if (status == FileAnswerSource::Status::Silence) {
+            if (RunCleared()) return StreamEnd::Stopped;
             if (++silences >= 2) return StreamEnd::Incomplete;
             continue;
         }
@@ -122,16 +125,21 @@ std::wstring ReceiveEquipmentFileOn(LinkChannel& channel, FileAnswerSource& sour
     if (!LineFits(line, 255, request)) return L"ReceiveError";
 
     SleepMs(500);
+    channel.StopWhen(RunCleared);
+    // A wait the user's stop ended is no protocol failure: the request ends without a word.
     if (WaitFor(channel, kXon, steps.xonLimit) != L"XON") {
+        if (RunCleared()) return std::wstring();
         LogXon(request);
         return L"PROTXON";
     }
     channel.Send(line);
     if (WaitFor(channel, kXoff, steps.xoffLimit) != L"XOFF") {
+        if (RunCleared()) return std::wstring();
         LogXoff(request);
         return L"PROTXFF";
     }
     if (WaitFor(channel, kAck, steps.ackLimit) != L"ACK") {
+        if (RunCleared()) return std::wstring();
         LogNak(request);
         return L"NAK";
     }

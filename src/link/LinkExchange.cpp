@@ -25,12 +25,55 @@ void SleepUnlessStopped(int ms) {
         std::this_thread::sleep_for(std::min<steady_clock::duration>(left, milliseconds(100)));
 }
 
-int SerialChannel::TryByte(char target) {
-    g_SerialPort.SetReadTimeoutMode(target == kXon ? 3 : target == kXoff ? 0 : 4);
-    unsigned char byte = 0;
+namespace {
+
+// How often a wait that watches the user's stop looks at it.
+constexpr int kStopSliceMs = 100;
+
+int SliceOf(std::chrono::steady_clock::time_point end) {
+    using namespace std::chrono;
+    const auto left = duration_cast<milliseconds>(end - steady_clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, kStopSliceMs));
+}
+
+} // namespace
+
+std::string ReadSerial(size_t length, const std::function<bool()>& stopped) {
+    std::string buffer(length, '\0');
     uint32_t got = 0;
-    g_SerialPort.Read(&byte, 1, &got);
-    return got == 1 ? byte : -1;
+    if (!stopped) {
+        g_SerialPort.Read(buffer.data(), static_cast<uint32_t>(length), &got);
+    } else {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_SerialPort.ReadWaitMs());
+        while (g_SerialPort.Read(buffer.data(), static_cast<uint32_t>(length), &got, nullptr,
+                                 static_cast<uint32_t>(SliceOf(end))) == ax::win32::kTimeout &&
+               !stopped() && std::chrono::steady_clock::now() < end) {
+        }
+    }
+    buffer.resize(got);
+    return buffer;
+}
+
+CTelnetSocket::Received ReceiveTelnet(int maxBytes, const std::function<bool()>& stopped) {
+    if (!stopped) return g_TelnetSocket.ReceiveBuffer(maxBytes);
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(g_TelnetSocket.ReceiveTimeout());
+    for (;;) {
+        auto r = g_TelnetSocket.ReceiveBuffer(maxBytes, SliceOf(end));
+        if (r.status != CTelnetSocket::ReceiveStatus::Timeout || stopped() ||
+            std::chrono::steady_clock::now() >= end)
+            return r;
+    }
+}
+
+int TrySerialByte(char target, const std::function<bool()>& stopped) {
+    g_SerialPort.SetReadTimeoutMode(target == kXon ? 3 : target == kXoff ? 0 : 4);
+    std::string byte = ReadSerial(1, stopped);
+    return byte.size() == 1 ? static_cast<unsigned char>(byte[0]) : -1;
+}
+
+int SerialChannel::TryByte(char target) {
+    return TrySerialByte(target, StopCheck());
 }
 
 bool SerialChannel::Send(const std::string& bytes) {
@@ -40,15 +83,11 @@ bool SerialChannel::Send(const std::string& bytes) {
 }
 
 std::string SerialChannel::ReadOnce(size_t length) {
-    std::string buffer(length, '\0');
-    uint32_t got = 0;
-    g_SerialPort.Read(buffer.data(), static_cast<uint32_t>(length), &got);
-    buffer.resize(got);
-    return buffer;
+    return ReadSerial(length, StopCheck());
 }
 
 int TelnetChannel::TryByte(char) {
-    auto r = g_TelnetSocket.ReceiveBuffer(1);
+    auto r = ReceiveTelnet(1, StopCheck());
     return r.bytes.size() == 1 ? static_cast<unsigned char>(r.bytes[0]) : -1;
 }
 
@@ -57,7 +96,7 @@ bool TelnetChannel::Send(const std::string& bytes) {
 }
 
 std::string TelnetChannel::ReadOnce(size_t length) {
-    return g_TelnetSocket.ReceiveBuffer(static_cast<int>(length)).bytes;
+    return ReceiveTelnet(static_cast<int>(length), StopCheck()).bytes;
 }
 
 std::wstring WaitFor(LinkChannel& channel, char target, int limit, const std::atomic<bool>* keepRunning) {
@@ -73,7 +112,7 @@ std::wstring WaitFor(LinkChannel& channel, char target, int limit, const std::at
                 return target == kXon ? L"XON" : L"XOFF";
             }
         }
-        if (keepRunning && !keepRunning->load()) return L"ERR";
+        if ((keepRunning && !keepRunning->load()) || channel.Stopped()) return L"ERR";
     }
     return L"ERR";
 }

@@ -4,13 +4,20 @@
 // the link's way of making one try of a wait, a write and a read.
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
+
+#include "link/TelnetSocket.h"
 
 namespace eqlink {
 
 class LinkChannel {
 public:
     virtual ~LinkChannel() = default;
+    // The user's stop: when given, every try and read waits in short slices and ends early once it holds, and a
+    // wait ends after the try it cut short.
+    void StopWhen(std::function<bool()> stopped) { m_stopped = std::move(stopped); }
+    bool Stopped() const { return m_stopped && m_stopped(); }
     // One try of the wait for `target` (XON, XOFF or ACK): the byte received, or
     // -1 for none.
     virtual int TryByte(char target) = 0;
@@ -19,7 +26,20 @@ public:
     virtual bool Send(const std::string& bytes) = 0;
     // One read of at most `length` bytes, as the link delivers them.
     virtual std::string ReadOnce(size_t length) = 0;
+
+protected:
+    const std::function<bool()>& StopCheck() const { return m_stopped; }
+
+private:
+    std::function<bool()> m_stopped;
 };
+
+// One try of a serial wait for `target` (XON in read mode 3, XOFF in mode 0, ACK in mode 4): the byte, or -1.
+int TrySerialByte(char target, const std::function<bool()>& stopped);
+// One read of g_SerialPort in the read mode in force; with `stopped`, its wait ends early once that holds.
+std::string ReadSerial(size_t length, const std::function<bool()>& stopped);
+// One receive of g_TelnetSocket; with `stopped`, its wait ends early (as a time-out) once that holds.
+CTelnetSocket::Received ReceiveTelnet(int maxBytes, const std::function<bool()>& stopped);
 
 // The serial port g_SerialPort: XON tries in read mode 3, XOFF in mode 0, ACK
 // in mode 4; a wait with limit n makes n + 1 tries.
@@ -43,7 +63,7 @@ public:
 
 // "XON", "XOFF", "ACK", "NAK" or "ERR". An XON during the ACK wait ends it with
 // "ERR". `keepRunning`, when given, ends the wait with "ERR" after a failed try
-// once it is false.
+// once it is false; so does the channel's stop.
 std::wstring WaitFor(LinkChannel& channel, char target, int limit,
                      const std::atomic<bool>* keepRunning = nullptr);
 

@@ -11,6 +11,7 @@
 #include "link/LinkExchange.h"
 #include "link/LinkLog.h"
 #include "link/LinkText.h"
+#include "link/RunFlags.h"
 #include "link/Serial.h"
 #include "link/TelnetSocket.h"
 #include "platform/Files.h"
@@ -32,8 +33,8 @@ class LinkInUse : public LinkChannel {
 public:
     LinkInUse() : m_ethernet(ResourceLink::UsesEthernet()) {}
     int TryByte(char target) override {
-        if (!m_ethernet) return m_serial.TryByte(target);
-        auto r = g_TelnetSocket.ReceiveBuffer(target == kXon ? 25 : 1);
+        if (!m_ethernet) return TrySerialByte(target, StopCheck());
+        auto r = ReceiveTelnet(target == kXon ? 25 : 1, StopCheck());
         if (r.bytes.empty()) return -1;
         return target == kXon && r.bytes.find(kXon) != std::string::npos
                    ? kXon
@@ -44,8 +45,8 @@ public:
         return m_ethernet ? g_TelnetSocket.SendBytes(bytes) : m_serial.Send(bytes);
     }
     std::string ReadOnce(size_t length) override {
-        return m_ethernet ? g_TelnetSocket.ReceiveBuffer(static_cast<int>(length)).bytes
-                          : m_serial.ReadOnce(length);
+        return m_ethernet ? ReceiveTelnet(static_cast<int>(length), StopCheck()).bytes
+                          : ReadSerial(length, StopCheck());
     }
     bool Ethernet() const { return m_ethernet; }
 
@@ -57,7 +58,7 @@ private:
 // Reads until `length` bytes are in, or a read brings nothing within its time-out.
 std::string ReadFull(LinkChannel& channel, size_t length) {
     std::string bytes;
-    while (bytes.size() < length) {
+    while (bytes.size() < length && !channel.Stopped()) {
         std::string chunk = channel.ReadOnce(length - bytes.size());
         if (chunk.empty()) break;
         bytes += chunk;
@@ -340,6 +341,7 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
     std::string line = CommandLine(command);
     if (!LineFits(line, 1023, command)) return L"Error";
     LinkInUse link;
+    link.StopWhen(RunCleared);
     if (WaitFor(link, kXon, how.xonCount, &g_bSendRunning) != L"XON") {
         LogXon(command);
         return L"ErrXON";
@@ -411,6 +413,7 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
         link.Send(std::string(1, kAck));
         SleepMs(how.framePauseMs);
         std::string frame = ReadFull(link, length);
+        if (!g_bRun) continue; // the stop cut the frame short: the equipment is told at the top
         WriteLog(last
                      ? Format("Remaining Bytes Received :%d -> SUCCESS", size - static_cast<int>(file.size()))
                      : Format("Block Count Number : %d off %d -> SUCCESS", k + 1, blocks));

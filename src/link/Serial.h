@@ -66,6 +66,8 @@ public:
 
     int32_t GetLastError() const { return m_lastError; }
     int GetReadTimeoutMode() const { return m_readMode; }
+    // How long a read in the mode in force waits for its first byte.
+    int ReadWaitMs() const { return m_firstByteMs; }
 
 private:
     int32_t Done(int32_t error) { return m_lastError = error; }

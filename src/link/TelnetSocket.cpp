@@ -54,11 +54,11 @@ bool CTelnetSocket::SendBuffer(const uint8_t* data, int length) {
     return SendBytes(std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(length) + 1));
 }
 
-CTelnetSocket::Received CTelnetSocket::ReceiveBuffer(int maxBytes) {
+CTelnetSocket::Received CTelnetSocket::ReceiveBuffer(int maxBytes, int timeoutMs) {
     Received out;
     std::string buffer(static_cast<size_t>(std::max(maxBytes, 0)), '\0');
     size_t got = 0;
-    switch (m_client.Receive(buffer.data(), buffer.size(), got, m_receiveTimeoutMs)) {
+    switch (m_client.Receive(buffer.data(), buffer.size(), got, timeoutMs < 0 ? m_receiveTimeoutMs : timeoutMs)) {
     case ax::TcpClient::ReceiveStatus::Data:
         buffer.resize(got);
         out.bytes = std::move(buffer);

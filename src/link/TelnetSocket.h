@@ -25,7 +25,8 @@ public:
     bool SendBytes(const std::string& bytes);
     // One receive of at most maxBytes bytes; the text stops at the first NUL.
     std::wstring Receive(int maxBytes);
-    Received ReceiveBuffer(int maxBytes);
+    // `timeoutMs` below 0: the receive time-out.
+    Received ReceiveBuffer(int maxBytes, int timeoutMs = -1);
     // How the last Receive ended.
     ReceiveStatus LastStatus() const { return m_lastStatus; }
     void Close();

@@ -1,7 +1,10 @@
 // The resource window's operations on either link against the instrument double.
 #include <chrono>
+#include <functional>
+#include <thread>
 #include <random>
 
+#include "link/EquipmentCommandsMorven.h"
 #include "link/EquipmentCommandsTelnet.h"
 #include "link/ResourceLink.h"
 #include "LinkFixture.h"
@@ -239,5 +242,87 @@ TEST_F(ResourceLinkTest, HandshakesListsAndTheStop) {
     EXPECT_EQ(link.WaitForXonOnLink(100), L"ERR");
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
 }
+
+// An operation that waits on a silent equipment, and the result it ends with when the user stops it.
+struct StopCase {
+    const char* name;
+    const char* fault; // makes the equipment fall silent; "": the frames of a file answer never come
+    std::function<std::wstring(bool ethernet)> run;
+    std::wstring result;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::wstring Bool(bool b) {
+    return b ? L"true" : L"false";
+}
+
+std::vector<StopCase> StopCases() {
+    return {
+        {"CountedAckWait", "silence@cmd=*X",
+         [](bool ethernet) {
+             if (ethernet)
+                 g_TelnetSocket.SendBytes("*X\r");
+             else
+                 CEquipmentCommands_Morven().WriteCommand(L"*X");
+             return Bool(ethernet ? CEquipmentCommands_Telnet().WaitForAckCounted(120)
+                                  : CEquipmentCommands_Morven().WaitForAckCounted(120));
+         },
+         L"false"},
+        {"CountedCommand", "silence@cmd=*OPEN",
+         [](bool ethernet) {
+             return Bool(ethernet ? CEquipmentCommands_Telnet().SendCommandCounted(L"*OPEN /x")
+                                  : CEquipmentCommands_Morven().SendCommandCounted(L"*OPEN /x"));
+         },
+         L"false"},
+        {"FileRequest", "noverdict@cmd=*?FL",
+         [](bool ethernet) {
+             return ethernet ? CEquipmentCommands_Telnet().ReceiveEquipmentFile(L"m.bin", L"01", L"B")
+                             : CEquipmentCommands_Morven().ReceiveEquipmentFile(L"m.bin", L"01", L"B");
+         },
+         L""},
+        {"ResourceReceive", "",
+         [](bool) { return ResourceLink().Morven_DLEqToPcSending(L"*?FILE NAME=m.bin BLOCK=2048", L"", false); },
+         L"Abort"},
+    };
+}
+
+class StopOnEitherLink : public ResourceLinkTest,
+                         public ::testing::WithParamInterface<std::tuple<StopCase, bool>> {};
+
+TEST_P(StopOnEitherLink, TheUsersStopActsWithinOneReceiveTimeOut) {
+    const auto& [c, ethernet] = GetParam();
+    auto& instrument = On(ethernet);
+    MakeFile("m.bin", 50000);
+    // The time-outs a user has: every wait here would last well over a minute without the stop.
+    g_nXonTimeout = 3000;
+    g_nAckTimeout = 15000;
+    g_TelnetSocket.SetReceiveTimeout(5000);
+    if (*c.fault)
+        instrument.AddFault(sim::Fault::Parse(c.fault));
+    else
+        instrument.AddCommand({"*?FILE NAME=", true, [](sim::Session&, const sim::Request&) {
+                                   return sim::Reply{true, "*FILE SIZE=5000\r", {}};
+                               }});
+    std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        g_bRun = false;
+        g_bSendRunning = false;
+    });
+    const auto start = Clock::now();
+    EXPECT_EQ(c.run(ethernet), c.result);
+    const auto took = Clock::now() - start;
+    stopper.join();
+    EXPECT_LT(took, std::chrono::milliseconds(4000)) << DayLog();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLinks, StopOnEitherLink,
+                         ::testing::Combine(::testing::ValuesIn(StopCases()), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "Ethernet" : "Serial");
+                         });
 
 } // namespace
