@@ -1,6 +1,7 @@
 #include "server/Servlets.h"
 
 #include <cstring>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -14,12 +15,26 @@ namespace {
 
 using Variables = std::vector<std::pair<std::string, std::wstring>>;
 
+// The requests carry the login's password in their query: one log line tells, once per server address, when
+// they are not encrypted.
+void WarnUnlessHttps(const std::wstring& location) {
+    static std::mutex mutex;
+    static std::wstring warned;
+    if (ax::EqualsNoCase(std::wstring_view(location).substr(0, 8), L"https://")) return;
+    std::lock_guard lock(mutex);
+    if (location == warned) return;
+    warned = location;
+    WriteLog(L"Warning: the server address is not https; requests to the server travel unencrypted");
+}
+
 // Values are already encoded where their request says so; the client sends them in the 8-bit code page.
 std::wstring Request(const std::wstring& servletName, const Variables& variables, size_t limit) {
     Xml_GlobalObj& settings = *g_pXmlGlobalObj;
     try {
         openutils::WebForm form;
-        form.SetServer(ax::WideToAnsi(settings.GetServerValue(L"Server_Location")));
+        const std::wstring location = settings.GetServerValue(L"Server_Location");
+        WarnUnlessHttps(location);
+        form.SetServer(ax::WideToAnsi(location));
         form.SetPath(ax::WideToAnsi(settings.GetServerValue(L"Servlet_Path") + servletName));
         for (const auto& [name, value] : variables)
             form.AddVariable(name, ax::WideToAnsi(value));

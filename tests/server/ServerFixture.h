@@ -68,18 +68,22 @@ protected:
     }
 
     std::string Log() const { return ax::ReadWholeFile(data / "Log" / "Day.log").value_or(""); }
-    // The log's lines without their time stamps.
-    std::vector<std::string> LogLines() const {
+    // The log's lines without their time stamps, and without the warning that the loopback double's plain
+    // address brings (`plainWarning`).
+    std::vector<std::string> LogLines(bool plainWarning = false) const {
         std::vector<std::string> lines;
         const std::string log = Log();
         size_t start = 0;
         for (size_t end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
             std::string line = log.substr(start, end - start);
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            lines.push_back(line.substr(0, line.rfind("<-->")));
+            line = line.substr(0, line.rfind("<-->"));
+            if (plainWarning || line != kPlainWarning) lines.push_back(line);
         }
         return lines;
     }
+    static constexpr const char* kPlainWarning =
+        "Warning: the server address is not https; requests to the server travel unencrypted";
 
     TempFolder temp;
     std::filesystem::path program, data;

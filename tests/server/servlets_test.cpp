@@ -1,6 +1,7 @@
 // The servlet requests as the server receives them, and their replies.
 #include "ServerFixture.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "server/Servlets.h"
@@ -110,6 +111,21 @@ TEST_F(Servlets, UnencodedNonAsciiValueIsSentAsItsEightBitByte) {
     EXPECT_EQ(
         double_.Requests(),
         std::vector<std::string>{"/servlet/FirmwareDownloadCounter?family=TALISKA&filename=caf\xE9.zip"});
+}
+
+TEST_F(Servlets, APlainServerAddressIsWarnedOfOnceAndNoRequestIsLogged) {
+    Serve("{}");
+    ServletLogin(L"tech", L"secret-pw");
+    ServletFamilyUsbList();
+    std::vector<std::string> lines = LogLines(true);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), kPlainWarning), 1);
+    EXPECT_EQ(Log().find("secret-pw"), std::string::npos);
+    EXPECT_EQ(Log().find("TechnicianLogin"), std::string::npos);
+
+    WriteServerXml("HTTPS://127.0.0.1:" + std::to_string(RefusedPort()));
+    ServletFamilyUsbList();
+    lines = LogLines(true);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), kPlainWarning), 1);
 }
 
 } // namespace
