@@ -1,7 +1,6 @@
 #include "update/AutomaticUpdate.h"
 
 #include "app/FamilyCatalogue.h"
-#include "app/WindowPosition.h"
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
@@ -19,7 +18,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <cwctype>
 #include <filesystem>
 #include <fstream>
 
@@ -52,11 +50,6 @@ enum : int {
 };
 constexpr wchar_t kSuccess[] = L"SUCCEESS";
 constexpr wchar_t kError[] = L"ERROR";
-constexpr int kAboutCommand = 16;
-
-EquipmentRecord Record() {
-    return g_pXmlGlobalObj->Equipment();
-}
 } // namespace
 
 std::vector<std::wstring> AnswerFields(const std::wstring& answer, size_t limit) {
@@ -83,7 +76,7 @@ std::vector<std::wstring> AvailabilityFields(std::wstring answer) {
 }
 
 AutomaticUpdate::AutomaticUpdate(Window* parent)
-    : Dialog(kTemplate, parent), m_skin(*this, app::SkinVariant::Full) {}
+    : PageWindow(kTemplate, L"IDD_AUTOMATIC", kAutomaticTitle, true, parent) {}
 
 AutomaticUpdate::~AutomaticUpdate() {
     g_nDownloadAbort = 1;
@@ -92,45 +85,27 @@ AutomaticUpdate::~AutomaticUpdate() {
 }
 
 bool AutomaticUpdate::OnInitDialog() {
-    Dialog::OnInitDialog();
-    m_skin.SetUp(kTemplate, L"IDD_AUTOMATIC");
+    PageWindow::OnInitDialog();
     BindEngineControls(qsx::UpdatePage::Automatic, *this, kBar, kStatus, kProgress);
-    HandleMessage(WM_SHOWWINDOW, [this](WPARAM shown, LPARAM) {
-        OnShow(shown != 0);
-        return LRESULT(0);
-    });
-    HandleMessage(WM_MOUSELEAVE, [this](WPARAM, LPARAM) {
-        SaveWindowPosition(*this);
-        return LRESULT(0);
-    });
-    HandleCommand(kHome, [this] { Navigate(*this, kAutomaticTitle, kMainTitle, true); });
+    HandleCommand(kHome, [this] { Go(kMainTitle); });
     HandleCommand(kManual, [this] {
         WriteLog(L"Manual Update invoked from Automatic Update");
         m_worker.RequestStop();
-        Navigate(*this, kAutomaticTitle, kManualTitle, true);
+        Go(kManualTitle);
     });
     HandleCommand(kResource, [this] {
         WriteLog(L"Resource Update invoked from Automatic Update");
         m_worker.RequestStop();
-        Navigate(*this, kAutomaticTitle, kResourceTitle, true);
+        Go(kResourceTitle);
     });
-    HandleCommand(kRunQsx, [this] { Navigate(*this, kAutomaticTitle, kProfileTitle, true); });
+    HandleCommand(kRunQsx, [this] { Go(kProfileTitle); });
     HandleCommand(kTools, [this] {
         LogToolsStarted();
-        Navigate(*this, kAutomaticTitle, kToolsTitle, true);
+        Go(kToolsTitle);
     });
     ApplyStyles();
     ApplyTexts();
     return true;
-}
-
-void AutomaticUpdate::OnSysCommand(unsigned id, LPARAM lParam) {
-    if ((id & 0xFFF0) == kAboutCommand) return;
-    Dialog::OnSysCommand(id, lParam);
-}
-
-bool AutomaticUpdate::OnEraseBkgnd(DC& dc) {
-    return m_skin.EraseBackground(dc);
 }
 
 void AutomaticUpdate::ApplyStyles() {
@@ -148,31 +123,23 @@ void AutomaticUpdate::ApplyStyles() {
 }
 
 void AutomaticUpdate::ApplyTexts() {
-    const std::pair<int, int> texts[] = {
-        {kTitle, 31},   {kModelCaption, 20}, {kVersionCaption, 35}, {kFeaturesCaption, 36},
-        {kProgressCaption, 39}, {kStatusCaption, 161}, {kUpdate, 28},    {kCancel, 29},
-        {kHome, 8},     {kManual, 26},       {kResource, 27},       {kRunQsx, 464},
-        {kTools, 503}};
-    for (auto [id, text] : texts)
-        SetDlgItemText(id, Text(text));
+    SetTexts({{kTitle, 31},
+              {kModelCaption, 20},
+              {kVersionCaption, 35},
+              {kFeaturesCaption, 36},
+              {kProgressCaption, 39},
+              {kStatusCaption, 161},
+              {kUpdate, 28},
+              {kCancel, 29},
+              {kHome, 8},
+              {kManual, 26},
+              {kResource, 27},
+              {kRunQsx, 464},
+              {kTools, 503}});
     SetDlgItemText(kModel, Record().E_Name);
 }
 
-void AutomaticUpdate::InitTooltips() {
-    m_toolTips = std::make_unique<ToolTipCtrl>();
-    m_toolTips->Create(*this);
-    const std::pair<int, std::wstring> tips[] = {{kManual, Text(451)}, {kResource, Text(452)},
-                                                 {kTools, Text(453)},  {kUpdate, Text(454)},
-                                                 {kCancel, Text(457)}, {kRunQsx, Text(464)}};
-    for (const auto& [id, tip] : tips) {
-        m_toolTips->AddTool(GetDlgItem(id), tip);
-        GetDlgItem(id).SetTipText(tip);
-    }
-    m_toolTips->Activate(true);
-}
-
 void AutomaticUpdate::OnShow(bool shown) {
-    MoveToSavedPosition(*this);
     if (shown) SetWindowText(L"Ardelux 4 - " + Text(31));
     ApplyStyles();
     ApplyTexts();
@@ -190,7 +157,12 @@ void AutomaticUpdate::OnShow(bool shown) {
     SetDlgItemText(kFeatures, fields.empty() ? L"" : fields[0]);
     SetDlgItemText(kStatus, Text(82));
     GetDlgItem(kUpdate).EnableWindow(true);
-    InitTooltips();
+    SetTooltips({{kManual, Text(451)},
+                 {kResource, Text(452)},
+                 {kTools, Text(453)},
+                 {kUpdate, Text(454)},
+                 {kCancel, Text(457)},
+                 {kRunQsx, Text(464)}});
     GetDlgItem(kResource).EnableWindow(Record().E_FamilyName != L"ORVEX BOX");
 }
 
@@ -214,7 +186,7 @@ void AutomaticUpdate::SetAutomaticControls(bool enable) {
 }
 
 void AutomaticUpdate::LeaveAutomaticPage() {
-    Navigate(*this, kAutomaticTitle, kMainTitle, true);
+    Go(kMainTitle);
 }
 
 void AutomaticUpdate::GiveUp() {
@@ -377,22 +349,24 @@ void AutomaticUpdate::AutomaticUpdateWorker() {
 
     const RunOutcome outcome = OutcomeOf(qsx::UpdatePage::Automatic, code);
     if (outcome.redetect) g_bRedetectOnShow = true;
-    if (code == 9) {
-        InformationBox(*this, Text(46) + L" " + m_availableVersion + L"." + L"\n" + Text(47));
-        WriteLog(L"Automatic Update successfully completed to the version : " + m_availableVersion);
-        DeleteReminderFile(record.E_SerialNo);
-    } else if (code == 10) {
-        WriteLog(L"Automatic Update process aborted due to user interruption for the version : " +
-                 m_availableVersion);
-    } else if (!outcome.afterLeave) {
-        ErrorBox(*this, Text(outcome.text));
-        if (outcome.unknown) WriteLog(L"Unknown error found while updating");
-    }
-    SetAutomaticControls(true);
-    SetDlgItemText(kFeatures, L"");
-    SetDlgItemText(kVersion, L"");
-    if (outcome.leave) LeaveAutomaticPage();
-    if (outcome.afterLeave) ErrorBox(*this, Text(outcome.text));
+    ReportRun(
+        *this, outcome, code,
+        [&] {
+            InformationBox(*this, Text(46) + L" " + m_availableVersion + L"." + L"\n" + Text(47));
+            WriteLog(L"Automatic Update successfully completed to the version : " + m_availableVersion);
+            DeleteReminderFile(record.E_SerialNo);
+        },
+        [this] {
+            WriteLog(L"Automatic Update process aborted due to user interruption for the version : " +
+                     m_availableVersion);
+        },
+        L"Unknown error found while updating",
+        [&] {
+            SetAutomaticControls(true);
+            SetDlgItemText(kFeatures, L"");
+            SetDlgItemText(kVersion, L"");
+            if (outcome.leave) LeaveAutomaticPage();
+        });
 }
 
 std::wstring AutomaticUpdate::CreateFirmwareFolders() {
@@ -459,10 +433,7 @@ bool AutomaticUpdate::CheckUpdateFolder(const std::wstring& folder) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(ax::ToPath(folder), error)) {
         const std::wstring name = ax::FromPath(entry.path().filename());
-        std::wstring upper;
-        for (wchar_t c : name)
-            upper += static_cast<wchar_t>(std::towupper(c));
-        if (upper.find(L".INI") != std::wstring::npos) {
+        if (UpperCase(name).find(L".INI") != std::wstring::npos) {
             ini = name;
             break;
         }
@@ -482,9 +453,7 @@ bool AutomaticUpdate::CheckUpdateFolder(const std::wstring& folder) {
     bool matched = false;
     std::wstring iniId;
     for (std::string bytes; std::getline(file, bytes);) {
-        std::wstring line;
-        for (wchar_t c : ax::AnsiToWide(bytes))
-            line += static_cast<wchar_t>(std::towupper(c));
+        std::wstring line = UpperCase(ax::AnsiToWide(bytes));
         if (matched) {
             if (line.find(L"ID=") == std::wstring::npos) continue;
             for (size_t at; (at = line.find(L"ID=")) != std::wstring::npos;)

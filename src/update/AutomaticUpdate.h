@@ -3,7 +3,6 @@
 // the detected equipment (the availability answer arrives in g_strMode behind "Ardelux" or "Manual"); Update
 // runs the worker that asks the server for the firmware, downloads and unpacks the archive, checks the update
 // folder against the equipment and hands it to the script engine.
-#include "app/CaptionSkin.h"
 #include "server/Blinker.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
@@ -21,7 +20,7 @@ std::vector<std::wstring> AnswerFields(const std::wstring& answer, size_t limit)
 // The feature text and the version of an availability answer (the part after its first "E").
 std::vector<std::wstring> AvailabilityFields(std::wstring answer);
 
-class AutomaticUpdate : public ui::Dialog {
+class AutomaticUpdate : public PageWindow {
 public:
     static constexpr int kTemplate = 130;
     explicit AutomaticUpdate(ui::Window* parent = nullptr);
@@ -36,14 +35,11 @@ protected:
     void OnOK() override { OnUpdate(); }
     void OnCancel() override { StopAutomaticUpdate(); }
     void OnClose() override { StopAutomaticUpdate(); }
-    void OnSysCommand(unsigned id, ui::LPARAM lParam) override;
-    bool OnEraseBkgnd(ui::DC& dc) override;
+    void OnShow(bool shown) override;
 
 private:
-    void OnShow(bool shown);
     void ApplyStyles();
     void ApplyTexts();
-    void InitTooltips();
     void OnUpdate();
     void StopAutomaticUpdate();
     void SetAutomaticControls(bool enable);
@@ -58,8 +54,6 @@ private:
     std::wstring UnzipFirmware();
     void GiveUp();
 
-    app::CaptionSkin m_skin;
-    std::unique_ptr<ui::ToolTipCtrl> m_toolTips;
     std::wstring m_availableVersion, m_firmwareUrl, m_firmwareFileName, m_firmwareFolder, m_zipPath;
     std::atomic<bool> m_downloadRunning{false};
     PageThread m_worker;

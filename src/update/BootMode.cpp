@@ -1,6 +1,5 @@
 #include "update/BootMode.h"
 
-#include "app/WindowPosition.h"
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
@@ -22,10 +21,10 @@ enum : int {
     kProgress = 1102,
     kStatus = 1282,
 };
-constexpr int kAboutCommand = 16;
 } // namespace
 
-CBootMode::CBootMode(Window* parent) : Dialog(kTemplate, parent), m_skin(*this, app::SkinVariant::Full) {}
+// The boot page does not use the shared position: it is shown centred and leaves without saving its own.
+CBootMode::CBootMode(Window* parent) : PageWindow(kTemplate, L"IDD_BOOTMODE", kBootTitle, false, parent) {}
 
 CBootMode::~CBootMode() {
     m_worker.Join();
@@ -33,14 +32,8 @@ CBootMode::~CBootMode() {
 }
 
 bool CBootMode::OnInitDialog() {
-    Dialog::OnInitDialog();
-    m_skin.SetUp(kTemplate, L"IDD_BOOTMODE");
+    PageWindow::OnInitDialog();
     BindEngineControls(qsx::UpdatePage::Bootmode, *this, kBar, kStatus, kProgress);
-    HandleMessage(WM_SHOWWINDOW, [this](WPARAM shown, LPARAM) {
-        ShowBootPage();
-        if (shown) SetWindowText(L"Ardelux 4 - " + Text(222));
-        return LRESULT(0);
-    });
     StyleCaption(Item<Label>(kTitle), 18, RGB(0, 0, 255));
     for (int id : {kProgressCaption, kBarCaption})
         StyleCaption(Item<Label>(id), 14, RGB(0, 0, 0), 400);
@@ -50,16 +43,7 @@ bool CBootMode::OnInitDialog() {
     return true;
 }
 
-void CBootMode::OnSysCommand(unsigned id, LPARAM lParam) {
-    if ((id & 0xFFF0) == kAboutCommand) return;
-    Dialog::OnSysCommand(id, lParam);
-}
-
-bool CBootMode::OnEraseBkgnd(DC& dc) {
-    return m_skin.EraseBackground(dc);
-}
-
-void CBootMode::ShowBootPage() {
+void CBootMode::OnShow(bool shown) {
     const EquipmentRecord record = g_pXmlGlobalObj->Equipment();
     m_equipmentName = record.E_Name;
     m_bootFolder = record.E_SerialNo;
@@ -70,6 +54,7 @@ void CBootMode::ShowBootPage() {
     SetDlgItemText(kBarCaption, Text(38));
     SetDlgItemText(kUpdate, Text(141));
     GetDlgItem(kUpdate).EnableWindow(true);
+    if (shown) SetWindowText(L"Ardelux 4 - " + Text(222));
 }
 
 void CBootMode::OnUpdate() {
@@ -98,20 +83,14 @@ void CBootMode::BootModeWorker(const std::wstring& folderName, const std::wstrin
     g_bRun = false;
     g_strMode = L"";
 
-    const RunOutcome outcome = OutcomeOf(qsx::UpdatePage::Bootmode, code);
-    if (code == 9) {
-        InformationBox(*this, Text(46) + L"\n" + Text(47));
-        WriteLog(L"BOOT mode update successfully completed");
-    } else if (code == 10) {
-        WriteLog(L"BOOT mode update process aborted due to user interruption");
-    } else if (outcome.afterLeave) {
-        ResetBootPage();
-        ErrorBox(*this, Text(outcome.text));
-    } else {
-        ErrorBox(*this, Text(outcome.text));
-        if (outcome.unknown) WriteLog(L"Unknown error found while updating");
-    }
-    ResetBootPage();
+    ReportRun(
+        *this, OutcomeOf(qsx::UpdatePage::Bootmode, code), code,
+        [this] {
+            InformationBox(*this, Text(46) + L"\n" + Text(47));
+            WriteLog(L"BOOT mode update successfully completed");
+        },
+        [] { WriteLog(L"BOOT mode update process aborted due to user interruption"); },
+        L"Unknown error found while updating", [this] { ResetBootPage(); });
     Leave();
 }
 
@@ -122,9 +101,8 @@ void CBootMode::ResetBootPage() {
     g_bRedetectOnShow = true;
 }
 
-// The boot page does not use the shared position: it was shown centred and leaves without saving its own.
 void CBootMode::Leave() {
-    Navigate(*this, kBootTitle, kMainTitle, false);
+    Go(kMainTitle, false);
 }
 
 void CBootMode::LeaveBootPage() {

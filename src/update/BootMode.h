@@ -2,7 +2,6 @@
 // The boot mode update page (template 218, lookup title "Boot"): shown by the detection when an equipment is
 // in its boot mode; Update runs the family's recovery script from its recovery folder below the program
 // folder. Every outcome ends back at the main window, which then forgets the equipment.
-#include "app/CaptionSkin.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
 #include "update/PageFrame.h"
@@ -11,7 +10,7 @@
 
 namespace ax::update {
 
-class CBootMode : public ui::Dialog {
+class CBootMode : public PageWindow {
 public:
     static constexpr int kTemplate = 218;
     explicit CBootMode(ui::Window* parent = nullptr);
@@ -22,11 +21,9 @@ protected:
     void OnOK() override { OnUpdate(); }
     void OnCancel() override {}
     void OnClose() override { LeaveBootPage(); }
-    void OnSysCommand(unsigned id, ui::LPARAM lParam) override;
-    bool OnEraseBkgnd(ui::DC& dc) override;
+    void OnShow(bool shown) override;
 
 private:
-    void ShowBootPage();
     void OnUpdate();
     // The run of one recovery; the names are the worker's own copies, taken when Update was pressed.
     void BootModeWorker(const std::wstring& folderName, const std::wstring& script);
@@ -34,7 +31,6 @@ private:
     void LeaveBootPage();
     void Leave();
 
-    app::CaptionSkin m_skin;
     std::wstring m_equipmentName, m_bootFolder, m_bootScript;
     PageThread m_worker;
 };

@@ -8,6 +8,7 @@
 #include "ui/CommonDialogs.h"
 
 #include <array>
+#include <cwctype>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -18,6 +19,17 @@ namespace ax::update {
 
 std::wstring Text(int n) {
     return g_pXmlGlobalObj ? g_pXmlGlobalObj->GetLanguageText(n) : std::wstring();
+}
+
+EquipmentRecord Record() {
+    return g_pXmlGlobalObj->Equipment();
+}
+
+std::wstring UpperCase(const std::wstring& text) {
+    std::wstring upper;
+    for (wchar_t c : text)
+        upper += static_cast<wchar_t>(std::towupper(c));
+    return upper;
 }
 
 void LogToolsStarted() {
@@ -105,6 +117,21 @@ RunOutcome OutcomeOf(qsx::UpdatePage page, qsx::ScriptResult code) {
         outcome.unknown = true;
     }
     return outcome;
+}
+
+void ReportRun(const Window& page, const RunOutcome& outcome, qsx::ScriptResult code,
+               const std::function<void()>& success, const std::function<void()>& stopped,
+               const wchar_t* unknownLine, const std::function<void()>& finish) {
+    if (code == 9) {
+        success();
+    } else if (code == 10) {
+        stopped();
+    } else if (!outcome.afterLeave) {
+        ErrorBox(page, Text(outcome.text));
+        if (outcome.unknown) WriteLog(unknownLine);
+    }
+    finish();
+    if (outcome.afterLeave) ErrorBox(page, Text(outcome.text));
 }
 
 namespace {
@@ -217,6 +244,59 @@ void PageThread::Join() {
     if (HasBackend() && GetBackend().IsUiThread())
         WaitPumping([this] { return !m_running.load(); }, std::chrono::hours(1));
     m_thread.join();
+}
+
+namespace {
+constexpr int kAboutCommand = 16;
+}
+
+PageWindow::PageWindow(int templateId, const wchar_t* templateName, const wchar_t* lookupTitle,
+                       bool sharesPosition, Window* parent)
+    : Dialog(templateId, parent), m_lookupTitle(lookupTitle), m_skin(*this, app::SkinVariant::Full),
+      m_templateName(templateName), m_sharesPosition(sharesPosition) {}
+
+bool PageWindow::OnInitDialog() {
+    Dialog::OnInitDialog();
+    m_skin.SetUp(GetTemplateId(), m_templateName);
+    HandleMessage(WM_SHOWWINDOW, [this](WPARAM shown, LPARAM) {
+        if (m_sharesPosition) MoveToSavedPosition(*this);
+        OnShow(shown != 0);
+        return LRESULT(0);
+    });
+    if (m_sharesPosition)
+        HandleMessage(WM_MOUSELEAVE, [this](WPARAM, LPARAM) {
+            SaveWindowPosition(*this);
+            return LRESULT(0);
+        });
+    return true;
+}
+
+void PageWindow::OnSysCommand(unsigned id, LPARAM lParam) {
+    if ((id & 0xFFF0) == kAboutCommand) return;
+    Dialog::OnSysCommand(id, lParam);
+}
+
+bool PageWindow::OnEraseBkgnd(DC& dc) {
+    return m_skin.EraseBackground(dc);
+}
+
+void PageWindow::Go(const std::wstring& target, bool savePosition) {
+    Navigate(*this, m_lookupTitle, target, savePosition);
+}
+
+void PageWindow::SetTexts(const std::vector<std::pair<int, int>>& texts) {
+    for (auto [id, text] : texts)
+        SetDlgItemText(id, Text(text));
+}
+
+void PageWindow::SetTooltips(const std::vector<std::pair<int, std::wstring>>& tips) {
+    m_toolTips = std::make_unique<ToolTipCtrl>();
+    m_toolTips->Create(*this);
+    for (const auto& [id, tip] : tips) {
+        m_toolTips->AddTool(GetDlgItem(id), tip);
+        GetDlgItem(id).SetTipText(tip);
+    }
+    m_toolTips->Activate(true);
 }
 
 } // namespace ax::update

@@ -2,6 +2,8 @@
 // What the firmware update pages share: their lookup titles and the move between windows, the controls the
 // script engine writes while a page runs a script, the stop question, the messages for the engine's result
 // codes, and the threads each page starts (a stop request each checks at its waits and between its steps).
+#include "app/CaptionSkin.h"
+#include "foundation/Settings.h"
 #include "script/PageStatus.h"
 #include "script/QsxInterpreter.h"
 #include "ui/Controls.h"
@@ -10,8 +12,11 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace ax::update {
 
@@ -25,6 +30,10 @@ inline constexpr wchar_t kToolsTitle[] = L"Advanced utilities";
 
 // Language text n of the current language.
 std::wstring Text(int n);
+// The equipment record as detection left it.
+EquipmentRecord Record();
+// The text in upper case.
+std::wstring UpperCase(const std::wstring& text);
 // The log entry of a move to the Advanced utilities window.
 void LogToolsStarted();
 
@@ -49,6 +58,13 @@ struct RunOutcome {
     bool unknown = false;     // the catch-all: its log line too
 };
 RunOutcome OutcomeOf(qsx::UpdatePage page, qsx::ScriptResult code);
+
+// What a page shows after a run: `success` for 9, `stopped` for 10, else the error box (and `unknownLine` in the
+// log for the catch-all). `finish` (the page's reset or return) comes after the box, except for 473, whose box
+// comes after it.
+void ReportRun(const ui::Window& page, const RunOutcome& outcome, qsx::ScriptResult code,
+               const std::function<void()>& success, const std::function<void()>& stopped,
+               const wchar_t* unknownLine, const std::function<void()>& finish);
 
 // The controls of the pages that the script engine writes while g_strMode names their page.
 void BindEngineControls(qsx::UpdatePage page, ax::ui::Dialog& dialog, int bar, int status, int progress);
@@ -82,6 +98,33 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_stop{false};
+};
+
+// What every update page shares: the caption skin of its template, the show handler, the system menu's About
+// entry ignored, the moves to the other windows under its lookup title, and its texts and tool tips.
+class PageWindow : public ui::Dialog {
+protected:
+    PageWindow(int templateId, const wchar_t* templateName, const wchar_t* lookupTitle, bool sharesPosition,
+               ui::Window* parent);
+
+    bool OnInitDialog() override;
+    void OnSysCommand(unsigned id, ui::LPARAM lParam) override;
+    bool OnEraseBkgnd(ui::DC& dc) override;
+    // Runs each time the page is shown or hidden, after it moved to the shared position (pages that use it).
+    virtual void OnShow(bool shown) = 0;
+
+    // The move to the window of that title.
+    void Go(const std::wstring& target, bool savePosition = true);
+    void SetTexts(const std::vector<std::pair<int, int>>& texts);
+    void SetTooltips(const std::vector<std::pair<int, std::wstring>>& tips);
+
+    const wchar_t* const m_lookupTitle;
+
+private:
+    app::CaptionSkin m_skin;
+    const wchar_t* const m_templateName;
+    const bool m_sharesPosition;
+    std::unique_ptr<ui::ToolTipCtrl> m_toolTips;
 };
 
 } // namespace ax::update

@@ -1,8 +1,10 @@
 // What each page does with each result code of the script engine: its text, whether it returns to the main
 // window, whether the main window forgets the equipment, and whether the box follows the return.
-#include "update/PageFrame.h"
+#include "UpdateFixture.h"
 
-#include <gtest/gtest.h>
+#include "app/PageRegistry.h"
+#include "update/PageFrame.h"
+#include "update/UpdatePages.h"
 
 using ax::update::OutcomeOf;
 using qsx::UpdatePage;
@@ -47,4 +49,22 @@ TEST(ResultMessages, EveryCodeOnEveryPage) {
             EXPECT_EQ(Flags(outcome), flags) << row.code << " on page " << int(page);
         }
     }
+}
+
+// The main window's page slots make the registered update pages, hidden under their lookup titles.
+class RegisteredPages : public UpdatePageTest {};
+
+TEST_F(RegisteredPages, MainWindowSlotsHoldTheUpdatePages) {
+    ax::update::RegisterUpdatePages();
+    const std::pair<const wchar_t*, int> pages[] = {
+        {L"Automatic", 130}, {L"Manual", 134}, {L"Profile", 319}, {L"Boot", 218}};
+    for (auto [title, templateId] : pages) {
+        MainWindowPage slot;
+        drv.Run([&] { ASSERT_TRUE(slot.CreatePage(nullptr, title)); });
+        EXPECT_EQ(slot.Page().GetTemplateId(), templateId) << ax::WideToUtf8(title);
+        EXPECT_EQ(slot.GetWindowText(), title);
+        EXPECT_FALSE(slot.IsWindowVisible());
+        EXPECT_TRUE(ax::ui::FindWindow(title) == slot);
+    }
+    ClearRegisteredPages();
 }
