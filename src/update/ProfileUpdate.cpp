@@ -124,7 +124,7 @@ void ProfileUpdate::OnUpdate() {
         g_PortCombo && g_PortCombo->GetCurSel() >= 0 ? g_PortCombo->GetLBText(g_PortCombo->GetCurSel()) : L"";
     const auto startWorker = [this] { StartWorker([this] { ProfileUpdateWorker(); }); };
     if (OnEthernet(Record())) return startWorker();
-    if (selected == kSearchAllPorts || selected == kEthernet || selected.empty()) {
+    if (selected == kSearchAllPorts || selected == kEthernet) {
         SetDlgItemText(kStatus, Text(152));
         EnablePage(false);
         {
@@ -136,7 +136,7 @@ void ProfileUpdate::OnUpdate() {
         if (!g_PortCombo || g_PortCombo->GetCount() <= 2) return;
         const std::wstring port = g_PortCombo->GetLBText(1);
         g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) { r.E_ComPort = port; });
-    } else {
+    } else if (!selected.empty()) {
         g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) { r.E_ComPort = selected; });
     }
     WriteLog(L"Checking the equipment with Version Command");

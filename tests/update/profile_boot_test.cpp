@@ -5,6 +5,8 @@
 #include "update/BootMode.h"
 #include "update/ProfileUpdate.h"
 
+#include "app/SharedControls.h"
+
 using ax::update::CBootMode;
 using ax::update::ProfileUpdate;
 
@@ -153,4 +155,36 @@ TEST_F(BootPage, CloseDuringTheRunAsksAndReturnsAtOnce) {
     ASSERT_TRUE(drv.WaitFor([&] { return Logged("BOOT mode update process aborted due to user interruption"); }));
     EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Text(125) + L"\n" + Text(180)});
     EXPECT_LT(sim->Image().size(), 64u * 1024);
+}
+
+// A classic instrument on the serial port chosen in the main window's port list: the version command admits
+// it, its name is read, and the serial interpreter runs the script.
+TEST_F(UpdatePageTest, QsxFileOnTheChosenSerialPort) {
+    ProfileUpdate page;
+    Create(page, L"Profile");
+    StartInstrument();
+    const std::string port = sim->SlavePath();
+    settings->UpdateEquipment([](EquipmentRecord& r) { r.E_ComPort = L""; });
+    CComboBox ports;
+    drv.Run([&] {
+        ASSERT_TRUE(ports.Create(ax::ui::Kind::ComboBox, L"", 0, {0, 0, 80, 60}, mainWindow, 1015));
+        for (const std::wstring& entry : {std::wstring(L"USB/RS232"), ax::AnsiToWide(port), std::wstring(L"Ethernet")})
+            ports.AddString(entry);
+        ports.SetCurSel(1);
+    });
+    g_PortCombo = &ports;
+    const std::string image = RandomBytes(4 * 1024, 41);
+    const fs::path folder = UpdateFolder("SERIAL", image);
+    Show(page);
+    drv.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(folder / "upd.qsx")});
+    drv.Click(page.GetDlgItem(kProfileBrowse));
+    drv.Click(page.GetDlgItem(kProfileUpdate));
+    ASSERT_TRUE(BackAtMain()) << Log();
+    g_PortCombo = nullptr;
+    EXPECT_TRUE(sim->Image() == image);
+    EXPECT_EQ(settings->Equipment().E_ComPort, ax::AnsiToWide(port));
+    EXPECT_EQ(settings->Equipment().CommandType, 1);
+    EXPECT_TRUE(Logged("Equipment Name :")) << Log();
+    EXPECT_FALSE(Logged("MORVEN Equipment"));
+    EXPECT_EQ(BoxTexts().back(), L"upd.qsx " + Text(147) + L"\n" + Text(171));
 }
