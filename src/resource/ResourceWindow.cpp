@@ -530,10 +530,6 @@ void Resource_Update::ListEquipmentKinds() {
     EquipmentRoot = L"Equipment";
 }
 
-void Resource_Update::EqListing() {
-    Eq_CheckEquipment();
-}
-
 bool Resource_Update::Eq_CheckEquipment() {
     WriteLog(L"Eq_CheckEquipment() started...");
     EnableControls(false);

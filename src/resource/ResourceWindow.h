@@ -84,6 +84,21 @@ public:
     bool EnsureEquipmentDetected();
     void ListEquipmentKinds();
     void EqListing();
+    void EqListingUp();
+
+    // The classic family's listing of a kind.
+    void Taliska_EqListKind(const std::wstring& kind);
+    bool Taliska_ListKindFiles(const std::wstring& kind);
+    bool Taliska_ListFileCode(const std::wstring& query);
+    std::wstring Taliska_FindIndexFile(const std::wstring& name);
+    // The two-character file code of a kind ("Error", after its box, when the kind has none here).
+    std::wstring Taliska_FileCode(const std::wstring& kind, bool readOnly);
+
+    // The family's access command; the reply is not looked at.
+    bool CmdType();
+    // False (and a log line) for the equipment link's failure words and an empty reply.
+    static bool CheckCommandReply(const std::wstring& reply, const std::wstring& command);
+    void ReportEquipmentFailure();
 
     // Flags the worker and the user's stop share.
     std::atomic<bool> TransferRunning{false}, StopRequested{false}, BootModeFound{false};
@@ -93,6 +108,7 @@ public:
     int ServerPlaceholder = 0;
     std::vector<std::wstring> PcSelection, EqSelection;
     ax::resource::PcBrowser Pc;
+    int EqItemCount = 0;
 
 protected:
     bool OnInitDialog() override;

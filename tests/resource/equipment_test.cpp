@@ -1,6 +1,8 @@
 // The EQUIPMENT list's first level: the window detects the instrument (the simulator on a pty) with the main
 // window's identification and lists the kinds of its family; without an instrument it says so.
 #include "ResourceFixture.h"
+
+#include <algorithm>
 #include "app/Ardelux40Dlg.h"
 #include "app/WindowPosition.h"
 #include "link/Serial.h"
@@ -48,8 +50,12 @@ protected:
             items.push_back(list.GetItemText(i, 0));
         return items;
     }
-    void OpenEquipmentRoot() {
-        drv.SelectRows(page.GetDlgItem(kEquipmentList), {0});
+    void OpenEquipmentRoot() { Open(L"Equipment"); }
+    void Open(const std::wstring& item) {
+        const auto items = Items();
+        const int row = int(std::find(items.begin(), items.end(), item) - items.begin());
+        ASSERT_LT(row, int(items.size())) << ax::WideToUtf8(item);
+        drv.SelectRows(page.GetDlgItem(kEquipmentList), {row});
         drv.DoubleClick(page.GetDlgItem(kEquipmentList));
         ASSERT_TRUE(drv.WaitFor([this] { return !page.WorkerRunning(); }, std::chrono::seconds(90)));
     }
@@ -66,6 +72,9 @@ TEST_F(EquipmentTest, TheDetectedFamilysKindsFillTheList) {
     sim::Options options;
     options.profile = sim::Profile::Load(std::filesystem::path(ARDELUX_SOURCE_DIR) / "tests" / "simulator" /
                                          "profiles" / "taliska.profile");
+    options.folder = tmp.path() / "instrument";
+    for (const char* file : {"FI04/PLAN_A.CAN", "FI04/..\\UP.CAN", "FI05/PLAN_B.CAN", "FI0A/ROOF.DL"})
+        Put(options.folder / file, "plan");
     sim = sim::Simulator::OnPty(options);
     ports.port = ax::AnsiToWide(sim->SlavePath());
     ports.family = L"TALISKA";
@@ -76,6 +85,20 @@ TEST_F(EquipmentTest, TheDetectedFamilysKindsFillTheList) {
     EXPECT_EQ(CArdelux40DlgShared::CommonFlag.load(), 0);
     EXPECT_TRUE(page.GetDlgItem(kExit).IsWindowEnabled());
     EXPECT_EQ(page.GetDlgItemText(kModelName), settings.Equipment().E_Name);
+
+    Open(L"ChannelPlan");
+    EXPECT_EQ(Items(), (std::vector<std::wstring>{L"..", L"Sat", L"Ter"}));
+    Open(L"Sat");
+    EXPECT_EQ(Items(), (std::vector<std::wstring>{L"..", L"PLAN_A.CAN(R)", L"PLAN_B.CAN(RW)"}));
+    EXPECT_EQ(page.GetDlgItemText(kEquipmentFolder), L"ChannelPlan/Sat");
+    EXPECT_NE(Log().find("Name from the equipment refused : ..\\UP.CAN"), std::string::npos);
+    EXPECT_EQ(Log().find("*1234&"), std::string::npos) << "the access code is never logged";
+    Open(L"..");
+    EXPECT_EQ(Items(), (std::vector<std::wstring>{L"..", L"Ter", L"Sat"}));
+    Open(L"..");
+    EXPECT_EQ(Items(), expected);
+    Open(L"Datalogger");
+    EXPECT_EQ(Items(), (std::vector<std::wstring>{L"..", L"ROOF.DL"}));
 }
 
 TEST_F(EquipmentTest, WithoutAnInstrumentTheListStaysAtItsRoot) {

@@ -2,6 +2,7 @@
 // firmware record lines. To add a command: write a handler and add one entry to the table below.
 #include "simulator/Simulator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -88,6 +89,31 @@ Reply FileRequest(Session& s, const Request& r) {
     std::snprintf(header, sizeof(header), "%08llX", length & 0xFFFFFFFFLL);
     std::string tag = r.line.compare(0, 4, "*?CV") == 0 ? "*CV" : "*FL";
     return {true, tag + header + *content + std::string(4, '\0'), {}};
+}
+
+// The classic file list: "*?FI" + code answers the number of files of that code (two hexadecimal digits);
+// "*?FI" + code + nn (hexadecimal) the file nn: the code, its size in 8 hexadecimal digits and its name in 16
+// characters. The files of a code are those of the folder's sub-folder "FI" + code, by name.
+Reply FileList(Session& s, const Request& r) {
+    if (r.line.size() < 6 || s.options().folder.empty()) return {false, {}, {}};
+    const std::string code = r.line.substr(4, 2);
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(s.options().folder / ("FI" + code), ec))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    char number[16];
+    if (r.line.size() == 6) {
+        std::snprintf(number, sizeof(number), "%02X", static_cast<unsigned>(files.size() & 0xFF));
+        return {true, s.Answer(r.line, number), {}};
+    }
+    const size_t index = std::strtoul(r.line.substr(6).c_str(), nullptr, 16);
+    if (index >= files.size()) return {false, {}, {}};
+    std::snprintf(number, sizeof(number), "%08llX",
+                  static_cast<unsigned long long>(std::filesystem::file_size(files[index], ec)));
+    std::string name = files[index].filename().string();
+    name.resize(16, ' ');
+    return {true, s.Answer(r.line, code + number + name), {}};
 }
 
 // Morven download: the size answer, then one frame per ACK of the program (XOFF, data, check byte, XON); the
@@ -251,6 +277,7 @@ void RegisterBuiltInCommands(std::vector<CommandEntry>& table) {
         {"*RMV", true, Accept},
         {"*SB", true, Accept},
         {"*FD", true, Accept},
+        {"*?FI", true, FileList},
         {"*?FL", true, FileRequest},
         {"*?CV", true, FileRequest},
         {"*?FILE NAME=", true, MorvenDownload},
