@@ -67,8 +67,11 @@ bool Picture(const Window& window, const fs::path& png) {
 
 std::string Drive(Resource_Update& page, const fs::path& folder) {
     if (!WaitUntil([&] { return page.IsWindowVisible(); })) return "the window did not come up";
-    OnUi([&] { page.StartWorker(L"EqListing"); });
     ListCtrl equipment = page.Item<ListCtrl>(kEquipmentList);
+    OnUi([&] {
+        equipment.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        page.StartWorker(L"EqListing");
+    });
     if (!WaitUntil([&] { return !page.WorkerRunning() && equipment.GetItemCount() > 1; }))
         return "the equipment's kinds are not listed";
     OnUi([&] {
