@@ -50,6 +50,18 @@ bool AnswerBox(const std::wstring& caption) {
     return std::system(("xdotool windowfocus --sync " + id + " key Return").c_str()) == 0;
 }
 
+// Clicks into the first field of the dialog's address box and types `address` on the keyboard.
+bool TypeAddress(const Window& dialog, const std::string& address) {
+    const std::string id =
+        FirstLine("xdotool search --onlyvisible --name '^" + ax::WideToUtf8(dialog.GetWindowText()) + "$'");
+    const Rect box = dialog.GetDlgItem(3872).GetWindowRect(), client = dialog.GetWindowRect();
+    const std::string x = std::to_string(box.left - client.left + 8),
+                      y = std::to_string(box.top - client.top + 6);
+    return !id.empty() && std::system(("xdotool windowfocus --sync " + id + " mousemove --window " + id +
+                                       " " + x + " " + y + " click 1 sleep 0.3 type --delay 50 " + address)
+                                          .c_str()) == 0;
+}
+
 bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(60)) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (!done()) {
@@ -117,6 +129,8 @@ std::string Drive(const fs::path& folder, int port) {
             return main.IsValid() && main.IsWindowVisible() && main.GetDlgItem(1079).IsWindowEnabled();
         }))
         return "the main window did not come up";
+    // Before a detection the update buttons are disabled, and look it.
+    if (!Picture(main, folder / "main_window_start.png")) return "no picture of the main window at start";
     ComboBox ports = main.Item<ComboBox>(1015);
     const int ethernet = ports.FindStringExact(-1, L"Ethernet");
     if (ethernet < 0) return "no Ethernet entry in the port list";
@@ -129,7 +143,16 @@ std::string Drive(const fs::path& folder, int port) {
         }))
         return "the Ethernet dialog did not open";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    telnet.Item<IpAddressCtrl>(3872).SetAddress(127, 0, 0, 1);
+    // The user types the address in one go: "." moves on to the next field.
+    if (!TypeAddress(telnet, "127.0.0.1")) return "the address could not be typed";
+    std::uint8_t typed[4] = {};
+    const auto typedIn = [&] {
+        return telnet.Item<IpAddressCtrl>(3872).GetAddress(typed[0], typed[1], typed[2], typed[3]) == 4 &&
+               typed[0] == 127 && !typed[1] && !typed[2] && typed[3] == 1;
+    };
+    if (!WaitUntil(typedIn, std::chrono::seconds(10)))
+        return "typing 127.0.0.1 gave " + std::to_string(typed[0]) + "." + std::to_string(typed[1]) + "." +
+               std::to_string(typed[2]) + "." + std::to_string(typed[3]);
     if (!Picture(telnet, folder / "ethernet_dialog.png")) return "no picture of the Ethernet dialog";
     if (auto faults = Faults(telnet, "the Ethernet dialog"); !faults.empty()) return faults;
     Press(telnet, 3857);
@@ -204,18 +227,17 @@ int main(int argc, char** argv) {
     std::thread user([&] {
         failure = Drive(folder, instrument->Port());
         if (!failure.empty()) {
-            Window main = FindWindow(L"Ardelux 4");
-            main.PostMessage(WM_CLOSE);
+            std::fprintf(stderr, "ethernet_look: %s\n", failure.c_str());
+            // The Ethernet dialog may still run modally over the main window.
+            for (const wchar_t* title : {L"Ethernet", L"Ardelux 4"})
+                if (Window window = FindWindow(title); window.IsValid()) window.PostMessage(WM_CLOSE);
         }
     });
     SingleInstance instance;
     app.InitInstance({}, instance);
     user.join();
     ax::ui::wx::Stop();
-    if (!failure.empty()) {
-        std::fprintf(stderr, "ethernet_look: %s\n", failure.c_str());
-        return 1;
-    }
+    if (!failure.empty()) return 1;
     std::printf("ethernet_look: pictures in %s\n", folder.c_str());
     return 0;
 }

@@ -897,6 +897,18 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
                         if (!v.empty() && !v.ToLong(&value)) value = -1;
                         input::SetIpField(n, i, value < 0 ? -1 : int(std::min(value, 255L)));
                     }));
+            // "." moves on to the next field, so that an address is typed in one go.
+            f->Bind(wxEVT_KEY_DOWN, [peer, i](wxKeyEvent& e) {
+                if (e.GetKeyCode() != '.' && e.GetKeyCode() != WXK_NUMPAD_DECIMAL) {
+                    e.Skip();
+                    return;
+                }
+                if (i < 3) {
+                    wxTextCtrl* next = peer->ipFields[std::size_t(i + 1)];
+                    next->SetFocus();
+                    next->SelectAll();
+                }
+            });
             peer->ipFields.push_back(f);
             if (i < 3) new wxStaticText(box, wxID_ANY, ".", wxPoint((i + 1) * field - 5, 1));
         }

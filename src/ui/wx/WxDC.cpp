@@ -89,10 +89,16 @@ void WxDC::DoFocusRect(const Rect& r) {
 
 void WxDC::DoText(Point at, std::wstring_view text, const State& s, bool disabled, int underline) {
     dc_.SetFont(ToWx(s.font));
-    dc_.SetTextForeground(disabled ? wxColour(128, 128, 128) : ToWx(s.textColour));
     dc_.SetBackgroundMode(s.bkMode == TRANSPARENT ? wxBRUSHSTYLE_TRANSPARENT : wxBRUSHSTYLE_SOLID);
     dc_.SetTextBackground(ToWx(s.bkColour));
     const wxString t(std::wstring{text});
+    if (disabled) {
+        // The greyed state image: an etched text, a white highlight under a grey shadow.
+        dc_.SetTextForeground(*wxWHITE);
+        dc_.DrawText(t, at.x + 1, at.y + 1);
+        dc_.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    }
+    dc_.SetTextForeground(disabled ? wxColour(128, 128, 128) : ToWx(s.textColour));
     dc_.DrawText(t, at.x, at.y);
     if (underline >= 0 && underline < int(text.size())) {
         const wxSize before = dc_.GetTextExtent(t.Left(size_t(underline)));
