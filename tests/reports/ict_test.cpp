@@ -219,3 +219,102 @@ TEST_F(Ict, ObservationQuestions) {
 }
 
 } // namespace
+
+namespace {
+
+struct Ictom : Ict {
+    Ictom() {
+        const auto config = ToPath(g_strDataFolder.Get()) / "ConfigFiles";
+        std::filesystem::create_directories(config);
+        std::filesystem::copy_file(std::filesystem::path(ARDELUX_BIN) / "ConfigFiles" / "ICT_Config.xml",
+                                   config / "ICT_Config.xml");
+    }
+    // Two fibres measured at a best and a worst point of branch 1.
+    std::unique_ptr<CTdtReports> Attenuation() {
+        auto r = std::make_unique<CTdtReports>();
+        r->AttenuationTest = 1;
+        r->ChannelCount = 2;
+        r->TestPointCount = 2;
+        r->Channels[0].TuneFrequency = 1310;
+        r->Channels[1].TuneFrequency = 1550;
+        for (int p = 0; p < 2; ++p) {
+            r->SetGridText(P::Grid::Reference, p, 0, L"3.456 dB");
+            r->SetGridText(P::Grid::Level, p, 0, L"1.21 dB");
+            r->SetGridText(P::Grid::Error, p, 0, L"2.5");
+        }
+        // Values without a decimal point keep their whole number: 12 - 2 = 10, above the limit 9.5.
+        r->SetGridText(P::Grid::Reference, 0, 1, L"12 dB");
+        r->SetGridText(P::Grid::Level, 0, 1, L"2 dB");
+        r->SetGridText(P::Grid::Error, 0, 1, L"9.5");
+        r->BestList[0] = {0, L"1", best};
+        r->WorstList[0] = {1, L"1", worst};
+        r->BestCount = r->WorstCount = 1;
+        return r;
+    }
+    // Writes the report, answering its question with Done and `observation` (or "no observations").
+    int Write(CTdtReports& r, const std::wstring& path, const std::wstring* observation) {
+        int result = -2;
+        std::thread write([&] { result = r.WriteIctomPdf(1, 0, path); });
+        EXPECT_TRUE(driver_.WaitFor([&] {
+            return driver_.FindDialog(CObservationDlg::kTemplate).IsWindowVisible() && driver_.Backend().LoopRunning();
+        }));
+        const ui::Window dialog = driver_.FindDialog(CObservationDlg::kTemplate);
+        if (observation) driver_.Type(dialog.GetDlgItem(CObservationDlg::kText), *observation);
+        driver_.Click(dialog.GetDlgItem(observation ? ui::IDOK : ui::IDCANCEL));
+        write.join();
+        return result;
+    }
+    std::string PdfText(const std::wstring& path) {
+        Run("pdftotext -layout '" + ToPath(path).string() + "' '" + ToPath(path).string() + ".txt'");
+        return ReadFile(path + L".txt");
+    }
+};
+
+TEST(IctomValues, CutOneDigitAfterThePointOrKeepTheWholeNumber) {
+    struct Case {
+        const wchar_t* text;
+        float value;
+    } cases[] = {{L"3.456 dB", 3.4f}, {L"1.21", 1.2f}, {L"12 dB", 12}, {L"-0.75", -0.7f}, {L"", 0}, {L"!!", 0}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(CTdtReports::CutValue(c.text), c.value) << WideToUtf8(c.text);
+}
+
+TEST_F(Ictom, OnePageWithVerdictsAndTheObservation) {
+    auto r = Attenuation();
+    const std::wstring observation = std::wstring(135, L'a') + std::wstring(135, L'b') + std::wstring(30, L'c');
+    ASSERT_EQ(Write(*r, Out(L"o.pdf"), &observation), 0);
+    EXPECT_EQ(Run("pdfinfo '" + ToPath(Out(L"o.pdf")).string() + "' | grep -q '^Pages: *1$'"), 0);
+    const std::string text = PdfText(Out(L"o.pdf"));
+    const size_t header = text.find("Tabla ICTOM: Atenuación de la red de distribución");
+    const size_t first = text.find("1310.00");
+    const size_t second = text.find("1550.00");
+    const size_t notes = text.find("Observaciones:");
+    ASSERT_NE(header, std::string::npos) << text;
+    ASSERT_TRUE(header < first && first < second && second < notes) << text;
+    const std::string row1 = text.substr(first, text.find('\n', first) - first);
+    const std::string row2 = text.substr(second, text.find('\n', second) - second);
+    // 3.4 - 1.2 = 2.20: within the cut limit 2.5 at the best point, above the whole limit 2 at the worst.
+    EXPECT_NE(row1.find("2.20"), std::string::npos) << row1;
+    EXPECT_NE(row1.find("pasa"), std::string::npos) << row1;
+    EXPECT_NE(row1.find("Falla"), std::string::npos) << row1;
+    EXPECT_NE(row2.find("10.00"), std::string::npos) << row2;
+    EXPECT_NE(row2.find("falla"), std::string::npos) << row2;
+    const size_t a = text.find(std::string(135, 'a'), notes), b = text.find(std::string(135, 'b'), notes),
+                 c = text.find(std::string(30, 'c'), notes);
+    EXPECT_TRUE(a < b && b < c && c != std::string::npos) << text.substr(notes);
+}
+
+TEST_F(Ictom, MissingWorstPointDrawsEmptyCellsAndNoObservation) {
+    auto r = Attenuation();
+    r->WorstCount = 0;
+    r->WorstList[0].Point = 1; // stale from an earlier check
+    ASSERT_EQ(Write(*r, Out(L"w.pdf"), nullptr), 0);
+    const std::string text = PdfText(Out(L"w.pdf"));
+    EXPECT_NE(text.find("pasa"), std::string::npos);
+    EXPECT_EQ(text.find("Pasa"), std::string::npos);
+    EXPECT_EQ(text.find("Falla"), std::string::npos);
+    EXPECT_EQ(text.find("Observaciones:"), std::string::npos);
+    EXPECT_EQ(r->Observations[0], L"false");
+}
+
+} // namespace

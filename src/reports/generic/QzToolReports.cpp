@@ -13,18 +13,6 @@ namespace ax {
 
 namespace {
 
-// An empty text draws nothing, so it is left out (each drawing call has a fixed cost in the library).
-void Text(HPDF_Page page, float x, float y, const std::wstring& text) {
-    if (text.empty()) return;
-    HPDF_Page_TextOut(page, x, y, ToPdfText(text).c_str());
-}
-
-void Rule(HPDF_Page page, float x1, float y1, float x2, float y2) {
-    HPDF_Page_MoveTo(page, x1, y1);
-    HPDF_Page_LineTo(page, x2, y2);
-    HPDF_Page_Stroke(page);
-}
-
 float ColumnX(int i) {
     return 333.0f + 60.0f * i;
 }
@@ -114,13 +102,9 @@ int CQzToolReports::WriteDocument(const std::wstring& fileName, const std::wstri
     StartChannel = 0;
     RowChannels.clear();
     LabelPending = NamePrinted = false;
-    PdfDoc = HPDF_New(nullptr, nullptr);
+    PdfDoc = NewReportDocument(&OutlineRoot);
     if (!PdfDoc) return -1;
     PdfFont = HPDF_GetFont(PdfDoc, "Helvetica", nullptr);
-    HPDF_SetCompressionMode(PdfDoc, HPDF_COMP_ALL);
-    HPDF_SetPageMode(PdfDoc, HPDF_PAGE_MODE_USE_OUTLINE);
-    OutlineRoot = HPDF_CreateOutline(PdfDoc, nullptr, "Encoding list", nullptr);
-    HPDF_Outline_SetOpened(OutlineRoot, HPDF_TRUE);
     // A file without test points still gets one page (the header and the channels), since a document
     // without pages is no PDF a reader opens.
     PointGroups = std::max(1, (TestPointCount + PointsPerPage - 1) / PointsPerPage);
@@ -129,24 +113,14 @@ int CQzToolReports::WriteDocument(const std::wstring& fileName, const std::wstri
         StartChannel = 0;
         bool more = true;
         while (more) {
-            HPDF_Page page = HPDF_AddPage(PdfDoc);
-            HPDF_Page_SetWidth(page, PageWidth);
-            HPDF_Page_SetHeight(page, PageHeight);
-            HPDF_Outline entry = HPDF_CreateOutline(PdfDoc, OutlineRoot, "ISO8859-3", nullptr);
-            HPDF_Destination destination = HPDF_Page_CreateDestination(page);
-            HPDF_Destination_SetXYZ(destination, 0, HPDF_Page_GetHeight(page), 1);
-            HPDF_Outline_SetDestination(entry, destination);
-            HPDF_Page_BeginText(page);
-            HPDF_Page_MoveTextPos(page, 40, PageHeight - 50);
-            HPDF_Page_EndText(page);
+            HPDF_Page page = AddOutlinedPage(PdfDoc, OutlineRoot, PageWidth, PageHeight);
+            EmptyTextBlock(page, 40, PageHeight - 50);
             RowsOnPage = 0;
             more = all ? DrawAllPage(page, fileName) : DrawShownPage(page, fileName);
             DrawGrid(page, all);
         }
     }
-    HPDF_SetPageMode(PdfDoc, HPDF_PAGE_MODE_USE_NONE);
-    SaveResult = int(HPDF_SaveToFile(PdfDoc, ToPath(path).c_str()));
-    HPDF_Free(PdfDoc);
+    SaveResult = SaveReportDocument(PdfDoc, path);
     PdfDoc = nullptr;
     return SaveResult;
 }
@@ -157,37 +131,37 @@ void CQzToolReports::DrawHeader(HPDF_Page page, const std::wstring& fileName) {
     PdfBoldFont = HPDF_GetFont(PdfDoc, "Times-Bold", "ISO8859-3");
     HPDF_Page_SetFontAndSize(page, PdfBoldFont, 12);
     if (FirstPage) {
-        Text(page, 41, y0, L"## " + ReportText(570, L"671") + L"\t" + Stamp());
+        DrawPdfText(page, 41, y0, L"## " + ReportText(570, L"671") + L"\t" + Stamp());
         FirstPage = false;
     } else {
-        Text(page, 41, y0, ReportText(571, L"672"));
+        DrawPdfText(page, 41, y0, ReportText(571, L"672"));
     }
     PdfFont = HPDF_GetFont(PdfDoc, "Helvetica", "ISO8859-3");
     HPDF_Page_SetFontAndSize(page, PdfFont, 8);
-    Text(page, 41, y0 - 15, ReportText(235, L"336") + L" " + ReportInfo[0]);
-    Text(page, 41, y0 - 30, ReportText(278, L"379") + L" " + ReportInfo[1]);
-    Text(page, 41, y0 - 45, LanguageText(286) + L" " + ReportInfo[2]);
-    Text(page, 41, y0 - 60, ReportText(565, L"666") + L": " + fileName);
-    Text(page, 41, y0 - 75, ReportText(296, L"397") + L": " + HeaderText);
+    DrawPdfText(page, 41, y0 - 15, ReportText(235, L"336") + L" " + ReportInfo[0]);
+    DrawPdfText(page, 41, y0 - 30, ReportText(278, L"379") + L" " + ReportInfo[1]);
+    DrawPdfText(page, 41, y0 - 45, LanguageText(286) + L" " + ReportInfo[2]);
+    DrawPdfText(page, 41, y0 - 60, ReportText(565, L"666") + L": " + fileName);
+    DrawPdfText(page, 41, y0 - 75, ReportText(296, L"397") + L": " + HeaderText);
     const bool xml = Source == 2;
     if (xml) {
-        Text(page, 41, y0 - 90, L"DATE:");
-        Text(page, 41, y0 - 105, L"TIME:");
-        Text(page, 41, y0 - 120, L"GPS LATITUDE:");
-        Text(page, 41, y0 - 135, L"GPS LONGITUDE:");
+        DrawPdfText(page, 41, y0 - 90, L"DATE:");
+        DrawPdfText(page, 41, y0 - 105, L"TIME:");
+        DrawPdfText(page, 41, y0 - 120, L"GPS LATITUDE:");
+        DrawPdfText(page, 41, y0 - 135, L"GPS LONGITUDE:");
     }
     if (InfoLength != 0) {
-        Text(page, 41, y0 - (xml ? 255 : 90), L"Serial number: " + SerialNumber);
-        Text(page, 41, y0 - (xml ? 150 : 105),
+        DrawPdfText(page, 41, y0 - (xml ? 255 : 90), L"Serial number: " + SerialNumber);
+        DrawPdfText(page, 41, y0 - (xml ? 150 : 105),
              L"Date: " + std::to_wstring(Day) + L" " + MonthName + L" " + std::to_wstring(Year) + L" " +
                  std::to_wstring(Hour) + L":" + std::to_wstring(Minute));
     }
     HeadingY = 677 - XmlShift() - Shift();
-    Text(page, 41, HeadingY, ReportText(205, L"306"));
-    Text(page, 153, HeadingY, ReportText(572, L"673"));
-    Text(page, 193, HeadingY, ReportText(214, L"315") + L":");
-    Text(page, 233, HeadingY, ReportText(573, L"674"));
-    Text(page, 294, HeadingY, ReportText(574, L"675"));
+    DrawPdfText(page, 41, HeadingY, ReportText(205, L"306"));
+    DrawPdfText(page, 153, HeadingY, ReportText(572, L"673"));
+    DrawPdfText(page, 193, HeadingY, ReportText(214, L"315") + L":");
+    DrawPdfText(page, 233, HeadingY, ReportText(573, L"674"));
+    DrawPdfText(page, 294, HeadingY, ReportText(574, L"675"));
     DrawPointHeads(page);
 }
 
@@ -198,24 +172,24 @@ void CQzToolReports::DrawPointHeads(HPDF_Page page) {
     for (int i = 0; i < PointsPerPage && first + i < TestPointCount && first + i < int(TestPoints.size()); ++i) {
         const DataLoggerTestPoint& point = TestPoints[first + i];
         if (Source == 2) {
-            Text(page, ColumnX(i), 677 - d, point.Date);
-            Text(page, ColumnX(i), 662 - d, point.Time);
-            Text(page, ColumnX(i), 647 - d, point.Latitude);
-            Text(page, ColumnX(i), 632 - d, point.Longitude);
-            Text(page, ColumnX(i), 617 - d, point.Name);
+            DrawPdfText(page, ColumnX(i), 677 - d, point.Date);
+            DrawPdfText(page, ColumnX(i), 662 - d, point.Time);
+            DrawPdfText(page, ColumnX(i), 647 - d, point.Latitude);
+            DrawPdfText(page, ColumnX(i), 632 - d, point.Longitude);
+            DrawPdfText(page, ColumnX(i), 617 - d, point.Name);
         } else {
-            Text(page, 337.0f + 60.0f * i, 677 - d, point.Name);
+            DrawPdfText(page, 337.0f + 60.0f * i, 677 - d, point.Name);
         }
     }
 }
 
 void CQzToolReports::DrawValues(HPDF_Page page, int channel, int id, float y) {
-    Text(page, 193, y, GetTypeLabel(channel));
-    Text(page, 233, y, NameOfId(id));
-    Text(page, 294, y, UnitOf(channel, id));
+    DrawPdfText(page, 193, y, GetTypeLabel(channel));
+    DrawPdfText(page, 233, y, NameOfId(id));
+    DrawPdfText(page, 294, y, UnitOf(channel, id));
     const int first = PointsPerPage * (PointGroup - 1);
     for (int i = 0; i < PointsPerPage && first + i < TestPointCount; ++i)
-        Text(page, ColumnX(i), y, ValueText(channel, id, first + i));
+        DrawPdfText(page, ColumnX(i), y, ValueText(channel, id, first + i));
 }
 
 bool CQzToolReports::DrawShownPage(HPDF_Page page, const std::wstring& fileName) {
@@ -224,8 +198,8 @@ bool CQzToolReports::DrawShownPage(HPDF_Page page, const std::wstring& fileName)
     for (int c = StartChannel; c < ChannelCount && c < kChannelRecords; ++c) {
         const float y = float(top - RowHeight * RowsOnPage);
         const int id = ShownMeasurements[c];
-        Text(page, 41, y, Channels[c].Name);
-        Text(page, 153, y, FixedTwo(DisplayFrequency(c) / 1000.0));
+        DrawPdfText(page, 41, y, Channels[c].Name);
+        DrawPdfText(page, 153, y, FixedTwo(DisplayFrequency(c) / 1000.0));
         DrawValues(page, c, id, y);
         if (++RowsOnPage == RowsPerPage && c + 1 < ChannelCount) {
             StartChannel = c + 1;
@@ -259,11 +233,11 @@ bool CQzToolReports::DrawAllPage(HPDF_Page page, const std::wstring& fileName) {
             const float y = float(top - RowHeight * RowsOnPage);
             RowChannels.push_back(c);
             if (LabelPending && !NamePrinted && n == labelRow) {
-                Text(page, 44, y, Channels[c].Name);
+                DrawPdfText(page, 44, y, Channels[c].Name);
                 NamePrinted = true;
             } else if (LabelPending && NamePrinted && n > labelRow) {
                 const double frequency = DisplayFrequency(c);
-                Text(page, 137, y,
+                DrawPdfText(page, 137, y,
                      FixedTwo(AttenuationTest ? frequency : frequency / 1000.0) + (Source == 2 ? L" MHz" : L""));
                 LabelPending = false;
             }
@@ -281,23 +255,23 @@ void CQzToolReports::DrawGrid(HPDF_Page page, bool all) {
     HPDF_Page_SetLineWidth(page, 0.5);
     static constexpr int kShown[] = {152, 192, 232, 293, 331, 390, 450, 510, 565};
     static constexpr int kAll[] = {100, 191, 231, 292, 330, 390, 450, 510, 565};
-    Rule(page, 40, 762, 40, bottom);
+    DrawRule(page, 40, 762, 40, bottom);
     const int* rules = all ? kAll : kShown;
     for (int i = 0; i < 9; ++i) {
         const int x = rules[i];
         if (all && x == 100) {
             const int from = X ? 627 - d : 687 - d;
-            Rule(page, float(x), float(from), float(x), float(from - RowHeight));
+            DrawRule(page, float(x), float(from), float(x), float(from - RowHeight));
             continue;
         }
         const int from = x == 565 ? 762 : (X && i < 4) ? 627 - d : 687 - d;
-        Rule(page, float(x), float(from), float(x), bottom);
+        DrawRule(page, float(x), float(from), float(x), bottom);
     }
     const int firstDataRule = 6 + d / RowHeight + X / RowHeight;
     for (int m = 0; m <= R + firstDataRule; ++m) {
         const int k = m - firstDataRule; // the data row below this rule
         const bool insideChannel = all && k >= 1 && k < int(RowChannels.size()) && RowChannels[k - 1] == RowChannels[k];
-        Rule(page, insideChannel ? 192.0f : 40.0f, float(762 - RowHeight * m), 565, float(762 - RowHeight * m));
+        DrawRule(page, insideChannel ? 192.0f : 40.0f, float(762 - RowHeight * m), 565, float(762 - RowHeight * m));
     }
 }
 

@@ -3,6 +3,7 @@
 // points into branches (best and worst point of each branch, the amplifier's input and output points) and
 // the broadcast name of each channel, with the protocol XML exports of the installers' association.
 #include <array>
+#include <hpdf.h>
 #include <string>
 
 #include "foundation/XmlDocument.h"
@@ -40,6 +41,13 @@ public:
     // Rows of channel page k of a class of `count` channels.
     int RowsOnChannelPage(int count, int k) const;
 
+    // The attenuation report of an optical network (table 5.1.4D), one page per best point: -1 when no
+    // document could be made, else the save's result (0 written).
+    int WriteIctomPdf(int outputPoint, int inputPoint, std::wstring path);
+    // The leading number of a value text cut one character after its first "." ("3.456 dB" -> 3.4); a text
+    // without "." keeps its whole leading number.
+    static float CutValue(const std::wstring& text);
+
     // Protocol XML of a terrestrial (kind 7) or satellite (kind 5) file: 0, or the XML writer's 15 or 16.
     int WriteTerrestrialXml(std::wstring path) const;
     int WriteSatelliteXml(std::wstring path) const;
@@ -72,6 +80,17 @@ private:
     std::pair<int, int> BranchPoints(int branch) const;
     std::wstring FrequencyText(float stored) const;
     void AddBranchValues(XmlTreeNode branches, int channel, int first, int second) const;
+    void WriteIctomTable(HPDF_Page page, int j, int k);
+    void DrawIctomRules(HPDF_Page page, int k);
+    // The observations of question i under a table whose rows end at `rowBase` after `rows` rows.
+    void DrawObservations(HPDF_Page page, int i, float rowBase, int rows);
+    void UseFont(HPDF_Page page, const char* name, float size);
+
+    HPDF_Doc PdfDoc = nullptr;
+    HPDF_Font PdfFont = nullptr;
+    HPDF_Outline OutlineRoot = nullptr;
+    bool FirstPage = false, LastPointPage = false;
+    int ChannelPages = 0;
 };
 
 } // namespace ax
