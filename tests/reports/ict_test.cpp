@@ -3,6 +3,7 @@
 #include "reports/ict/BranchTypeCheck.h"
 #include "reports/ict/ObservationDlg.h"
 
+#include <functional>
 #include <thread>
 
 using namespace ax;
@@ -268,6 +269,26 @@ struct Ictom : Ict {
         Run("pdftotext -layout '" + ToPath(path).string() + "' '" + ToPath(path).string() + ".txt'");
         return ReadFile(path + L".txt");
     }
+    std::vector<std::string> PdfPages(const std::wstring& path) {
+        const std::string text = PdfText(path);
+        std::vector<std::string> pages;
+        size_t at = 0;
+        for (size_t end; (end = text.find('\f', at)) != std::string::npos; at = end + 1)
+            pages.push_back(text.substr(at, end - at));
+        return pages;
+    }
+    static std::string LineOf(const std::string& page, const std::string& word) {
+        const size_t at = page.find(word);
+        if (at == std::string::npos) return "";
+        const size_t start = page.rfind('\n', at) + 1;
+        return page.substr(start, page.find('\n', at) - start);
+    }
+    static bool InOrder(const std::string& text, std::initializer_list<const char*> words) {
+        size_t at = 0;
+        for (const char* word : words)
+            if ((at = text.find(word, at)) == std::string::npos) return false;
+        return true;
+    }
 };
 
 TEST(IctomValues, CutOneDigitAfterThePointOrKeepTheWholeNumber) {
@@ -315,6 +336,118 @@ TEST_F(Ictom, MissingWorstPointDrawsEmptyCellsAndNoObservation) {
     EXPECT_EQ(text.find("Falla"), std::string::npos);
     EXPECT_EQ(text.find("Observaciones:"), std::string::npos);
     EXPECT_EQ(r->Observations[0], L"false");
+}
+
+} // namespace
+
+namespace {
+
+struct SatellitePdf : Ictom {
+    SatellitePdf() {
+        std::filesystem::copy_file(std::filesystem::path(ARDELUX_BIN) / "ConfigFiles" / "TDT_Config.xml",
+                                   ToPath(g_strDataFolder.Get()) / "ConfigFiles" / "TDT_Config.xml");
+    }
+    // `analog` analog channels, then `digital` digital ones (every third DVB-S2), `branches` branches with a
+    // best and a worst point each. Grid texts read "P<channel>.<point>" (power), "V..." (VBER), "L..." (LBER).
+    std::unique_ptr<CTdtReports> Satellite(int analog, int digital, int branches) {
+        auto r = std::make_unique<CTdtReports>();
+        r->ChannelCount = analog + digital;
+        r->TestPointCount = 2 * branches;
+        for (int c = 0; c < r->ChannelCount; ++c) {
+            r->Channels[c].StandardWord = c < analog ? L"Anologic" : (c - analog) % 3 == 2 ? L"DVB-S2" : L"Qpsk";
+            r->Channels[c].TuneFrequency = 1000000.0f + 10000.0f * c;
+            for (int p = 0; p < r->TestPointCount; ++p) {
+                const std::wstring at = std::to_wstring(c) + L"." + std::to_wstring(p);
+                r->SetGridText(P::Grid::Power, p, c, L"P" + at);
+                r->SetGridText(P::Grid::Vber, p, c, L"V" + at);
+                r->SetGridText(P::Grid::Lber, p, c, L"L" + at);
+            }
+        }
+        for (int j = 0; j < branches; ++j) {
+            r->BestList[j] = {2 * j, std::to_wstring(j + 1), best};
+            r->WorstList[j] = {2 * j + 1, std::to_wstring(j + 1), worst};
+        }
+        r->BestCount = r->WorstCount = branches;
+        return r;
+    }
+    // Runs a writer, answering its questions in turn (Done with a text, or cancel); the prompts asked.
+    std::vector<std::wstring> Answering(const std::function<void()>& write, std::vector<const wchar_t*> answers) {
+        std::vector<std::wstring> prompts;
+        std::thread writer(write);
+        for (const wchar_t* answer : answers) {
+            EXPECT_TRUE(driver_.WaitFor([&] {
+                return driver_.FindDialog(CObservationDlg::kTemplate).IsWindowVisible() &&
+                       driver_.Backend().LoopRunning();
+            }));
+            const ui::Window dialog = driver_.FindDialog(CObservationDlg::kTemplate);
+            prompts.push_back(dialog.GetDlgItemText(CObservationDlg::kPrompt));
+            if (answer) driver_.Type(dialog.GetDlgItem(CObservationDlg::kText), answer);
+            driver_.Click(dialog.GetDlgItem(answer ? ui::IDOK : ui::IDCANCEL));
+            EXPECT_TRUE(driver_.WaitFor([&] { return !dialog.IsWindowVisible(); }));
+        }
+        writer.join();
+        return prompts;
+    }
+    int Pages(const std::wstring& path) {
+        return Run("pdfinfo '" + ToPath(path).string() + "' > '" + ToPath(path).string() + ".info'") == 0
+                   ? std::atoi(ReadFile(path + L".info").substr(ReadFile(path + L".info").find("Pages:") + 6).c_str())
+                   : -1;
+    }
+};
+
+TEST_F(SatellitePdf, PagesPerTableFollowPointAndChannelPages) {
+    struct Case {
+        bool tdt, ifTest;
+        int analog, digital, branches, pages;
+    } cases[] = {
+        {false, false, 0, 23, 5, 6 + 3}, // 4.3: 2 point pages of 3 channel pages; 4.4: one of 3
+        {false, true, 3, 23, 5, 2 + 3},  // 3.3B-b lists the analog channels
+        {false, false, 4, 0, 2, -1},     // only analog channels: no table, no file
+        {true, false, 0, 12, 9, 6 + 2},  // 4.2: 3 point pages of 2; 4.3: one of 2
+        {true, false, 2, 0, 1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.tdt ? "TDT " : "ICT ") << c.analog << "+" << c.digital);
+        auto r = Satellite(c.analog, c.digital, c.branches);
+        r->SatIfTest = c.ifTest;
+        const std::wstring path = Out(L"sat.pdf");
+        std::filesystem::remove(ToPath(path));
+        int result = -2;
+        const auto prompts = Answering(
+            [&] { result = c.tdt ? r->WriteTdtSatellitePdf(1, 0, path) : r->WriteIctSatellitePdf(1, 0, path); },
+            {nullptr, nullptr});
+        if (c.pages < 0) {
+            EXPECT_EQ(result, -1);
+            EXPECT_FALSE(std::filesystem::exists(ToPath(path)));
+        } else {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(Pages(path), c.pages);
+        }
+        ASSERT_EQ(prompts.size(), 2u);
+        EXPECT_NE(prompts[0].find(c.tdt ? L"tabla 4.2" : c.ifTest ? L"tabla 3.3B-b" : L"tabla 4.3"), std::wstring::npos);
+    }
+}
+
+TEST_F(SatellitePdf, TablesShowHeadersRowsAndObservationsInOrder) {
+    auto r = Satellite(0, 12, 5);
+    const auto prompts = Answering([&] { r->WriteIctSatellitePdf(1, 0, Out(L"t.pdf")); }, {L"Cable nuevo", L"Sin BER"});
+    const auto pages = PdfPages(Out(L"t.pdf"));
+    ASSERT_EQ(pages.size(), 2u * 2 + 2);
+    // Table 4.3: its header on the first page only; input and output powers, the best and worst of each
+    // branch, with the branch numbers over the columns.
+    EXPECT_NE(pages[0].find("Tabla 4.3: Niveles de señal de satélite"), std::string::npos) << pages[0];
+    EXPECT_NE(pages[1].find("(Continuación)"), std::string::npos);
+    const std::string row = LineOf(pages[0], "1000.00");
+    EXPECT_TRUE(InOrder(row, {"1000.00", "P0.0", "P0.1", "P0.0", "P0.2", "P0.4", "P0.6", "P0.1", "P0.3"})) << row;
+    // The last page of 4.3 (second point page, second channel page) carries its observation.
+    EXPECT_NE(pages[3].find("Observaciones:"), std::string::npos);
+    EXPECT_NE(pages[3].find("Cable nuevo"), std::string::npos);
+    EXPECT_EQ(pages[2].find("Observaciones:"), std::string::npos);
+    // Table 4.4: BER at each branch's worst point, LBER for DVB-S2 (channel 2), VBER otherwise.
+    EXPECT_NE(pages[4].find("Tabla 4.4"), std::string::npos) << pages[4];
+    EXPECT_TRUE(InOrder(LineOf(pages[4], "1020.00"), {"L2.1", "L2.3", "L2.5"}));
+    EXPECT_TRUE(InOrder(LineOf(pages[4], "1010.00"), {"V1.1", "V1.3", "V1.5"}));
+    EXPECT_NE(pages[5].find("Sin BER"), std::string::npos);
 }
 
 } // namespace

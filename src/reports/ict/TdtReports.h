@@ -11,6 +11,8 @@
 
 namespace ax {
 
+struct SatelliteTable;
+
 struct BranchPoint {
     int Point = -1; // store test point index
     std::wstring Branch; // the branch number as typed
@@ -44,6 +46,10 @@ public:
     // The attenuation report of an optical network (table 5.1.4D), one page per best point: -1 when no
     // document could be made, else the save's result (0 written).
     int WriteIctomPdf(int outputPoint, int inputPoint, std::wstring path);
+    // The satellite documents: ICT tables 4.3 (3.3B-b for an IF test) and 4.4, TDT tables 4.2 and 4.3; -1 when
+    // no table has a channel to list (no file), else the save's result.
+    int WriteIctSatellitePdf(int outputPoint, int inputPoint, std::wstring path);
+    int WriteTdtSatellitePdf(int outputPoint, int inputPoint, std::wstring path);
     // The leading number of a value text cut one character after its first "." ("3.456 dB" -> 3.4); a text
     // without "." keeps its whole leading number.
     static float CutValue(const std::wstring& text);
@@ -85,12 +91,16 @@ private:
     // The observations of question i under a table whose rows end at `rowBase` after `rows` rows.
     void DrawObservations(HPDF_Page page, int i, float rowBase, int rows);
     void UseFont(HPDF_Page page, const char* name, float size);
+    // A satellite table (its layout of SatellitePdf.cpp) over `listed` channels.
+    void PageSatelliteTable(const SatelliteTable& table, int listed, int outputPoint, int inputPoint);
+    void WriteSatelliteTable(HPDF_Page page, const SatelliteTable& table, int k, int outputPoint, int inputPoint);
+    void DrawSatelliteRules(HPDF_Page page, int kind, int k, int listed);
 
     HPDF_Doc PdfDoc = nullptr;
     HPDF_Font PdfFont = nullptr;
     HPDF_Outline OutlineRoot = nullptr;
     bool FirstPage = false, LastPointPage = false;
-    int ChannelPages = 0;
+    int ChannelPages = 0, PointCount = 0, PointPage = 0;
 };
 
 } // namespace ax
