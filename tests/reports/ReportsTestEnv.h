@@ -83,4 +83,38 @@ protected:
         return ax::WideToUtf8(ax::Utf16LeToWide(std::string_view(bytes).substr(2)));
     }
     static int Run(const std::string& command) { return std::system(command.c_str()); }
+
+    // A PDF's page count by pdfinfo (-1 when it cannot read the file).
+    static int Pages(const std::wstring& path) {
+        const std::string info = ax::ToPath(path).string() + ".info";
+        if (Run("pdfinfo '" + ax::ToPath(path).string() + "' > '" + info + "' 2>/dev/null") != 0) return -1;
+        const std::string text = ReadFile(ax::FromPath(info));
+        const size_t at = text.find("Pages:");
+        return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 6);
+    }
+    // A PDF's texts in reading order (pdftotext -layout), pages ended by form feeds.
+    static std::string PdfText(const std::wstring& path) {
+        Run("pdftotext -layout '" + ax::ToPath(path).string() + "' '" + ax::ToPath(path).string() + ".txt'");
+        return ReadFile(path + L".txt");
+    }
+    static std::vector<std::string> PagesOf(const std::string& text) {
+        std::vector<std::string> pages;
+        size_t at = 0;
+        for (size_t end; (end = text.find('\f', at)) != std::string::npos; at = end + 1)
+            pages.push_back(text.substr(at, end - at));
+        return pages;
+    }
+    static std::string LineWith(const std::string& page, const std::string& word) {
+        const size_t at = page.find(word);
+        if (at == std::string::npos) return "";
+        const size_t start = page.rfind('\n', at) + 1;
+        return page.substr(start, page.find('\n', at) - start);
+    }
+    // Whether the words stand in this order in the text.
+    static bool InOrder(const std::string& text, std::initializer_list<const char*> words) {
+        size_t at = 0;
+        for (const char* word : words)
+            if ((at = text.find(word, at)) == std::string::npos) return false;
+        return true;
+    }
 };

@@ -265,30 +265,6 @@ struct Ictom : Ict {
         write.join();
         return result;
     }
-    std::string PdfText(const std::wstring& path) {
-        Run("pdftotext -layout '" + ToPath(path).string() + "' '" + ToPath(path).string() + ".txt'");
-        return ReadFile(path + L".txt");
-    }
-    std::vector<std::string> PdfPages(const std::wstring& path) {
-        const std::string text = PdfText(path);
-        std::vector<std::string> pages;
-        size_t at = 0;
-        for (size_t end; (end = text.find('\f', at)) != std::string::npos; at = end + 1)
-            pages.push_back(text.substr(at, end - at));
-        return pages;
-    }
-    static std::string LineOf(const std::string& page, const std::string& word) {
-        const size_t at = page.find(word);
-        if (at == std::string::npos) return "";
-        const size_t start = page.rfind('\n', at) + 1;
-        return page.substr(start, page.find('\n', at) - start);
-    }
-    static bool InOrder(const std::string& text, std::initializer_list<const char*> words) {
-        size_t at = 0;
-        for (const char* word : words)
-            if ((at = text.find(word, at)) == std::string::npos) return false;
-        return true;
-    }
 };
 
 TEST(IctomValues, CutOneDigitAfterThePointOrKeepTheWholeNumber) {
@@ -388,11 +364,6 @@ struct SatellitePdf : Ictom {
         writer.join();
         return prompts;
     }
-    int Pages(const std::wstring& path) {
-        return Run("pdfinfo '" + ToPath(path).string() + "' > '" + ToPath(path).string() + ".info'") == 0
-                   ? std::atoi(ReadFile(path + L".info").substr(ReadFile(path + L".info").find("Pages:") + 6).c_str())
-                   : -1;
-    }
 };
 
 TEST_F(SatellitePdf, PagesPerTableFollowPointAndChannelPages) {
@@ -431,13 +402,13 @@ TEST_F(SatellitePdf, PagesPerTableFollowPointAndChannelPages) {
 TEST_F(SatellitePdf, TablesShowHeadersRowsAndObservationsInOrder) {
     auto r = Satellite(0, 12, 5);
     const auto prompts = Answering([&] { r->WriteIctSatellitePdf(1, 0, Out(L"t.pdf")); }, {L"Cable nuevo", L"Sin BER"});
-    const auto pages = PdfPages(Out(L"t.pdf"));
+    const auto pages = PagesOf(PdfText(Out(L"t.pdf")));
     ASSERT_EQ(pages.size(), 2u * 2 + 2);
     // Table 4.3: its header on the first page only; input and output powers, the best and worst of each
     // branch, with the branch numbers over the columns.
     EXPECT_NE(pages[0].find("Tabla 4.3: Niveles de señal de satélite"), std::string::npos) << pages[0];
     EXPECT_NE(pages[1].find("(Continuación)"), std::string::npos);
-    const std::string row = LineOf(pages[0], "1000.00");
+    const std::string row = LineWith(pages[0], "1000.00");
     EXPECT_TRUE(InOrder(row, {"1000.00", "P0.0", "P0.1", "P0.0", "P0.2", "P0.4", "P0.6", "P0.1", "P0.3"})) << row;
     // The last page of 4.3 (second point page, second channel page) carries its observation.
     EXPECT_NE(pages[3].find("Observaciones:"), std::string::npos);
@@ -445,8 +416,8 @@ TEST_F(SatellitePdf, TablesShowHeadersRowsAndObservationsInOrder) {
     EXPECT_EQ(pages[2].find("Observaciones:"), std::string::npos);
     // Table 4.4: BER at each branch's worst point, LBER for DVB-S2 (channel 2), VBER otherwise.
     EXPECT_NE(pages[4].find("Tabla 4.4"), std::string::npos) << pages[4];
-    EXPECT_TRUE(InOrder(LineOf(pages[4], "1020.00"), {"L2.1", "L2.3", "L2.5"}));
-    EXPECT_TRUE(InOrder(LineOf(pages[4], "1010.00"), {"V1.1", "V1.3", "V1.5"}));
+    EXPECT_TRUE(InOrder(LineWith(pages[4], "1020.00"), {"L2.1", "L2.3", "L2.5"}));
+    EXPECT_TRUE(InOrder(LineWith(pages[4], "1010.00"), {"V1.1", "V1.3", "V1.5"}));
     EXPECT_NE(pages[5].find("Sin BER"), std::string::npos);
 }
 

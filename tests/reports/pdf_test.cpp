@@ -1,7 +1,4 @@
 // The generic report PDF in both variants: pages counted by pdfinfo, texts and their order by pdftotext.
-#include <array>
-#include <cstdio>
-
 #include "reports/ReportsTestEnv.h"
 
 using namespace ax;
@@ -31,42 +28,6 @@ struct Pdf : ReportsTestEnv {
             }
         }
         return report;
-    }
-    int Pages(const std::wstring& path) {
-        const std::string command = "pdfinfo '" + ToPath(path).string() + "' 2>/dev/null";
-        std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-        char line[256];
-        while (pipe && fgets(line, sizeof line, pipe.get()))
-            if (std::string_view(line).starts_with("Pages:")) return std::atoi(line + 6);
-        return -1;
-    }
-    // The page texts in reading order, pages separated by form feeds.
-    std::string Text(const std::wstring& path) {
-        const std::wstring out = path + L".txt";
-        Run("pdftotext -layout '" + ToPath(path).string() + "' '" + ToPath(out).string() + "'");
-        return ReadFile(out);
-    }
-    static std::vector<std::string> PagesOf(const std::string& text) {
-        std::vector<std::string> pages;
-        size_t at = 0;
-        for (size_t end; (end = text.find('\f', at)) != std::string::npos; at = end + 1)
-            pages.push_back(text.substr(at, end - at));
-        return pages;
-    }
-    static std::string LineWith(const std::string& page, const std::string& word) {
-        const size_t at = page.find(word);
-        if (at == std::string::npos) return "";
-        const size_t start = page.rfind('\n', at) + 1;
-        return page.substr(start, page.find('\n', at) - start);
-    }
-    // Whether the words stand in this order in the text.
-    static bool InOrder(const std::string& text, std::initializer_list<const char*> words) {
-        size_t at = 0;
-        for (const char* word : words) {
-            at = text.find(word, at);
-            if (at == std::string::npos) return false;
-        }
-        return true;
     }
 };
 
@@ -104,7 +65,7 @@ TEST_F(Pdf, ShownPagesCarryHeaderHeadingsAndRowsInOrder) {
     report->Channels[1].StandardWord = L"UNKNOWN";
     const std::wstring path = Out(L"s.pdf");
     ASSERT_EQ(report->WritePdf(L"f.dl", path), 0);
-    const auto pages = PagesOf(Text(path));
+    const auto pages = PagesOf(PdfText(path));
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_TRUE(InOrder(pages[0], {"## Data Logger Report", "Identification Tower 7", "Address Calle Mayor 1",
                                    "Observations Se", "Data logger file: f.dl", "Plan: Plan A", "Channel",
@@ -128,7 +89,7 @@ TEST_F(Pdf, AllMeasurementsLabelEachChannelOnceInItsMiddleRows) {
     report->Channels[1].Present[P::LEVEL] = 1;
     const std::wstring path = Out(L"a.pdf");
     ASSERT_EQ(report->WriteAllPdf(L"f.dl", path), 0);
-    const std::string page = Text(path);
+    const std::string page = PdfText(path);
     // Four rows: the name on the second, the frequency (binary file: no unit) on the third.
     EXPECT_TRUE(InOrder(page, {"LEVEL", "VA", "POWER", "CN", "LEVEL"}));
     EXPECT_NE(LineWith(page, "CH0").find(" VA "), std::string::npos) << page;
@@ -143,14 +104,14 @@ TEST_F(Pdf, FileDetailsOfBinaryAndXmlStores) {
     auto binary = BinaryReport();
     binary->ShownMeasurements.fill(P::LEVEL);
     ASSERT_EQ(binary->WritePdf(L"run.dl", Out(L"b.pdf")), 0);
-    const std::string b = Text(Out(L"b.pdf"));
+    const std::string b = PdfText(Out(L"b.pdf"));
     EXPECT_TRUE(InOrder(b, {"Plan: PLAN1", "Serial number: SN0001", "Date: 14 December 2026 9:5", "Channel",
                             "Roof", "Hall", "C21", "E5", "X9"}))
         << b;
 
     auto xml = XmlReport();
     ASSERT_EQ(xml->WriteAllPdf(L"report.xml", Out(L"x.pdf")), 0);
-    const std::string x = Text(Out(L"x.pdf"));
+    const std::string x = PdfText(Out(L"x.pdf"));
     EXPECT_TRUE(InOrder(x, {"DATE:", "14/12/2026", "14/12/2026", "TIME:", "09:30", "10:15", "GPS LATITUDE:",
                             "40.4168", "40.5", "GPS LONGITUDE:", "-3.7038", "-3.8", "Roof", "2nd point"}))
         << x;
@@ -163,7 +124,7 @@ TEST_F(Pdf, NoTestPointsAndUnwritablePaths) {
     const std::wstring path = Out(L"n.pdf");
     EXPECT_EQ(report->WriteAllPdf(L"f.dl", path), 0);
     EXPECT_EQ(Pages(path), 1);
-    EXPECT_TRUE(InOrder(Text(path), {"## Data Logger Report", "CH0", "CH1", "CH2"}));
+    EXPECT_TRUE(InOrder(PdfText(path), {"## Data Logger Report", "CH0", "CH1", "CH2"}));
     EXPECT_NE(Store(1, 1)->WritePdf(L"f.dl", Out(L"missing/p.pdf")), 0);
     EXPECT_FALSE(std::filesystem::exists(ToPath(Out(L"missing"))));
 }
