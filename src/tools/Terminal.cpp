@@ -65,8 +65,9 @@ bool Terminal::OnInitDialog() {
         OnShow(shown != 0);
         return LRESULT(0);
     });
-    HandleMessage(kListenerEnded, [this](WPARAM, LPARAM) {
-        if (m_listener.joinable() && !m_listening) OnStop();
+    HandleMessage(kListenerEnded, [this](WPARAM session, LPARAM) {
+        // Only the running session's listener stops the page; it may still be on its way out.
+        if (session == m_session && m_listener.joinable()) OnStop();
         return LRESULT(0);
     });
     // 16 points at the screen's 96 dots per inch.
@@ -243,8 +244,9 @@ void Terminal::StartListener(bool ethernet) {
     }
     m_pause = false;
     m_listening = true;
-    m_listener = std::thread([this, ethernet] {
-        Listen(ethernet);
+    ++m_session;
+    m_listener = std::thread([this, ethernet, session = m_session] {
+        Listen(ethernet, session);
         m_listening = false;
     });
 }
@@ -264,7 +266,7 @@ void Terminal::WaitWhilePaused() {
     }
 }
 
-void Terminal::Listen(bool ethernet) {
+void Terminal::Listen(bool ethernet, unsigned session) {
     WriteLog(L"Worker thread created to listen the Serial port");
     while (!WaitForStop(0)) {
         g_bTerminalBusy = true;
@@ -276,7 +278,7 @@ void Terminal::Listen(bool ethernet) {
         if (end == LineEnd::LinkLost) {
             WriteLog(ethernet ? L"The equipment closed the Terminal's Ethernet connection"
                               : L"The Terminal's serial port is no longer available");
-            PostMessage(kListenerEnded);
+            PostMessage(kListenerEnded, session);
             break;
         }
         if (WaitForStop(100)) break;

@@ -65,7 +65,7 @@ private:
     void StartListener(bool ethernet);
     // Asks the listener to stop and waits for it (the caller closes the link it may be reading first).
     void StopListener();
-    void Listen(bool ethernet);
+    void Listen(bool ethernet, unsigned session);
     LineEnd ReadLine(bool ethernet, std::string& line);
     void ShowLine(const std::string& line);
     void SetRunningControls(bool running);
@@ -82,6 +82,7 @@ private:
 
     std::thread m_listener;
     std::atomic<bool> m_listening{false};
+    unsigned m_session = 0; // counts the listeners started, so that a late end message of an old one is ignored
     std::atomic<bool> m_pause{false};
     std::mutex m_stopLock;
     std::condition_variable m_stopWake;
