@@ -339,7 +339,9 @@ void Resource_Update::WorkerRoutine() {
         ServerToPcTransfer();
     else if (operation == L"EqListing")
         EqListing();
-    // "Pc2Eq", "Eq2Pc" and "EqDeletion" move files to and from the equipment.
+    else if (operation == L"EqDeletion")
+        EqFileDeletion();
+    // "Pc2Eq" and "Eq2Pc" move files to and from the equipment.
     EnableControls(true);
     TransferRunning = false;
     WorkerOperation.clear();

@@ -86,6 +86,13 @@ public:
     void EqListing();
     void EqListingUp();
 
+    // Deleting the selected items on the equipment ("EqDeletion").
+    void EqFileDeletion();
+    bool DeleteEquipmentFiles();
+    std::wstring Taliska_GetDeleteCommand(const std::wstring& item);
+    bool Taliska_EqDelete(const std::wstring& command, const std::wstring& name);
+    bool Morven_EqDelete(const std::wstring& mode, const std::wstring& name);
+
     // The classic family's listing of a kind.
     void Taliska_EqListKind(const std::wstring& kind);
     bool Taliska_ListKindFiles(const std::wstring& kind);
@@ -109,6 +116,7 @@ public:
     std::vector<std::wstring> PcSelection, EqSelection;
     ax::resource::PcBrowser Pc;
     int EqItemCount = 0;
+    int EqRowsRemoved = 0; // rows a deletion run has taken out of the EQUIPMENT list so far
 
 protected:
     bool OnInitDialog() override;

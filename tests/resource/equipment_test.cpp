@@ -101,6 +101,43 @@ TEST_F(EquipmentTest, TheDetectedFamilysKindsFillTheList) {
     EXPECT_EQ(Items(), (std::vector<std::wstring>{L"..", L"ROOF.DL"}));
 }
 
+TEST_F(EquipmentTest, DeletingRemovesTheRowsOfTheDeletedItemsAndStopsAtARefusal) {
+    sim::Options options;
+    options.profile = sim::Profile::Load(std::filesystem::path(ARDELUX_SOURCE_DIR) / "tests" / "simulator" /
+                                         "profiles" / "taliska.profile");
+    options.folder = tmp.path() / "instrument";
+    for (const char* file : {"FI04/A.CAN", "FI04/B.CAN", "FI05/C.CAN"})
+        Put(options.folder / file, "plan");
+    sim = sim::Simulator::OnPty(options);
+    ports.port = ax::AnsiToWide(sim->SlavePath());
+    ports.family = L"TALISKA";
+    OpenEquipmentRoot();
+    Open(L"ChannelPlan");
+    Open(L"Sat");
+    ASSERT_EQ(Items(), (std::vector<std::wstring>{L"..", L"A.CAN(R)", L"B.CAN(R)", L"C.CAN(RW)"}));
+
+    // B is refused once and deleted by a repeat: every row of a deleted item goes, and only those.
+    sim->AddFault(sim::Fault::Parse("nak@cmd=*FD04B.CAN@count=1"));
+    drv.SelectRows(page.GetDlgItem(kEquipmentList), {1, 2});
+    drv.AnswerNextBox(IDYES);
+    drv.Click(page.GetDlgItem(kDeleteFromEquipment));
+    ASSERT_TRUE(drv.WaitFor([this] { return !page.WorkerRunning(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(Items(), (std::vector<std::wstring>{L"..", L"C.CAN(RW)"}));
+    EXPECT_EQ(drv.Boxes().back().text, settings.GetLanguageText(176));
+
+    Open(L"..");
+    Open(L"Sat");
+    sim->AddFault(sim::Fault::Parse("nak@cmd=*FD04B.CAN@count=3"));
+    drv.SelectRows(page.GetDlgItem(kEquipmentList), {1, 2, 3});
+    drv.AnswerNextBox(IDYES);
+    drv.Click(page.GetDlgItem(kDeleteFromEquipment));
+    ASSERT_TRUE(drv.WaitFor([this] { return !page.WorkerRunning(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(drv.Boxes().back().text, settings.Equipment().E_Name + L" " + settings.GetLanguageText(62));
+    EXPECT_EQ(Items(), std::vector<std::wstring>{L"Equipment"});
+    const std::string log = Log();
+    EXPECT_EQ(log.find("deleted successfully  :C.CAN"), std::string::npos) << "nothing after the refusal";
+}
+
 TEST_F(EquipmentTest, WithoutAnInstrumentTheListStaysAtItsRoot) {
     OpenEquipmentRoot();
     ASSERT_FALSE(drv.Boxes().empty());
