@@ -108,6 +108,26 @@ TEST_F(WindowTest, AGeneralUserBrowsesTheFamilyAndDownloadsIntoThePcStore) {
     EXPECT_EQ(Log().find("s3cret"), std::string::npos);
 }
 
+TEST_F(WindowTest, ExitDuringADownloadStopsItAndRemovesThePartialFile) {
+    Put(tmp.path() / "slow" / "TALISKA-II" / "Sat" / "big.can", std::string(400000, 'b'));
+    ftp.emplace(tmp.path() / "slow", "reader", "s3cret", 40000);
+    UseFtp(ftp->Address(), "reader", "s3cret");
+    Open(kServerList, L"Server");
+    Open(kServerList, L"Sat");
+    drv.SelectRows(page.GetDlgItem(kServerList), {1});
+    drv.Click(page.GetDlgItem(kServerToPc));
+    const fs::path partial = Store() / "TALISKA-II" / "Sat" / "big.can";
+    ASSERT_TRUE(drv.WaitFor([&] { return fs::exists(partial) && fs::file_size(partial) > 0; }));
+    EXPECT_EQ(page.GetDlgItemText(kExit), settings.GetLanguageText(40));
+    drv.AnswerNextBox(IDYES);
+    drv.Click(page.GetDlgItem(kExit));
+    ASSERT_TRUE(drv.WaitFor([this] { return !page.WorkerRunning(); }));
+    EXPECT_FALSE(fs::exists(partial));
+    EXPECT_FALSE(page.IsWindowVisible());
+    EXPECT_EQ(Items(kServerList), std::vector<std::wstring>{L"Server"});
+    EXPECT_NE(Log().find("User aborted in Resource Update and Resource Update exited"), std::string::npos);
+}
+
 TEST_F(WindowTest, ATechnicianSeesTheFamiliesAndEveryFolderButFirmware) {
     g_bServiceUser = true;
     fs::create_directories(tmp.path() / "store" / "MORVEN");
