@@ -626,7 +626,7 @@ bool Resource_Update::IsReserved(const std::wstring& name) const {
 void Resource_Update::CreateLocalServerFolder(const std::wstring& serverPath) {
     if (!IsCleanServerPath(serverPath)) return;
     std::error_code ignored;
-    fs::create_directory(ax::ToPath(ax::resource::GetResourceRoot() + serverPath), ignored);
+    fs::create_directories(ax::ToPath(ax::resource::GetResourceRoot() + serverPath), ignored);
 }
 
 void Resource_Update::ShowFtpError(const FtpError& error) {

@@ -83,6 +83,7 @@ TEST_F(WindowTest, AGeneralUserBrowsesTheFamilyAndDownloadsIntoThePcStore) {
     Open(kServerList, L"Server");
     EXPECT_EQ(ItemSet(kServerList), (std::set<std::wstring>{L"..", L"Carrier", L"Sat"}));
     EXPECT_EQ(page.GetDlgItemText(kServerFolder), L"/TALISKA-II");
+    EXPECT_TRUE(fs::is_directory(Store() / "TALISKA-II" / "Carrier")) << "browsed folders are mirrored";
     Open(kServerList, L"Sat");
     EXPECT_EQ(ItemSet(kServerList), (std::set<std::wstring>{L"..", L"plan.can", L"second.can"}));
     EXPECT_NE(Log().find("Name from the server refused : ..\\evil.can"), std::string::npos);
@@ -91,7 +92,6 @@ TEST_F(WindowTest, AGeneralUserBrowsesTheFamilyAndDownloadsIntoThePcStore) {
     Download(L"plan.can");
     EXPECT_EQ(ax::ReadWholeFile(local), "SERVERPLAN");
     EXPECT_EQ(Items(kPcList), (std::vector<std::wstring>{L"..", L"plan.can"}));
-    EXPECT_TRUE(fs::is_directory(Store() / "TALISKA-II" / "Carrier")) << "browsed folders are mirrored";
 
     Put(local, "LOCAL");
     drv.AnswerNextBox(IDNO);
