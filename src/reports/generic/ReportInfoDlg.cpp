@@ -75,6 +75,7 @@ bool CReportInfoDlg::OnInitDialog() {
     m_load.MoveWindow(5, below, buttonWidth, buttonHeight);
     m_save.MoveWindow((tableRect.Width() - buttonWidth / 2) / 2, below, buttonWidth, buttonHeight);
     m_done.MoveWindow(tableRect.right - buttonWidth / 2 - 5, below, buttonWidth / 2, buttonHeight);
+    CenterWindow();
 
     m_editor.Create(Kind::Edit, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, Rect{0, 0, 10, 10},
                     *this, kEditor);
