@@ -1,6 +1,7 @@
 #include "app/ServerServices.h"
 
 #include "app/Ardelux40Dlg.h"
+#include "app/LogMailTools.h"
 #include "app/WindowPosition.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
@@ -56,8 +57,16 @@ void ServerServices::ServiceUserLogin(CArdelux40Dlg& window) {
 
 void ServerServices::RunEmailDialog(CArdelux40Dlg& window) {
     g_strMode = L"";
+    if (const LogMailTools tools = RegisteredLogMailTools(); tools.runDialog) {
+        tools.runDialog(window);
+        return;
+    }
     MessageBox(&window, g_pXmlGlobalObj->GetLanguageText(605), g_pXmlGlobalObj->GetLanguageText(101),
                MB_OK | MB_ICONINFORMATION);
+}
+
+void ServerServices::SendLogByEmail(CArdelux40Dlg& window) {
+    if (const LogMailTools tools = RegisteredLogMailTools(); tools.send) tools.send(window);
 }
 
 void ServerServices::ShowMessage(const std::wstring& text, const std::wstring& caption, BoxIcon icon) {

@@ -23,6 +23,7 @@ public:
     void ServiceUserLogin(CArdelux40Dlg&) override;
     // The e-mail dialog is not part of the program yet: the entry says so and nothing is sent.
     void RunEmailDialog(CArdelux40Dlg&) override;
+    void SendLogByEmail(CArdelux40Dlg&) override;
 
     void ShowMessage(const std::wstring& text, const std::wstring& caption, BoxIcon icon) override;
     void DisableControls() override;

@@ -1,6 +1,7 @@
 #include "app/Ardelux40App.h"
 #include "foundation/WinVersion.h"
 #include "resource/ResourceWindow.h"
+#include "tools/SendEmail.h"
 #include "tools/ToolsHost.h"
 #include "ui/wx/WxBackend.h"
 #include "update/UpdatePages.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     ax::update::RegisterUpdatePages();
     RegisterResourceWindow();
     RegisterToolsHost();
+    RegisterLogMail();
     CArdelux40App app;
     if (!ax::ui::wx::Start(argc, argv)) {
         std::fprintf(stderr,

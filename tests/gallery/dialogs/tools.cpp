@@ -1,7 +1,8 @@
-// The Advanced utilities window and its pages. The window borrows a main window object that is never shown.
+// The Advanced utilities window, its pages and the log e-mail dialog. The window borrows a main window object that is never shown.
 #include "app/Ardelux40Dlg.h"
 #include "Gallery.h"
 #include "tools/PendingTabPage.h"
+#include "tools/SendEmail.h"
 #include "tools/Terminal.h"
 #include "tools/ToolsHost.h"
 
@@ -15,3 +16,4 @@ CArdelux40Dlg& MainWindow() {
 GALLERY_DIALOG(261, [] { return std::make_unique<QzToolsGui>(MainWindow()); });
 GALLERY_DIALOG(264, [] { return std::make_unique<Terminal>(); });
 GALLERY_DIALOG(kPendingTabTemplate, [] { return std::make_unique<PendingTabPage>(190); });
+GALLERY_DIALOG(321, [] { return std::make_unique<Send_Email>(); });

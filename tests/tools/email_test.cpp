@@ -1,0 +1,119 @@
+// The log e-mail: the dialog's checks and hand-over, and the main window's "EMail Log" mailing the daily log
+// to a real SMTP server on loopback.
+#include "app/LogMailTools.h"
+#include "app/MainWindowFixture.h"
+#include "app/MenuResources.h"
+#include "app/ServerServices.h"
+#include "platform/Paths.h"
+#include "servers/SmtpDouble.h"
+#include "tools/SendEmail.h"
+
+#include <fstream>
+
+namespace {
+
+constexpr int kAddress = 1020, kDescription = 1084, kAddressHint = 3934, kDescriptionHint = 3935, kOk = 1000,
+              kCancel = 1001;
+
+class EmailDialogTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        Start();
+        WaitForWorkers();
+    }
+};
+
+TEST_F(EmailDialogTest, OkChecksBothFieldsAndHandsTheDescriptionOver) {
+    struct Case {
+        const wchar_t *address, *description;
+        int addressHint, descriptionHint; // 0: empty
+        bool ends;
+    } cases[] = {
+        {L"", L"", 506, 0, false},
+        {L"user@shop", L"It stops", 507, 0, false},
+        {L"user@shop.test", L"", 0, 504, false},
+        {L"user@shop.test\r\nBcc: x@y.z", L"It stops", 507, 0, false},
+        {L".@", L"It stops\r\ntwice", 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ax::WideToUtf8(c.address));
+        g_strMode = L"left from before";
+        Send_Email dialog;
+        auto run = drv.StartModal(dialog);
+        EXPECT_EQ(g_strMode.Get(), L"");
+        // Only the fields the user types in get the focus (and their check when they lose it).
+        if (*c.address) drv.Type(dialog.GetDlgItem(kAddress), c.address);
+        if (*c.description) drv.Type(dialog.GetDlgItem(kDescription), c.description);
+        drv.Click(dialog.GetDlgItem(kOk));
+        EXPECT_EQ(dialog.GetDlgItemText(kAddressHint), c.addressHint ? Text(c.addressHint) : L"");
+        EXPECT_EQ(dialog.GetDlgItemText(kDescriptionHint), c.descriptionHint ? Text(c.descriptionHint) : L"");
+        if (!c.ends) {
+            EXPECT_EQ(g_strMode.Get(), L"");
+            drv.Click(dialog.GetDlgItem(kCancel));
+        }
+        run.get();
+        EXPECT_EQ(g_strMode.Get(), c.ends ? c.description : L"");
+        if (c.ends) {
+            EXPECT_EQ(settings.GetClientValue(L"SendEmail", L"From"), c.address);
+        }
+    }
+}
+
+class LogMailTest : public MainWindowTest {
+protected:
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        RegisterLogMailTools({});
+        SetLogMailPort(25);
+    }
+};
+
+TEST_F(LogMailTest, EmailLogMailsTheDailyLogAndCancelSendsNothing) {
+    RegisterLogMail();
+    ServerServices mailServices(dlg);
+    Start(&mailServices);
+    WaitForWorkers();
+    SmtpDouble server(tmp.path(), "plain");
+    SetLogMailPort(server.Port());
+    settings.SetClientValue(L"SendEmail", L"127.0.0.1", L"MailServer");
+    settings.SetClientValue(L"SendEmail", L"support@maker.test", L"To");
+    settings.SetClientValue(L"SendEmail", L"Log of a user", L"Subject");
+    settings.FillClientValue(L"SendEmail", L"PlainAuth", L"True");
+    settings.SetClientValue(L"SendEmail", L"dXNlcg==", L"AuthUser");
+    settings.SetClientValue(L"SendEmail", L"c2VjcmV0", L"AuthPassword");
+
+    // Cancel: nothing is sent.
+    std::thread cancel([&] {
+        drv.WaitFor([&] { return drv.FindDialog(321).IsWindowVisible(); });
+        drv.Click(drv.FindDialog(321).GetDlgItem(kCancel));
+    });
+    drv.ChooseMenu(dlg, menu_ids::kEmailLog);
+    cancel.join();
+    WaitForWorkers();
+    EXPECT_TRUE(server.Message().empty());
+
+    drv.AnswerNextBox(ui::IDOK);
+    std::thread confirm([&] {
+        drv.WaitFor([&] { return drv.FindDialog(321).IsWindowVisible(); });
+        const ui::Window dialog = drv.FindDialog(321);
+        drv.Type(dialog.GetDlgItem(kAddress), L"user@shop.test");
+        drv.Type(dialog.GetDlgItem(kDescription), L"The instrument stops.");
+        drv.Click(dialog.GetDlgItem(kOk));
+    });
+    drv.ChooseMenu(dlg, menu_ids::kEmailLog);
+    confirm.join();
+    WaitForWorkers();
+    const std::string mail = server.Message();
+    EXPECT_NE(mail.find("Subject: Log of a user\r\n"), std::string::npos) << mail;
+    EXPECT_NE(mail.find("The instrument stops."), std::string::npos);
+    EXPECT_NE(mail.find("filename=Day.log"), std::string::npos);
+    EXPECT_EQ(server.Envelope(), "user@shop.test\nsupport@maker.test\n");
+    EXPECT_NE(Log().find("Log file has been sent successfully"), std::string::npos);
+    bool sentBox = false;
+    for (const auto& box : drv.Boxes())
+        sentBox = sentBox || box.text == Text(358);
+    EXPECT_TRUE(sentBox);
+}
+
+} // namespace
