@@ -84,8 +84,7 @@ std::string QuotedPrintable(const std::string& crlfText) {
             lineLength = 0;
             continue;
         }
-        const bool lineEndFollows =
-            i + 1 == crlfText.size() || (crlfText[i + 1] == '\r' && i + 2 < crlfText.size() + 1);
+        const bool lineEndFollows = i + 1 == crlfText.size() || crlfText[i + 1] == '\r';
         std::string piece;
         if ((c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !lineEndFollows))
             piece = std::string(1, char(c));
