@@ -92,54 +92,59 @@ bool IsNameDelimiter(uint32_t c) {
 
 // The text at `text` equals the lower-case ASCII `word` without regard to case (no other character folds to an
 // ASCII letter).
-bool AsciiEqualsNoCase(const wchar_t* text, std::wstring_view word) {
-    for (size_t i = 0; i < word.size(); ++i)
-        if (text[i] != word[i] && !(text[i] >= L'A' && text[i] <= L'Z' && text[i] + 32 == word[i])) return false;
+template <class Char> bool AsciiEqualsNoCase(const Char* text, std::wstring_view word) {
+    for (size_t i = 0; i < word.size(); ++i) {
+        const auto c = static_cast<uint32_t>(text[i]), w = static_cast<uint32_t>(word[i]);
+        if (c != w && !(c >= 'A' && c <= 'Z' && c + 32 == w)) return false;
+    }
     return true;
 }
 
 // Decodes the five named entities and numeric references (modulo 65536) in place; any other ampersand stays
-// literal. Returns the new length, or nothing for a malformed numeric reference.
-std::optional<size_t> DecodeEntitiesInPlace(wchar_t* s, size_t n) {
+// literal. Returns the new length, or nothing for a malformed numeric reference; `largest` rises to the largest
+// value a numeric reference gave.
+template <class Char> std::optional<size_t> DecodeEntitiesInPlace(Char* s, size_t n, uint32_t& largest) {
     static constexpr struct {
         std::wstring_view name;
-        wchar_t value;
-    } kNamed[] = {{L"quot;", L'"'}, {L"apos;", L'\''}, {L"amp;", L'&'}, {L"gt;", L'>'}, {L"lt;", L'<'}};
+        char value;
+    } kNamed[] = {{L"quot;", '"'}, {L"apos;", '\''}, {L"amp;", '&'}, {L"gt;", '>'}, {L"lt;", '<'}};
     size_t w = 0, i = 0;
     while (i < n) {
-        if (s[i] != L'&') {
+        if (s[i] != static_cast<Char>('&')) {
             s[w++] = s[i++];
             continue;
         }
-        const std::wstring_view rest(s + i + 1, n - i - 1);
-        if (!rest.empty() && rest[0] == L'#') {
+        const Char* rest = s + i + 1;
+        const size_t restSize = n - i - 1;
+        if (restSize > 0 && rest[0] == static_cast<Char>('#')) {
             size_t k = 1;
-            const bool hex = k < rest.size() && (rest[k] == L'x' || rest[k] == L'X');
+            const bool hex = k < restSize && (rest[k] == static_cast<Char>('x') || rest[k] == static_cast<Char>('X'));
             if (hex) ++k;
             const size_t digitsStart = k;
             uint32_t value = 0;
-            for (; k < rest.size(); ++k) {
-                const wchar_t c = rest[k];
+            for (; k < restSize; ++k) {
+                const auto c = static_cast<uint32_t>(rest[k]);
                 uint32_t digit;
-                if (c >= L'0' && c <= L'9')
-                    digit = c - L'0';
-                else if (hex && c >= L'a' && c <= L'f')
-                    digit = c - L'a' + 10;
-                else if (hex && c >= L'A' && c <= L'F')
-                    digit = c - L'A' + 10;
+                if (c >= '0' && c <= '9')
+                    digit = c - '0';
+                else if (hex && c >= 'a' && c <= 'f')
+                    digit = c - 'a' + 10;
+                else if (hex && c >= 'A' && c <= 'F')
+                    digit = c - 'A' + 10;
                 else
                     break;
                 value = (value * (hex ? 16 : 10) + digit) & 0xFFFF;
             }
-            if (k == digitsStart || k >= rest.size() || rest[k] != L';') return std::nullopt;
-            s[w++] = static_cast<wchar_t>(value);
+            if (k == digitsStart || k >= restSize || rest[k] != static_cast<Char>(';')) return std::nullopt;
+            largest = std::max(largest, value);
+            s[w++] = static_cast<Char>(value);
             i += 1 + k + 1;
             continue;
         }
         bool named = false;
         for (const auto& entity : kNamed) {
-            if (rest.size() >= entity.name.size() && AsciiEqualsNoCase(rest.data(), entity.name)) {
-                s[w++] = entity.value;
+            if (restSize >= entity.name.size() && AsciiEqualsNoCase(rest, entity.name)) {
+                s[w++] = static_cast<Char>(entity.value);
                 i += 1 + entity.name.size();
                 named = true;
                 break;
@@ -163,7 +168,18 @@ bool LooksLikeUtf16Le(std::string_view bytes) {
     size_t zeroHigh = 0;
     for (size_t at = 0; at < bytes.size(); at += kChunk) {
         const size_t end = std::min(bytes.size(), at + kChunk);
-        for (size_t i = at + 1; i < end; i += 2)
+        size_t i = at;
+        // Eight bytes at a time: each high byte moved into its own 16-bit lane, where adding 7FFF sets the
+        // lane's top bit exactly when the byte is not zero.
+        for (; i + 8 <= end; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes.data() + i, 8);
+            if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+            const uint64_t high = (word >> 8) & 0x00FF00FF00FF00FFull;
+            const uint64_t nonZero = ((high + 0x7FFF7FFF7FFF7FFFull) & 0x8000800080008000ull) >> 15;
+            zeroHigh += 4 - ((nonZero * 0x0001000100010001ull) >> 48); // the four lane bits summed
+        }
+        for (i += 1; i < end; i += 2)
             zeroHigh += bytes[i] == 0;
         if (zeroHigh >= needed) return true;
         if (zeroHigh + (bytes.size() - end) / 2 < needed) return false;
@@ -327,11 +343,27 @@ private:
             largest = std::max<uint32_t>(largest, static_cast<std::make_unsigned_t<Unit>>(u));
         }
         decodeEntities &= entity;
-        if (direct && !decodeEntities) return arena_.CopyUnits(raw, n, largest);
+        uint32_t reference = 0;
+        if (direct) {
+            XmlString kept = arena_.CopyUnits(raw, n, largest);
+            if (!decodeEntities) return kept;
+            // Decoded where it lies, unless a reference needs wider units than the text.
+            auto* units = const_cast<void*>(kept.units);
+            const std::optional<size_t> size =
+                kept.width == 1   ? DecodeEntitiesInPlace(static_cast<uint8_t*>(units), n, reference)
+                : kept.width == 2 ? DecodeEntitiesInPlace(static_cast<char16_t*>(units), n, reference)
+                                  : DecodeEntitiesInPlace(static_cast<wchar_t*>(units), n, reference);
+            if (!size) return std::nullopt;
+            if (kept.width > 1 || reference <= 0xFF) {
+                kept.size = static_cast<uint32_t>(*size);
+                if (kept.width == 4) static_cast<wchar_t*>(units)[*size] = L'\0';
+                return kept;
+            }
+        }
         scratch_.resize(n);
         size_t size = Codec::Decode(View(raw, n), scratch_.data());
         if (decodeEntities) {
-            const std::optional<size_t> decoded = DecodeEntitiesInPlace(scratch_.data(), size);
+            const std::optional<size_t> decoded = DecodeEntitiesInPlace(scratch_.data(), size, reference);
             if (!decoded) return std::nullopt;
             size = *decoded;
         }
