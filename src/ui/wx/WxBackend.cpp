@@ -179,6 +179,9 @@ public:
         Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent&) { Hover(nullptr, {}); });
     }
     NodePtr GetNode() const { return node_.lock(); }
+    // A control left view under the pointer (or the dialog did): its tip goes with it, and no stale tip shows
+    // when the dialog comes back.
+    void ForgetHover() { Hover(nullptr, {}); }
     // Light child under a client point, topmost first.
     NodePtr LightAt(wxPoint p) const {
         auto n = node_.lock();
@@ -991,6 +994,7 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
             } else {
                 p->canvas->Show(n.visible);
             }
+            if (!n.visible) p->canvas->CallAfter(&Canvas::ForgetHover);
             break;
         case Aspect::Enabled:
             outer->Enable(n.enabled);
@@ -1037,6 +1041,7 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
             r.Deflate(-2, -2);
             pp->canvas->RefreshRect(ToWx(r));
             if (aspect == Aspect::Geometry) pp->canvas->Refresh();
+            if (aspect == Aspect::Visible && !n.visible) pp->canvas->CallAfter(&Canvas::ForgetHover);
         }
         p->applying = false;
         return;
