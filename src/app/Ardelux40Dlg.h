@@ -57,10 +57,6 @@ inline constexpr unsigned kTrayMessage = ax::ui::WM_APP + 1000;
 // The total wait for the worker threads at close.
 inline constexpr std::chrono::milliseconds kCloseBound{3000};
 
-// The customer logo's shown size: 35 pixels high in proportion (rounded up), else 200 by 35 stretched, else
-// the file's own size.
-ax::ui::Size LogoDisplaySize(ax::ui::Size file, bool stretch, bool proportion);
-
 // The baud rate the update buttons re-open a serial port at: the recorded rate when it is one the equipment
 // speaks, else 115200.
 int SerialBaudRate(int recorded);

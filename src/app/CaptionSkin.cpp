@@ -1,13 +1,34 @@
 #include "app/CaptionSkin.h"
 
 #include "foundation/Globals.h"
+#include "foundation/Settings.h"
+#include "ui/Controls.h"
 #include "ui/DialogFontScaler.h"
 #include "ui/Menu.h"
 #include "ui/Resources.h"
 
+#include <cmath>
+
 namespace ax::app {
 
 using namespace ax::ui;
+
+Size LogoDisplaySize(Size file, bool stretch, bool proportion) {
+    if (proportion) return {int(std::ceil(double(file.cx) / double(file.cy) * 35.0)), 35};
+    if (stretch) return {200, 35};
+    return file;
+}
+
+void LoadCustomerLogo(Dialog& window, int pictureId) {
+    const std::wstring logo = g_pXmlGlobalObj->GetClientValue(L"KorvanLogo", L"Logo");
+    if (logo.empty()) return;
+    const std::wstring file = g_strProgramFolder.Get() + L"/Image/" + logo;
+    const auto size = ImageFileSize(file);
+    if (!size) return;
+    window.Item<Picture>(pictureId).SetImageFile(
+        file, LogoDisplaySize(*size, g_pXmlGlobalObj->GetClientValue(L"KorvanLogo", L"Logo_Stretch") == L"True",
+                              g_pXmlGlobalObj->GetClientValue(L"KorvanLogo", L"Logo_Proportion") == L"True"));
+}
 
 CaptionSkin::CaptionSkin(Dialog& window, SkinVariant variant, Size closeHit)
     : window_(window), variant_(variant), closeHit_(closeHit) {}
@@ -16,7 +37,7 @@ bool CaptionSkin::IsXP() {
     return g_strOsName.Get() == L"WINXP";
 }
 
-void CaptionSkin::SetUp(int templateId, std::wstring_view templateName) {
+void CaptionSkin::SetUp(int templateId, std::wstring_view templateName, int logoPicture) {
     {
         DialogFontScaler scaler;
         scaler.Attach(FindResourceModule(templateName), window_, templateId, 96.0);
@@ -39,6 +60,7 @@ void CaptionSkin::SetUp(int templateId, std::wstring_view templateName) {
         }
     }
     background_ = BitmapSize(kBackground).value_or(Size{});
+    if (logoPicture != 0) LoadCustomerLogo(window_, logoPicture);
     window_.Invalidate();
 }
 

@@ -10,6 +10,13 @@
 
 namespace ax::app {
 
+// The customer logo's shown size: 35 pixels high in proportion (rounded up), else 200 by 35 stretched, else
+// the file's own size.
+ui::Size LogoDisplaySize(ui::Size file, bool stretch, bool proportion);
+// Shows the customer logo that Client.xml names ("KorvanLogo") from the program's Image folder in that picture
+// control, at its display size; an empty name or a file that cannot be read leaves the picture empty.
+void LoadCustomerLogo(ui::Dialog& window, int pictureId);
+
 enum class SkinVariant {
     Full,      // frame, icon, title, minimise and close buttons
     CloseOnly, // frame, icon, title, close button
@@ -29,8 +36,8 @@ public:
     // The system counts as XP exactly when the Windows name is "WINXP".
     static bool IsXP();
     // The set-up at the start of the window's initialisation: layout at 96 dpi from the template, icons 128,
-    // system-menu rules, background bitmap.
-    void SetUp(int templateId, std::wstring_view templateName);
+    // system-menu rules, background bitmap, and the customer logo in the logo picture when the window has one.
+    void SetUp(int templateId, std::wstring_view templateName, int logoPicture = 0);
     // Whether the caption is repainted after the default handling of this message.
     bool PaintsAfter(unsigned message) const;
     // Paints the caption on a device context of the whole window (origin at the window's top-left corner).

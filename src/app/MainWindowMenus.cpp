@@ -14,7 +14,6 @@
 #include "ui/CommonDialogs.h"
 #include "ui/Resources.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -42,12 +41,6 @@ std::wstring CurrentLanguage() {
 }
 
 } // namespace
-
-Size LogoDisplaySize(Size file, bool stretch, bool proportion) {
-    if (proportion) return {int(std::ceil(double(file.cx) / double(file.cy) * 35.0)), 35};
-    if (stretch) return {200, 35};
-    return file;
-}
 
 void CArdelux40Dlg::OnLanguage(int position) {
     const std::wstring name = GetLanguageName(position);
@@ -199,15 +192,7 @@ void CArdelux40Dlg::OnFtpPassiveMode() {
 }
 
 void CArdelux40Dlg::LoadLogo() {
-    const std::wstring logo = g_pXmlGlobalObj->GetClientValue(L"KorvanLogo", L"Logo");
-    if (logo.empty()) return;
-    const std::wstring file = g_strProgramFolder.Get() + L"/Image/" + logo;
-    const auto size = ImageFileSize(file);
-    if (!size) return;
-    Item<Picture>(kLogo).SetImageFile(
-        file,
-        LogoDisplaySize(*size, g_pXmlGlobalObj->GetClientValue(L"KorvanLogo", L"Logo_Stretch") == L"True",
-                        g_pXmlGlobalObj->GetClientValue(L"KorvanLogo", L"Logo_Proportion") == L"True"));
+    ax::app::LoadCustomerLogo(*this, kLogo);
 }
 
 void CArdelux40Dlg::OnHelpManual() {

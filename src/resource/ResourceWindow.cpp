@@ -114,7 +114,7 @@ void Resource_Update::PrepareResourceFolders() {
 
 bool Resource_Update::OnInitDialog() {
     Dialog::OnInitDialog();
-    m_skin.SetUp(kTemplate, L"IDD_RESOURCE");
+    m_skin.SetUp(kTemplate, L"IDD_RESOURCE", kLogo);
     SubclassDlgItem(kServerList, m_serverList);
     SubclassDlgItem(kPcList, m_pcList);
     SubclassDlgItem(kEquipmentList, m_equipmentList);

@@ -36,6 +36,7 @@ protected:
     void OnCancel() override { StopAutomaticUpdate(); }
     void OnClose() override { StopAutomaticUpdate(); }
     void OnShow(bool shown) override;
+    int LogoPicture() const override { return 3515; }
 
 private:
     void ApplyStyles();

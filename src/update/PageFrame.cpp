@@ -257,7 +257,7 @@ PageWindow::PageWindow(int templateId, const wchar_t* templateName, const wchar_
 
 bool PageWindow::OnInitDialog() {
     Dialog::OnInitDialog();
-    m_skin.SetUp(GetTemplateId(), m_templateName);
+    m_skin.SetUp(GetTemplateId(), m_templateName, LogoPicture());
     HandleMessage(WM_SHOWWINDOW, [this](WPARAM shown, LPARAM) {
         if (m_sharesPosition) MoveToSavedPosition(*this);
         OnShow(shown != 0);

@@ -112,6 +112,8 @@ protected:
     bool OnEraseBkgnd(ui::DC& dc) override;
     // Runs each time the page is shown or hidden, after it moved to the shared position (pages that use it).
     virtual void OnShow(bool shown) = 0;
+    // The picture control that shows the customer logo; 0 for a page without one.
+    virtual int LogoPicture() const { return 0; }
 
     // The move to the window of that title.
     void Go(const std::wstring& target, bool savePosition = true);

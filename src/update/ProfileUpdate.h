@@ -16,6 +16,7 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnShow(bool shown) override;
+    int LogoPicture() const override { return 1268; }
 
 private:
     void ApplyStylesAndTexts();

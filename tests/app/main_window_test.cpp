@@ -474,11 +474,11 @@ TEST(MainWindowParts, FamilyOfAPort) {
 }
 
 TEST(MainWindowParts, LogoSizeBaudRateAndWindowPosition) {
-    EXPECT_EQ(LogoDisplaySize({400, 100}, false, true), (ui::Size{140, 35}));
-    EXPECT_EQ(LogoDisplaySize({400, 100}, true, false), (ui::Size{200, 35}));
-    EXPECT_EQ(LogoDisplaySize({400, 100}, false, false), (ui::Size{400, 100}));
-    EXPECT_EQ(LogoDisplaySize({400, 100}, true, true), (ui::Size{140, 35}));
-    EXPECT_EQ(LogoDisplaySize({100, 30}, false, true), (ui::Size{117, 35}));
+    EXPECT_EQ(ax::app::LogoDisplaySize({400, 100}, false, true), (ui::Size{140, 35}));
+    EXPECT_EQ(ax::app::LogoDisplaySize({400, 100}, true, false), (ui::Size{200, 35}));
+    EXPECT_EQ(ax::app::LogoDisplaySize({400, 100}, false, false), (ui::Size{400, 100}));
+    EXPECT_EQ(ax::app::LogoDisplaySize({400, 100}, true, true), (ui::Size{140, 35}));
+    EXPECT_EQ(ax::app::LogoDisplaySize({100, 30}, false, true), (ui::Size{117, 35}));
     for (auto [recorded, used] : {std::pair{57600, 115200}, {230400, 230400}, {9600, 9600}, {0, 115200}})
         EXPECT_EQ(SerialBaudRate(recorded), used);
     EXPECT_EQ(FormatWindowPos({120, -5}), L"120,-5");

@@ -51,20 +51,32 @@ TEST(ResultMessages, EveryCodeOnEveryPage) {
     }
 }
 
-// The main window's page slots make the registered update pages, hidden under their lookup titles.
+// The main window's page slots make the registered update pages, hidden under their lookup titles, each with
+// the customer logo in its own picture (the boot page has none).
 class RegisteredPages : public UpdatePageTest {};
 
 TEST_F(RegisteredPages, MainWindowSlotsHoldTheUpdatePages) {
+    fs::create_directories(program / "Image");
+    std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x01\x90\0\0\0\x64", 24); // 400 x 100
+    ASSERT_TRUE(ax::ReplaceFile(program / "Image" / "logo.png", png + std::string(16, '\0')));
+    settings->SetClientValue(L"KorvanLogo", L"logo.png", L"Logo");
+    settings->SetClientValue(L"KorvanLogo", L"True", L"Logo_Proportion");
     ax::update::RegisterUpdatePages();
-    const std::pair<const wchar_t*, int> pages[] = {
-        {L"Automatic", 130}, {L"Manual", 134}, {L"Profile", 319}, {L"Boot", 218}};
-    for (auto [title, templateId] : pages) {
+    struct PageRow {
+        const wchar_t* title;
+        int templateId, logo;
+    };
+    const PageRow pages[] = {{L"Automatic", 130, 3515}, {L"Manual", 134, 1268}, {L"Profile", 319, 1268}, {L"Boot", 218, 0}};
+    for (auto [title, templateId, logo] : pages) {
         MainWindowPage slot;
         drv.Run([&] { ASSERT_TRUE(slot.CreatePage(nullptr, title)); });
         EXPECT_EQ(slot.Page().GetTemplateId(), templateId) << ax::WideToUtf8(title);
         EXPECT_EQ(slot.GetWindowText(), title);
         EXPECT_FALSE(slot.IsWindowVisible());
         EXPECT_TRUE(ax::ui::FindWindow(title) == slot);
+        if (logo != 0)
+            EXPECT_EQ(slot.Page().Item<ax::ui::Picture>(logo).GetImageSize(), (ax::ui::Size{140, 35}))
+                << ax::WideToUtf8(title);
     }
     ClearRegisteredPages();
 }
