@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "platform/Time.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -108,8 +109,10 @@ void SetLogBytesFailureHandler(std::function<void()> handler) {
     g_bytesFailureHandler = std::move(handler);
 }
 
-void AddLogSecret(const std::wstring& secret) {
-    if (secret.empty()) return;
+bool AddLogSecret(const std::wstring& secret) {
+    if (secret.empty()) return false;
     std::lock_guard<std::mutex> lock(g_secretLock);
+    if (std::find(g_secrets.begin(), g_secrets.end(), secret) != g_secrets.end()) return false;
     g_secrets.push_back(secret);
+    return true;
 }

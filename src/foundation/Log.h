@@ -15,4 +15,5 @@ void WriteLogBytes(const void* buffer, size_t length);
 void SetLogBytesFailureHandler(std::function<void()> handler);
 
 // A secret (access code, password) that must never reach the log: every later record shows it as "****".
-void AddLogSecret(const std::wstring& secret);
+// Each secret is kept once, however often it is added (every detection adds its code); true when it is new.
+bool AddLogSecret(const std::wstring& secret);

@@ -104,6 +104,8 @@ TEST_F(LogTest, AFailedBytesWriteIsReportedOnceAndAFailedRecordIsSilent) {
 
 TEST_F(LogTest, SecretsNeverReachTheLog) {
     AddLogSecret(L"*12345&");
+    EXPECT_FALSE(AddLogSecret(L"*12345&")) << "a secret is kept once, however often it is added";
+    EXPECT_TRUE(AddLogSecret(L"*999&"));
     WriteLog(L"Access command *12345& sent");
     WriteLogBytes("\x06*12345&\r", 9);
     const std::string text = LogText();
