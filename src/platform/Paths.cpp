@@ -22,11 +22,13 @@ std::wstring FromPath(const fs::path& path) {
 std::optional<fs::path> FindFileNoCase(const fs::path& folder, std::wstring_view name) {
     std::error_code ec;
     const fs::path exact = folder / ToPath(name);
-    if (fs::exists(fs::symlink_status(exact, ec))) return exact;
+    if (fs::is_regular_file(exact, ec)) return exact;
     fs::directory_iterator it(folder, ec);
     if (ec) return std::nullopt;
+    // A folder (or anything else that is no file) of the same name does not hide a file that differs in case.
     for (const fs::directory_entry& entry : it) {
-        if (EqualsNoCase(FromPath(entry.path().filename()), name)) return entry.path();
+        if (entry.is_regular_file(ec) && EqualsNoCase(FromPath(entry.path().filename()), name))
+            return entry.path();
     }
     return std::nullopt;
 }

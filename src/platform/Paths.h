@@ -12,8 +12,9 @@ namespace ax {
 std::filesystem::path ToPath(std::wstring_view widePath);
 std::wstring FromPath(const std::filesystem::path& path);
 
-// The entry of `folder` whose name equals `name` without regard to case (an exact match wins), as a full
-// path; nothing when there is none or the folder cannot be read. Stands in for a case-insensitive file
+// The file of `folder` whose name equals `name` without regard to case (an exact match wins), as a full
+// path; entries that are no regular file are passed over; nothing when there is none or the folder cannot be
+// read. Stands in for a case-insensitive file
 // system.
 std::optional<std::filesystem::path> FindFileNoCase(const std::filesystem::path& folder,
                                                     std::wstring_view name);

@@ -9,7 +9,7 @@ namespace fs = std::filesystem;
 fs::path ScriptFolderFile(const std::wstring& folder, const std::wstring& name) {
     const fs::path exact = ax::ToPath(folder) / ax::ToPath(name);
     std::error_code error;
-    if (fs::exists(exact, error)) return exact;
+    if (fs::is_regular_file(exact, error)) return exact;
     // Not path::wstring(): the program runs in the "C" locale, where it throws on any non-ASCII name.
     if (auto found = ax::FindFileNoCase(exact.parent_path(), ax::FromPath(exact.filename()))) return *found;
     return exact;

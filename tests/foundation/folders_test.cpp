@@ -47,6 +47,8 @@ TEST(FileExistsInFolder, FindsFilesWithoutRegardToCaseButNotFolders) {
     TempFolder tmp;
     Put(tmp.path() / "Day.log", "x");
     fs::create_directory(tmp.path() / "Sub.xml");
+    fs::create_directory(tmp.path() / "patch.qsx");
+    Put(tmp.path() / "PATCH.QSX", "x");
     const std::wstring folder = tmp.path().wstring();
     struct Case {
         std::wstring folder, name;
@@ -56,6 +58,7 @@ TEST(FileExistsInFolder, FindsFilesWithoutRegardToCaseButNotFolders) {
         {folder, L"DAY.LOG", true},
         {folder, L"day.log", true},
         {folder, L"Sub.xml", false},
+        {folder, L"patch.qsx", true}, // the folder of that exact name does not hide the file
         {folder, L"Other", false},
         {folder + L"/none", L"Day.log", false},
         // Names that leave the folder are not in it, though the file exists.

@@ -58,6 +58,12 @@ TEST(Paths, FindFileNoCasePrefersTheExactNameAndElseAnyCase) {
     EXPECT_FALSE(FindFileNoCase(tmp.path() / "nowhere", L"English.xml"));
     ASSERT_TRUE(ReplaceFile(tmp.path() / "english.xml", "3"));
     EXPECT_EQ(FindFileNoCase(tmp.path(), L"english.xml"), tmp.path() / "english.xml");
+    // A folder of the exact name hides no file.
+    fs::create_directory(tmp.path() / "fw.hex");
+    ASSERT_TRUE(ReplaceFile(tmp.path() / "FW.HEX", "4"));
+    EXPECT_EQ(FindFileNoCase(tmp.path(), L"fw.hex"), tmp.path() / "FW.HEX");
+    fs::create_directory(tmp.path() / "Sub");
+    EXPECT_FALSE(FindFileNoCase(tmp.path(), L"sub")) << "nor is a folder found itself";
 }
 
 TEST(Paths, FoldersFollowTheEnvironment) {
