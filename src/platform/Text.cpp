@@ -1,6 +1,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 namespace ax {
@@ -249,6 +250,39 @@ int LeadingInt(std::wstring_view text) {
         value = std::min(value * 10 + (text[i] - L'0'), kLimit);
     if (negative) return static_cast<int>(-value);
     return static_cast<int>(std::min<long long>(value, std::numeric_limits<int>::max()));
+}
+
+float LeadingDecimal(std::wstring_view text) {
+    const auto digit = [&](size_t i) { return i < text.size() && text[i] >= L'0' && text[i] <= L'9'; };
+    const size_t first = text.find_first_not_of(L" \t\r\n\v\f");
+    size_t i = first == std::wstring_view::npos ? text.size() : first;
+    std::string number;
+    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) {
+        if (text[i] == L'-') number += '-';
+        ++i;
+    }
+    size_t digits = 0;
+    for (; digit(i); ++i, ++digits)
+        number += static_cast<char>(text[i]);
+    if (i < text.size() && text[i] == L'.') {
+        number += '.';
+        for (++i; digit(i); ++i, ++digits)
+            number += static_cast<char>(text[i]);
+    }
+    if (digits == 0) return 0.0f;
+    if (i < text.size() && (text[i] == L'e' || text[i] == L'E')) {
+        size_t at = i + 1;
+        std::string exponent = "e";
+        if (at < text.size() && (text[at] == L'+' || text[at] == L'-')) exponent += static_cast<char>(text[at++]);
+        if (digit(at)) {
+            for (; digit(at); ++at)
+                exponent += static_cast<char>(text[at]);
+            number += exponent;
+        }
+    }
+    float value = 0.0f;
+    std::from_chars(number.data(), number.data() + number.size(), value);
+    return value;
 }
 
 int HexDigitValue(wchar_t c) {

@@ -53,6 +53,11 @@ std::wstring Trim(std::wstring_view text);
 // the first other character; 0 without digits; a value beyond the int range saturates.
 int LeadingInt(std::wstring_view text);
 
+// The decimal number a text starts with, in single precision: leading blanks, a sign, digits with at most one
+// decimal point, an exponent, up to the first other character; 0 when no digit starts it. Words such as
+// "INF" or "nan" and hexadecimal forms are no numbers here.
+float LeadingDecimal(std::wstring_view text);
+
 // The value of a hexadecimal digit (either case), or -1.
 int HexDigitValue(wchar_t c);
 

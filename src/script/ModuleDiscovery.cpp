@@ -131,7 +131,7 @@ void ModuleTables::FillModuleRecord(size_t j, const std::wstring& id, const std:
     r.strNAME = ShortModuleName(name);
     version = Trim(RemoveChars(version, L"v"));
     r.strLPC = VersionPart(version, 1);
-    r.flgBOOT = std::wcstof(r.strLPC.c_str(), nullptr) < 3.0f;
+    r.flgBOOT = ax::LeadingDecimal(r.strLPC) < 3.0f;
     WriteLog((r.flgBOOT ? L"myORVX_Temp[i].flgBOOT = true -> " : L"myORVX_Temp[i].flgBOOT = false -> ") +
              r.strLPC);
 

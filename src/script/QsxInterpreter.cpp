@@ -1016,10 +1016,6 @@ bool QsxInterpreter::OpenVersionBlock() {
 
 namespace {
 
-float ReadFloat(const std::wstring& text) {
-    return std::wcstof(text.c_str(), nullptr);
-}
-
 std::wstring PartOf(const std::wstring& text, size_t from, size_t count = std::wstring::npos) {
     return from >= text.size() ? std::wstring() : text.substr(from, count);
 }
@@ -1057,7 +1053,7 @@ ScriptResult QsxInterpreter::IfVersion(const std::wstring& argument, bool dis) {
     } else if (op != L"<" && op != L">" && op != L"=") {
         return 9; // the block runs
     } else if (!dis) {
-        const float x = ReadFloat(m_lastAnswer), y = ReadFloat(operand);
+        const float x = ax::LeadingDecimal(m_lastAnswer), y = ax::LeadingDecimal(operand);
         holds = op == L"<" ? x < y : op == L">" ? x > y : !(m_lastAnswer < operand);
     } else {
         auto three = [](const std::wstring& text) {
@@ -1067,7 +1063,7 @@ ScriptResult QsxInterpreter::IfVersion(const std::wstring& argument, bool dis) {
         };
         const auto eq = three(m_lastAnswer), qsx = three(operand);
         const int32_t eqMajor = LeadingInt(eq[0]), qsxMajor = LeadingInt(qsx[0]);
-        const float eqMinor = ReadFloat(eq[1] + L"." + eq[2]), qsxMinor = ReadFloat(qsx[1] + L"." + qsx[2]);
+        const float eqMinor = ax::LeadingDecimal(eq[1] + L"." + eq[2]), qsxMinor = ax::LeadingDecimal(qsx[1] + L"." + qsx[2]);
         if (op == L"=")
             holds = LeadingInt(eq[0] + eq[1] + eq[2]) == LeadingInt(qsx[0] + qsx[1] + qsx[2]);
         else if (eqMajor != qsxMajor)

@@ -62,3 +62,13 @@ TEST(CaseFolding, ComparesLatinLettersWithoutRegardToCase) {
     EXPECT_TRUE(EqualsNoCaseAscii("XmL", "xml"));
     EXPECT_FALSE(EqualsNoCaseAscii("xml", "xm"));
 }
+
+TEST(Text, LeadingDecimalReadsOnlyADecimalNumber) {
+    const std::pair<const wchar_t*, float> cases[] = {
+        {L" 2.10-1", 2.1f}, {L"-3.5x", -3.5f}, {L"+.5", 0.5f}, {L"1.2.3", 1.2f},  {L"2e1", 20.0f},
+        {L"2e", 2.0f},      {L"INF", 0.0f},    {L"nan", 0.0f}, {L"0x10", 0.0f}, {L"", 0.0f},
+        {L"-", 0.0f},       {L".", 0.0f},      {L"V3.10", 0.0f},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_FLOAT_EQ(LeadingDecimal(text), value) << ax::WideToUtf8(text);
+}

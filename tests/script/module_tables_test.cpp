@@ -192,6 +192,15 @@ TEST_F(ModuleTablesTest, UpdateConditionsReadTheDiscoveredModules) {
     EXPECT_EQ(engine.Modules().Selection().version, L"0.0.0.0") << "kept from the last selection";
 }
 
+TEST_F(ModuleTablesTest, AnLpcVersionThatIsNoNumberMeansBootMode) {
+    link.replies = {{L"*?NMD", L"00"}, {L"*?NTD", L"0100"}};
+    Module(L"00", L"MAIN-ABCDEFG", L"01", L"INFO-9.99");
+    qsx::QsxInterpreter& engine = FakeForm(qsx::QsxForm::Telnet);
+    ASSERT_EQ(Run("GETDATADIS\nIFUPDATEDIS 01 DEC 2.0\nSEND *UPDATE\nENDIF\n", &engine), 9) << LogText();
+    EXPECT_TRUE(Logged("myORVX_Temp[i].flgBOOT = true -> INFO")) << LogText();
+    EXPECT_EQ(link.calls.back(), L"send *UPDATE");
+}
+
 TEST_F(ModuleTablesTest, InfoQueriesOnlyLogAndPickTheirFormByLink) {
     using F = qsx::QsxForm;
     struct Case {

@@ -17,6 +17,8 @@ TEST_F(ScriptTest, VersionConditionsByForm) {
         {F::Morven, "IFVER4 = 2.10", L"2.9", true},          {F::Morven, "IFVER4 ! 9", L"2.9", true},
         {F::Morven, "IFVERDIS < 2.1.10", L"2.1.9", false},   {F::Morven, "IFVERDIS = 1.23", L"1.2.3", true},
         {F::Morven, "IFVERDIS > 1.0", L"2.0", true},
+        // Words and hexadecimal forms are no numbers: they read as 0.
+        {F::Morven, "IFVER4 < 1.0", L"INF", true},           {F::Morven, "IFVER4 < 1.0", L"nan", true},
     };
     for (const auto& c : cases) {
         link.replies = {{L"*?VE", c.answer}, {L"*?VER", c.answer}};
