@@ -78,13 +78,9 @@ ScriptResult QsxInterpreter::ReadUpdateIni(std::wstring folder, std::wstring equ
         if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
         const std::wstring asWritten = ax::AnsiToWide(bytes);
         const std::wstring line = ToUpperAscii(asWritten);
-        if (selected) {
-            // The next equipment's block ends this one, so its script can never run for this equipment.
-            const std::wstring head = Trim(line);
-            if ((head.rfind(L"NAME=", 0) == 0 && ValueAfter(head, 5) != name) ||
-                (head.rfind(L"ID=", 0) == 0 && LeadingInt(ValueAfter(head, 3)) != DetectedEquipmentId()))
-                break;
-        }
+        // The next block ends this one, so its script can never run for this equipment; "ID=" lines before it
+        // list more ids of the same block.
+        if (selected && Trim(line).rfind(L"NAME=", 0) == 0) break;
         if (Contains(line, name)) {
             nameValue = ValueAfter(line, 5);
         } else if (Contains(line, idText)) {

@@ -60,6 +60,19 @@ TEST_F(UpdateFolderTest, NextEquipmentsBlockEndsTheSelectedOne) {
     EXPECT_TRUE(Logged("Error reference  : TALISKA X5"));
 }
 
+TEST_F(UpdateFolderTest, ABlockListsMoreIdsAndEndsOnlyAtTheNextName) {
+    WriteFile("a.qsx", "VERBOSE ran a\n");
+    WriteFile("u.ini", "NAME=TALISKA X5\nID=5\nID=6\nPATCHFILE=a.qsx\nNAME=TALISKA X5\nID=7\nPATCHFILE=b.qsx\n");
+    for (int id : {5, 6}) {
+        SetEquipment([&](EquipmentRecord& r) { r.EquipmentId = id; });
+        EXPECT_EQ(Read(Folder()), 9) << id;
+    }
+    // The next block begins at its name line, even one naming the same equipment: its script is not ours.
+    WriteFile("u.ini", "NAME=TALISKA X5\nID=5\nUPDATEFILE=fw.hex\n NAME=TALISKA X5\nID=7\nPATCHFILE=a.qsx\n");
+    SetEquipment([](EquipmentRecord& r) { r.EquipmentId = 5; });
+    EXPECT_EQ(Read(Folder()), 0);
+}
+
 TEST_F(UpdateFolderTest, IniThatCannotBeOpenedAndDetectionStates) {
     std::filesystem::create_directories(scripts / "z.ini");
     WriteFile("a.qsx", "VERBOSE x\n");
