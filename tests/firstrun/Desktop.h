@@ -60,6 +60,9 @@ inline void ClickInWindowNamed(const std::string& name, int x, int y) {
                     .c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
+inline void TypeText(const std::string& text) {
+    std::system(("xdotool type --delay 200 '" + text + "'").c_str());
+}
 inline void Keys(const std::string& keys) {
     std::system(("xdotool key --delay 300 " + keys).c_str());
 }

@@ -108,7 +108,8 @@ std::string SizeKeptAcrossLanguageAndPages(const Window& main) {
     return "";
 }
 
-// Ethernet, Detect, the address, Ok: returns the Ethernet dialog, or an invalid window.
+// Ethernet, Detect, the address, Ok: returns the Ethernet dialog, or an invalid window when it did not open
+// or took the address wrong.
 Window DetectOverEthernet(const Window& main) {
     ComboBox ports = main.Item<ComboBox>(kPortList);
     ports.SetCurSel(ports.FindStringExact(-1, L"Ethernet"));
@@ -116,7 +117,17 @@ Window DetectOverEthernet(const Window& main) {
     Window telnet = Shown(L"Ethernet");
     if (!telnet.IsValid()) return telnet;
     std::this_thread::sleep_for(300ms);
-    telnet.Item<IpAddressCtrl>(kAddress).SetAddress(127, 0, 0, 1);
+    // The address typed as it is written, into the field's first part.
+    ClickInWindowNamed("Ethernet", 160, 91);
+    TypeText("127.0.0.1");
+    std::uint8_t b[4] = {};
+    const bool typed = WaitUntil(
+        [&] {
+            return telnet.Item<IpAddressCtrl>(kAddress).GetAddress(b[0], b[1], b[2], b[3]) == 4 &&
+                   b[0] == 127 && b[1] == 0 && b[2] == 0 && b[3] == 1;
+        },
+        5s);
+    if (!typed) return {};
     Press(telnet, kEthernetOk);
     return telnet;
 }
@@ -125,7 +136,7 @@ std::string UnknownSubfamilyShowsItsBox(const Window& main, const fs::path& fold
     Simulator instrument("unknown_subfamily.profile");
     if (!instrument.Listening()) return "the simulator did not start";
     const Window telnet = DetectOverEthernet(main);
-    if (!telnet.IsValid()) return "the Ethernet dialog did not open";
+    if (!telnet.IsValid()) return "the Ethernet dialog did not open or took the typed address wrong";
     if (!WaitUntil([] { return VisibleWindowNamed(ax::WideToUtf8(Text(99))); }))
         return "no box for an unknown subfamily";
     TakeScreen(folder / "unknown_subfamily_box.png");
@@ -141,7 +152,7 @@ std::string DemoShowsTheModel(const Window& main, const fs::path& folder) {
     Simulator instrument("morven.profile");
     if (!instrument.Listening()) return "the simulator did not start";
     const Window telnet = DetectOverEthernet(main);
-    if (!telnet.IsValid()) return "the Ethernet dialog did not open";
+    if (!telnet.IsValid()) return "the Ethernet dialog did not open or took the typed address wrong";
     const std::string detected = ax::WideToUtf8(Text(101));
     if (!WaitUntil([&] {
             AnswerBoxNamed(detected);
@@ -194,6 +205,10 @@ int main(int argc, char** argv) {
     std::string failure = "not run";
     std::thread user([&] {
         failure = Use(folder);
+        // A step that failed may have left a dialog open over the window.
+        for (auto [title, cancel] :
+             {std::pair{L"Ethernet", kEthernetCancel}, {L"Service User Login", kLoginCancel}})
+            if (const Window open = FindWindow(title); open.IsValid()) Press(open, cancel);
         FindWindow(L"Ardelux 4").PostMessage(WM_CLOSE);
     });
     SingleInstance instance;
