@@ -17,8 +17,6 @@ namespace monitor {
 namespace {
 
 constexpr int kBackgroundBitmap = 354;
-constexpr int kSeparatorId = 33280;
-constexpr std::uint32_t kEditControlStyle = 0x2000; // a static that wraps as an edit control does
 constexpr auto kPollWait = std::chrono::milliseconds(1000);
 
 const Colour kBlue = RGB(56, 56, 239);
@@ -91,18 +89,6 @@ void MeasurementScreen::Style() {
     for (const auto& [look, ids] : m_layout.looks)
         for (int id : ids) Apply(Item<Label>(id), StyleOf(look));
 
-    // The separators under the measurement rows: the horizontal one a grey line where the layout shows it,
-    // the vertical one always transparent.
-    const Rect rects[2] = {{0, 145, 680, 148}, {339, 145, 342, 365}};
-    for (int i = 0; i < 2; ++i) {
-        m_separators[i].Create(Kind::Label, L"", WS_CHILD | WS_VISIBLE | kEditControlStyle | SS_CENTER, rects[i], *this,
-                               kSeparatorId);
-        Label separator = AsLabel(m_separators[i]);
-        if (i == 0 && m_layout.greySeparator)
-            separator.SetBkColor(kGrey, kGrey);
-        else
-            separator.SetTransparent(true);
-    }
     if (m_layout.barId) Item<ProgressCtrl>(m_layout.barId).SetRange(m_layout.barLow, m_layout.barHigh);
 }
 
@@ -116,6 +102,8 @@ void MeasurementScreen::SetStartTexts() {
 
 bool MeasurementScreen::OnEraseBkgnd(DC& dc) {
     dc.DrawBitmap(kBackgroundBitmap, 0, 0);
+    // The grey line under the measurement rows, painted so that it lies under the labels and not over them.
+    if (m_layout.greySeparator) dc.FillSolidRect({0, 145, 680, 148}, kGrey);
     return true;
 }
 

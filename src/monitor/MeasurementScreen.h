@@ -65,7 +65,7 @@ struct ScreenLayout {
     int barId = 0;
     int barLow = 0, barHigh = 0;
     std::vector<std::pair<int, int>> barPositions; // exponent -> position of an error-rate bar
-    bool greySeparator = true;                      // the horizontal separator shows as a grey line
+    bool greySeparator = true;                      // a grey line under the measurement rows
 };
 
 class MeasurementScreen : public ax::ui::Dialog {
@@ -99,7 +99,6 @@ private:
     const ScreenLayout& m_layout;
     int m_titleText;
     CEquipmentCommands m_commands;
-    ax::ui::Window m_separators[2];
     std::mutex m_lock;
     std::condition_variable m_wake;
     bool m_stopRequest = false;
