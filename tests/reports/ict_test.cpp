@@ -1,4 +1,5 @@
-// The installation reports' writer: its helpers, the branch and type check and the protocol XML exports.
+// The installation reports' writer: its helpers, the branch and type check, the protocol XML exports and the PDF
+// documents.
 #include "reports/ReportsTestEnv.h"
 #include "reports/ict/BranchTypeCheck.h"
 #include "reports/ict/ObservationDlg.h"
@@ -419,6 +420,134 @@ TEST_F(SatellitePdf, TablesShowHeadersRowsAndObservationsInOrder) {
     EXPECT_TRUE(InOrder(LineWith(pages[4], "1020.00"), {"L2.1", "L2.3", "L2.5"}));
     EXPECT_TRUE(InOrder(LineWith(pages[4], "1010.00"), {"V1.1", "V1.3", "V1.5"}));
     EXPECT_NE(pages[5].find("Sin BER"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+struct TerrestrialPdf : SatellitePdf {
+    // Channel 0 FM at 98 MHz, channel 1 without a standard word, then `digital` DVB-T channels from 650 MHz
+    // and `analog` analog ones; test point 0 is the input, 1 the output, then a best and a worst point for
+    // each of `branches` branches. Grid texts read "P<channel>.<point>" (power), "L..." (level), "M..." (MER)
+    // and "V..." (VBER).
+    std::unique_ptr<CTdtReports> Terrestrial(int digital, int analog, int branches) {
+        auto r = std::make_unique<CTdtReports>();
+        r->ChannelCount = 2 + digital + analog;
+        r->TestPointCount = 2 + 2 * branches;
+        for (int c = 0; c < r->ChannelCount; ++c) {
+            auto& channel = r->Channels[c];
+            channel.Name = L"K" + std::to_wstring(c);
+            channel.StandardWord = c == 0 ? L"FM" : c == 1 ? L"" : c < 2 + digital ? L"DVB-T" : L"Anologic";
+            channel.Frequency = channel.TuneFrequency = c == 0 ? 98000.0f : 650000.0f + 8000.0f * c;
+            for (int p = 0; p < r->TestPointCount; ++p) {
+                const std::wstring at = std::to_wstring(c) + L"." + std::to_wstring(p);
+                r->SetGridText(P::Grid::Power, p, c, L"P" + at);
+                r->SetGridText(P::Grid::Level, p, c, L"L" + at);
+                r->SetGridText(P::Grid::Mer, p, c, L"M" + at);
+                r->SetGridText(P::Grid::Vber, p, c, L"V" + at);
+            }
+        }
+        for (int j = 0; j < branches; ++j) {
+            r->BestList[j] = {2 + 2 * j, std::to_wstring(j + 1), best};
+            r->WorstList[j] = {3 + 2 * j, std::to_wstring(j + 1), worst};
+        }
+        r->BestCount = r->WorstCount = branches;
+        r->InputPoint = 0;
+        r->OutputPoint = 1;
+        return r;
+    }
+    int Write(CTdtReports& r, bool tdt, const std::wstring& path, std::vector<const wchar_t*> answers,
+              std::vector<std::wstring>* prompts = nullptr) {
+        int result = -2;
+        auto asked = Answering(
+            [&] {
+                result = tdt ? r.WriteTdtTerrestrialPdf(r.OutputPoint, r.InputPoint, path)
+                             : r.WriteIctTerrestrialPdf(r.OutputPoint, r.InputPoint, path);
+            },
+            answers);
+        if (prompts) *prompts = asked;
+        return result;
+    }
+};
+
+TEST_F(TerrestrialPdf, PagesPerTableFollowTheChannelsEachLists) {
+    struct Case {
+        const char* what;
+        bool tdt;
+        int digital, analog, branches, pages;
+    } cases[] = {
+        // 3.3A: 14 rows (FM, no standard, 12 DVB-T) on 2 pages; 3.3B-a: 4 point pages (4, 4, 4, 1 columns) of
+        // 2; 3.4: 12 BER rows on 2 pages, 3 point pages (6, 6, 1).
+        {"ICT, 13 branches", false, 12, 2, 13, 2 + 8 + 6},
+        {"TDT, 13 branches", true, 12, 2, 13, 2 + 8 + 6},
+        {"no branch: only the amplifier table", false, 3, 0, 0, 1},
+        {"analog channels stay out", true, 0, 30, 1, 1 + 1 + 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = Terrestrial(c.digital, c.analog, c.branches);
+        const std::wstring path = Out(L"ter.pdf");
+        std::vector<std::wstring> prompts;
+        ASSERT_EQ(Write(*r, c.tdt, path, {nullptr, nullptr, nullptr}, &prompts), 0);
+        EXPECT_EQ(Pages(path), c.pages);
+        EXPECT_EQ(Run("qpdf --check '" + ToPath(path).string() + "' > /dev/null"), 0);
+        ASSERT_EQ(prompts.size(), 3u);
+        EXPECT_NE(prompts[0].find(c.tdt ? L"tabla 3.4(i) (Entrada" : L"tabla 3.3A (Entrada"), std::wstring::npos);
+        EXPECT_NE(prompts[2].find(c.tdt ? L"tabla 3.5 (medidas de BER)" : L"tabla 3.4 (medidas de BER)"),
+                  std::wstring::npos);
+    }
+}
+
+TEST_F(TerrestrialPdf, TdtTablesShowBandsValuesAndObservations) {
+    auto r = Terrestrial(2, 1, 2);
+    r->ChannelNames[2] = L"La 1";
+    ASSERT_EQ(Write(*r, true, Out(L"tdt.pdf"), {L"Cabecera nueva", L"Ramal 2 largo", L"Sin errores"}), 0);
+    const auto pages = PagesOf(PdfText(Out(L"tdt.pdf")));
+    ASSERT_EQ(pages.size(), 3u);
+    // 3.4(i): FM shows its label and levels without a band; DVB-T its band in parentheses and its powers.
+    EXPECT_NE(pages[0].find("Tabla 3.4 (i)"), std::string::npos) << pages[0];
+    EXPECT_TRUE(InOrder(LineWith(pages[0], "K0"), {"FM", "K0"})) << pages[0];
+    EXPECT_TRUE(InOrder(LineWith(pages[0], "98.00"), {"98.00", "L0.0", "L0.1"})) << pages[0];
+    EXPECT_TRUE(InOrder(LineWith(pages[0], "666.00"), {"666.00", "La 1", "P2.0", "P2.1"})) << pages[0];
+    EXPECT_NE(pages[0].find("(UHF BV)"), std::string::npos);
+    EXPECT_EQ(LineWith(pages[0], "K0").find("("), std::string::npos) << pages[0];
+    EXPECT_EQ(pages[0].find("K4"), std::string::npos); // the analog channel
+    EXPECT_NE(pages[0].find("Cabecera nueva"), std::string::npos);
+    // 3.4(ii): the best and worst points of both branches, branch numbers over the columns.
+    EXPECT_NE(pages[1].find("Tabla 3.4 (ii)"), std::string::npos) << pages[1];
+    EXPECT_TRUE(InOrder(LineWith(pages[1], "666.00"), {"666.00", "P2.2", "P2.4", "P2.3", "P2.5"})) << pages[1];
+    EXPECT_TRUE(InOrder(LineWith(pages[1], "98.00"), {"98.00", "L0.2", "L0.4", "L0.3", "L0.5"})) << pages[1];
+    EXPECT_NE(pages[1].find("Ramal 2 largo"), std::string::npos);
+    // 3.5: MER and VBER at each branch's worst point, neither FM nor the channel without a standard.
+    EXPECT_NE(pages[2].find("Tabla 3.5"), std::string::npos) << pages[2];
+    EXPECT_NE(pages[2].find("Ramal:1"), std::string::npos) << pages[2];
+    EXPECT_TRUE(InOrder(LineWith(pages[2], "666.00"), {"M2.3", "V2.3", "M2.5", "V2.5"})) << pages[2];
+    EXPECT_EQ(pages[2].find("98.00"), std::string::npos);
+    EXPECT_EQ(pages[2].find("P1."), std::string::npos);
+    EXPECT_EQ(pages[2].find("M1."), std::string::npos);
+    EXPECT_NE(pages[2].find("Sin errores"), std::string::npos);
+}
+
+// A branch with only its best point (beside the input and output) and no input point: empty cells, no values
+// of another test point.
+TEST_F(TerrestrialPdf, MissingWorstAndInputPointsDrawEmptyCells) {
+    auto r = Terrestrial(1, 0, 1);
+    r->WorstCount = 0; // the check kept no worst record; the old one is stale
+    r->InputPoint = -1;
+    ASSERT_EQ(Write(*r, false, Out(L"ict.pdf"), {nullptr, nullptr, nullptr}), 0);
+    const std::string text = PdfText(Out(L"ict.pdf"));
+    const auto pages = PagesOf(text);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_NE(pages[0].find("Tabla 3.3A"), std::string::npos) << pages[0];
+    EXPECT_NE(pages[0].find("UHF BV"), std::string::npos);
+    EXPECT_EQ(pages[0].find("(UHF BV)"), std::string::npos);
+    EXPECT_NE(pages[0].find("P2.1"), std::string::npos);
+    EXPECT_EQ(pages[0].find("P2.0"), std::string::npos);
+    EXPECT_NE(pages[1].find("P2.2"), std::string::npos);
+    EXPECT_EQ(pages[1].find("P2.3"), std::string::npos);
+    EXPECT_EQ(pages[2].find("M2.3"), std::string::npos);
+    EXPECT_EQ(text.find("Observaciones:"), std::string::npos);
 }
 
 } // namespace

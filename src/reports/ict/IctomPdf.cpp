@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 #include "reports/generic/PdfText.h"
 #include "reports/generic/ReportInfoDlg.h"
+#include "reports/ict/TableLayout.h"
 #include "reports/ict/TdtReports.h"
 
 namespace ax {
@@ -69,8 +70,7 @@ int CTdtReports::WriteIctomPdf(int, int, std::wstring path) {
         WriteIctomTable(page, j < BestCount ? j : -1, j + 1 == records ? ChannelPages : 1);
         FirstPage = false;
     }
-    const int result = SaveReportDocument(PdfDoc, path);
-    PdfDoc = nullptr;
+    const int result = SaveDocument(path);
     LastPointPage = false;
     return result;
 }
@@ -149,8 +149,7 @@ void CTdtReports::DrawIctomRules(HPDF_Page page, int k) {
     DrawRule(page, 240, 400, 715, 400);
     for (float y : {420.0f, 380.0f})
         DrawRule(page, 40, y, 715, y);
-    for (int i = 1; i <= n; ++i)
-        DrawRule(page, 40, 380.0f - 25 * i, 715, 380.0f - 25 * i);
+    DrawRowRules(page, 40, 715, 380, n);
 }
 
 } // namespace ax

@@ -58,14 +58,19 @@ bool CTdtReports::IsAnalogChannel(int channel) const {
     return EqualsNoCase(Channels[channel].StandardWord, L"Anologic");
 }
 
+// A channel without a standard word has no BER measured, so the BER class leaves it out with FM.
+bool CTdtReports::InClass(PageClass kind, int c) const {
+    const bool analog = IsAnalogChannel(c);
+    const std::wstring& word = Channels[c].StandardWord;
+    return kind == PageClass::Analog    ? analog
+           : kind == PageClass::Digital ? !analog
+                                        : !analog && !word.empty() && !EqualsNoCase(word, L"FM");
+}
+
 int CTdtReports::PageStart(PageClass kind, int k) {
     int member = 0;
     for (int c = 0; c < ChannelCount && c < kChannelRecords; ++c) {
-        const bool analog = IsAnalogChannel(c);
-        const bool in = kind == PageClass::Analog    ? analog
-                        : kind == PageClass::Digital ? !analog
-                                                     : !analog && !EqualsNoCase(Channels[c].StandardWord, L"FM");
-        if (!in) continue;
+        if (!InClass(kind, c)) continue;
         if (member == (k - 1) * RowsPerPage && k >= 1) return c;
         ++member;
     }
@@ -85,11 +90,19 @@ int CTdtReports::GetBerPageStart(int k) {
     return PageStart(PageClass::Ber, k);
 }
 
-int CTdtReports::CountDigitalChannels() const {
+int CTdtReports::CountInClass(PageClass kind) const {
     int count = 0;
     for (int c = 0; c < ChannelCount && c < kChannelRecords; ++c)
-        count += !IsAnalogChannel(c);
+        count += InClass(kind, c);
     return count;
+}
+
+int CTdtReports::CountDigitalChannels() const {
+    return CountInClass(PageClass::Digital);
+}
+
+int CTdtReports::CountBerChannels() const {
+    return CountInClass(PageClass::Ber);
 }
 
 int CTdtReports::RowsOnChannelPage(int count, int k) const {

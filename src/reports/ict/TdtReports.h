@@ -2,16 +2,19 @@
 // The Spanish installation reports (ICT and TDT): one parsed data logger file, the classification of its test
 // points into branches (best and worst point of each branch, the amplifier's input and output points) and
 // the broadcast name of each channel, with the protocol XML exports of the installers' association.
+#include <algorithm>
 #include <array>
 #include <hpdf.h>
 #include <string>
+#include <vector>
 
 #include "foundation/XmlDocument.h"
 #include "reports/generic/GenericReports.h"
 
 namespace ax {
 
-struct SatelliteTable;
+struct TableLayout;
+struct TerrestrialDocument;
 
 struct BranchPoint {
     int Point = -1; // store test point index
@@ -40,6 +43,8 @@ public:
     int GetBerPageStart(int k);
     // Channels that are not analog (FM included).
     int CountDigitalChannels() const;
+    // Channels with a BER to show: neither analog nor FM, and with a standard word.
+    int CountBerChannels() const;
     // Rows of channel page k of a class of `count` channels.
     int RowsOnChannelPage(int count, int k) const;
 
@@ -50,6 +55,10 @@ public:
     // no table has a channel to list (no file), else the save's result.
     int WriteIctSatellitePdf(int outputPoint, int inputPoint, std::wstring path);
     int WriteTdtSatellitePdf(int outputPoint, int inputPoint, std::wstring path);
+    // The terrestrial documents: ICT tables 3.3A, 3.3B-a and 3.4, TDT tables 3.4(i), 3.4(ii) and 3.5; -1 when
+    // no document could be made, else the save's result. Only tables with rows have pages.
+    int WriteIctTerrestrialPdf(int outputPoint, int inputPoint, std::wstring path);
+    int WriteTdtTerrestrialPdf(int outputPoint, int inputPoint, std::wstring path);
     // The leading number of a value text cut one character after its first "." ("3.456 dB" -> 3.4); a text
     // without "." keeps its whole leading number.
     static float CutValue(const std::wstring& text);
@@ -79,6 +88,13 @@ public:
 
 private:
     enum class PageClass { Analog, Digital, Ber };
+    bool InClass(PageClass kind, int channel) const;
+    int CountInClass(PageClass kind) const;
+    // The channels of channel page k of a class, in store order.
+    std::vector<int> PageRows(PageClass kind, int k);
+    // The best-list indexes of the current point page's columns: [first, end).
+    int FirstColumn() const { return (PointPage - 1) * PointsPerPage; }
+    int EndColumn() const { return std::min(PointPage * PointsPerPage, PointCount); }
     int PageStart(PageClass kind, int k);
     // The measurement of channel c a protocol element reads, -1 when the channel has none.
     int FindMeasurement(int channel, const std::wstring& name) const;
@@ -91,10 +107,18 @@ private:
     // The observations of question i under a table whose rows end at `rowBase` after `rows` rows.
     void DrawObservations(HPDF_Page page, int i, float rowBase, int rows);
     void UseFont(HPDF_Page page, const char* name, float size);
-    // A satellite table (its layout of SatellitePdf.cpp) over `listed` channels.
-    void PageSatelliteTable(const SatelliteTable& table, int listed, int outputPoint, int inputPoint);
-    void WriteSatelliteTable(HPDF_Page page, const SatelliteTable& table, int k, int outputPoint, int inputPoint);
+    // Saves and frees the document being written; the save's result.
+    int SaveDocument(const std::wstring& path);
+    // The pages of a table over `listed` channels.
+    void PageTable(const TableLayout& table, int listed, int outputPoint, int inputPoint);
+    XmlTreeNode DrawTableHeadings(HPDF_Page page, const TableLayout& table);
+    void WriteSatelliteTable(HPDF_Page page, const TableLayout& table, int k, int outputPoint, int inputPoint);
     void DrawSatelliteRules(HPDF_Page page, int kind, int k, int listed);
+    void WriteTerrestrialTable(HPDF_Page page, const TableLayout& table, int k, int outputPoint, int inputPoint);
+    void DrawTerrestrialRules(HPDF_Page page, int kind, int k);
+    // The terrestrial documents share their steps; only the layouts and prompts differ.
+    int WriteTerrestrialPdf(const TerrestrialDocument& document, int outputPoint, int inputPoint,
+                            const std::wstring& path);
 
     HPDF_Doc PdfDoc = nullptr;
     HPDF_Font PdfFont = nullptr;
