@@ -36,6 +36,13 @@ std::wstring BlockText(const void* data, size_t length) {
     return FromWire(bytes.substr(0, bytes.find('\0')));
 }
 
+int BlockChecksum(const uint8_t* data, size_t length) {
+    uint32_t sum = 0;
+    for (size_t i = 0; i < length; ++i)
+        sum += static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(data[i])));
+    return static_cast<int>((sum ^ 0xFFu) + 1u);
+}
+
 bool IsAccessCode(const std::wstring& command) {
     std::wstring c = Trim(command);
     if (c.size() < 5 || c[0] != L'*') return false;

@@ -2,6 +2,7 @@
 // Text helpers of the equipment link: wire bytes, answer cleaning, echo
 // dropping and the masking of access codes.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,10 @@ std::wstring CleanAnswer(std::string_view bytes);
 std::wstring DropEcho(const std::wstring& cleaned, int commandType);
 // A data block logged as text: its bytes up to the first NUL, at most `length`.
 std::wstring BlockText(const void* data, size_t length);
+
+// The check byte of a frame to the equipment, in the low byte: the bytes summed as signed 8-bit values,
+// XOR 0xFF, plus 1, so that data and check byte add up to 0 modulo 256 ("abc" gives 0xDA).
+int BlockChecksum(const uint8_t* data, size_t length);
 
 // Service-mode access commands ("*" and four digits and "&", "*" and five
 // digits, with or without "&") never reach the log: the command text of their

@@ -341,7 +341,8 @@ void Resource_Update::WorkerRoutine() {
         EqListing();
     else if (operation == L"EqDeletion")
         EqFileDeletion();
-    // "Pc2Eq" and "Eq2Pc" move files to and from the equipment.
+    else if (operation == L"Pc2Eq")
+        SendPcToEquipment();
     EnableControls(true);
     TransferRunning = false;
     WorkerOperation.clear();

@@ -101,6 +101,28 @@ public:
     // The two-character file code of a kind ("Error", after its box, when the kind has none here).
     std::wstring Taliska_FileCode(const std::wstring& kind, bool readOnly);
 
+    // Sending the PC list's selected files to the equipment ("Pc2Eq"), one after the other, stopping at the
+    // first failure.
+    void SendPcToEquipment();
+    bool PcToEquipmentTransfer();
+    std::wstring Morven_GetPCtoEQ_Command(const std::wstring& name);
+    // One file to a Morven unit: the command, then the file in frames of data and check byte (2048 data bytes
+    // on a serial link, 1048576 on Ethernet). The caller sets g_bSendRunning around the call.
+    bool Morven_PCtoEQ(const std::wstring& command, const std::wstring& path, bool showProgress);
+    // The file's length; -1 when it cannot be opened.
+    static int64_t GetFileLength(const std::wstring& path);
+    // False, with a log line, for a name with control characters: it would change the command it is put in.
+    static bool IsSafeInCommand(const std::wstring& name);
+
+    // Loading one file into a classic unit: "*FL"/"*LR" with its size and block size, then fixed-size frames.
+    bool Taliska_CheckNameLength(const std::wstring& base);
+    bool Taliska_PCtoEQ(const std::wstring& path, const std::wstring& name, const std::wstring& code,
+                        const std::wstring& ext, const std::wstring& base);
+    bool Taliska_LoadInBootMode(int length, int block, const std::wstring& name, const std::wstring& folder,
+                                const std::wstring& path);
+    bool Taliska_SendFile(int length, int block, const std::wstring& code, const std::wstring& base,
+                          const std::wstring& path);
+
     // The family's access command; the reply is not looked at.
     bool CmdType();
     // False (and a log line) for the equipment link's failure words and an empty reply.
@@ -156,6 +178,8 @@ private:
     void StartBlink();
     void StopBlink();
     std::wstring Text(int n) const;
+    // The frames of a classic load after its command was acknowledged; `of` follows the frame number shown.
+    bool SendTaliskaFrames(int block, const std::wstring& path, const std::wstring& of);
 
     ax::app::CaptionSkin m_skin;
     MainWindowServices* m_services = nullptr;

@@ -12,6 +12,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
+#include "link/LinkText.h"
 #include "platform/FileNames.h"
 #include "platform/Text.h"
 #include "script/QsxInterpreter.h"
@@ -91,10 +92,7 @@ struct QsxInterpreter::CountedFrameSend {
 };
 
 int32_t QsxInterpreter::ModuleChecksum(const uint8_t* data, size_t length) {
-    uint32_t sum = 0;
-    for (size_t i = 0; i < length; ++i)
-        sum += static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(data[i])));
-    return static_cast<int32_t>((sum ^ 0xFFu) + 1u);
+    return eqlink::BlockChecksum(data, length);
 }
 
 int64_t QsxInterpreter::GetFileSize(const std::filesystem::path& path, const std::wstring& shown) {

@@ -82,6 +82,7 @@ Reply Accept(Session&, const Request&) {
 Reply FileRequest(Session& s, const Request& r) {
     if (r.line.size() <= 6) return {false, {}, {}};
     auto content = ReadFile(s.FilePath(r.line.substr(6)));
+    if (!content) content = ReadFile(s.FilePath("FI" + r.line.substr(4, 2) + "/" + r.line.substr(6))); // listed files
     if (!content) return {false, {}, {}};
     long long length =
         s.LengthOverride() >= 0 ? s.LengthOverride() : static_cast<long long>(content->size()) + 4;
@@ -177,7 +178,25 @@ Reply ClassicUpload(Session& s, const Request& r) {
     bool large = r.line.compare(11, 4, "2800") == 0;
     size_t block = large ? 10240 : 50;
     std::string name = r.line.substr(large ? 17 : 15);
+    if (r.line.size() > 15 && r.line[15] == '/') name = r.line.substr(15); // "*LR" naming a path on the unit
     return {true, {}, Upload(s.FilePath(name), size, block, true)};
+}
+
+// Installation uploads: "*INSTALLATION ZIP NAME=<n> SIZE=<s> BLOCK=<b>" lands in "INSTALLATION/<n>",
+// "*INSTALLATION CURRENT <tag>=<n> SIZE=<s> BLOCK=<b>" in "CURRENT/<tag>/<n>"; frames as "*FILE" ones.
+Reply InstallationUpload(Session& s, const Request& r) {
+    std::string size = Field(r.line, "SIZE"), block = Field(r.line, "BLOCK");
+    if (size.empty() || block.empty() || std::stoul(block) == 0) return {false, {}, {}};
+    std::string target;
+    if (r.line.rfind("*INSTALLATION ZIP ", 0) == 0) {
+        target = "INSTALLATION/" + Field(r.line, "NAME");
+    } else {
+        const std::string pair = r.line.substr(std::string("*INSTALLATION CURRENT ").size());
+        const size_t equals = pair.find('=');
+        if (equals == std::string::npos) return {false, {}, {}};
+        target = "CURRENT/" + pair.substr(0, equals) + "/" + pair.substr(equals + 1, pair.find(' ') - equals - 1);
+    }
+    return {true, {}, Upload(s.FilePath(target), std::stoul(size), std::stoul(block), false)};
 }
 
 int HexByte(const std::string& s, size_t at) {
@@ -284,6 +303,10 @@ void RegisterBuiltInCommands(std::vector<CommandEntry>& table) {
         {"*FILE NAME=", true, MorvenUpload},
         {"*FL", true, ClassicUpload},
         {"*LR", true, ClassicUpload}, // boot resources: the whole name after the 2-character target code
+        {"*INSTALLATION ZIP NAME=", true, InstallationUpload},
+        {"*INSTALLATION CURRENT ", true, InstallationUpload},
+        {"*BO", false, Accept}, // into boot mode
+        {"*RA", false, Accept}, // out of a video load
     };
     RegisterModuleCommands(table);
 }
