@@ -145,6 +145,9 @@ struct XmlString {
     uint32_t size = 0;
     uint8_t width = 1;
     uint8_t kind = 0; // as an item of an element's content: its XmlItemKind
+    // Fills the 16 bytes, so a copy is two plain 8-byte moves rather than overlapping ones that stall the
+    // store buffer on the parse's hot path.
+    uint16_t unused = 0;
 
     bool IsNone() const { return units == nullptr; }
     wchar_t operator[](size_t i) const {

@@ -257,7 +257,8 @@ private:
     }
 
     int MatchClear(size_t pos) const {
-        if (At(pos) != '<') return -1;
+        // Every opening is "<!" or "<P" and most tags are neither.
+        if (At(pos) != '<' || (At(pos + 1) != '!' && At(pos + 1) != 'P')) return -1;
         for (int k = 0; k < 4; ++k)
             if (StartsWith(pos, kClearKinds[k].opening)) return k;
         return -1;
@@ -329,20 +330,30 @@ private:
         warnPos = pos;
     }
 
-    // The units [from, to) as a string of the tree, entities decoded when asked; nothing for a malformed
-    // numeric reference. Units that are their own characters are copied as they stand.
-    std::optional<XmlString> Keep(size_t from, size_t to, bool decodeEntities) {
+    // The units [from, to) as a string of the tree, entities decoded when asked; a malformed numeric reference
+    // sets badReference_ and gives no string. Units that are their own characters are copied as they stand.
+    // Returned by value, not as an optional: a 16-byte string comes back in registers, which the hot path of
+    // the parse notices.
+    XmlString Keep(size_t from, size_t to, bool decodeEntities) {
         const Unit* raw = s_.data() + from;
         const size_t n = to - from;
-        bool direct = true, entity = false;
+        bool direct = true;
         uint32_t largest = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const Unit u = raw[i];
-            direct &= Codec::IsDirect(u);
-            entity |= u == static_cast<Unit>('&');
-            largest = std::max<uint32_t>(largest, static_cast<std::make_unsigned_t<Unit>>(u));
+        if constexpr (std::is_same_v<Codec, Utf8Codec>) {
+            // ASCII is the common case: one OR over the bytes, which the compiler vectorises.
+            uint8_t high = 0;
+            for (size_t i = 0; i < n; ++i)
+                high |= static_cast<uint8_t>(raw[i]);
+            direct = high < 0x80;
+            largest = high;
+        } else {
+            for (size_t i = 0; i < n; ++i) {
+                const Unit u = raw[i];
+                direct &= Codec::IsDirect(u);
+                largest = std::max<uint32_t>(largest, static_cast<std::make_unsigned_t<Unit>>(u));
+            }
         }
-        decodeEntities &= entity;
+        decodeEntities = decodeEntities && View(raw, n).find(static_cast<Unit>('&')) != View::npos;
         uint32_t reference = 0;
         if (direct) {
             XmlString kept = arena_.CopyUnits(raw, n, largest);
@@ -353,7 +364,7 @@ private:
                 kept.width == 1   ? DecodeEntitiesInPlace(static_cast<uint8_t*>(units), n, reference)
                 : kept.width == 2 ? DecodeEntitiesInPlace(static_cast<char16_t*>(units), n, reference)
                                   : DecodeEntitiesInPlace(static_cast<wchar_t*>(units), n, reference);
-            if (!size) return std::nullopt;
+            if (!size) return BadReference();
             if (kept.width > 1 || reference <= 0xFF) {
                 kept.size = static_cast<uint32_t>(*size);
                 if (kept.width == 4) static_cast<wchar_t*>(units)[*size] = L'\0';
@@ -364,10 +375,15 @@ private:
         size_t size = Codec::Decode(View(raw, n), scratch_.data());
         if (decodeEntities) {
             const std::optional<size_t> decoded = DecodeEntitiesInPlace(scratch_.data(), size, reference);
-            if (!decoded) return std::nullopt;
+            if (!decoded) return BadReference();
             size = *decoded;
         }
         return arena_.Copy(std::wstring_view(scratch_.data(), size));
+    }
+
+    XmlString BadReference() {
+        badReference_ = true;
+        return {};
     }
 
     // The text at `pos` begins with the element's name followed by a delimiter (case ignored).
@@ -375,6 +391,11 @@ private:
         const XmlString& name = node->name;
         // ASCII on both sides (the usual case): every unit is its character.
         auto lower = [](uint32_t c) { return c - 'A' < 26u ? c + 32 : c; };
+        // The end tag written exactly as the start tag, in ASCII: the usual case, compared without decoding.
+        if (name.width == 1 && pos + name.size < s_.size() &&
+            std::equal(s_.data() + pos, s_.data() + pos + name.size, static_cast<const uint8_t*>(name.units),
+                       [](Unit u, uint8_t c) { return static_cast<uint32_t>(u) == c && c < 0x80; }))
+            return IsNameDelimiter(At(pos + name.size));
         bool ascii = pos + name.size < s_.size(), same = true;
         for (size_t i = 0; i < name.size && ascii; ++i) {
             const uint32_t u = static_cast<std::make_unsigned_t<Unit>>(s_[pos + i]);
@@ -398,18 +419,17 @@ private:
         while (to > from && IsSpace(to - 1))
             --to;
         if (from == to) return true;
-        std::optional<XmlItem> text = Keep(from, to, true);
-        if (!text) return Fail(eXmlUnknownCharacterEntity, from);
+        XmlItem text = Keep(from, to, true);
+        if (badReference_) return Fail(eXmlUnknownCharacterEntity, from);
         // A comment between two texts goes away and the texts join.
         const size_t n = items_.size();
         if (n >= first + 2 && items_[n - 1].kind == kXmlComment && items_[n - 2].kind == kXmlText) {
             items_.pop_back();
-            items_.back() = arena_.Join(items_.back(), *text);
+            items_.back() = arena_.Join(items_.back(), text);
             items_.back().kind = kXmlText;
             return true;
         }
-        text->kind = kXmlText;
-        items_.push_back(*text);
+        items_.emplace_back(text).kind = kXmlText;
         return true;
     }
 
@@ -479,11 +499,10 @@ private:
             const Token word = Next();
             if (word.kind != kWord) return Fail(eXmlMissingStartTagName, pos_);
             if (depth >= kXmlMaxDepth) return Fail(eXmlNestedTooDeep, word.start);
-            XmlNodeData* child = arena_.NewNode(*Keep(word.start, word.end, false), declaration, node);
-            XmlItem item;
+            XmlNodeData* child = arena_.NewNode(Keep(word.start, word.end, false), declaration, node);
+            XmlItem& item = items_.emplace_back();
             item.units = child;
             item.kind = kXmlChild;
-            items_.push_back(item);
             if (!ParseElement(child, true, depth + 1)) return false;
             if (held_) {
                 if (!node->parent) return Fail(eXmlUnmatchedEndTag, pos_);
@@ -513,15 +532,15 @@ private:
             end = Find(closing, valueStart);
         }
         if (end == View::npos) return Fail(eXmlUnmatchedClearTagEnd, valueStart);
-        XmlItem item = *Keep(valueStart, end, false);
-        item.kind = itemKind;
-        items_.push_back(item);
+        items_.emplace_back(Keep(valueStart, end, false)).kind = itemKind;
         pos_ = end + std::strlen(closing);
         return true;
     }
 
     void StoreAttribute(Token name, XmlString value) {
-        attributes_.push_back({*Keep(name.start, name.end, false), value});
+        XmlAttribute& attribute = attributes_.emplace_back();
+        attribute.name = Keep(name.start, name.end, false);
+        attribute.value = value;
     }
 
     // Attributes up to the tag close. Sets completed_ when the tag was a short close.
@@ -568,9 +587,9 @@ private:
                 if (t.kind == kWord || t.kind == kQuoted) {
                     size_t end = t.end;
                     if (t.kind == kWord && node->isDeclaration && At(end - 1) == '?') --end;
-                    const std::optional<XmlString> value = Keep(t.start, end, true);
-                    if (!value) return Fail(eXmlUnknownCharacterEntity, t.start);
-                    StoreAttribute(remembered, *value);
+                    const XmlString value = Keep(t.start, end, true);
+                    if (badReference_) return Fail(eXmlUnknownCharacterEntity, t.start);
+                    StoreAttribute(remembered, value);
                     state = kNone;
                 } else {
                     return Fail(eXmlUnexpectedToken, pos_);
@@ -585,6 +604,7 @@ private:
     bool held_ = false;
     size_t heldPos_ = 0;
     bool completed_ = false;
+    bool badReference_ = false;
     std::wstring scratch_;
     std::vector<XmlItem> items_;           // the items of the open elements, outermost first
     std::vector<XmlAttribute> attributes_; // of the start tag being read
