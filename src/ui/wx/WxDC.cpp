@@ -4,6 +4,7 @@
 
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <wx/image.h>
 #include <wx/mstream.h>
 
@@ -13,7 +14,9 @@ wxColour ToWx(Colour c) {
     return wxColour(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
-wxFont ToWx(const Font& f) {
+namespace {
+
+wxFont MakeFont(const Font& f) {
     // The dialog faces of the other platform are not installed here; the condensed sans face has the same
     // dialog base units (6 x 13 for the 8-point dialog font at 96 dpi), so templates keep their designed
     // size.
@@ -30,6 +33,18 @@ wxFont ToWx(const Font& f) {
     else if (f.weight > 0 && f.weight < 400)
         info.Light();
     return wxFont(info);
+}
+
+} // namespace
+
+wxFont ToWx(const Font& f) {
+    // Making a font asks fontconfig and pango each time; a dialog measures and draws its texts in a handful of
+    // fonts, so each is made once. Fonts belong to the user-interface thread, which is the only caller.
+    static std::map<std::tuple<std::wstring, int, int, bool, bool>, wxFont> made;
+    auto key = std::make_tuple(f.face, f.height, f.weight, f.italic, f.underline);
+    auto it = made.find(key);
+    if (it == made.end()) it = made.emplace(std::move(key), MakeFont(f)).first;
+    return it->second;
 }
 
 const wxBitmap& ResourceBitmap(int id) {
