@@ -28,8 +28,13 @@ void Box(const EthernetAttempt& attempt, const std::wstring& text, int caption, 
     if (!attempt.Stopped()) MessageBox(&attempt.owner, text, LanguageText(caption), MB_OK | flags);
 }
 
-void SetLink(const EthernetAttempt& attempt) {
-    g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) {
+// Changes the equipment record unless the attempt is stopped.
+void Update(EthernetAttempt& attempt, const std::function<void(EquipmentRecord&)>& change) {
+    attempt.Commit([&] { g_pXmlGlobalObj->UpdateEquipment(change); });
+}
+
+void SetLink(EthernetAttempt& attempt) {
+    Update(attempt, [&](EquipmentRecord& r) {
         r.E_TelnetIP = attempt.address;
         r.TelnetPort = attempt.port;
     });
@@ -53,7 +58,8 @@ std::vector<std::wstring> DotParts(const std::wstring& text) {
 
 // One query of the details: "Sending the <kind> command :" logged first; "ERR" logs the failure, empties the
 // record and gives nothing; else the answer is logged after `shown`.
-std::optional<std::wstring> AskDetail(CEquipmentCommands_Telnet& link, const wchar_t* kind,
+std::optional<std::wstring> AskDetail(EthernetAttempt& attempt, CEquipmentCommands_Telnet& link,
+                                      const wchar_t* kind,
                                       const std::wstring& command, const wchar_t* failure,
                                       const wchar_t* shown, bool trimmed = false) {
     WriteLog(L"Sending the " + std::wstring(kind) + L" command :" + command);
@@ -61,7 +67,7 @@ std::optional<std::wstring> AskDetail(CEquipmentCommands_Telnet& link, const wch
     if (trimmed) answer = ax::Trim(answer);
     if (answer == L"ERR") {
         WriteLog(L" Error while getting the equipment " + std::wstring(failure));
-        TelnetDlg::ResetEquipmentRecord();
+        TelnetDlg::ResetEquipmentRecord(attempt);
         return std::nullopt;
     }
     WriteLog(shown + answer);
@@ -92,8 +98,8 @@ bool FamilyForSubfamily(const std::wstring& name, FamilyRecord& family) {
 
 } // namespace
 
-void TelnetDlg::ResetEquipmentRecord() {
-    g_pXmlGlobalObj->ClearEquipmentRecord();
+void TelnetDlg::ResetEquipmentRecord(EthernetAttempt& attempt) {
+    attempt.Commit([] { g_pXmlGlobalObj->ClearEquipmentRecord(); });
 }
 
 std::wstring TelnetDlg::CheckBootMode_Telnet(EthernetAttempt& attempt) {
@@ -101,15 +107,15 @@ std::wstring TelnetDlg::CheckBootMode_Telnet(EthernetAttempt& attempt) {
     SetLink(attempt);
     link.ClosePort();
     // A non-zero command type drops the four-character echo of the name answer.
-    g_pXmlGlobalObj->UpdateEquipment([](EquipmentRecord& r) { r.CommandType = 2; });
+    Update(attempt, [](EquipmentRecord& r) { r.CommandType = 2; });
     if (!link.OpenEquipmentPort()) {
         WriteLog(L"Error in connecting TELNET");
         Box(attempt, LanguageText(590), 99, MB_ICONERROR);
-        ResetEquipmentRecord();
+        ResetEquipmentRecord(attempt);
         return L"";
     }
     if (attempt.Stopped()) return L"";
-    const auto asked = AskDetail(link, L"NAME", L"*?NAM", L"name", L" Equipment Name : ");
+    const auto asked = AskDetail(attempt, link, L"NAME", L"*?NAM", L"name", L" Equipment Name : ");
     if (!asked) return L"";
     const std::wstring& answer = *asked;
     WriteLog(L"Check BootMode ");
@@ -136,7 +142,7 @@ bool TelnetDlg::CommonEquipment_Detection(EthernetAttempt& attempt) {
     if (attempt.Stopped()) return false;
 
     const int commandType = ax::LeadingInt(family.fcmdtype);
-    g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) { r.CommandType = commandType; });
+    Update(attempt, [&](EquipmentRecord& r) { r.CommandType = commandType; });
     if (commandType < 0 || commandType > 2) {
         Box(attempt, LanguageText(355), 99, MB_ICONERROR);
         WriteLog(L"Invalid command type value in configuration file\n -------CommonEquipment_Detection() end "
@@ -150,7 +156,7 @@ bool TelnetDlg::CommonEquipment_Detection(EthernetAttempt& attempt) {
     if (!link.OpenEquipmentPort()) {
         WriteLog(L"Error in connecting TELNET");
         Box(attempt, LanguageText(590), 99, MB_ICONERROR);
-        ResetEquipmentRecord();
+        ResetEquipmentRecord(attempt);
         return false;
     }
     if (attempt.Stopped()) return false;
@@ -160,20 +166,20 @@ bool TelnetDlg::CommonEquipment_Detection(EthernetAttempt& attempt) {
     WriteLog(L"********* End   GetBasicDetails ************");
     if (attempt.Stopped()) return false;
     if (result == kDetailsRead) {
-        g_strMode = L"SUCCESS";
+        if (!attempt.Commit([] { g_strMode = L"SUCCESS"; })) return false;
         LogEquipmentDetails();
         Box(attempt, LanguageText(591), 101, MB_ICONINFORMATION);
         if (g_SerialPort.IsOpen()) g_SerialPort.Close();
         return true;
     }
     if (result == kDetailsBootMode) {
-        g_strMode = L"ERROR2";
+        attempt.Commit([] { g_strMode = L"ERROR2"; });
         Box(attempt, LanguageText(75) + L"\n" + LanguageText(76), 101, MB_ICONQUESTION);
         return false;
     }
-    g_strMode = L"ERROR3";
+    attempt.Commit([] { g_strMode = L"ERROR3"; });
     Box(attempt, LanguageText(357), 99, MB_ICONERROR);
-    g_pXmlGlobalObj->UpdateEquipment([](EquipmentRecord& r) {
+    Update(attempt, [](EquipmentRecord& r) {
         r.E_TelnetIP.clear();
         r.TelnetPort = -1;
     });
@@ -183,13 +189,13 @@ bool TelnetDlg::CommonEquipment_Detection(EthernetAttempt& attempt) {
 int TelnetDlg::GetBasicDetails_Telnet(EthernetAttempt& attempt, const FamilyRecord& family) {
     CEquipmentCommands_Telnet link;
     WriteLog(L"GetBasicDetails_Telnet() -> Start ");
-    const auto askedName = AskDetail(link, L"NAME", family.fcname, L"name", L" Equipment Name : ", true);
+    const auto askedName = AskDetail(attempt, link, L"NAME", family.fcname, L"name", L" Equipment Name : ", true);
     if (!askedName) return kDetailsFailed;
     const std::wstring& name = *askedName;
     WriteLog(L"Check BootMode ");
     if (name.find(L"BOOT SYSTEM") != std::wstring::npos) {
         WriteLog(name + L" is in BOOT mode");
-        g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) {
+        Update(attempt, [&](EquipmentRecord& r) {
             r.CommandType = ax::LeadingInt(family.fcmdtype);
             r.E_Name = name;
             r.E_SerialNo = family.frecovery;
@@ -203,14 +209,14 @@ int TelnetDlg::GetBasicDetails_Telnet(EthernetAttempt& attempt, const FamilyReco
     SendAccessCommand(link, 2);
 
     if (attempt.Stopped()) return kDetailsFailed;
-    const auto id = AskDetail(link, L"ID", family.fceid, L"ID details", L" Equipment ID No. : ");
+    const auto id = AskDetail(attempt, link, L"ID", family.fceid, L"ID details", L" Equipment ID No. : ");
     if (!id) return kDetailsFailed;
     const std::vector<std::wstring> idParts = DotParts(*id);
     const auto equipmentId =
         static_cast<int32_t>(idParts.size() > 2 ? LeadingHex(idParts[2], 0x7FFFFFFF) : 0);
 
     if (attempt.Stopped()) return kDetailsFailed;
-    const auto askedVersion = AskDetail(link, L"VERSION", family.fcver, L"version", L" Equipment version : ");
+    const auto askedVersion = AskDetail(attempt, link, L"VERSION", family.fcver, L"version", L" Equipment version : ");
     if (!askedVersion) return kDetailsFailed;
     const std::vector<std::wstring> versionParts = DotParts(*askedVersion);
     const std::wstring version = (versionParts.empty() ? L"" : versionParts[0]) + L"." +
@@ -220,16 +226,16 @@ int TelnetDlg::GetBasicDetails_Telnet(EthernetAttempt& attempt, const FamilyReco
     std::wstring serial = link.QueryEquipmentValue(L"*?EQUIPMENT SN");
     if (serial == L"ERR") {
         WriteLog(L"Error while getting the equipment serial no");
-        g_pXmlGlobalObj->UpdateEquipment([](EquipmentRecord& r) { r.CommandType = -1; });
+        Update(attempt, [](EquipmentRecord& r) { r.CommandType = -1; });
         WriteLog(L"GetBasicDetails_Telnet() -> END Error in getting the details of the equipment");
-        ResetEquipmentRecord();
+        ResetEquipmentRecord(attempt);
         return kDetailsFailed;
     }
     if (const size_t equals = serial.find(L'='); equals != std::wstring::npos)
         serial = serial.substr(equals + 1);
 
     WriteLog(L"VERSION :" + version);
-    g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) {
+    Update(attempt, [&](EquipmentRecord& r) {
         r.EquipmentId = equipmentId;
         r.E_Name = name;
         r.E_SerialNo = serial;

@@ -75,6 +75,19 @@ void ConnectionThread(std::shared_ptr<EthernetAttempt> attempt, std::shared_ptr<
 
 } // namespace
 
+bool EthernetAttempt::Commit(const std::function<void()>& change) {
+    std::lock_guard<std::mutex> lock(m_commit);
+    if (Stopped()) return false;
+    change();
+    return true;
+}
+
+void EthernetAttempt::Cancel() {
+    std::lock_guard<std::mutex> lock(m_commit);
+    stop = true;
+    if (found) g_pXmlGlobalObj->SetEquipment(*found);
+}
+
 bool ConnectEthernet(EthernetAttempt& attempt) {
     SleepUnlessStopped(attempt, 5000);
     if (attempt.Stopped()) return false;
@@ -89,9 +102,7 @@ bool ConnectEthernet(EthernetAttempt& attempt) {
         g_TelnetSocket.Receive(100);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    if (attempt.Stopped()) return false;
-    g_strMode = L"SUCCESS";
-    return true;
+    return attempt.Commit([] { g_strMode = L"SUCCESS"; });
 }
 
 TelnetDlg::TelnetDlg(Window* parent)
@@ -239,13 +250,14 @@ void TelnetDlg::OnConnect() {
     attempt->port = ax::LeadingInt(portText);
     attempt->mode = g_strMode.Get();
     attempt->owner = *this;
+    attempt->found = g_pXmlGlobalObj->Equipment();
     m_attempt = attempt;
     m_ok.EnableWindow(false);
     m_connectionThread.Start([attempt, blinker = m_blinker] { ConnectionThread(attempt, blinker); });
 }
 
 void TelnetDlg::StopThreads() {
-    m_attempt->stop = true;
+    m_attempt->Cancel();
     m_blinker->Stop();
     const int bound = std::max(g_TelnetSocket.ReceiveTimeout(), 5000) + 1000;
     m_connectionThread.Wait(std::chrono::milliseconds(bound));

@@ -6,12 +6,16 @@
 // another try; success closes it with IDOK, Cancel with IDCANCEL.
 #include "app/EquipmentDetails.h"
 #include "app/WorkerThread.h"
+#include "foundation/Settings.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
 #include "ui/FlatButton.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 class Blinker;
@@ -23,9 +27,18 @@ struct EthernetAttempt {
     int port = -1;
     std::wstring mode;    // g_strMode when Ok was pressed
     ax::ui::Window owner; // owner of the boxes
+    std::optional<EquipmentRecord> found; // the equipment record as Ok found it
     std::atomic<bool> stop{false};
 
     bool Stopped() const { return stop.load(); }
+    // Makes `change` (to the equipment record or g_strMode) unless the attempt is stopped; false when
+    // stopped. A Cancel waits for a change under way, so none lands after it.
+    bool Commit(const std::function<void()>& change);
+    // Stops the attempt and puts back the record as Ok found it: a cancelled attempt leaves no trace in it.
+    void Cancel();
+
+private:
+    std::mutex m_commit;
 };
 
 // The connect-only run: waits 5 s, connects g_TelnetSocket afresh and drops the instrument's greeting;
@@ -51,8 +64,9 @@ public:
     static std::wstring CheckBootMode_Telnet(EthernetAttempt& attempt);
     // kDetailsRead, kDetailsBootMode or kDetailsFailed.
     static int GetBasicDetails_Telnet(EthernetAttempt& attempt, const FamilyRecord& family);
-    // Empties the equipment record (texts empty, ids -1, baud rate 0); no socket, no label.
-    static void ResetEquipmentRecord();
+    // Empties the equipment record (texts empty, ids -1, baud rate 0) unless the attempt is stopped; no
+    // socket, no label.
+    static void ResetEquipmentRecord(EthernetAttempt& attempt);
 
 protected:
     bool OnInitDialog() override;

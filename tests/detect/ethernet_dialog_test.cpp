@@ -189,3 +189,31 @@ TEST_F(EthernetTest, CancelledAttemptThatOutlivesItsDialogDoesNotMeetTheNextOne)
     EXPECT_EQ(boxes[0].text, Text(591));
     EXPECT_TRUE(LogHas("User Exited Telnet Window"));
 }
+
+// Cancel while the last query of the details waits for its answer: the record is as Ok found it, without the
+// address the attempt began with, and the attempt's late failure changes neither it nor the outcome.
+TEST_F(EthernetTest, CancelDuringTheLastQueryLeavesTheRecordAsFound) {
+    auto instrument = Instrument(kMorvenProfile, "noxoff@cmd=*?EQUIPMENT SN");
+    EquipmentRecord serial;
+    serial.E_Name = L"KOVI";
+    serial.E_ComPort = L"/dev/ttyUSB0";
+    serial.E_SerialNo = L"123";
+    serial.CommandType = 1;
+    settings.SetEquipment(serial);
+    TelnetDlg dialog;
+    auto run = driver.StartModal(dialog);
+    ConnectToLoopback(dialog);
+    ASSERT_TRUE(driver.WaitFor(
+        [&] { return instrument->GetTranscript().FromPc().find("*?EQUIPMENT SN") != std::string::npos; }));
+    driver.Click(dialog.GetDlgItem(3858));
+    EXPECT_EQ(run.get(), IDCANCEL);
+    const EquipmentRecord after = settings.Equipment();
+    EXPECT_EQ(after.E_Name, L"KOVI");
+    EXPECT_EQ(after.E_ComPort, L"/dev/ttyUSB0");
+    EXPECT_EQ(after.E_SerialNo, L"123");
+    EXPECT_EQ(after.CommandType, 1);
+    EXPECT_EQ(after.E_TelnetIP, L"");
+    EXPECT_EQ(after.TelnetPort, -1);
+    EXPECT_EQ(g_strMode.Get(), L"");
+    EXPECT_TRUE(driver.Boxes().empty());
+}

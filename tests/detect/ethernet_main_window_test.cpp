@@ -122,3 +122,27 @@ TEST_F(EthernetMainWindow, CancelledDialogDisablesTheUpdatesAndEnumeratesAgain) 
     EXPECT_NE(Log().find("Exit TELNET Dialog ->"), std::string::npos);
     EXPECT_FALSE(ethernet.Called("CheckFirmwareReminder"));
 }
+
+// Cancelled while the attempt waits for its last answer: the attempt's address is not kept, so the ports are
+// enumerated again as after any cancelled dialog.
+TEST_F(EthernetMainWindow, CancelDuringTheLastQueryEnumeratesAgain) {
+    Start(&ethernet);
+    WaitForWorkers();
+    auto instrument = Instrument("family = MORVEN\ncommand_type = 2\nname = MORVEN-9\nserial = 40123\n"
+                                 "version = 1.02.3\nid = 70.C0000000.1F\n");
+    instrument->AddFault(sim::Fault::Parse("noxoff@cmd=*?EQUIPMENT SN"));
+    std::thread press = PressDetectOnEthernet();
+    const ui::Window telnet = drv.FindDialog(353);
+    drv.SetAddress(telnet.GetDlgItem(3872), 127, 0, 0, 1);
+    drv.Click(telnet.GetDlgItem(3857));
+    EXPECT_TRUE(drv.WaitFor(
+        [&] { return instrument->GetTranscript().FromPc().find("*?EQUIPMENT SN") != std::string::npos; }));
+    drv.Click(telnet.GetDlgItem(3858));
+    press.join();
+    WaitForWorkers();
+    const auto calls = ethernet.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "EnumerateEquipmentPorts"), 2);
+    EXPECT_EQ(g_pXmlGlobalObj->Equipment().E_TelnetIP, L"");
+    EXPECT_EQ(dlg.GetDlgItemText(kModelValue), L"");
+    EXPECT_FALSE(Enabled(kAutomaticUpdate));
+}
