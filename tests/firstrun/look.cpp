@@ -145,6 +145,10 @@ std::string UnknownSubfamilyShowsItsBox(const Window& main, const fs::path& fold
     if (!telnet.IsWindowVisible()) return "the Ethernet dialog closed";
     Press(telnet, kEthernetCancel);
     WaitUntil([&] { return !telnet.IsValid() || !telnet.IsWindowVisible(); });
+    // A cancelled attempt has the ports enumerated again, which ends with "USB/RS232" chosen; a choice made
+    // before that would be undone.
+    const ComboBox ports = main.Item<ComboBox>(kPortList);
+    WaitUntil([&] { return ports.GetCurSel() >= 0 && ports.GetLBText(ports.GetCurSel()) == L"USB/RS232"; });
     return "";
 }
 
