@@ -259,10 +259,7 @@ bool Resource_Update::Taliska_ListFileCode(const std::wstring& query) {
         const int code = answer.size() >= 5 ? int(std::wcstol(answer.substr(3, 2).c_str(), nullptr, 10)) : 0;
         const std::wstring name = ListedName(answer);
         // Names from the equipment become local names later: one clean component only.
-        if (!ax::IsBareFileName(name)) {
-            WriteLog(L"Name from the equipment refused : " + name);
-            continue;
-        }
+        if (!AcceptEquipmentName(name)) continue;
         if (code == 12 && ax::EqualsNoCase(familyId, L"60")) {
             const std::wstring index = Taliska_FindIndexFile(name);
             if (ax::EqualsNoCase(index, L"Error")) return false;

@@ -108,6 +108,12 @@ bool Resource_Update::FindFileInFolder(const std::wstring& folder, const std::ws
     return false;
 }
 
+bool Resource_Update::AcceptEquipmentName(const std::wstring& name) {
+    if (ax::IsBareFileName(name)) return true;
+    WriteLog(L"Name from the equipment refused : " + name);
+    return false;
+}
+
 void Resource_Update::PrepareResourceFolders() {
     ::CreateDataFolders(ax::resource::ResourceBaseFolder(), false);
 }
@@ -343,6 +349,8 @@ void Resource_Update::WorkerRoutine() {
         EqFileDeletion();
     else if (operation == L"Pc2Eq")
         SendPcToEquipment();
+    else if (operation == L"Eq2Pc")
+        SendEqToPc();
     EnableControls(true);
     TransferRunning = false;
     WorkerOperation.clear();

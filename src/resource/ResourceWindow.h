@@ -5,6 +5,7 @@
 #include "app/CaptionSkin.h"
 #include "app/MainWindowServices.h"
 #include "app/WorkerThread.h"
+#include "link/ResourceLink.h"
 #include "resource/FtpStore.h"
 #include "resource/ResourceStore.h"
 #include "server/Blinker.h"
@@ -29,6 +30,17 @@ inline constexpr int kServerFolder = 1105, kPcFolder = 1106, kEquipmentFolder = 
 inline constexpr int kProgressCaption = 1108, kProgress = 1010, kStatusLine = 1276, kTitle = 1023;
 inline constexpr int kModelCaption = 3951, kModelName = 3952, kLogo = 1268, kAnimation = 1019;
 } // namespace resource_ids
+
+// A progress bar as the link's transfers drive it.
+class ProgressBarDriver : public TransferProgress {
+public:
+    explicit ProgressBarDriver(ax::ui::ProgressCtrl& bar) : m_bar(bar) {}
+    void SetRange(int low, int high) override { m_bar.SetRange(low, high); }
+    void SetPos(int position) override { m_bar.SetPos(position); }
+
+private:
+    ax::ui::ProgressCtrl& m_bar;
+};
 
 class Resource_Update : public ax::ui::Dialog {
 public:
@@ -123,6 +135,23 @@ public:
     bool Taliska_SendFile(int length, int block, const std::wstring& code, const std::wstring& base,
                           const std::wstring& path);
 
+    // Receiving the EQUIPMENT list's selected items into the local store ("Eq2Pc"); a failed file lets the
+    // others go on, and the run fails when any file failed.
+    void SendEqToPc();
+    bool ReceiveFromEquipment();
+    std::wstring Taliska_GetEQtoPC_Command(const std::wstring& name, const std::wstring& attribute,
+                                           const std::wstring& mode, int row);
+    // The announced size plus 4, or -1 (also for a size beyond what a file may hold).
+    int GetTaliskaFileSize(const std::wstring& prefix, int row);
+    std::wstring GetTsiCommand(const std::wstring& index);
+    // `word` "CheckFile": "OK" when the file may be written (absent, or the user lets it be replaced), else "";
+    // "getpath": the target folder; anything else: the full target path.
+    std::wstring GetTargetPath(const std::wstring& name, const std::wstring& mode, const std::wstring& word);
+    // Whether a name the equipment gave may become a local name or part of a command; a refused one is logged.
+    static bool AcceptEquipmentName(const std::wstring& name);
+    // The link's operations, driving this window's progress bar.
+    ResourceLink Link() { return ResourceLink(&m_linkProgress); }
+
     // The family's access command; the reply is not looked at.
     bool CmdType();
     // False (and a log line) for the equipment link's failure words and an empty reply.
@@ -139,6 +168,7 @@ public:
     ax::resource::PcBrowser Pc;
     int EqItemCount = 0;
     int EqRowsRemoved = 0; // rows a deletion run has taken out of the EQUIPMENT list so far
+    int ReceiveSize = 0;   // the length a classic receive expects, kept from file to file
 
 protected:
     bool OnInitDialog() override;
@@ -190,6 +220,7 @@ private:
     ax::ui::CFileDropListCtrl m_serverList, m_pcList, m_equipmentList;
     ax::ui::CXPButton m_buttons[8];
     ax::ui::ProgressCtrl m_progress;
+    ProgressBarDriver m_linkProgress{m_progress};
     int m_selectionMark[3] = {-1, -1, -1};
     bool m_longNameSeen = false;
 };

@@ -75,9 +75,10 @@ TEST_P(MorvenReceive, FileArrivesByteExact) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLinks, MorvenReceive,
-                         ::testing::Values(SizeOnLink{false, 0}, SizeOnLink{false, 10},
-                                           SizeOnLink{false, 2048}, SizeOnLink{false, 4096},
-                                           SizeOnLink{false, 5000}, SizeOnLink{true, 0}, SizeOnLink{true, 10},
+                         ::testing::Values(SizeOnLink{false, 0}, SizeOnLink{false, 10}, SizeOnLink{false, 50},
+                                           SizeOnLink{false, 51}, SizeOnLink{false, 2048},
+                                           SizeOnLink{false, 4096}, SizeOnLink{false, 5000}, SizeOnLink{true, 0},
+                                           SizeOnLink{true, 10}, SizeOnLink{true, 50}, SizeOnLink{true, 51},
                                            SizeOnLink{true, 2048}, SizeOnLink{true, 4096},
                                            SizeOnLink{true, 5000}),
                          [](const auto& info) {

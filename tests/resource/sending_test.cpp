@@ -99,6 +99,21 @@ TEST_P(MorvenSend, FilesArriveByteExactAndAnEmptyFileIsRefusedFirst) {
 INSTANTIATE_TEST_SUITE_P(BothLinks, MorvenSend, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Ethernet" : "Serial"); });
 
+// The plan transfer borrows the Morven file send from an unshown window, with its own command.
+TEST_F(TransferTest, AnUnshownWindowSendsAMorvenFile) {
+    Instrument("morven.profile", L"MORVEN", L"B0", true);
+    const std::string plan = LocalFile(L"MORVEN", L"Ter", "PLANS.XML", 1500);
+    const std::wstring path = ax::FromPath(Store() / "MORVEN" / "Ter" / "PLANS.XML");
+    Resource_Update borrowed;
+    EXPECT_EQ(Resource_Update::GetFileLength(path), 1500);
+    EXPECT_EQ(Resource_Update::GetFileLength(path + L"-missing"), -1);
+    borrowed.CmdType(); // opens the link
+    g_bSendRunning = true;
+    EXPECT_TRUE(borrowed.Morven_PCtoEQ(L"*FILE NAME=PLANS/TER/PLANS.XML SIZE=1500 BLOCK=1048576", path, false));
+    g_bSendRunning = false;
+    EXPECT_TRUE(ax::ReadWholeFile(instrument / "PLANS" / "TER" / "PLANS.XML").value_or("-") == plan);
+}
+
 TEST_F(TransferTest, MorvenCommandsNameTheirPlaceAndLeaveBlanksOut) {
     Instrument("morven.profile", L"MORVEN", L"B0");
     LocalFile(L"MORVEN", L"Ter", "MY PLAN.xml", 100);
