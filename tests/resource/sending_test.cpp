@@ -3,6 +3,7 @@
 // boot-mode entry of a TALISKA-II unit, and each stage's failures and the user's stop.
 #include "TransferFixture.h"
 
+#include "app/Ardelux40Dlg.h"
 #include "app/WindowPosition.h"
 #include "link/LinkText.h"
 #include "resource/ResourceDialogs.h"
@@ -327,3 +328,66 @@ TEST_P(SendStop, EndsTheBatchQuietly) {
 
 INSTANTIATE_TEST_SUITE_P(BothFamilies, SendStop, ::testing::Values(true, false),
                          [](const auto& info) { return std::string(info.param ? "Morven" : "Classic"); });
+
+// The three repeats belong to the file: a frame that needed all of them leaves none for a later frame.
+TEST_F(TransferTest, TheRepeatBudgetBelongsToTheFile) {
+    Instrument("taliska.profile", L"TALISKA-II", L"20");
+    std::atomic<int> attempts{0};
+    sim->AddCommand({"*FL", true, [&attempts](sim::Session&, const sim::Request&) {
+                         return sim::Reply{true, {}, [&attempts](sim::Session& s) {
+                                               // Frame 1 is refused three times, frame 3 once.
+                                               for (bool accept : {false, false, false, true, true, false}) {
+                                                   s.Write("\x11");
+                                                   std::string frame;
+                                                   if (!s.ReadExact(frame, 51, 2000)) return;
+                                                   ++attempts;
+                                                   s.Write(std::string{'\x13', accept ? '\x06' : '\x15'});
+                                               }
+                                           }};
+                     }});
+    LocalFile(L"TALISKA-II", L"Datalogger", "A.dl", 200);
+    BrowsePc(L"Datalogger");
+    Select(kPcList, {L"A.dl"});
+    Run(kPcToEquipment);
+    EXPECT_EQ(attempts.load(), 6) << "frame 3 is not repeated";
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{L"TALISKA-II unit " + T(68)});
+    const std::string log = Log();
+    EXPECT_NE(log.find("Error while sending the block : 3"), std::string::npos);
+    EXPECT_EQ(log.find("Error in sending block : 1"), std::string::npos) << "the third repeat of frame 1 went through";
+}
+
+// A boot-mode load that fails pauses, tells the unit to leave its boot mode and reopens the port at the record's
+// rate.
+TEST_F(TransferTest, AFailedBootModeLoadLeavesTheBootMode) {
+    Instrument("taliska.profile", L"TALISKA-II", L"20");
+    sim->AddFault(sim::Fault::Parse("nak@cmd=*LR"));
+    LocalFile(L"TALISKA-II", L"Video", "ONE.ts", 500);
+    BrowsePc(L"Video");
+    Select(kPcList, {L"ONE.ts"});
+    Run(kPcToEquipment);
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{L"TALISKA-II unit " + T(68)});
+    const std::string sent = sim->GetTranscript().FromPc();
+    EXPECT_GT(sent.find("*RA\r"), sent.find("*LR000001f42800/usr/pvr/ONE.ts\r"));
+    EXPECT_NE(sent.find("*RA\r"), std::string::npos);
+    EXPECT_EQ(g_SerialPort.GetBaudRate(), 115200);
+}
+
+TEST_F(TransferTest, WithoutAnInstrumentNothingIsSent) {
+    struct NoPorts : MainWindowServices {
+        void EnumerateEquipmentPorts(CArdelux40Dlg& window) override {
+            g_strPortList = L"";
+            window.DetectedPortCount = 0;
+        }
+    } noPorts;
+    page.SetDetectionServices(&noPorts);
+    Detected(L"", L"", L"");
+    LocalFile(L"TALISKA-II", L"Datalogger", "A.dl", 20);
+    drv.Run([&] {
+        page.NavigatePcList(L"PC");
+        page.NavigatePcList(L"TALISKA-II");
+        page.NavigatePcList(L"Datalogger");
+    });
+    Select(kPcList, {L"A.dl"});
+    Run(kPcToEquipment);
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{T(69) + L"\n" + T(76)});
+}
