@@ -104,10 +104,12 @@ bool Resource_Update::ReceiveFromEquipment() {
         std::filesystem::create_directories(ax::ToPath(GetTargetPath(name, mode, L"getpath")), ignored);
         GetDlgItem(kProgressCaption).ShowWindow(SW_SHOW);
 
+        const bool video = ax::EqualsNoCase(Record().E_FamilyName, L"TALISKA-HD") &&
+                           ax::EqualsNoCase(EquipmentKind, L"Video");
+        if (video) WriteLog(L"Testing Morven start : " + path);
         // A receive that fails writes nothing, so a file that was there before stays.
         std::wstring result = link.ReceiveEquipmentFile(command, ReceiveSize, path);
-        if (result == L"Success" && ax::EqualsNoCase(Record().E_FamilyName, L"TALISKA-HD") &&
-            ax::EqualsNoCase(EquipmentKind, L"Video")) {
+        if (result == L"Success" && video) {
             WriteLog(L"File sent successfully from Equipment To PC :" + name + L"<-1->");
             const std::wstring indexCommand = GetTsiCommand(index);
             result = indexCommand.empty() ? L"Error" : link.ReceiveEquipmentFile(indexCommand, ReceiveSize, path + L"I");
