@@ -1,5 +1,6 @@
 #include "app/Ardelux40App.h"
 #include "foundation/WinVersion.h"
+#include "planeditor/ChannelPlanEditor.h"
 #include "resource/ResourceWindow.h"
 #include "tools/SendEmail.h"
 #include "tools/ToolsHost.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     ax::update::RegisterUpdatePages();
     RegisterResourceWindow();
     RegisterToolsHost();
+    RegisterPlanEditor();
     RegisterLogMail();
     CArdelux40App app;
     if (!ax::ui::wx::Start(argc, argv)) {

@@ -20,7 +20,16 @@ std::wstring Text(int n) {
     return g_pXmlGlobalObj->GetLanguageText(n);
 }
 
+TabPageMaker& RegisteredMaker(int tab) {
+    static TabPageMaker makers[3];
+    return makers[tab];
+}
+
 } // namespace
+
+void RegisterToolsTab(int tab, TabPageMaker maker) {
+    RegisteredMaker(tab) = std::move(maker);
+}
 
 void ShowNotified(Window& window, bool shown) {
     window.ShowWindow(shown ? SW_SHOW : SW_HIDE);
@@ -28,8 +37,10 @@ void ShowNotified(Window& window, bool shown) {
 }
 
 Ctab::Ctab() {
-    m_pages[kDataLoggerTab] = std::make_unique<PendingTabPage>(191);
-    m_pages[kPlanEditorTab] = std::make_unique<PendingTabPage>(190);
+    m_pages[kDataLoggerTab] = RegisteredMaker(kDataLoggerTab) ? RegisteredMaker(kDataLoggerTab)()
+                                                              : std::make_unique<PendingTabPage>(191);
+    m_pages[kPlanEditorTab] = RegisteredMaker(kPlanEditorTab) ? RegisteredMaker(kPlanEditorTab)()
+                                                              : std::make_unique<PendingTabPage>(190);
     auto terminal = std::make_unique<Terminal>();
     m_terminal = terminal.get();
     m_pages[kTerminalTab] = std::move(terminal);

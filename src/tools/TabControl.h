@@ -6,11 +6,17 @@
 #include "tools/Terminal.h"
 #include "ui/Controls.h"
 
+#include <functional>
 #include <memory>
 
 inline constexpr int kPlanEditorTab = 0;
 inline constexpr int kDataLoggerTab = 1;
 inline constexpr int kTerminalTab = 2;
+
+// A subsystem above the tools gives the maker of its page for a tab before the window is built (the program's
+// main() does so); a tab without one shows a pending page.
+using TabPageMaker = std::function<std::unique_ptr<ax::ui::Dialog>()>;
+void RegisterToolsTab(int tab, TabPageMaker maker);
 
 class Ctab : public ax::ui::TabCtrl {
 public:

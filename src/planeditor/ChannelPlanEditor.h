@@ -1,0 +1,132 @@
+#pragma once
+// The channel plan editor page, first tab of the Advanced utilities window (template 199). It owns the plan
+// table and shows it in four lists side by side: the plans, the selected plan's default configuration, its
+// channels and the selected channel's configuration. Its edit commands move values between a plan record and
+// the exchange texts, run a dialog that works on those texts only, and copy a confirmed result back. The file
+// and transfer buttons run the commands that the plan transfer code registers.
+#include "plans/ChannelPlanTable.h"
+#include "planeditor/PlanExchange.h"
+#include "ui/Controls.h"
+#include "ui/Dialog.h"
+#include "ui/FileDropList.h"
+#include "ui/FlatButton.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace plans {
+class SchemaReader;
+}
+
+namespace plan_editor_ids {
+inline constexpr int kTemplate = 199;
+inline constexpr int kLoadPlanSet = 1114, kLoadOnePlan = 1115, kSavePlanSet = 1117, kSaveOnePlan = 1118,
+                     kReceivePlans = 1116, kSendPlan = 1119, kSendOnePlan = 1120, kPlanDownload = 3850;
+inline constexpr int kNewPlan = 1121, kEditPlan = 1001, kDelPlan = 1122;
+inline constexpr int kNewChannel = 1126, kEditChannel = 1017, kDeleteChannel = 1128;
+inline constexpr int kAddValues = 3849, kEditValues = 1030, kDeleteValue = 1000;
+inline constexpr int kAddConfig = 3848, kEditConfig = 1029, kDeleteConfigValue = 1002;
+inline constexpr int kPlanListLabel = 1179, kChannelsLabel = 1183, kConfigLabel = 1187, kDefaultsLabel = 3471;
+inline constexpr int kPlanList = 1169, kDefaultsList = 1172, kChannelList = 1168, kConfigList = 1130;
+} // namespace plan_editor_ids
+
+class ChannelPlanEditor;
+// A command of the page's file and transfer buttons (load, save, send, receive).
+using PlanFileCommand = std::function<void(ChannelPlanEditor&)>;
+// Gives the button of that id its command; the plan transfer code registers its commands at start-up.
+void RegisterPlanFileCommand(int buttonId, PlanFileCommand command);
+// Puts the editor page on the first tab of the Advanced utilities window.
+void RegisterPlanEditor();
+
+class ChannelPlanEditor : public ax::ui::Dialog {
+public:
+    ChannelPlanEditor();
+    ~ChannelPlanEditor() override;
+
+    plans::ChannelPlanTable& Plans() { return *PlanTable; }
+
+    // Operations the commands of the page and of the plan transfer code use.
+    void GetChannelPlanResourceInfo();
+    void UpdateButtonStates();
+    void EnableControls(bool enable);
+    void ClearAllPlans();
+    void AddPlanToList(int n);
+    void ShowSelectedPlan();
+    void RefreshPage();
+    void LoadPlanHeader(int n);
+    void LoadPlanDefaults(int n);
+    void LoadChannel(int n, int c);
+    void LoadChannelConfiguration(int n, int c);
+    void ClearExchange();
+    void ClearDefaultsExchange();
+    void ClearChannelExchange();
+    void ClearConfigurationExchange();
+    void FillDefaultsList();
+    void FillChannelList(int n);
+    void FillConfigurationList();
+    void SortChannels(int n);
+
+    // The commands of the edit buttons.
+    void OnNewPlan();
+    void OnEditPlan();
+    void OnDelPlan();
+    void OnAddValues();
+    void OnEditValues();
+    void OnDeleteDefaultValue();
+    void OnNewChannel();
+    void OnEditChannel();
+    void OnDeleteChannel();
+    void OnAddConfig();
+    void OnEditConfig();
+    void OnDeleteConfigValue();
+    void OnPlanDownload();
+
+    unsigned char SendInProgress = 0;
+    int ChannelToSelect = -1;
+    int CurrentChannel = -1;
+    int CurrentPlan = -1;
+    std::unique_ptr<plans::ChannelPlanTable> PlanTable;
+    // The family's "ChannelPlan" resource entry.
+    std::wstring RootTag, RootPath, FileExtension, ResourceName;
+    std::wstring CurrentPlanName;
+    std::unique_ptr<plans::SchemaReader> Schema;
+
+    ax::ui::CFileDropListCtrl DefaultsList, ChannelList, ConfigList;
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    bool PreTranslateMessage(ax::ui::Message& msg) override;
+    bool OnEraseBkgnd(ax::ui::DC& dc) override;
+
+private:
+    void OnShowWindow(bool shown);
+    void SetControlTexts();
+    void CreateTooltips();
+    void RepaintControls();
+    void ColourButtons();
+    void OnPlanListClick();
+    void OnPlanListKeyDown(int key);
+    void OnChannelListClick();
+    void OnChannelListKeyDown(int key);
+    void ShowMultiChannelSelection();
+
+    void StorePlanHeader(int n);
+    void StorePlanDefaults(int n);
+    void ClearPlanDefaults(int n);
+    void StoreChannelConfiguration(int n, int c);
+    void InsertEmptyConfiguration(int n, int c);
+    void RemoveChannel(int n, int c);
+    void ClearDefaultValue(const std::wstring& text, int n);
+    void ClearConfigurationValue(const std::wstring& text, int n, int c);
+    void StoreChannel();
+    void UpdateVideoCarrier();
+    void ReselectPlanRow(int which);
+    bool AskYesNo(int text);
+    void Box(int text, int caption);
+
+    std::unique_ptr<ax::ui::ToolTipCtrl> Tooltip;
+    ax::ui::CXPButton m_buttons[20];
+};

@@ -1,0 +1,423 @@
+// The commands behind the editor page's edit buttons: plans, their default values, channels and channel
+// configurations, and the plan download site list.
+#include "foundation/Globals.h"
+#include "planeditor/ChannelAttributesDialog.h"
+#include "planeditor/ChannelConfigurationDialog.h"
+#include "planeditor/ChannelPlanEditor.h"
+#include "planeditor/EditorLists.h"
+#include "planeditor/PlanAttributesDialog.h"
+#include "planeditor/PlanDefaultsDialog.h"
+#include "planeditor/PlanDownloadDialog.h"
+#include "plans/PlanReport.h"
+#include "plans/PlanText.h"
+#include "plans/SignalTypeInfo.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <vector>
+
+using namespace ax::ui;
+using namespace plan_editor_ids;
+using namespace plan_exchange;
+using editor_lists::FirstSelected;
+using editor_lists::Select;
+using plans::ChannelPlanRecord;
+
+namespace {
+
+bool Confirmed() {
+    return PlanExchange(kMode) == L"OK";
+}
+
+template <class DialogClass> void RunDialog(const std::wstring& mode) {
+    PlanExchange(kMode) = mode;
+    auto dialog = std::make_unique<DialogClass>(nullptr);
+    dialog->DoModal();
+}
+
+std::wstring PlanRowFromExchange() {
+    return L"(" + PlanExchange(kBand) + L")" + PlanExchange(kPlanName) + L"(" + PlanExchange(kProtection) + L")";
+}
+
+std::wstring FloatText(float value) {
+    return plans::Format(L"%f", double(value));
+}
+
+} // namespace
+
+void ChannelPlanEditor::OnNewPlan() {
+    RunDialog<ChannelPlan_NewPlan>(L"NEW");
+    if (Confirmed()) {
+        GetDlgItem(kSaveOnePlan).EnableWindow(true);
+        GetDlgItem(kSavePlanSet).EnableWindow(true);
+        g_PlanListCtrl.SetFocus();
+        const int c = g_PlanListCtrl.GetItemCount();
+        if (c >= plans::ChannelPlanTable::kMaxPlans) {
+            plans::Log(L"Cannot add more than 255 Plans");
+            Box(294, 99);
+        } else {
+            DefaultsList.DeleteAllItems();
+            ChannelList.DeleteAllItems();
+            ConfigList.DeleteAllItems();
+            const std::wstring row = PlanRowFromExchange();
+            g_PlanListCtrl.InsertItem(c, row);
+            Select(g_PlanListCtrl, c);
+            g_PlanListCtrl.SetFocus();
+            g_PlanListCtrl.EnsureVisible(c);
+            ChannelPlanRecord& plan = (*PlanTable)[c];
+            plan.SourceFormat = L"NEW";
+            StorePlanHeader(c);
+            ClearDefaultsExchange();
+            ClearChannelExchange();
+            plan.ChannelCount = 0;
+            g_bPlanModified = true;
+            plan.Modified = 1;
+            plans::Log(L"Added new Plan : " + row);
+            UpdateButtonStates();
+        }
+    }
+    PlanExchange(kMode).clear();
+}
+
+void ChannelPlanEditor::OnEditPlan() {
+    if (PlanExchange(kPlanName).empty()) return Box(298, 101);
+    RunDialog<ChannelPlan_NewPlan>(L"EDIT");
+    if (Confirmed()) {
+        g_bPlanModified = true;
+        (*PlanTable)[CurrentPlan].Modified = 1;
+        g_PlanListCtrl.SetItemText(CurrentPlan, 0, PlanRowFromExchange());
+        StorePlanHeader(CurrentPlan);
+        UpdateButtonStates();
+    }
+    g_PlanListCtrl.SetFocus();
+    Select(g_PlanListCtrl, CurrentPlan);
+    g_PlanListCtrl.EnsureVisible(CurrentPlan);
+    PlanExchange(kMode).clear();
+}
+
+void ChannelPlanEditor::OnDelPlan() {
+    int p = FirstSelected(g_PlanListCtrl);
+    if (p < 0) {
+        plans::Log(L"Please select a Plan to delete");
+        Box(304, 99);
+    } else if (AskYesNo(543)) {
+        g_PlanListCtrl.DeleteItem(p);
+        ChannelList.DeleteAllItems();
+        ConfigList.DeleteAllItems();
+        DefaultsList.DeleteAllItems();
+        plans::Log(L"Deleted the selected Plan");
+        const int m = g_PlanListCtrl.GetItemCount();
+        PlanTable->RemovePlan(p);
+        if (m == 0) {
+            ClearExchange();
+            CurrentPlan = CurrentChannel = -1;
+            g_bPlanModified = false;
+            UpdateButtonStates();
+        } else {
+            if (p == m) --p;
+            bool modified = false;
+            for (int i = 0; i < m; ++i)
+                modified = modified || (*PlanTable)[i].Modified == 1;
+            g_bPlanModified = modified;
+            Select(g_PlanListCtrl, p);
+            g_PlanListCtrl.EnsureVisible(p);
+            g_PlanListCtrl.SetFocus();
+            ShowSelectedPlan();
+            return;
+        }
+    }
+    if (g_PlanListCtrl.GetItemCount() == 0) {
+        GetDlgItem(kSaveOnePlan).EnableWindow(false);
+        GetDlgItem(kSavePlanSet).EnableWindow(false);
+        UpdateButtonStates();
+    }
+}
+
+void ChannelPlanEditor::OnAddValues() {
+    const int p = FirstSelected(g_PlanListCtrl);
+    if (p < 0) {
+        plans::Log(L"Please add or select a Channel Plan to add the header configuration");
+        return Box(373, 99);
+    }
+    RunDialog<ChannelPlan_ChConfigurationDef>(L"NEW");
+    if (Confirmed()) {
+        StorePlanDefaults(p);
+        (*PlanTable)[p].Modified = 1;
+        g_bPlanModified = true;
+        FillDefaultsList();
+        UpdateButtonStates();
+        ReselectPlanRow(1);
+    }
+    PlanExchange(kMode).clear();
+}
+
+void ChannelPlanEditor::OnEditValues() {
+    const int p = FirstSelected(g_PlanListCtrl);
+    if (p < 0 || DefaultsList.GetItemCount() == 0) {
+        plans::Log(L"Please add or select a Channel Plan to add the header configuration");
+        return Box(373, 99);
+    }
+    RunDialog<ChannelPlan_ChConfigurationDef>(L"EDIT");
+    if (Confirmed()) {
+        StorePlanDefaults(p);
+        (*PlanTable)[p].Modified = 1;
+        g_bPlanModified = true;
+        FillDefaultsList();
+        UpdateButtonStates();
+    }
+    ReselectPlanRow(1);
+    if (DefaultsList.GetItemCount() > 0) {
+        Select(DefaultsList, 0);
+        DefaultsList.EnsureVisible(0);
+        DefaultsList.SetFocus();
+    }
+    PlanExchange(kMode).clear();
+}
+
+void ChannelPlanEditor::OnDeleteDefaultValue() {
+    const int p = FirstSelected(g_PlanListCtrl);
+    const int r = FirstSelected(DefaultsList);
+    if (p < 0) {
+        Box(309, 101);
+        plans::Log(L"Please add or select a Plan to delete the header configuration");
+    } else if (r < 0) {
+        Box(308, 101);
+        plans::Log(L"Please select a header configuration for deletion");
+    } else if (AskYesNo(37)) {
+        const std::wstring text = DefaultsList.GetItemText(r, 0);
+        DefaultsList.DeleteItem(r);
+        g_bPlanModified = true;
+        (*PlanTable)[p].Modified = 1;
+        ClearDefaultValue(text, p);
+        plans::Log(L"Successfully deleted the Plan header configuration");
+        if (DefaultsList.GetItemCount() > 0) {
+            const int row = std::min(r, DefaultsList.GetItemCount() - 1);
+            Select(DefaultsList, row);
+            DefaultsList.EnsureVisible(row);
+            DefaultsList.SetFocus();
+        }
+        ReselectPlanRow(1);
+    }
+    if (DefaultsList.GetItemCount() == 0) UpdateButtonStates();
+}
+
+void ChannelPlanEditor::OnNewChannel() {
+    if (PlanExchange(kPlanName).empty()) return Box(302, 101);
+    ClearChannelExchange();
+    RunDialog<ChannelPLan_NewChannel>(L"NEWCHANNEL");
+    if (Confirmed()) {
+        PlanExchange(kMode) = L"NEWCHANNEL";
+        StoreChannel();
+    }
+    ChannelList.SetFocus();
+    Select(ChannelList, CurrentChannel);
+    ChannelList.EnsureVisible(CurrentChannel);
+    UpdateButtonStates();
+}
+
+void ChannelPlanEditor::OnEditChannel() {
+    if (PlanExchange(kChannelName).empty()) return Box(270, 101);
+    RunDialog<ChannelPLan_NewChannel>(L"EDIT");
+    ChannelList.SetFocus();
+    if (Confirmed()) {
+        PlanExchange(kMode) = L"EDIT";
+        StoreChannel();
+    }
+}
+
+void ChannelPlanEditor::StoreChannel() {
+    const std::wstring mode = PlanExchange(kMode);
+    if (mode != L"NEWCHANNEL" && mode != L"EDIT") return;
+    const int n = CurrentPlan;
+    ChannelPlanRecord& plan = (*PlanTable)[n];
+    g_bPlanModified = true;
+    plan.Modified = 1;
+    PlanExchange(kFrequency) = FloatText(plans::LeadingFloat(PlanExchange(kFrequency)));
+    if (mode == L"NEWCHANNEL") {
+        ChannelList.SetFocus();
+        const int k = ChannelList.GetItemCount();
+        ChannelToSelect = k;
+        InsertEmptyConfiguration(n, k);
+        auto insert = [k](plans::TextList& list, const std::wstring& text) {
+            list.insert(list.begin() + std::min<std::ptrdiff_t>(k, std::ptrdiff_t(list.size())), text);
+        };
+        insert(plan.ChannelNameList, PlanExchange(kChannelName));
+        insert(plan.FrequencyList, PlanExchange(kFrequency));
+        insert(plan.CentreFrequencyList, PlanExchange(kCentre));
+        SortChannels(n);
+        FillChannelList(n);
+        LoadChannel(n, ChannelToSelect);
+        ConfigList.DeleteAllItems();
+    } else {
+        UpdateVideoCarrier();
+        const auto c = std::size_t(CurrentChannel);
+        plan.ChannelNameList[c] = PlanExchange(kChannelName);
+        plan.FrequencyList[c] = PlanExchange(kFrequency);
+        plan.CentreFrequencyList[c] = PlanExchange(kCentre);
+        ChannelToSelect = CurrentChannel;
+        SortChannels(n);
+        FillChannelList(n);
+        LoadChannel(n, ChannelToSelect);
+        LoadChannelConfiguration(n, ChannelToSelect);
+        FillConfigurationList();
+    }
+    ChannelList.SetFocus();
+    for (int row = 0; row < ChannelList.GetItemCount(); ++row)
+        ChannelList.SetItemState(row, 0, LVIS_SELECTED);
+    Select(ChannelList, CurrentChannel);
+    ChannelList.EnsureVisible(CurrentChannel);
+    UpdateButtonStates();
+}
+
+void ChannelPlanEditor::UpdateVideoCarrier() {
+    if (PlanExchange(kBand) != L"TER") return;
+    const std::wstring width = plans::Trim(plans::ReplaceAll(PlanExchange(kBandwidth), L"MHz BW", L""));
+    const std::wstring spacing = plans::Trim(PlanExchange(kSpacing));
+    if (width.empty() || ax::EqualsNoCase(width, spacing)) return;
+    PlanExchange(kSpacing) = width;
+    PlanExchange(kFrequency) =
+        FloatText(plans::LeadingFloat(PlanExchange(kCentre)) - plans::GetVideoCarrierOffset(width));
+}
+
+void ChannelPlanEditor::OnDeleteChannel() {
+    const int p = FirstSelected(g_PlanListCtrl);
+    const int k = ChannelList.GetSelectedCount();
+    if (p < 0 || k < 1) {
+        plans::Log(L"Please select Channel to delete");
+        return Box(491, 99);
+    }
+    if (!AskYesNo(24)) return;
+    std::vector<int> rows;
+    for (int row = ChannelList.GetNextItem(-1, LVNI_SELECTED); row >= 0 && int(rows.size()) < k;
+         row = ChannelList.GetNextItem(row, LVNI_SELECTED))
+        rows.push_back(row);
+    ChannelPlanRecord& plan = (*PlanTable)[p];
+    int last = 0;
+    while (!rows.empty()) {
+        const int d = rows.front();
+        const std::wstring name = plan.ChannelNameList[std::size_t(d)];
+        RemoveChannel(p, d);
+        plans::Log(L"Channel " + name + L"deleted successfully");
+        ChannelList.DeleteItem(d);
+        ConfigList.DeleteAllItems();
+        rows.erase(rows.begin());
+        for (int& row : rows)
+            --row;
+        last = d;
+    }
+    g_bPlanModified = true;
+    plan.Modified = 1;
+    if (ChannelList.GetItemCount() == 0) {
+        ClearChannelExchange();
+        CurrentChannel = -1;
+        return UpdateButtonStates();
+    }
+    if ((k > 1 && last > 0) || last >= ChannelList.GetItemCount()) --last;
+    ClearChannelExchange();
+    LoadChannel(p, last);
+    LoadChannelConfiguration(p, last);
+    FillConfigurationList();
+    Select(ChannelList, last);
+    ChannelList.EnsureVisible(last);
+    ChannelList.SetFocus();
+    UpdateButtonStates();
+}
+
+void ChannelPlanEditor::OnAddConfig() {
+    const int p = FirstSelected(g_PlanListCtrl);
+    const int c = FirstSelected(ChannelList);
+    if (p < 0 || c < 0) {
+        Box(306, 99);
+        plans::Log(L"Please add or select a Channel to add the configuration");
+        return;
+    }
+    ClearConfigurationExchange();
+    RunDialog<ChannelPlan_ChConfiguration>(L"NEW");
+    if (Confirmed()) {
+        ChannelPlanRecord& plan = (*PlanTable)[CurrentPlan];
+        const int selected = ChannelList.GetSelectedCount();
+        int done = 0;
+        for (int i = ChannelList.GetNextItem(-1, LVNI_SELECTED); i >= 0 && done < selected;
+             i = ChannelList.GetNextItem(i, LVNI_SELECTED), ++done) {
+            StoreChannelConfiguration(p, i);
+            if (PlanExchange(kBand) != L"TER") continue;
+            const auto row = std::size_t(i);
+            const std::wstring centre = plan.CentreFrequencyList[row];
+            const std::wstring derived =
+                plans::Trim(plans::GetBandwidthFromCarriers(plan.FrequencyList[row], centre));
+            std::wstring width = plans::Trim(plans::ReplaceAll(plan.BandwidthList[row], L"MHz BW", L""));
+            if (width.empty()) width = L"8.00";
+            if (!ax::EqualsNoCase(width, derived))
+                plan.FrequencyList[row] =
+                    FloatText(plans::LeadingFloat(centre) - plans::GetVideoCarrierOffset(width));
+        }
+        plan.Modified = 1;
+        g_bPlanModified = true;
+        SortChannels(CurrentPlan);
+        FillChannelList(CurrentPlan);
+        LoadChannel(CurrentPlan, ChannelToSelect);
+        LoadChannelConfiguration(CurrentPlan, ChannelToSelect);
+        FillConfigurationList();
+        ChannelList.SetFocus();
+        Select(ChannelList, ChannelToSelect);
+        ChannelList.EnsureVisible(ChannelToSelect);
+        UpdateButtonStates();
+        ReselectPlanRow(3);
+    }
+    PlanExchange(kMode).clear();
+}
+
+void ChannelPlanEditor::OnEditConfig() {
+    const int c = FirstSelected(ChannelList);
+    const int p = FirstSelected(g_PlanListCtrl);
+    if (p < 0 || c < 0 || ConfigList.GetItemCount() == 0) return;
+    RunDialog<ChannelPlan_ChConfiguration>(L"EDIT");
+    if (Confirmed()) {
+        PlanExchange(kMode).clear();
+        StoreChannelConfiguration(p, c);
+        (*PlanTable)[p].Modified = 1;
+        g_bPlanModified = true;
+        FillConfigurationList();
+        UpdateButtonStates();
+        ReselectPlanRow(3);
+        if (PlanExchange(kBand) == L"TER") {
+            PlanExchange(kMode) = L"EDIT";
+            StoreChannel();
+        }
+    }
+    if (ConfigList.GetItemCount() > 0) {
+        Select(ConfigList, 0);
+        ConfigList.EnsureVisible(0);
+        ConfigList.SetFocus();
+    }
+}
+
+void ChannelPlanEditor::OnDeleteConfigValue() {
+    const int p = FirstSelected(g_PlanListCtrl);
+    const int c = FirstSelected(ChannelList);
+    const int r = FirstSelected(ConfigList);
+    if (p < 0 || c < 0 || r < 0) {
+        Box(307, 99);
+        plans::Log(L"Please select Channel Plan configuration to delete");
+    } else if (AskYesNo(37)) {
+        const std::wstring text = ConfigList.GetItemText(r, 0);
+        g_bPlanModified = true;
+        (*PlanTable)[p].Modified = 1;
+        ConfigList.DeleteItem(r);
+        ClearConfigurationValue(text, p, c);
+        plans::Log(L"Deleted the Channel configuration:" + text);
+        if (ConfigList.GetItemCount() > 0) {
+            const int row = std::min(r, ConfigList.GetItemCount() - 1);
+            Select(ConfigList, row);
+            ConfigList.EnsureVisible(row);
+            ConfigList.SetFocus();
+        }
+        ReselectPlanRow(3);
+    }
+    if (ConfigList.GetItemCount() == 0) UpdateButtonStates();
+}
+
+void ChannelPlanEditor::OnPlanDownload() {
+    auto dialog = std::make_unique<ChannelPlan_Download>(nullptr);
+    dialog->DoModal();
+}

@@ -1,0 +1,56 @@
+#include "planeditor/EditorLists.h"
+
+#include "app/FamilyCatalogue.h"
+#include "plans/PlanText.h"
+#include "platform/Text.h"
+
+using namespace ax::ui;
+
+namespace editor_lists {
+
+namespace {
+
+std::wstring FormatEntries(const std::wstring& value, const std::wstring& prefix) {
+    std::wstring row;
+    bool first = true;
+    for (const std::wstring& piece : SplitPieces(value, L'&')) {
+        const std::wstring entry = plans::Trim(piece);
+        const std::size_t colon = entry.find(L':');
+        const std::wstring id = entry.substr(0, colon);
+        const std::wstring list = colon == std::wstring::npos ? L"" : plans::Trim(entry.substr(colon + 1));
+        if (!first && list.empty()) continue;
+        first = false;
+        row += prefix + id + L" : PLP " + list + L"-";
+    }
+    if (!row.empty()) row.pop_back();
+    return row;
+}
+
+} // namespace
+
+int FirstSelected(const ListCtrl& list) {
+    return list.GetNextItem(-1, LVNI_SELECTED);
+}
+
+void Select(ListCtrl& list, int row) {
+    if (row < 0 || row >= list.GetItemCount()) return;
+    if (list.GetStyle() & LVS_SINGLESEL) list.SetItemState(-1, 0, LVIS_SELECTED);
+    list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+std::wstring BandwidthRow(const std::wstring& bandwidth) {
+    if (plans::Contains(bandwidth, L".")) return bandwidth;
+    const std::wstring unit = plans::Contains(bandwidth, L"kHz") ? L"kHz BW" : L"MHz BW";
+    const float value = plans::LeadingFloat(plans::Trim(plans::ReplaceAll(bandwidth, unit, L"")));
+    return plans::Format(L"%.2f ", double(value)) + unit;
+}
+
+std::wstring FormatPlpList(const std::wstring& value) {
+    return FormatEntries(value, L"PROFILE ");
+}
+
+std::wstring FormatDsliceList(const std::wstring& value) {
+    return FormatEntries(value, L"DSLICE ");
+}
+
+} // namespace editor_lists

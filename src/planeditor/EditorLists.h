@@ -1,0 +1,22 @@
+#pragma once
+// List and text helpers of the plan editor page: row selection as the page makes it, and the display forms
+// of configuration values in the configuration list.
+#include "ui/Controls.h"
+
+#include <string>
+
+namespace editor_lists {
+
+// The first selected row, -1 when none.
+int FirstSelected(const ax::ui::ListCtrl& list);
+// Selects a row and clears its focused state; in a single-selection list the other rows lose their selection.
+void Select(ax::ui::ListCtrl& list, int row);
+
+// The configuration list's row of a bandwidth: a value without "." gets two decimals ("8 MHz BW" reads
+// "8.00 MHz BW"); a value with one is shown as it is.
+std::wstring BandwidthRow(const std::wstring& bandwidth);
+// "NONE:1,2&A:3" reads "PROFILE NONE : PLP 1,2-PROFILE A : PLP 3"; the data slice form uses "DSLICE ".
+std::wstring FormatPlpList(const std::wstring& value);
+std::wstring FormatDsliceList(const std::wstring& value);
+
+} // namespace editor_lists

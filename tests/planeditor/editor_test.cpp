@@ -1,0 +1,275 @@
+// The editor page as a user drives it: plans, default values, channels and their configurations through
+// the real dialogs, the lists and button states that follow, deletes, the 255-plan limit and the modified flag.
+#include "EditorFixture.h"
+
+using plans::test::TextNo;
+
+TEST_F(EditorTest, NewPageOffersOnlyNewPlanAndTheFileButtons) {
+    for (int list : {kPlanList, kDefaultsList, kChannelList, kConfigList})
+        EXPECT_TRUE(Rows(list).empty());
+    for (int id : {kNewPlan, kLoadOnePlan, kLoadPlanSet, kSendOnePlan, kSendPlan, kReceivePlans, kPlanDownload})
+        EXPECT_TRUE(Enabled(id)) << id;
+    for (int id : {kEditPlan, kDelPlan, kAddValues, kEditValues, kDeleteValue, kNewChannel, kEditChannel,
+                   kDeleteChannel, kAddConfig, kEditConfig, kDeleteConfigValue, kSaveOnePlan, kSavePlanSet})
+        EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_EQ(Item(kNewPlan).GetWindowText(), TextNo(204) + L" " + TextNo(296));
+    EXPECT_EQ(Item(kPlanListLabel).GetWindowText(), TextNo(203));
+}
+
+TEST_F(EditorTest, PlanChannelsValuesAndConfigurationsThroughTheDialogs) {
+    NewPlan(L"Madrid", false);
+    EXPECT_EQ(Rows(kPlanList), std::vector<std::wstring>{L"(TER)Madrid(PROT)"});
+    EXPECT_TRUE(g_bPlanModified);
+    EXPECT_EQ(Plan(0).SourceFormat, L"NEW");
+    EXPECT_TRUE(Enabled(kNewChannel));
+    EXPECT_TRUE(Enabled(kAddValues));
+    EXPECT_FALSE(Enabled(kAddConfig));
+
+    // Channels are kept in centre order; a new one lands in its place and is selected with an empty
+    // configuration.
+    NewChannel(L"C21", L"474");
+    NewChannel(L"C23", L"490");
+    NewChannel(L"C22", L"482");
+    EXPECT_EQ(Rows(kChannelList), (std::vector<std::wstring>{L"C21(474.00)", L"C22(482.00)", L"C23(490.00)"}));
+    EXPECT_EQ(SelectedRows(kChannelList), std::vector<int>{1});
+    EXPECT_TRUE(Rows(kConfigList).empty());
+    EXPECT_TRUE(Enabled(kAddConfig));
+    EXPECT_EQ(Plan(0).FrequencyList[1], L"479.250000"); // centre 482 - 2.75 for 8 MHz
+    EXPECT_EQ(Plan(0).CentreFrequencyList[1], L"482.000000");
+
+    // Default values: DVB-T2, 8 MHz.
+    ClickWithDialog(kAddValues, 392, [&](ui::Window dialog) {
+        drv().Click(dialog.GetDlgItem(1109));
+        drv().SelectText(dialog.GetDlgItem(1014), L"DVB-T2");
+        drv().Click(dialog.GetDlgItem(1195));
+        drv().Type(dialog.GetDlgItem(1140), L"8");
+        drv().Click(dialog.GetDlgItem(3921));
+    });
+    EXPECT_EQ(Rows(kDefaultsList), (std::vector<std::wstring>{L"DVB-T2", L"8.00 MHz BW"}));
+    EXPECT_EQ(Plan(0).DefaultSignalType, L"DVB-T2");
+    EXPECT_FALSE(Enabled(kAddValues));
+    EXPECT_TRUE(Enabled(kEditValues));
+
+    // A configuration for two channels at once: each vision carrier follows its own centre and 7 MHz.
+    drv().SelectRows(Item(kChannelList), {0, 2});
+    EXPECT_FALSE(Enabled(kNewChannel));
+    EXPECT_TRUE(Enabled(kAddConfig));
+    ClickWithDialog(kAddConfig, 391, [&](ui::Window dialog) {
+        drv().Click(dialog.GetDlgItem(1109));
+        drv().SelectText(dialog.GetDlgItem(3893), L"DVB-T2");
+        drv().Click(dialog.GetDlgItem(1196));
+        drv().SelectText(dialog.GetDlgItem(4039), L"7");
+        drv().Click(dialog.GetDlgItem(3857));
+    });
+    EXPECT_EQ(Plan(0).SignalTypeList, (plans::TextList{L"DVB-T2", L"", L"DVB-T2"}));
+    EXPECT_EQ(Plan(0).BandwidthList, (plans::TextList{L"7 MHz BW", L"", L"7 MHz BW"}));
+    EXPECT_EQ(Plan(0).FrequencyList[0], L"471.750000");
+    EXPECT_EQ(Plan(0).FrequencyList[2], L"487.750000");
+
+    // Deleting one configuration value of the first channel.
+    drv().SelectRows(Item(kChannelList), {0});
+    EXPECT_EQ(Rows(kConfigList), (std::vector<std::wstring>{L"DVB-T2", L"7.00 MHz BW"}));
+    drv().SelectRows(Item(kConfigList), {1});
+    drv().AnswerNextBox(ui::IDYES);
+    drv().Click(Item(kDeleteConfigValue));
+    EXPECT_EQ(Rows(kConfigList), std::vector<std::wstring>{L"DVB-T2"});
+    EXPECT_EQ(Plan(0).BandwidthList[0], L"");
+
+    // Deleting channels 0 and 2 leaves the middle one selected.
+    drv().SelectRows(Item(kChannelList), {0, 2});
+    drv().AnswerNextBox(ui::IDYES);
+    drv().Click(Item(kDeleteChannel));
+    EXPECT_EQ(Rows(kChannelList), std::vector<std::wstring>{L"C22(482.00)"});
+    EXPECT_EQ(Plan(0).Channels(), 1);
+    EXPECT_EQ(Plan(0).SignalTypeList.size(), 1u);
+    EXPECT_EQ(SelectedRows(kChannelList), std::vector<int>{0});
+    EXPECT_NE(std::find(plans::test::LogLines().begin(), plans::test::LogLines().end(),
+                        L"Channel C21deleted successfully"),
+              plans::test::LogLines().end());
+}
+
+TEST_F(EditorTest, EditingAChannelBandwidthMovesItsVisionCarrier) {
+    NewPlan(L"T", false);
+    NewChannel(L"C21", L"474");
+    EXPECT_EQ(Plan(0).FrequencyList[0], L"471.250000");
+    ClickWithDialog(kAddConfig, 391, [&](ui::Window dialog) {
+        drv().Click(dialog.GetDlgItem(1109));
+        drv().SelectText(dialog.GetDlgItem(3893), L"DVB-T2");
+        drv().Click(dialog.GetDlgItem(1196));
+        drv().SelectText(dialog.GetDlgItem(4039), L"8");
+        drv().Click(dialog.GetDlgItem(3857));
+    });
+    drv().SelectRows(Item(kChannelList), {0});
+    ClickWithDialog(kEditConfig, 391, [&](ui::Window dialog) {
+        EXPECT_EQ(dialog.GetDlgItem(3920).GetWindowText(), TextNo(549) + L" " + TextNo(221));
+        drv().SelectText(dialog.GetDlgItem(4039), L"7");
+        drv().Click(dialog.GetDlgItem(3857));
+    });
+    EXPECT_EQ(Plan(0).BandwidthList[0], L"7 MHz BW");
+    EXPECT_EQ(Plan(0).FrequencyList[0], L"471.750000");
+    EXPECT_EQ(Plan(0).CentreFrequencyList[0], L"474.000000");
+}
+
+TEST_F(EditorTest, EditingChannelsKeepsCentreOrderAndFollowsTheEditedChannel) {
+    NewPlan(L"T", false);
+    for (auto [name, centre] : {std::pair{L"A", L"482"}, {L"B", L"474"}, {L"C", L"490"}})
+        NewChannel(name, centre);
+    EXPECT_EQ(Rows(kChannelList), (std::vector<std::wstring>{L"B(474.00)", L"A(482.00)", L"C(490.00)"}));
+    NewChannel(L"D", L"478");
+    EXPECT_EQ(SelectedRows(kChannelList), std::vector<int>{1});
+    // 474 becomes 486: behind 482, selected there.
+    drv().SelectRows(Item(kChannelList), {0});
+    ClickWithDialog(kEditChannel, 384, [&](ui::Window dialog) {
+        EXPECT_EQ(dialog.GetDlgItem(3917).GetWindowText(), L"8.00");
+        drv().Type(dialog.GetDlgItem(1085), L"486");
+        drv().Click(dialog.GetDlgItem(1000));
+    });
+    EXPECT_EQ(Rows(kChannelList),
+              (std::vector<std::wstring>{L"D(478.00)", L"A(482.00)", L"B(486.00)", L"C(490.00)"}));
+    EXPECT_EQ(SelectedRows(kChannelList), std::vector<int>{2});
+}
+
+TEST_F(EditorTest, SatellitePlanDefaultsAndConfigurationRows) {
+    NewPlan(L"Astra", true);
+    EXPECT_EQ(Rows(kPlanList), std::vector<std::wstring>{L"(SAT)Astra(PROT)"});
+    NewChannel(L"TP1", L"11250.25");
+    NewChannel(L"TP0", L"10900");
+    // Satellite channels made here have no centre: they keep the order they were added in.
+    EXPECT_EQ(Rows(kChannelList), (std::vector<std::wstring>{L"TP1(11250.25)", L"TP0(10900.00)"}));
+    ClickWithDialog(kAddValues, 392, [&](ui::Window dialog) {
+        drv().Click(dialog.GetDlgItem(1109));
+        drv().SelectText(dialog.GetDlgItem(1014), L"DVB-S2");
+        drv().Click(dialog.GetDlgItem(1196));
+        drv().Click(dialog.GetDlgItem(3981));
+        drv().Type(dialog.GetDlgItem(3962), L"9750");
+        drv().Type(dialog.GetDlgItem(3963), L"10600");
+        drv().Click(dialog.GetDlgItem(3921));
+    });
+    EXPECT_EQ(Rows(kDefaultsList),
+              (std::vector<std::wstring>{L"DVB-S2", L"13V LNB", L"Low : 9750 MHz High :10600 MHz"}));
+    // The oscillator row clears the whole oscillator setting.
+    drv().SelectRows(Item(kDefaultsList), {2});
+    drv().AnswerNextBox(ui::IDYES);
+    drv().Click(Item(kDeleteValue));
+    EXPECT_EQ(Plan(0).LocOscBand, L"");
+    EXPECT_EQ(Plan(0).LocOscLow, L"");
+    EXPECT_EQ(Plan(0).LocOscHigh, L"");
+
+    drv().SelectRows(Item(kChannelList), {0});
+    ClickWithDialog(kAddConfig, 391, [&](ui::Window dialog) {
+        drv().Click(dialog.GetDlgItem(1109));
+        drv().SelectText(dialog.GetDlgItem(3893), L"DVB-S2");
+        drv().Click(dialog.GetDlgItem(3937));
+        drv().Type(dialog.GetDlgItem(3898), L"27500");
+        drv().Click(dialog.GetDlgItem(4007));
+        drv().SelectText(dialog.GetDlgItem(4010), L"VERTICAL");
+        drv().Click(dialog.GetDlgItem(1196));
+        drv().Type(dialog.GetDlgItem(3896), L"36");
+        drv().Click(dialog.GetDlgItem(3857));
+    });
+    EXPECT_EQ(Rows(kConfigList), (std::vector<std::wstring>{L"DVB-S2", L"36.00 MHz BW", L"27500 SYMB.RATE",
+                                                            L"SAT : LOW - VERTICAL"}));
+    // The satellite row clears band and polarization together.
+    drv().SelectRows(Item(kConfigList), {3});
+    drv().AnswerNextBox(ui::IDYES);
+    drv().Click(Item(kDeleteConfigValue));
+    EXPECT_EQ(Plan(0).SatBandList[0], L"");
+    EXPECT_EQ(Plan(0).PolarizationList[0], L"");
+}
+
+TEST_F(EditorTest, TheModifiedFlagFollowsEveryChangeAndDeletedPlans) {
+    NewPlan(L"A", false);
+    NewPlan(L"B", false);
+    for (int i : {0, 1})
+        Plan(i).Modified = 0;
+    g_bPlanModified = false;
+    // Default values count as a change of the plan.
+    drv().SelectRows(Item(kPlanList), {1});
+    ClickWithDialog(kAddValues, 392, [&](ui::Window dialog) {
+        drv().Click(dialog.GetDlgItem(1194));
+        drv().Click(dialog.GetDlgItem(3921));
+    });
+    EXPECT_TRUE(g_bPlanModified);
+    EXPECT_EQ(Plan(1).Modified, 1);
+    // Deleting the changed plan leaves only unchanged ones.
+    drv().AnswerNextBox(ui::IDYES);
+    drv().Click(Item(kDelPlan));
+    EXPECT_FALSE(g_bPlanModified);
+    EXPECT_EQ(Rows(kPlanList), std::vector<std::wstring>{L"(TER)A(PROT)"});
+    // A refused delete changes nothing.
+    drv().AnswerNextBox(ui::IDNO);
+    drv().Click(Item(kDelPlan));
+    EXPECT_EQ(Rows(kPlanList).size(), 1u);
+    // The only plan deleted: four empty lists and only New Plan among the edit buttons.
+    drv().AnswerNextBox(ui::IDYES);
+    drv().Click(Item(kDelPlan));
+    for (int list : {kPlanList, kDefaultsList, kChannelList, kConfigList})
+        EXPECT_TRUE(Rows(list).empty());
+    EXPECT_TRUE(Enabled(kNewPlan));
+    EXPECT_FALSE(Enabled(kEditPlan));
+    EXPECT_FALSE(Enabled(kSaveOnePlan));
+}
+
+TEST_F(EditorTest, DeletingPlansSelectsTheNeighbourAndMovesTheRecordsUp) {
+    for (const wchar_t* name : {L"A", L"B", L"C"})
+        NewPlan(name, false);
+    drv().SelectRows(Item(kPlanList), {1});
+    drv().AnswerNextBox(ui::IDYES);
+    drv().PressKey(page, ui::VK_DELETE);
+    EXPECT_EQ(Rows(kPlanList), (std::vector<std::wstring>{L"(TER)A(PROT)", L"(TER)C(PROT)"}));
+    EXPECT_EQ(Plan(1).PlanName, L"C");
+    EXPECT_EQ(Plan(2).PlanName, L"");
+    EXPECT_EQ(SelectedRows(kPlanList), std::vector<int>{1});
+    EXPECT_EQ(g_strPlanExchange[1], L"C");
+    drv().AnswerNextBox(ui::IDYES);
+    drv().Click(Item(kDelPlan));
+    EXPECT_EQ(SelectedRows(kPlanList), std::vector<int>{0});
+}
+
+TEST_F(EditorTest, The256thPlanIsRefused) {
+    // 255 plans as a load would list them.
+    for (int n = 0; n < 255; ++n) {
+        Plan(n).PlanName = L"P" + std::to_wstring(n);
+        Plan(n).Band = L"TER";
+        Plan(n).Protection = L"MOD";
+        drv().Run([&] { page.AddPlanToList(n); });
+    }
+    NewPlan(L"One too many", false);
+    EXPECT_EQ(Rows(kPlanList).size(), 255u);
+    EXPECT_EQ(home.Messages().back(), TextNo(294));
+    const auto log = plans::test::LogLines();
+    EXPECT_NE(std::find(log.begin(), log.end(), L"Cannot add more than 255 Plans"), log.end());
+}
+
+TEST_F(EditorTest, RefusalsShowTheirMessages) {
+    struct Case {
+        int button;
+        int text;
+    } cases[] = {{kDelPlan, 304}, {kAddValues, 373}, {kDeleteChannel, 491}, {kAddConfig, 306}};
+    // Buttons that are disabled here are reached through their keys or lists in use; the commands refuse alike.
+    for (const Case& c : cases) {
+        home.ClearMessages();
+        drv().Run([&] { page.SendMessage(ui::WM_COMMAND, c.button, 0); });
+        ASSERT_EQ(home.Messages().size(), 1u) << c.button;
+        EXPECT_EQ(home.Messages()[0], TextNo(c.text));
+    }
+    EXPECT_FALSE(g_bPlanModified);
+}
+
+TEST_F(EditorTest, KeysMoveThroughPlansAndChannels) {
+    NewPlan(L"A", false);
+    NewChannel(L"C21", L"474");
+    NewChannel(L"C22", L"482");
+    NewPlan(L"B", false);
+    drv().Focus(Item(kPlanList));
+    drv().PressKey(page, ui::VK_UP);
+    EXPECT_EQ(SelectedRows(kPlanList), std::vector<int>{0});
+    EXPECT_EQ(Rows(kChannelList).size(), 2u);
+    EXPECT_EQ(SelectedRows(kChannelList), std::vector<int>{0});
+    drv().Focus(Item(kChannelList));
+    drv().PressKey(page, ui::VK_DOWN);
+    EXPECT_EQ(SelectedRows(kChannelList), std::vector<int>{1});
+    EXPECT_EQ(g_strPlanExchange[13], L"C22");
+    drv().PressKey(page, ui::VK_DOWN);
+    EXPECT_EQ(SelectedRows(kChannelList), std::vector<int>{1});
+}
