@@ -110,6 +110,7 @@ const std::map<std::string, StyleWord> kStyleWords = {
     {"SINGLESEL", {LVS_SINGLESEL, false}},
     {"SHOWSELALWAYS", {LVS_SHOWSELALWAYS, false}},
     {"NOSORTHEADER", {LVS_NOSORTHEADER, false}},
+    {"NOCOLUMNHEADER", {LVS_NOCOLUMNHEADER, false}},
     {"SMOOTH", {PBS_SMOOTH, false}},
     {"BITMAPBUTTON", {BS_BITMAP, false}},
     {"CLIENTEDGE", {WS_EX_CLIENTEDGE, true}},

@@ -615,7 +615,9 @@ bool CC::CheckBandwidth() {
         SetDlgItemText(kBandwidthMessage, L"");
         return true;
     }
-    const double value = double(float(plans::LeadingNumber(text)));
+    // Compared as the 32-bit value the plan keeps, shown as typed: 1.145 passes and shows as 1.15.
+    const double typed = plans::LeadingNumber(text);
+    const double value = double(float(typed));
     const std::wstring type = Selected(kTypeList);
     const wchar_t* range = nullptr;
     if (type == L"OTHER") {
@@ -629,7 +631,7 @@ bool CC::CheckBandwidth() {
         SetDlgItemText(kBandwidthMessage, Text(420) + range);
         return false;
     }
-    SetDlgItemText(kBandwidthEdit, plans::Format(L"%.2f", value));
+    SetDlgItemText(kBandwidthEdit, plans::Format(L"%.2f", typed));
     SetDlgItemText(kBandwidthMessage, L"");
     return true;
 }
@@ -739,7 +741,7 @@ void CC::OnOkButton() {
     if (Ticked(kDsliceBox)) {
         for (int n = 1; n <= 255; ++n)
             if (!m_dsliceLists[std::size_t(n - 1)].empty())
-                slices += plans::Format(L"%d:%s &", n, m_dsliceLists[std::size_t(n - 1)].c_str());
+                slices += std::to_wstring(n) + L":" + m_dsliceLists[std::size_t(n - 1)] + L" &";
         if (!slices.empty()) slices.resize(slices.size() - 2);
         for (const std::wstring& other : m_otherDslices)
             slices += (slices.empty() ? L"" : L"&") + other;

@@ -45,11 +45,6 @@ std::wstring PlanRowText(const std::wstring& band, const std::wstring& name, con
     return L"(" + band + L")" + name + L"(" + protection + L")";
 }
 
-// "%f" of the text's leading number held as a 32-bit value (474.1 gives 474.100006).
-std::wstring FloatText(float value) {
-    return plans::Format(L"%f", double(value));
-}
-
 float CentreValue(const ChannelPlanRecord& plan, int channel) {
     const auto& centres = plan.CentreFrequencyList;
     return channel < int(centres.size()) ? plans::LeadingFloat(centres[std::size_t(channel)]) : 0.0f;
@@ -64,11 +59,6 @@ void SwapChannels(ChannelPlanRecord& plan, int i, int j) {
 
 std::wstring EntryOf(const plans::TextList& list, int c) {
     return c >= 0 && c < int(list.size()) ? list[std::size_t(c)] : std::wstring();
-}
-
-// The bandwidth of a configuration without its unit ("8.00 MHz BW" gives "8.00").
-std::wstring BandwidthNumber(const std::wstring& bandwidth) {
-    return plans::Trim(plans::ReplaceAll(bandwidth, L"MHz BW", L""));
 }
 
 } // namespace
@@ -146,6 +136,7 @@ bool ChannelPlanEditor::OnInitDialog() {
     for (auto [list, width] : columns)
         list->InsertColumn(0, L"", LVCFMT_LEFT, width);
     RefreshPage();
+    SetControlTexts();
     return true;
 }
 

@@ -6,6 +6,8 @@
 #include "planeditor/DialogLook.h"
 #include "planeditor/EditorLists.h"
 
+#include <algorithm>
+
 using namespace ax::ui;
 using namespace dialog_look;
 
@@ -31,7 +33,8 @@ bool ChannelPlan_Download::OnInitDialog() {
     HandleCommand(kGo, [this] { OnGoButton(); });
     HandleCommand(kExit, [this] { EndDialog(IDCANCEL); });
     HandleNotify(kSites, NM_DBLCLK, [this](const Notify&) { OnSiteDoubleClick(); });
-    m_sites.InsertColumn(0, L"", LVCFMT_LEFT, 120);
+    // The whole width of the list, so that the addresses show in full.
+    m_sites.InsertColumn(0, L"", LVCFMT_LEFT, std::max(120, m_sites.GetClientRect().Width() - 4));
     m_sites.DeleteAllItems();
     const std::vector<std::wstring> sites = PlanWebsites();
     for (std::size_t i = 0; i < sites.size(); ++i)

@@ -210,6 +210,7 @@ enum : std::uint32_t {
     LVS_TYPEMASK = 0x3,
     LVS_SINGLESEL = 0x4,
     LVS_SHOWSELALWAYS = 0x8,
+    LVS_NOCOLUMNHEADER = 0x4000,
     LVS_NOSORTHEADER = 0x8000,
 
     SBS_HORZ = 0x0,

@@ -830,6 +830,7 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
         if ((style & LVS_TYPEMASK) == LVS_LIST) s = wxLC_LIST;
         if ((style & LVS_TYPEMASK) == LVS_ICON) s = wxLC_ICON;
         if (style & LVS_SINGLESEL) s |= wxLC_SINGLE_SEL;
+        if (style & LVS_NOCOLUMNHEADER) s |= wxLC_NO_HEADER;
         auto* l = new wxListCtrl(canvas, wxID_ANY, at, size, s);
         auto selection = guard([l](const NodePtr& n, wxListEvent&) {
             std::vector<int> rows;
