@@ -190,12 +190,7 @@ void ChannelPlanEditor::OnDeleteDefaultValue() {
         (*PlanTable)[p].Modified = 1;
         ClearDefaultValue(text, p);
         plans::Log(L"Successfully deleted the Plan header configuration");
-        if (DefaultsList.GetItemCount() > 0) {
-            const int row = std::min(r, DefaultsList.GetItemCount() - 1);
-            Select(DefaultsList, row);
-            DefaultsList.EnsureVisible(row);
-            DefaultsList.SetFocus();
-        }
+        editor_lists::SelectAfterDelete(DefaultsList, r);
         ReselectPlanRow(1);
     }
     if (DefaultsList.GetItemCount() == 0) UpdateButtonStates();
@@ -406,12 +401,7 @@ void ChannelPlanEditor::OnDeleteConfigValue() {
         ConfigList.DeleteItem(r);
         ClearConfigurationValue(text, p, c);
         plans::Log(L"Deleted the Channel configuration:" + text);
-        if (ConfigList.GetItemCount() > 0) {
-            const int row = std::min(r, ConfigList.GetItemCount() - 1);
-            Select(ConfigList, row);
-            ConfigList.EnsureVisible(row);
-            ConfigList.SetFocus();
-        }
+        editor_lists::SelectAfterDelete(ConfigList, r);
         ReselectPlanRow(3);
     }
     if (ConfigList.GetItemCount() == 0) UpdateButtonStates();

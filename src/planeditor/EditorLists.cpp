@@ -4,6 +4,8 @@
 #include "plans/PlanText.h"
 #include "platform/Text.h"
 
+#include <algorithm>
+
 using namespace ax::ui;
 
 namespace editor_lists {
@@ -36,6 +38,14 @@ void Select(ListCtrl& list, int row) {
     if (row < 0 || row >= list.GetItemCount()) return;
     if (list.GetStyle() & LVS_SINGLESEL) list.SetItemState(-1, 0, LVIS_SELECTED);
     list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+void SelectAfterDelete(ListCtrl& list, int deletedRow) {
+    if (list.GetItemCount() == 0) return;
+    const int row = std::min(deletedRow, list.GetItemCount() - 1);
+    Select(list, row);
+    list.EnsureVisible(row);
+    list.SetFocus();
 }
 
 std::wstring BandwidthRow(const std::wstring& bandwidth) {

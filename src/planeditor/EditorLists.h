@@ -11,6 +11,9 @@ namespace editor_lists {
 int FirstSelected(const ax::ui::ListCtrl& list);
 // Selects a row and clears its focused state; in a single-selection list the other rows lose their selection.
 void Select(ax::ui::ListCtrl& list, int row);
+// After a row was deleted: the row now in its place (the last row when it was the last) is selected, brought
+// into view and given the focus; nothing when the list is empty.
+void SelectAfterDelete(ax::ui::ListCtrl& list, int deletedRow);
 
 // The configuration list's row of a bandwidth: a value without "." gets two decimals ("8 MHz BW" reads
 // "8.00 MHz BW"); a value with one is shown as it is.
