@@ -287,12 +287,10 @@ void ChannelPlanEditor::EnableControls(bool enable) {
 }
 
 void ChannelPlanEditor::ClearAllPlans() {
-    for (int i = 0; i < g_PlanListCtrl.GetItemCount(); ++i) {
-        ChannelPlanRecord& plan = (*PlanTable)[i];
-        const int modified = plan.Modified;
-        plan = ChannelPlanRecord{};
-        plan.Modified = modified;
-    }
+    // The emptied records hold no change of the user's any more, so neither they nor the page count as unsaved.
+    for (int i = 0; i < g_PlanListCtrl.GetItemCount(); ++i)
+        PlanTable->ClearPlan(i);
+    g_bPlanModified = false;
 }
 
 void ChannelPlanEditor::AddPlanToList(int n) {

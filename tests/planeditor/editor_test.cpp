@@ -273,3 +273,20 @@ TEST_F(EditorTest, KeysMoveThroughPlansAndChannels) {
     drv().PressKey(page, ui::VK_DOWN);
     EXPECT_EQ(SelectedRows(kChannelList), std::vector<int>{1});
 }
+
+TEST_F(EditorTest, TransfersDisableThePageAndEmptyingThePlansLeavesNothingUnsaved) {
+    NewPlan(L"A", false);
+    NewChannel(L"C21", L"474");
+    drv().Run([&] { page.EnableControls(false); });
+    for (int id : {kPlanList, kChannelList, kReceivePlans, kSendPlan, kNewPlan, kDelPlan, kDeleteValue})
+        EXPECT_FALSE(Enabled(id)) << id;
+    // Edit Channel keeps its state.
+    EXPECT_TRUE(Enabled(kEditChannel));
+    drv().Run([&] { page.EnableControls(true); });
+    EXPECT_TRUE(Enabled(kSendPlan));
+
+    EXPECT_TRUE(g_bPlanModified);
+    drv().Run([&] { page.ClearAllPlans(); });
+    EXPECT_EQ(Plan(0), plans::ChannelPlanRecord{});
+    EXPECT_FALSE(g_bPlanModified);
+}
