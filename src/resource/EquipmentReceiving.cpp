@@ -69,6 +69,7 @@ void Resource_Update::SendEqToPc() {
     SetDlgItemText(kStatusLine, L"");
     m_progress.SetPos(0);
     SetDlgItemText(kProgressCaption, Text(39));
+    GetDlgItem(kProgressCaption).ShowWindow(SW_SHOW); // the overwrite question hid it
     g_bRun = false;
     g_bSendRunning = false;
     EnableControls(true);

@@ -125,15 +125,16 @@ TEST_F(ReceiveTest, AFailedFileLetsTheOthersComeAndFailsTheRun) {
 }
 
 TEST_F(ReceiveTest, AnExistingFileIsKeptWhenTheUserSaysNo) {
-    OnUnit("FI0A/A", 20);
-    const std::string b = OnUnit("FI0A/B", 30);
-    Put(Store() / "TALISKA-II" / "Datalogger" / "A.dl", "mine");
+    const std::string a = OnUnit("FI0A/A", 20);
+    OnUnit("FI0A/B", 30);
+    Put(Store() / "TALISKA-II" / "Datalogger" / "B.dl", "mine");
     OpenKind(L"TALISKA-II", L"20", L"Datalogger");
     drv.AnswerNextBox(IDNO);
     Receive({L"A", L"B"});
-    EXPECT_EQ(Local("TALISKA-II/Datalogger/A.dl"), "mine");
-    EXPECT_TRUE(Local("TALISKA-II/Datalogger/B.dl") == b);
+    EXPECT_TRUE(Local("TALISKA-II/Datalogger/A.dl") == a);
+    EXPECT_EQ(Local("TALISKA-II/Datalogger/B.dl"), "mine");
     EXPECT_EQ(drv.Boxes().size(), 1u) << "only the question";
+    EXPECT_TRUE(page.GetDlgItem(kProgressCaption).IsWindowVisible()) << "the question hid it for a moment only";
 }
 
 // A unit-announced size beyond what a file may hold ends the run before anything is asked for.
