@@ -249,6 +249,7 @@ struct SendFault {
     const char* label;
     bool morven;
     const char* fault; // a fault of the double, or "xons" (a stream of lone XONs in place of a frame's answer)
+    bool ethernet = false;
 };
 
 class SendFaults : public TransferTest, public ::testing::WithParamInterface<SendFault> {};
@@ -256,7 +257,7 @@ class SendFaults : public TransferTest, public ::testing::WithParamInterface<Sen
 TEST_P(SendFaults, EndTheBatchWithTheFailureBox) {
     const SendFault c = GetParam();
     const std::wstring family = c.morven ? L"MORVEN" : L"TALISKA-II";
-    Instrument(c.morven ? "morven.profile" : "taliska.profile", family, c.morven ? L"B0" : L"20");
+    Instrument(c.morven ? "morven.profile" : "taliska.profile", family, c.morven ? L"B0" : L"20", c.ethernet);
     const std::string upload = c.morven ? "*FILE NAME=" : "*FL";
     if (std::string(c.fault) == "xons") {
         // The unit takes the command, then answers the frame with lone XONs only.
@@ -291,6 +292,9 @@ INSTANTIATE_TEST_SUITE_P(
     Stages, SendFaults,
     ::testing::Values(SendFault{"MorvenCommandNak", true, "nak"}, SendFault{"MorvenCommandSilence", true, "silence"},
                       SendFault{"MorvenFrameNak", true, "badcheck:1"}, SendFault{"MorvenFrameXons", true, "xons"},
+                      SendFault{"MorvenCommandNakOnTcp", true, "nak", true},
+                      SendFault{"MorvenFrameNakOnTcp", true, "badcheck:0", true},
+                      SendFault{"MorvenFrameXonsOnTcp", true, "xons", true},
                       SendFault{"ClassicCommandNak", false, "nak"}, SendFault{"ClassicCommandSilence", false, "silence"},
                       SendFault{"ClassicFrameNak", false, "badcheck:1"}, SendFault{"ClassicFrameXons", false, "xons"}),
     [](const auto& info) { return std::string(info.param.label); });

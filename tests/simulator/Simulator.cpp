@@ -344,7 +344,9 @@ bool Session::ReadExact(std::string& out, size_t count, int timeoutMs) {
 void Session::WriteRaw(std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size() && !m_closed) {
-        ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
+        // A peer that closed its end must not kill the process with SIGPIPE.
+        ssize_t n = ::send(m_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == ENOTSOCK) n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             m_sim.m_transcript.Append(Direction::ToPc, bytes.substr(done, static_cast<size_t>(n)));
             done += static_cast<size_t>(n);
