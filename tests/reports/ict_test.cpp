@@ -551,3 +551,20 @@ TEST_F(TerrestrialPdf, MissingWorstAndInputPointsDrawEmptyCells) {
 }
 
 } // namespace
+
+namespace {
+
+// A path far longer than 259 bytes, with characters outside ASCII, is written whole.
+TEST_F(TerrestrialPdf, LongPathsAreWrittenWhole) {
+    std::wstring folder = Temp();
+    for (int i = 0; i < 6; ++i)
+        folder += L"/carpeta_de_informes_de_instalación_número_" + std::to_wstring(i);
+    std::filesystem::create_directories(ToPath(folder));
+    const std::wstring path = folder + L"/informe.pdf";
+    ASSERT_GT(ToPath(path).string().size(), 300u);
+    auto r = Terrestrial(2, 0, 1);
+    ASSERT_EQ(Write(*r, false, path, {nullptr, nullptr, nullptr}), 0);
+    EXPECT_EQ(Pages(path), 3);
+}
+
+} // namespace

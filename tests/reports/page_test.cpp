@@ -185,8 +185,8 @@ TEST(PageScrolling, StepsFollowTheRange) {
         int range, line, page;
     } cases[] = {{150, 7, 15}, {60, 5, 6}, {40, 5, 5}, {1000, 50, 100}};
     for (const auto& c : cases) {
-        EXPECT_EQ(CQZToolRepDlg::LineStep(c.range), c.line) << c.range;
-        EXPECT_EQ(CQZToolRepDlg::PageStep(c.range), c.page) << c.range;
+        EXPECT_EQ(ScrollLineStep(c.range), c.line) << c.range;
+        EXPECT_EQ(ScrollPageStep(c.range), c.page) << c.range;
     }
 }
 

@@ -339,4 +339,20 @@ int CGenericReports::ExportReportText(std::wstring fileName, std::wstring path) 
     return WriteReport(path, out) ? 0 : 1;
 }
 
+std::wstring ShownMeasurementName(int id, std::wstring_view standardWord) {
+    static const wchar_t* const kTitles[CDataLoggerParser::kMeasurements] = {
+        nullptr, L"V/A",  nullptr,   L"C/N",     L"MER", L"CBER",      L"VBER", L"OFFSET", L"STATUS",
+        nullptr, L"REF ICT", L"C/N Auto", L"SER", L"LBER", L"Max Error", L"FMDEVIATION", L"FSM"};
+    switch (id) {
+    case CDataLoggerParser::LEVEL:
+        return ReportText(315, L"416");
+    case CDataLoggerParser::POWER:
+        return ReportText(314, L"415");
+    case CDataLoggerParser::LM:
+        return standardWord == L"DVB-S2" || standardWord == L"DVB-T2" ? L"LINK MARGIN" : L"NOISE MARGIN";
+    default:
+        return id >= 0 && id < CDataLoggerParser::kMeasurements ? kTitles[id] : L"";
+    }
+}
+
 } // namespace ax

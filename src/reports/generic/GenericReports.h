@@ -61,6 +61,9 @@ int WriteReportXml(const XmlTreeNode& document, const std::wstring& path);
 
 // Splits `text` at any of `separators`, skipping empty entries, keeping at most `limit` entries.
 std::vector<std::wstring> SplitEntries(std::wstring_view text, std::wstring_view separators, size_t limit = 256);
+// The name a measurement list shows for a measurement id: LEVEL and POWER in the loaded language, "LINK MARGIN"
+// for a DVB-S2 or DVB-T2 channel's margin and "NOISE MARGIN" for any other; empty outside 0..16.
+std::wstring ShownMeasurementName(int id, std::wstring_view standardWord);
 // "%.2f" of a value, always with a decimal point.
 std::wstring FixedTwo(double value);
 

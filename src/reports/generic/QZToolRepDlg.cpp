@@ -1,5 +1,7 @@
 #include "reports/generic/QZToolRepDlg.h"
 
+#include "reports/generic/ReportGrid.h"
+
 #include "datalogger/DataLoggerTexts.h"
 #include "foundation/Globals.h"
 #include "foundation/XmlDocument.h"
@@ -18,12 +20,6 @@ namespace {
 
 constexpr Colour kGrey204 = RGB(204, 204, 204);
 constexpr int kBackground = 354;
-constexpr int kThumbPosition = 5, kThumbTrack = 4, kLineUp = 0, kLineDown = 1, kPageUp = 2, kPageDown = 3;
-
-bool IsXmlName(const std::wstring& name) {
-    return name.find(L".XML") != std::wstring::npos || name.find(L".xml") != std::wstring::npos;
-}
-
 } // namespace
 
 bool FindDataLoggerFile(const std::wstring& folder, const std::wstring& name, const std::wstring& kind) {
@@ -44,13 +40,8 @@ int CQZToolRepDlg::RowHeight() {
 }
 
 bool CQZToolRepDlg::SplitFileList() {
-    for (;;) {
-        const size_t end = FileListText.find(L';');
-        const std::wstring name = end == std::wstring::npos ? L"" : FileListText.substr(0, end);
-        if (name.empty()) break;
-        m_fileNames.push_back(name);
-        FileListText = FileListText.substr(end + 1);
-    }
+    for (std::wstring& name : TakeFileNames(FileListText))
+        m_fileNames.push_back(std::move(name));
     if (!m_fileNames.empty()) return true;
     MessageBox(this, LanguageText(91), LanguageText(99), MB_OK | MB_ICONERROR);
     return false;
@@ -71,23 +62,14 @@ bool CQZToolRepDlg::OnInitDialog() {
             Item<Button>(chosen).SetCheck(1);
             Item<Button>(other).SetCheck(0);
         });
-    for (unsigned message : {unsigned(WM_VSCROLL), unsigned(WM_HSCROLL)})
-        HandleMessage(message, [this, message](WPARAM wParam, LPARAM) {
-            OnScroll(message == WM_VSCROLL, LOWORD(wParam), short(HIWORD(wParam)));
-            return LRESULT(0);
-        });
-    m_vertical.Create(Kind::ScrollBar, L"", WS_CHILD | WS_VISIBLE | SBS_VERT, Rect{0, 0, 1, 1}, *this, kVerticalBar);
-    m_horizontal.Create(Kind::ScrollBar, L"", WS_CHILD | WS_VISIBLE | SBS_HORZ, Rect{0, 0, 1, 1}, *this,
-                        kHorizontalBar);
-
-    m_scrollX = m_scrollY = 0;
+    m_scroller.Create(*this, kVerticalBar, kHorizontalBar);
     m_lastFileIndex = -1;
     m_currentSet.clear();
     for (size_t i = 0; i < m_fileNames.size(); ++i)
         m_files.InsertString(int(i), m_fileNames[i]);
     m_files.SetCurSel(0);
     m_lastFileIndex = 0;
-    if (!m_fileNames.empty() && IsXmlName(m_fileNames[0])) {
+    if (!m_fileNames.empty() && IsXmlFileName(m_fileNames[0])) {
         ReadSetList(m_fileNames[0], L"ONINIT");
         m_sets.EnableWindow(true);
     } else {
@@ -101,9 +83,7 @@ bool CQZToolRepDlg::OnInitDialog() {
         SetDlgItemText(kTestType, CDataLoggerParser::GetTestTypeName(m_report->Kind));
     }
     BuildGrid();
-    m_clientWidth = GetClientRect().Width();
-    m_clientHeight = GetClientRect().Height();
-    UpdateScrollBars();
+    m_scroller.Resize(GetClientRect().Width(), GetClientRect().Height());
     Item<Button>(kCsv).SetCheck(1);
     Item<Button>(kAll).SetCheck(1);
     ApplyLabelLooks();
@@ -176,30 +156,8 @@ void CQZToolRepDlg::AddToolTips() {
 void CQZToolRepDlg::ReadSetList(const std::wstring& file, const std::wstring& mode) {
     m_sets.ResetContent();
     m_setEntries.clear();
-    XmlTreeNode top = XmlTreeNode::OpenFile(DataFolder + L"/" + file, nullptr);
-    XmlTreeNode root = top.GetChildNodeByName(L"DATALOGGER");
-    for (int i = 0; i < root.ChildCount(); ++i) {
-        XmlTreeNode list = root.GetChildNode(i);
-        const std::wstring_view kind = list.GetName() ? list.GetName() : L"";
-        const bool sets = kind == L"CHANNEL-SETS", tests = kind == L"ATTENUATION-TESTS";
-        if (list.ChildCount() == 0 || (!sets && !tests)) continue;
-        for (int s = 0; s < list.ChildCount(); ++s) {
-            XmlTreeNode set = list.GetChildNode(s);
-            std::wstring name, band, type;
-            for (int a = 0; a < set.AttributeCount(); ++a) {
-                const std::wstring_view attribute = set.GetAttributeName(a) ? set.GetAttributeName(a) : L"";
-                const wchar_t* value = set.GetAttributeValue(a);
-                const std::wstring trimmed = Trim(value ? value : L"");
-                if (attribute == L"name") name = trimmed;
-                if (attribute == L"band") band = trimmed;
-                if (tests && attribute == L"type") type = trimmed;
-                if (!name.empty() && !band.empty() && (sets || !type.empty())) {
-                    AddSetEntry(name, band);
-                    break;
-                }
-            }
-        }
-    }
+    for (const SetEntry& entry : ReadSetEntries(DataFolder + L"/" + file, true))
+        AddSetEntry(entry);
     m_sets.SetCurSel(0);
     if (mode == L"ONINIT") {
         m_currentSet = m_sets.GetCount() > 0 ? m_sets.GetLBText(0) : L"";
@@ -211,21 +169,10 @@ void CQZToolRepDlg::ReadSetList(const std::wstring& file, const std::wstring& mo
 
 // The entry shows the name and a band suffix; the name and band themselves stay with the entry, so a band
 // of any length reads back right.
-void CQZToolRepDlg::AddSetEntry(const std::wstring& name, const std::wstring& band) {
-    const std::wstring suffix = band == L"TERRESTRIAL" ? L"(TER)"
-                                : band == L"SATELLITE" ? L"(SAT)"
-                                : band == L"OPTICAL"   ? L"(OPT)"
-                                                       : band;
-    const int index = m_sets.InsertString(m_sets.GetCount(), name + suffix);
+void CQZToolRepDlg::AddSetEntry(const SetEntry& entry) {
+    const int index = m_sets.InsertString(m_sets.GetCount(), SetEntryText(entry));
     m_sets.SetItemData(index, m_setEntries.size());
-    m_setEntries.push_back({name, band});
-}
-
-void CQZToolRepDlg::ScrollHome() {
-    ScrollContent(m_scrollX, m_scrollY);
-    m_scrollX = m_scrollY = 0;
-    m_vertical.SetScrollPos(0);
-    m_horizontal.SetScrollPos(0);
+    m_setEntries.push_back(entry);
 }
 
 // Reads the set chosen in the set list into a fresh writer.
@@ -234,7 +181,7 @@ void CQZToolRepDlg::ReadChosenSet() {
     SetEntry entry;
     if (selected >= 0 && m_sets.GetItemData(selected) < m_setEntries.size())
         entry = m_setEntries[m_sets.GetItemData(selected)];
-    ScrollHome();
+    m_scroller.Home();
     m_currentFile = m_files.GetCurSel() >= 0 ? m_files.GetLBText(m_files.GetCurSel()) : L"";
     m_report = std::make_unique<CQzToolReports>();
     if (CDataLoggerParser::HasChildFiles(DataFolder, m_currentFile)) {
@@ -275,7 +222,7 @@ void CQZToolRepDlg::OnFileChange() {
     if (selected == m_lastFileIndex) return;
     m_currentFile = m_files.GetLBText(selected);
     m_currentSet.clear();
-    const bool xml = IsXmlName(m_currentFile);
+    const bool xml = IsXmlFileName(m_currentFile);
     if (!FindDataLoggerFile(DataFolder, m_currentFile, xml ? L"XML" : L"DL")) {
         MessageBox(this, m_currentFile + L": " + LanguageText(91), LanguageText(99), MB_OK | MB_ICONERROR);
         return;
@@ -286,7 +233,7 @@ void CQZToolRepDlg::OnFileChange() {
         m_sets.EnableWindow(true);
         return;
     }
-    ScrollHome();
+    m_scroller.Home();
     m_lastFileIndex = selected;
     m_sets.EnableWindow(false);
     m_currentFile = m_files.GetLBText(m_files.GetCurSel());
@@ -341,26 +288,8 @@ void CQZToolRepDlg::BuildGrid() {
     m_gridRule.SetBkColor(RGB(255, 0, 0), RGB(255, 0, 0), true);
     FillChannelLists();
 
-    m_contentRect = {0, 0, m_gridRect.right + 10, m_gridRect.bottom + 10};
+    m_scroller.SetContent({0, 0, m_gridRect.right + 10, m_gridRect.bottom + 10});
     Item<Button>(kBlock).SetCheck(1);
-}
-
-std::wstring CQZToolRepDlg::ChannelTitle(int channel, int id) const {
-    static const wchar_t* const kTitles[CDataLoggerParser::kMeasurements] = {
-        nullptr, L"V/A",  nullptr,   L"C/N",     L"MER", L"CBER",      L"VBER", L"OFFSET", L"STATUS",
-        nullptr, L"REF ICT", L"C/N Auto", L"SER", L"LBER", L"Max Error", L"FMDEVIATION", L"FSM"};
-    switch (id) {
-    case CDataLoggerParser::LEVEL:
-        return ReportText(315, L"416");
-    case CDataLoggerParser::POWER:
-        return ReportText(314, L"415");
-    case CDataLoggerParser::LM: {
-        const std::wstring& word = m_report->Channels[channel].StandardWord;
-        return word == L"DVB-S2" || word == L"DVB-T2" ? L"LINK MARGIN" : L"NOISE MARGIN";
-    }
-    default:
-        return id >= 0 && id < CDataLoggerParser::kMeasurements ? kTitles[id] : L"";
-    }
 }
 
 void CQZToolRepDlg::FillChannelLists() {
@@ -369,17 +298,13 @@ void CQZToolRepDlg::FillChannelLists() {
         auto list = std::make_unique<ComboBox>();
         list->Create(Kind::ComboBox, L"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_HSCROLL,
                      {kColumnWidth * (c + 1), kBlockTop + 35, kColumnWidth * (c + 2), kBlockTop + 55}, *this, kFirstChannelList + c);
-        for (int id = 0; id < CDataLoggerParser::kMeasurements; ++id)
-            if (r.Channels[c].Present[id] == 1) list->AddString(ChannelTitle(c, id));
-        list->SetCurSel(0);
+        FillMeasurementList(*list, r, c);
         HandleCommand(kFirstChannelList + c, [this, c] { OnMeasurementChange(c); }, CBN_SELCHANGE);
         m_channelLists.push_back(std::move(list));
     }
     InsertPointRows();
-    for (int c = 0; c < r.ChannelCount; ++c) {
-        const ComboBox& list = *m_channelLists[c];
-        FillColumn(list.GetCurSel() >= 0 ? list.GetLBText(list.GetCurSel()) : L"", c);
-    }
+    for (int c = 0; c < r.ChannelCount; ++c)
+        FillColumn(SelectedTitle(*m_channelLists[c]), c);
 }
 
 void CQZToolRepDlg::InsertPointRows() {
@@ -391,136 +316,31 @@ void CQZToolRepDlg::InsertPointRows() {
 
 void CQZToolRepDlg::FillColumn(const std::wstring& title, int channel) {
     if (!m_grid) return;
-    const CQzToolReports& r = *m_report;
-    int id = -1;
-    for (int candidate = 0; candidate < CDataLoggerParser::kMeasurements && id < 0; ++candidate)
-        if (title == ChannelTitle(channel, candidate) ||
-            (candidate == CDataLoggerParser::LM && (title == L"NOISE MARGIN" || title == L"LINK MARGIN")))
-            id = candidate;
+    const int id = TitledMeasurement(*m_report, channel, title);
     if (id < 0) return;
-    for (int row = 0; row < r.TestPointCount; ++row) {
-        std::wstring text;
-        if (id == CDataLoggerParser::STATUS) {
-            const uint8_t status = r.Status(row, channel);
-            if (r.Source == 2)
-                text = status == 0 ? L"UNLOCKED" : status == 1 ? L"LOCKED" : L"!!";
-            else
-                text = status == 0 ? ReportText(564, L"665") : status == 1 ? ReportText(563, L"664") : L"!!";
-        } else {
-            text = r.GridText(CDataLoggerParser::GridOf(id), row, channel);
-            if (text.empty()) text = L"!!";
-        }
-        m_grid.SetItemText(row, channel + 1, text);
-    }
-}
-
-int CQZToolRepDlg::SelectMeasurement(const std::wstring& title, int channel, int id) {
-    ComboBox& list = *m_channelLists[channel];
-    const int kept = list.GetCurSel();
-    for (int i = 0; i < list.GetCount(); ++i) {
-        const std::wstring entry = list.GetLBText(i);
-        if (entry == title || (id == CDataLoggerParser::LM && (entry == L"LINK MARGIN" || entry == L"NOISE MARGIN"))) {
-            list.SetCurSel(i);
-            return i;
-        }
-    }
-    list.SetCurSel(kept);
-    return 0;
+    for (int row = 0; row < m_report->TestPointCount; ++row)
+        m_grid.SetItemText(row, channel + 1, MeasurementCellText(*m_report, id, row, channel));
 }
 
 void CQZToolRepDlg::OnMeasurementChange(int changed) {
-    const CQzToolReports& r = *m_report;
-    auto selected = [this](int c) {
-        const ComboBox& list = *m_channelLists[c];
-        return list.GetCurSel() >= 0 ? list.GetLBText(list.GetCurSel()) : std::wstring();
-    };
     InsertPointRows();
-    if (Item<Button>(kBlock).GetCheck() != 1) {
-        for (int c = 0; c < r.ChannelCount; ++c)
-            FillColumn(selected(c), c);
-        return;
-    }
-    const std::wstring title = selected(changed);
-    const int id = CDataLoggerParser::GetMeasurementId(title);
-    for (int c = 0; c < r.ChannelCount; ++c) {
-        SelectMeasurement(title, c, id);
-        const bool carries = id >= 0 && r.Channels[c].Present[id] == 1 &&
-                             (title == ChannelTitle(c, id) ||
-                              (id == CDataLoggerParser::LM && (title == L"LINK MARGIN" || title == L"NOISE MARGIN")));
-        FillColumn(carries ? title : selected(c), c);
-    }
+    FollowMeasurementChoice(m_channelLists, changed, Item<Button>(kBlock).GetCheck() == 1);
+    for (int c = 0; c < m_report->ChannelCount && c < int(m_channelLists.size()); ++c)
+        FillColumn(SelectedTitle(*m_channelLists[c]), c);
 }
 
 void CQZToolRepDlg::ShowFileInfo() {
-    const CQzToolReports& r = *m_report;
-    if (r.InfoLength == 0) return;
-    auto field = [](const std::wstring& text) { return text == L"0" ? std::wstring() : text; };
-    const std::wstring day = field(std::to_wstring(r.Day)), month = field(r.MonthName),
-                       year = field(std::to_wstring(r.Year)), hour = field(std::to_wstring(r.Hour)),
-                       minute = field(std::to_wstring(r.Minute));
-    SetDlgItemText(kSerial, L"S/N : " + r.SerialNumber);
-    const bool complete = !day.empty() && !month.empty() && !year.empty() && !hour.empty() && !minute.empty();
-    SetDlgItemText(kDate, complete ? L"Date : " + day + L" " + month + L" " + year + L" " + hour + L":" + minute
-                                   : L"");
+    std::wstring serial, date;
+    if (!FileDetailTexts(*m_report, serial, date)) return;
+    SetDlgItemText(kSerial, serial);
+    SetDlgItemText(kDate, date);
 }
 
 // ---- Scrolling -----------------------------------------------------------------------------------------------
 
 void CQZToolRepDlg::PlaceOver(const Rect& area) {
     MoveWindow(area);
-    m_clientWidth = area.Width();
-    m_clientHeight = area.Height();
-    UpdateScrollBars();
-}
-
-void CQZToolRepDlg::UpdateScrollBars() {
-    constexpr int kBar = 16;
-    m_vertical.MoveWindow(m_clientWidth - kBar, 0, kBar, m_clientHeight - kBar);
-    m_horizontal.MoveWindow(0, m_clientHeight - kBar, m_clientWidth - kBar, kBar);
-    m_vertical.SetScrollRange(0, std::max(0, m_contentRect.Height() - m_clientHeight));
-    m_horizontal.SetScrollRange(0, std::max(0, m_contentRect.Width() - m_clientWidth));
-    m_vertical.SetScrollPos(m_scrollY);
-    m_horizontal.SetScrollPos(m_scrollX);
-}
-
-void CQZToolRepDlg::OnScroll(bool vertical, int code, int position) {
-    int& offset = vertical ? m_scrollY : m_scrollX;
-    const int range = vertical ? m_contentRect.Height() - m_clientHeight : m_contentRect.Width() - m_clientWidth;
-    const int step = code == kLineUp || code == kLineDown ? LineStep(range) : PageStep(range);
-    int move = 0;
-    switch (code) {
-    case kLineUp:
-    case kPageUp:
-        if (offset > 0) move = -std::min(step, offset);
-        break;
-    case kLineDown:
-    case kPageDown:
-        if (offset < range) move = std::min(step, range - offset);
-        break;
-    case kThumbPosition:
-    case kThumbTrack:
-        move = position - offset;
-        break;
-    default:
-        return;
-    }
-    offset += move;
-    (vertical ? m_vertical : m_horizontal).SetScrollPos(offset);
-    ScrollContent(vertical ? 0 : move, vertical ? move : 0);
-    UpdateWindow();
-    Invalidate();
-}
-
-// Moves everything on the page but its scroll bars by (-dx, -dy).
-void CQZToolRepDlg::ScrollContent(int dx, int dy) {
-    if (dx == 0 && dy == 0) return;
-    for (Window child : GetChildren()) {
-        if (child == m_vertical || child == m_horizontal) continue;
-        Rect rect = child.GetWindowRect();
-        ScreenToClient(rect);
-        rect.Offset(-dx, -dy);
-        child.MoveWindow(rect, false);
-    }
+    m_scroller.Resize(area.Width(), area.Height());
 }
 
 // ---- Generate ------------------------------------------------------------------------------------------------
@@ -544,9 +364,7 @@ void CQZToolRepDlg::GenerateReport() {
     CQzToolReports& report = *m_report;
     if (!all) {
         for (int c = 0; c < report.ChannelCount && c < int(m_channelLists.size()); ++c) {
-            const ComboBox& list = *m_channelLists[c];
-            report.ShownMeasurements[c] =
-                CDataLoggerParser::GetMeasurementId(list.GetCurSel() >= 0 ? list.GetLBText(list.GetCurSel()) : L"");
+            report.ShownMeasurements[c] = CDataLoggerParser::GetMeasurementId(SelectedTitle(*m_channelLists[c]));
         }
     }
     // Every output is written; the box reports a failure when any of them failed.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "reports/generic/QzToolReports.h"
+#include "reports/generic/ReportGrid.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
 #include "ui/FlatButton.h"
@@ -39,10 +40,6 @@ public:
     const CQzToolReports& Report() const { return *m_report; }
     const std::vector<std::wstring>& FileNames() const { return m_fileNames; }
     const std::wstring& CurrentFile() const { return m_currentFile; }
-    ui::Point ScrollOffset() const { return {m_scrollX, m_scrollY}; }
-    // The line and page steps of a scroll range.
-    static int LineStep(int range) { return range / 20 > 5 ? range / 20 : 5; }
-    static int PageStep(int range) { return range / 10 > 5 ? range / 10 : 5; }
     static int RowHeight();
 
     void GenerateReport();
@@ -58,43 +55,31 @@ protected:
     void OnCancel() override {}
 
 private:
-    struct SetEntry {
-        std::wstring name, band;
-    };
     void ReadSetList(const std::wstring& file, const std::wstring& mode);
-    void AddSetEntry(const std::wstring& name, const std::wstring& band);
+    void AddSetEntry(const SetEntry& entry);
     void ReadChosenSet();
-    void ScrollHome();
     void MoveOverViewArea();
     void DestroyGrid();
     void BuildGrid();
     void FillChannelLists();
     void InsertPointRows();
     void FillColumn(const std::wstring& title, int channel);
-    int SelectMeasurement(const std::wstring& title, int channel, int id);
-    std::wstring ChannelTitle(int channel, int id) const;
     void ShowFileInfo();
     void ShowTexts();
     void AddToolTips();
     void ApplyLabelLooks();
-    void OnScroll(bool vertical, int code, int position);
-    void ScrollContent(int dx, int dy);
-    void UpdateScrollBars();
 
     std::unique_ptr<CQzToolReports> m_report;
     ui::ListCtrl m_grid;
     std::unique_ptr<ui::ToolTipCtrl> m_toolTips;
     ui::ComboBox m_files, m_sets;
-    ui::Rect m_contentRect;
     ui::Rect m_gridRect;
     ui::CXPButton m_generate;
     ui::Label m_gridTitle, m_gridRule;
-    ui::ScrollBar m_vertical, m_horizontal;
+    PageScroller m_scroller;
     std::wstring m_currentFile, m_currentSet;
     std::vector<SetEntry> m_setEntries; // the set list's entries, by item data
     int m_lastFileIndex = -1;
-    int m_scrollX = 0, m_scrollY = 0;
-    int m_clientWidth = 0, m_clientHeight = 0;
     std::vector<std::unique_ptr<ui::ComboBox>> m_channelLists;
     std::vector<std::wstring> m_fileNames;
 };

@@ -1493,8 +1493,10 @@ Rect RealRect(const Node& n) {
     return {x, y, x + a.width, y + a.height};
 }
 
-// Group boxes, tabs and frames hold other controls.
+// Group boxes, tabs and frames hold other controls; a page's scroll bar controls lie over the content they
+// scroll (no template has a scroll bar control).
 bool Encloses(const Node& outer, const Rect& o, const Rect& i) {
+    if (outer.kind == Kind::ScrollBar) return true;
     const bool container = outer.kind == Kind::GroupBox || outer.kind == Kind::Tab ||
                            (outer.kind == Kind::Label && (outer.style & SS_TYPEMASK) == SS_BLACKFRAME);
     return container && o.left <= i.left && o.top <= i.top && i.right <= o.right && i.bottom <= o.bottom;

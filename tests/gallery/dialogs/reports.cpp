@@ -1,6 +1,7 @@
 // The reports' dialogs: the generic report view with its page and grid on a small binary data logger file (the
 // page's template alone opens as a plain dialog), the certificate information dialog in its generic mode, and
-// the installation reports' observations dialog.
+// the installation reports' host with its report dialog and branch and type panel on a satellite file (the
+// dialog and the panel also alone), and their observations dialog.
 #include <filesystem>
 #include <fstream>
 
@@ -9,11 +10,15 @@
 #include "platform/Paths.h"
 #include "reports/generic/GenericReportView.h"
 #include "reports/generic/ReportInfoDlg.h"
+#include "reports/ict/BranchType.h"
 #include "reports/ict/ObservationDlg.h"
+#include "reports/ict/ReportHolder.h"
+#include "reports/ict/Tdt2006Dlg.h"
 
 namespace {
 
-// A file of four channels and ten test points in a folder of the gallery's own.
+// A file of four channels and ten test points in a folder of the gallery's own: run.dl terrestrial, sat.dl
+// satellite.
 std::wstring LoggerFolder() {
     const auto folder = std::filesystem::temp_directory_path() / "ardelux_gallery_reports";
     std::filesystem::create_directories(folder);
@@ -35,8 +40,37 @@ std::wstring LoggerFolder() {
         file.points.push_back(point);
     }
     std::ofstream(folder / "run.dl", std::ios::binary) << file.Bytes();
+    file.kind = 5;
+    std::ofstream(folder / "sat.dl", std::ios::binary) << file.Bytes();
     return ax::FromPath(folder);
 }
+
+std::unique_ptr<ax::CTdt2006Dlg> InstallationReport() {
+    auto report = std::make_unique<ax::CTdt2006Dlg>(nullptr);
+    report->ReportType = 1;
+    report->DataFolder = LoggerFolder();
+    report->FileListText = L"sat.dl;run.dl;";
+    return report;
+}
+
+// The host with the report dialog it shows, which its caller owns.
+struct OwnedReport {
+    std::unique_ptr<ax::CTdt2006Dlg> report = InstallationReport();
+};
+struct GalleryReportHolder : OwnedReport, ax::ReportHolder {
+    GalleryReportHolder() : ReportHolder(nullptr, report.get(), 1) {}
+};
+
+struct GalleryBranchType : ax::BranchType {
+    GalleryBranchType() : BranchType(nullptr) {
+        report->TestPointCount = 4;
+        report->TestPoints.resize(4);
+        for (int p = 0; p < 4; ++p)
+            report->TestPoints[p].Name = L"Flat " + std::to_wstring(p + 1);
+        SetReport(report.get());
+    }
+    std::unique_ptr<ax::CTdtReports> report = std::make_unique<ax::CTdtReports>();
+};
 
 } // namespace
 
@@ -52,3 +86,6 @@ GALLERY_DIALOG(ax::CObservationDlg::kTemplate, [] {
     dialog->Prompt = L"Ahora puede añadir anotaciones a la tabla 3.4 (medidas de BER):";
     return dialog;
 });
+GALLERY_DIALOG(ax::ReportHolder::kTemplate, [] { return std::make_unique<GalleryReportHolder>(); });
+GALLERY_DIALOG(ax::CTdt2006Dlg::kTemplate, [] { return InstallationReport(); });
+GALLERY_DIALOG(ax::BranchType::kTemplate, [] { return std::make_unique<GalleryBranchType>(); });

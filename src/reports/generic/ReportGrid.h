@@ -1,0 +1,79 @@
+#pragma once
+// What the report pages with a preview grid share (the generic report page and the installation report
+// dialog): their file list text, the sets of an XML data logger file, the grid's cell texts, the details of a
+// binary file and the scroll steps.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datalogger/DataLoggerParser.h"
+#include "ui/Controls.h"
+
+namespace ax {
+
+// The names of a file list text "a.dl;b.xml;", up to the first empty one; the text keeps what follows.
+std::vector<std::wstring> TakeFileNames(std::wstring& text);
+// A data logger file is read as XML when its name holds ".XML" or ".xml" (".Xml" is a binary file).
+bool IsXmlFileName(const std::wstring& name);
+
+// A channel set or attenuation test of an XML data logger file.
+struct SetEntry {
+    std::wstring name, band;
+};
+// The sets the file's DATALOGGER element lists, in file order: every channel set and attenuation test with a
+// name and a band (an attenuation test also with a type when `testsNeedType`).
+std::vector<SetEntry> ReadSetEntries(const std::wstring& path, bool testsNeedType);
+// The set list's text of an entry: its name followed by "(TER)", "(SAT)", "(OPT)" or the band itself.
+std::wstring SetEntryText(const SetEntry& entry);
+
+// The measurement id a measurement list's title names for a channel, -1 when none.
+int TitledMeasurement(const CDataLoggerParser& report, int channel, const std::wstring& title);
+// Whether a list entry names the measurement `id` of that title ("LINK MARGIN" and "NOISE MARGIN" are one).
+bool SameMeasurementTitle(const std::wstring& entry, const std::wstring& title, int id);
+// Fills a channel's measurement list with the titles of the measurements the channel carries, in id order, and
+// selects the first.
+void FillMeasurementList(ui::ComboBox& list, const CDataLoggerParser& report, int channel);
+std::wstring SelectedTitle(const ui::ComboBox& list);
+// Channel `changed`'s list took a title: with `block`, every other list that offers that measurement takes it.
+void FollowMeasurementChoice(std::vector<std::unique_ptr<ui::ComboBox>>& lists, int changed, bool block);
+// A grid cell: the value text of the measurement, "!!" when it has none; STATUS as a word.
+std::wstring MeasurementCellText(const CDataLoggerParser& report, int id, int point, int channel);
+
+// "S/N : ..." and "Date : ..." of a binary file's information block (the date empty when a part is missing);
+// false when the file has no information block.
+bool FileDetailTexts(const CDataLoggerParser& report, std::wstring& serial, std::wstring& date);
+
+// The scroll position after a scroll bar's code (line or page up or down, thumb) within 0..range.
+int ScrolledPosition(int code, int position, int thumb, int range);
+int ScrollLineStep(int range);
+int ScrollPageStep(int range);
+// Moves every child of `window` but `keep` by (-dx, -dy).
+void ScrollChildren(ui::Window& window, int dx, int dy, const std::vector<ui::Window>& keep = {});
+
+// The two scroll bar controls of a page whose content can be larger than the page: at its right and bottom
+// edges, they move every other child of the page by line, page and thumb steps.
+class PageScroller {
+public:
+    // Creates the bars on the page and takes its scroll messages; `follow` is told each vertical move.
+    void Create(ui::Window& page, int verticalId, int horizontalId, std::function<void(int dy)> follow = {});
+    // The page's client size and the content's extent set the bars' ranges.
+    void Resize(int width, int height);
+    void SetContent(const ui::Rect& content);
+    // Moves the content back to the origin.
+    void Home();
+    ui::Point Offset() const { return {x_, y_}; }
+    ui::Size ClientSize() const { return {width_, height_}; }
+
+private:
+    void OnScroll(bool vertical, int code, int thumb);
+    void Update();
+
+    ui::Window page_;
+    ui::ScrollBar vertical_, horizontal_;
+    std::function<void(int)> follow_;
+    ui::Rect content_;
+    int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
+};
+
+} // namespace ax

@@ -1,0 +1,326 @@
+// The installation report host, its report dialog and its branch and type panel, driven headless as the user
+// would: files and sets, the panel's rows, the preview grid, and "Generate Report" for every report type with
+// the outputs checked by pdfinfo, pdftotext, qpdf and xmllint.
+#include <thread>
+
+#include "reports/ReportsTestEnv.h"
+#include "reports/ict/BranchType.h"
+#include "reports/ict/ObservationDlg.h"
+#include "reports/ict/ReportHolder.h"
+#include "reports/ict/Tdt2006Dlg.h"
+#include "ui/Controls.h"
+
+using namespace ax;
+using namespace ax::ui;
+using D = CTdt2006Dlg;
+
+namespace {
+
+// Three channels (C21 COFDM and C45 DVB-T2 with power, MER and VBER; E5 analog with level) measured at five
+// test points; `kind` 7 terrestrial, 5 satellite. Powers read 60.<channel><point>.
+std::string InstallationFile(uint8_t kind) {
+    using namespace dltest;
+    DlFile file;
+    file.header = "PLAN1";
+    file.kind = kind;
+    file.info = InfoBlock("SN4711", 3, 2, 2027, 10, 30);
+    DlChannel c21, c45, e5;
+    c21.name = "C21";
+    c21.params = {{2, uint8_t(kind == 5 ? 2 : 0), 0, 0, 0}};
+    c21.numbers = {3, 4, 6};
+    c45.name = "C45";
+    c45.frequency = c45.tune = 666000;
+    c45.params = {{2, uint8_t(kind == 5 ? 7 : 9), 0, 0, 0}};
+    c45.numbers = {3, 4, 6};
+    e5.name = "E5";
+    e5.frequency = e5.tune = 175250;
+    e5.params = {{2, 3, 0, 0, 0}};
+    e5.numbers = {0};
+    file.channels = {c21, c45, e5};
+    const char* names[] = {"Antena", "Cabecera", "Planta 1", "Planta 5", "Planta 3"};
+    for (int p = 0; p < 5; ++p) {
+        DlPoint point;
+        point.name = names[p];
+        for (int c = 0; c < 2; ++c)
+            point.values.insert(point.values.end(), {Tenths(6000 + 10 * c + p), Tenths(300 + p), Tenths(12)});
+        point.values.push_back(Tenths(700 + p));
+        file.points.push_back(point);
+    }
+    return file.Bytes();
+}
+
+struct Host : ReportsTestEnv {
+    Host() {
+        WriteFile(L"ter.dl", InstallationFile(7));
+        WriteFile(L"sat.dl", InstallationFile(5));
+        for (const char* name : {"two_sets.xml", "attenuation.xml"})
+            std::filesystem::copy_file(std::filesystem::path(ARDELUX_FIXTURES) / "datalogger" / name,
+                                       ToPath(Temp()) / name);
+        const auto config = ToPath(g_strDataFolder.Get()) / "ConfigFiles";
+        std::filesystem::create_directories(config);
+        for (const char* name : {"ICT_Config.xml", "TDT_Config.xml"})
+            std::filesystem::copy_file(std::filesystem::path(ARDELUX_BIN) / "ConfigFiles" / name, config / name);
+        std::filesystem::copy_file(std::filesystem::path(ARDELUX_BIN) / "Client.xml",
+                                   ToPath(g_strDataFolder.Get()) / "Client.xml");
+    }
+    ~Host() override {
+        if (host && host->IsValid()) driver_.Close(*host);
+        if (run.valid()) run.get();
+    }
+    D& Open(int type, const std::wstring& files) {
+        report = std::make_unique<D>(nullptr);
+        report->ReportType = type;
+        report->DataFolder = Temp();
+        report->FileListText = files;
+        host = std::make_unique<ReportHolder>(nullptr, report.get(), type);
+        run = driver_.StartModal(*host);
+        EXPECT_EQ(host->ReportDialog(), report.get());
+        EXPECT_NE(host->Panel(), nullptr);
+        return *report;
+    }
+    BranchType& Panel() { return *host->Panel(); }
+    ComboBox List(int id) { return report->Item<ComboBox>(id); }
+    ListCtrl Grid() { return report->Item<ListCtrl>(D::kGrid); }
+    std::vector<std::wstring> Column(int column) {
+        std::vector<std::wstring> cells;
+        for (int row = 0; row < Grid().GetItemCount(); ++row)
+            cells.push_back(Grid().GetItemText(row, column));
+        return cells;
+    }
+    // Types the panel's rows: for each row its branch ("" none) and its type position (0 none to 4 output).
+    void Classify(const std::vector<std::pair<const wchar_t*, int>>& rows) {
+        for (size_t r = 0; r < rows.size(); ++r) {
+            driver_.Select(Panel().TypeList(int(r)), rows[r].second);
+            if (*rows[r].first) driver_.SelectText(Panel().BranchList(int(r)), rows[r].first);
+        }
+    }
+    // Presses "Generate Report", answers the save dialog with `path` and `observations` questions with Done
+    // and a text; the outcome box's text.
+    std::wstring Generate(const std::wstring& path, int observations = 0) {
+        const size_t boxes = MessageBoxes().size();
+        driver_.AnswerNextFileDialog(std::vector<std::wstring>{path});
+        std::thread press([this] { driver_.Click(report->GetDlgItem(D::kGenerate)); });
+        for (int q = 0; q < observations; ++q) {
+            EXPECT_TRUE(driver_.WaitFor([&] {
+                return driver_.FindDialog(CObservationDlg::kTemplate).IsWindowVisible() &&
+                       driver_.Backend().LoopRunning();
+            }));
+            const Window dialog = driver_.FindDialog(CObservationDlg::kTemplate);
+            driver_.Type(dialog.GetDlgItem(CObservationDlg::kText), L"Nota " + std::to_wstring(q + 1));
+            driver_.Click(dialog.GetDlgItem(IDOK));
+            EXPECT_TRUE(driver_.WaitFor([&] { return !dialog.IsWindowVisible(); }));
+        }
+        press.join();
+        const auto all = MessageBoxes();
+        return all.size() > boxes ? all.back().text : L"<no box>";
+    }
+    bool Exists(const std::wstring& path) { return std::filesystem::exists(ToPath(path)); }
+
+    std::unique_ptr<D> report;
+    std::unique_ptr<ReportHolder> host;
+    std::future<int> run;
+};
+
+TEST_F(Host, OpensWithTheReportTitleTheFileGridAndOneRowPerTestPoint) {
+    D& dialog = Open(0, L"ter.dl;sat.dl;");
+    EXPECT_EQ(host->GetWindowText(), L"España: Actualizaciones ICT. Orden ITC/1644/2011, de 10 de junio.");
+    EXPECT_EQ(ReportHolder::Title(1), L"España: Nuevas ICT. Orden ITC/1644/2011, de 10 de junio.");
+    EXPECT_EQ(List(D::kFiles).GetCount(), 2);
+    EXPECT_FALSE(dialog.GetDlgItem(D::kSets).IsWindowEnabled());
+    EXPECT_EQ(dialog.GetDlgItemText(D::kTestType), Text(52));
+    EXPECT_EQ(dialog.GetDlgItemText(D::kSerial), L"S/N : SN4711");
+    EXPECT_EQ(dialog.GetDlgItemText(D::kDate), L"Date : 3 February 2027 10:30");
+    // Report type 0 writes a PDF: its box shows checked, the XML box is hidden; a terrestrial file offers no
+    // IF test.
+    EXPECT_TRUE(dialog.GetDlgItem(D::kPdf).IsWindowVisible());
+    EXPECT_EQ(dialog.Item<Button>(D::kPdf).GetCheck(), 1);
+    EXPECT_FALSE(dialog.GetDlgItem(D::kXml).IsWindowVisible());
+    EXPECT_EQ(dialog.Item<Button>(D::kCsv).GetCheck(), 1);
+    EXPECT_FALSE(dialog.GetDlgItem(D::kSatIf).IsWindowVisible());
+    EXPECT_EQ(host->Item<Button>(ReportHolder::kBlock).GetCheck(), 1);
+
+    ASSERT_TRUE(Grid());
+    EXPECT_EQ(Grid().GetColumnCount(), 3);
+    EXPECT_EQ(Grid().GetColumnText(1), L"C45");
+    EXPECT_EQ(Grid().GetItemCount(), 5);
+    EXPECT_EQ(List(D::kFirstChannelList).GetLBText(0), Text(314)); // power
+    EXPECT_EQ(List(D::kFirstChannelList + 2).GetLBText(0), Text(315)); // level of the analog channel
+    EXPECT_EQ(Column(1)[3].rfind(L"601.3", 0), 0u) << WideToUtf8(Column(1)[3]);
+    EXPECT_EQ(dialog.GetDlgItem(D::kFirstNameBox + 2).GetKind(), Kind::Edit);
+    // A grid of fewer than 8 test points is as tall as one of 8.
+    EXPECT_EQ(Grid().GetWindowRect().Height(), 38 + D::kGridRowPitch * 8);
+
+    // The panel: a branch list ("", 1 to 5) and a type list per test point, beside the test points' names.
+    ASSERT_EQ(Panel().RowCount(), 5);
+    ComboBox branch = Panel().BranchList(0);
+    ASSERT_EQ(branch.GetCount(), 6);
+    EXPECT_EQ(branch.GetLBText(5), L"5");
+    EXPECT_EQ(Panel().TypeList(0).GetLBText(1), Text(409));
+    EXPECT_EQ(Panel().TypeList(0).GetLBText(4), Text(371));
+    EXPECT_EQ(Panel().Item<ListCtrl>(BranchType::kPointList).GetItemText(2, 0), L"Planta 1");
+    EXPECT_EQ(Panel().GetDlgItemText(BranchType::kBranchLabel), Text(247));
+
+    // Enter and Escape leave the host open.
+    driver_.PressKey(*host, VK_RETURN);
+    driver_.PressKey(*host, VK_ESCAPE);
+    EXPECT_TRUE(host->IsWindowVisible());
+}
+
+TEST_F(Host, PanelKeepsOneInputAndOneOutputWithoutBranches) {
+    Open(1, L"ter.dl;");
+    driver_.SelectText(Panel().BranchList(1), L"2");
+    driver_.Select(Panel().TypeList(1), 3); // input: the branch goes
+    EXPECT_FALSE(Panel().BranchList(1).IsWindowEnabled());
+    EXPECT_EQ(Panel().BranchList(1).GetWindowText(), L"");
+    driver_.Select(Panel().TypeList(1), 1); // best again
+    EXPECT_TRUE(Panel().BranchList(1).IsWindowEnabled());
+
+    driver_.Select(Panel().TypeList(4), 3);
+    driver_.Select(Panel().TypeList(0), 3); // an earlier row takes the input: the later one loses it
+    EXPECT_EQ(MessageBoxes().back().text, Text(328));
+    EXPECT_EQ(Panel().TypeList(0).GetWindowText(), Text(321));
+    EXPECT_EQ(Panel().TypeList(4).GetWindowText(), L"");
+    EXPECT_TRUE(Panel().BranchList(4).IsWindowEnabled());
+}
+
+TEST_F(Host, BlockSwitchesEveryChannelThatCarriesTheMeasurement) {
+    Open(0, L"ter.dl;");
+    driver_.Select(List(D::kFirstChannelList), 1); // MER on C21
+    EXPECT_EQ(List(D::kFirstChannelList + 1).GetWindowText(), L"MER");
+    EXPECT_EQ(List(D::kFirstChannelList + 2).GetWindowText(), Text(315)); // E5 has no MER
+    EXPECT_EQ(Column(1)[2].rfind(L"30.2", 0), 0u) << WideToUtf8(Column(1)[2]);
+    driver_.Check(host->GetDlgItem(ReportHolder::kBlock), false);
+    driver_.Select(List(D::kFirstChannelList), 0);
+    EXPECT_EQ(List(D::kFirstChannelList + 1).GetWindowText(), L"MER");
+}
+
+TEST_F(Host, XmlFileListsItsSetsSortedAndLoadsTheFirst) {
+    D& dialog = Open(3, L"two_sets.xml;ter.dl;");
+    EXPECT_TRUE(dialog.GetDlgItem(D::kSets).IsWindowEnabled());
+    ASSERT_EQ(List(D::kSets).GetCount(), 2);
+    EXPECT_EQ(List(D::kSets).GetLBText(0), L"Dish(SAT)");
+    EXPECT_EQ(List(D::kSets).GetWindowText(), L"Dish(SAT)");
+    // Protocol types write XML: only that box shows.
+    EXPECT_TRUE(dialog.GetDlgItem(D::kXml).IsWindowVisible());
+    EXPECT_FALSE(dialog.GetDlgItem(D::kPdf).IsWindowVisible());
+    driver_.Select(List(D::kSets), 1);
+    EXPECT_EQ(List(D::kSets).GetWindowText(), L"Roof TER(TER)");
+    EXPECT_EQ(Grid().GetColumnCount(), dialog.Report().ChannelCount);
+    EXPECT_EQ(Grid().GetColumnText(0), L"C21");
+    EXPECT_EQ(Panel().RowCount(), dialog.Report().TestPointCount);
+    // The binary file reloads the grid and the panel; choosing it again reloads nothing.
+    driver_.Select(List(D::kFiles), 1);
+    EXPECT_EQ(Grid().GetColumnCount(), 3);
+    EXPECT_EQ(Panel().RowCount(), 5);
+    const CTdtReports* loaded = &dialog.Report();
+    driver_.Select(List(D::kFiles), 1);
+    EXPECT_EQ(&dialog.Report(), loaded);
+}
+
+// The panel's rows follow the grid down; a new file brings both back to the top.
+TEST_F(Host, PanelScrollsWithTheGridAndANewFileScrollsBack) {
+    D& dialog = Open(0, L"ter.dl;sat.dl;");
+    auto top = [](const Window& w) {
+        Rect r = w.GetWindowRect();
+        w.GetParent().ScreenToClient(r);
+        return r.top;
+    };
+    const int grid = top(Grid()), row = top(Panel().TypeList(0)), files = top(dialog.GetDlgItem(D::kFiles));
+    driver_.Scroll(dialog.GetDlgItem(D::kVerticalBar), 40);
+    EXPECT_EQ(dialog.ScrollOffset().y, 40);
+    EXPECT_EQ(top(Grid()), grid - 40);
+    EXPECT_EQ(top(Panel().TypeList(0)), row - 40);
+    driver_.Select(List(D::kFiles), 1);
+    EXPECT_EQ(dialog.ScrollOffset().y, 0);
+    EXPECT_EQ(top(Grid()), grid);
+    EXPECT_EQ(top(dialog.GetDlgItem(D::kFiles)), files);
+    EXPECT_EQ(top(Panel().TypeList(0)), row);
+}
+
+// Each report type writes its document from a checked panel, with the CSV file beside it.
+TEST_F(Host, GeneratesEveryReportType) {
+    const std::vector<std::pair<const wchar_t*, int>> classified = {
+        {L"", 3}, {L"", 4}, {L"1", 1}, {L"1", 2}, {L"", 0}}; // input, output, best and worst of branch 1
+    struct Case {
+        const char* what;
+        int type;
+        const wchar_t* file;
+        bool ifTest;
+        int questions, success, pages;
+        const char* title;
+    } cases[] = {
+        {"TDT terrestrial", 0, L"ter.dl", false, 3, 329, 3, "Tabla 3.4 (i)"},
+        {"TDT satellite", 0, L"sat.dl", false, 2, 329, 2, "Tabla 4.2"},
+        {"ICT terrestrial", 1, L"ter.dl", false, 3, 323, 3, "Tabla 3.3A"},
+        {"ICT satellite", 1, L"sat.dl", false, 2, 323, 2, "Tabla 4.3"},
+        {"ICT satellite IF test", 1, L"sat.dl", true, 2, 323, 2, "Tabla 3.3B-b"},
+        {"protocol, new installations", 2, L"sat.dl", false, 0, 334, 0, "CAPTACION_Y_DISTRIBUCION_SATELITE"},
+        {"protocol, updates", 3, L"ter.dl", false, 0, 335, 0, "CAPTACION_Y_DISTRIBUCION_TERRENAL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        D& dialog = Open(c.type, std::wstring(c.file) + L";");
+        if (c.ifTest) {
+            ASSERT_TRUE(dialog.GetDlgItem(D::kSatIf).IsWindowVisible());
+            driver_.Check(dialog.GetDlgItem(D::kSatIf), true);
+            Classify({{L"", 0}, {L"", 0}, {L"1", 1}, {L"1", 2}});
+        } else {
+            Classify(classified);
+        }
+        driver_.Type(dialog.GetDlgItem(D::kFirstNameBox), L"La 1");
+        const std::wstring base = Out(L"out" + std::to_wstring(&c - cases));
+        EXPECT_EQ(Generate(base + L".PDF", c.questions), Text(c.success));
+        EXPECT_TRUE(Exists(base + L".csv"));
+        if (c.pages > 0) {
+            EXPECT_EQ(Pages(base + L".pdf"), c.pages);
+            EXPECT_EQ(Run("qpdf --check '" + ToPath(base + L".pdf").string() + "' > /dev/null"), 0);
+            const std::string text = PdfText(base + L".pdf");
+            EXPECT_NE(text.find(c.title), std::string::npos) << text;
+            EXPECT_NE(text.find("Nota 1"), std::string::npos);
+            if (c.type == 1 && !c.ifTest && std::string(c.what).find("terrestrial") != std::string::npos)
+                EXPECT_NE(text.find("La 1"), std::string::npos); // the broadcast name typed
+        } else {
+            EXPECT_EQ(Run("xmllint --noout '" + ToPath(base + L".xml").string() + "'"), 0);
+            EXPECT_NE(Utf16File(base + L".xml").find(c.title), std::string::npos);
+        }
+        driver_.Close(*host);
+        run.get();
+    }
+}
+
+TEST_F(Host, AttenuationFileWritesTheOpticalTable) {
+    D& dialog = Open(1, L"attenuation.xml;");
+    ASSERT_TRUE(dialog.Report().AttenuationTest);
+    Classify({{L"1", 1}, {L"1", 2}});
+    const std::wstring base = Out(L"fibre");
+    EXPECT_EQ(Generate(base, 1), Text(323));
+    EXPECT_EQ(Pages(base + L".pdf"), 1);
+    EXPECT_NE(PdfText(base + L".pdf").find("Tabla ICTOM"), std::string::npos);
+}
+
+TEST_F(Host, RefusalsAndFailuresTellTheUser) {
+    D& dialog = Open(1, L"ter.dl;");
+    // Nothing typed in the panel: the check refuses; the CSV file is still written and reported.
+    const std::wstring base = Out(L"plain");
+    EXPECT_EQ(Generate(base), Text(317));
+    EXPECT_EQ(MessageBoxes()[MessageBoxes().size() - 2].text, Text(322));
+    EXPECT_TRUE(Exists(base + L".csv"));
+    EXPECT_FALSE(Exists(base + L".pdf"));
+    // Without CSV the refusal ends it, before any file dialog.
+    driver_.Check(dialog.GetDlgItem(D::kCsv), false);
+    const size_t boxes = MessageBoxes().size();
+    driver_.Click(dialog.GetDlgItem(D::kGenerate));
+    EXPECT_EQ(MessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(MessageBoxes().back().text, Text(322));
+    // No output chosen.
+    driver_.Check(dialog.GetDlgItem(D::kPdf), false);
+    driver_.Click(dialog.GetDlgItem(D::kGenerate));
+    EXPECT_EQ(MessageBoxes().back().text, Text(326));
+    // A document that cannot be written reports the report type's failure, even after a good CSV file.
+    driver_.Check(dialog.GetDlgItem(D::kCsv), true);
+    driver_.Check(dialog.GetDlgItem(D::kPdf), true);
+    Classify({{L"", 3}, {L"", 4}, {L"1", 1}, {L"1", 2}});
+    EXPECT_EQ(Generate(Out(L"missing/x"), 3), Text(325));
+}
+
+} // namespace
