@@ -131,11 +131,21 @@ TEST_F(TransferTest, MorvenCommandsNameTheirPlaceAndLeaveBlanksOut) {
     BrowsePc(L"ZippedInstallation");
     Select(kPcList, {L"HOUSE.zip"});
     Run(kPcToEquipment);
+    const std::string active = LocalFile(L"MORVEN/ActiveInstallation", L"Sat", "ROOF.xml", 2100);
+    drv.Run([&] {
+        page.NavigatePcList(L"PC");
+        page.NavigatePcList(L"ActiveInstallation");
+        page.NavigatePcList(L"Sat");
+    });
+    Select(kPcList, {L"ROOF.xml"});
+    Run(kPcToEquipment);
     const std::string sent = sim->GetTranscript().FromPc();
+    EXPECT_NE(sent.find("*INSTALLATION CURRENT SAT-CH=ROOF.xml SIZE=2100 BLOCK=2048\r"), std::string::npos);
+    EXPECT_TRUE(ax::ReadWholeFile(instrument / "CURRENT" / "SAT-CH" / "ROOF.xml").value_or("-") == active);
     EXPECT_NE(sent.find("*FILE NAME=PLANS/TER/MYPLAN.xml SIZE=100 BLOCK=2048\r"), std::string::npos);
     EXPECT_NE(sent.find("*INSTALLATION ZIP NAME=HOUSE.zip SIZE=3000 BLOCK=2048\r"), std::string::npos);
     EXPECT_TRUE(ax::ReadWholeFile(instrument / "INSTALLATION" / "HOUSE.zip").value_or("-") == zipped);
-    EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{T(67), T(67)}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{T(67), T(67), T(67)}));
 }
 
 TEST_F(SizesTest, ClassicLoadsSendFixedFramesFilledWithZeros) {
