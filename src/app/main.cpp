@@ -1,6 +1,8 @@
 #include "app/Ardelux40App.h"
 #include "foundation/WinVersion.h"
+#include "loggerpage/DataLoggerDlg.h"
 #include "planeditor/ChannelPlanEditor.h"
+#include "reports/generic/GenericReportLaunch.h"
 #include "resource/ResourceWindow.h"
 #include "tools/SendEmail.h"
 #include "tools/ToolsHost.h"
@@ -19,6 +21,8 @@ int main(int argc, char** argv) {
     RegisterToolsHost();
     RegisterPlanEditor();
     RegisterLogMail();
+    RegisterDataLoggerPage();
+    ax::RegisterGenericReport();
     CArdelux40App app;
     if (!ax::ui::wx::Start(argc, argv)) {
         std::fprintf(stderr,

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include "foundation/Globals.h"
+#include "foundation/Settings.h"
 #include "link/LinkText.h"
 #include "link/RunFlags.h"
 #include "link/Serial.h"
@@ -74,6 +76,54 @@ int TrySerialByte(char target, const std::function<bool()>& stopped) {
 
 int SerialChannel::TryByte(char target) {
     return TrySerialByte(target, StopCheck());
+}
+
+LinkInUse::LinkInUse() {
+    const EquipmentRecord record = g_pXmlGlobalObj->Equipment();
+    m_ethernet = !record.E_TelnetIP.empty() && record.TelnetPort != -1;
+}
+
+int LinkInUse::TryByte(char target) {
+    if (!m_ethernet) return TrySerialByte(target, StopCheck());
+    auto r = ReceiveTelnet(target == kXon ? 25 : 1, StopCheck());
+    if (r.bytes.empty()) return -1;
+    return target == kXon && r.bytes.find(kXon) != std::string::npos ? kXon
+                                                                      : static_cast<unsigned char>(r.bytes[0]);
+}
+
+bool LinkInUse::Send(const std::string& bytes) {
+    return m_ethernet ? g_TelnetSocket.SendBytes(bytes) : m_serial.Send(bytes);
+}
+
+std::string LinkInUse::ReadOnce(size_t length) {
+    return m_ethernet ? ReceiveTelnet(static_cast<int>(length), StopCheck()).bytes
+                      : ReadSerial(length, StopCheck());
+}
+
+// Reads until `length` bytes are in, or a read brings nothing within its time-out.
+std::string ReadFull(LinkChannel& channel, size_t length) {
+    std::string bytes;
+    while (bytes.size() < length && !channel.Stopped()) {
+        std::string chunk = channel.ReadOnce(length - bytes.size());
+        if (chunk.empty()) break;
+        bytes += chunk;
+    }
+    return bytes;
+}
+
+// An answer line: the first read as the protocol has it, then, for an answer split over several reads, more
+// reads (150 ms each) until its CR and the byte after it are in, `length` bytes are held, or nothing comes.
+std::string ReadAnswer(LinkChannel& channel, size_t length, bool serial) {
+    std::string bytes = channel.ReadOnce(length);
+    if (serial) g_SerialPort.SetReadTimeoutMode(0);
+    while (!bytes.empty() && bytes.size() < length) {
+        size_t cr = bytes.find(kCr);
+        if (cr != std::string::npos && cr + 1 < bytes.size()) break;
+        std::string more = channel.ReadOnce(length - bytes.size());
+        if (more.empty()) break;
+        bytes += more;
+    }
+    return bytes;
 }
 
 bool SerialChannel::Send(const std::string& bytes) {

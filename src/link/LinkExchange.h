@@ -61,6 +61,30 @@ public:
     std::string ReadOnce(size_t length) override;
 };
 
+// The link the equipment record names: g_TelnetSocket when it holds an address and a port, else g_SerialPort.
+// The XON try on Ethernet takes up to 25 bytes and finds the XON among them. A wait with limit n makes n + 1
+// tries on either link.
+class LinkInUse : public LinkChannel {
+public:
+    LinkInUse();
+    int TryByte(char target) override;
+    int Tries(int limit) const override { return limit + 1; }
+    bool Send(const std::string& bytes) override;
+    std::string ReadOnce(size_t length) override;
+    bool Ethernet() const { return m_ethernet; }
+
+private:
+    bool m_ethernet;
+    SerialChannel m_serial;
+};
+
+// Reads until `length` bytes are in, or a read brings nothing within its time-out.
+std::string ReadFull(LinkChannel& channel, size_t length);
+// An answer line: the first read as the protocol has it, then, for an answer split over several reads, more
+// reads (150 ms each on the serial port) until its CR and the byte after it are in, `length` bytes are held,
+// or nothing comes.
+std::string ReadAnswer(LinkChannel& channel, size_t length, bool serial);
+
 // "XON", "XOFF", "ACK", "NAK" or "ERR". An XON during the ACK wait ends it with
 // "ERR". `keepRunning`, when given, ends the wait with "ERR" after a failed try
 // once it is false; so does the channel's stop.

@@ -27,60 +27,6 @@ EquipmentRecord Record() {
     return g_pXmlGlobalObj->Equipment();
 }
 
-// The link in use; the XON try on Ethernet takes up to 25 bytes and finds the XON among them. A wait with
-// count n makes n + 1 tries on either link.
-class LinkInUse : public LinkChannel {
-public:
-    LinkInUse() : m_ethernet(ResourceLink::UsesEthernet()) {}
-    int TryByte(char target) override {
-        if (!m_ethernet) return TrySerialByte(target, StopCheck());
-        auto r = ReceiveTelnet(target == kXon ? 25 : 1, StopCheck());
-        if (r.bytes.empty()) return -1;
-        return target == kXon && r.bytes.find(kXon) != std::string::npos
-                   ? kXon
-                   : static_cast<unsigned char>(r.bytes[0]);
-    }
-    int Tries(int limit) const override { return limit + 1; }
-    bool Send(const std::string& bytes) override {
-        return m_ethernet ? g_TelnetSocket.SendBytes(bytes) : m_serial.Send(bytes);
-    }
-    std::string ReadOnce(size_t length) override {
-        return m_ethernet ? ReceiveTelnet(static_cast<int>(length), StopCheck()).bytes
-                          : ReadSerial(length, StopCheck());
-    }
-    bool Ethernet() const { return m_ethernet; }
-
-private:
-    bool m_ethernet;
-    SerialChannel m_serial;
-};
-
-// Reads until `length` bytes are in, or a read brings nothing within its time-out.
-std::string ReadFull(LinkChannel& channel, size_t length) {
-    std::string bytes;
-    while (bytes.size() < length && !channel.Stopped()) {
-        std::string chunk = channel.ReadOnce(length - bytes.size());
-        if (chunk.empty()) break;
-        bytes += chunk;
-    }
-    return bytes;
-}
-
-// An answer line: the first read as the protocol has it, then, for an answer split over several reads, more
-// reads (150 ms each) until its CR and the byte after it are in, `length` bytes are held, or nothing comes.
-std::string ReadAnswer(LinkChannel& channel, size_t length, bool serial) {
-    std::string bytes = channel.ReadOnce(length);
-    if (serial) g_SerialPort.SetReadTimeoutMode(0);
-    while (!bytes.empty() && bytes.size() < length) {
-        size_t cr = bytes.find(kCr);
-        if (cr != std::string::npos && cr + 1 < bytes.size()) break;
-        std::string more = channel.ReadOnce(length - bytes.size());
-        if (more.empty()) break;
-        bytes += more;
-    }
-    return bytes;
-}
-
 constexpr FailureRow kHandshakeRow{{L"ErrXON", LogKind::Xon},
                                    {L"ErrXOFF", LogKind::Xoff},
                                    {L"ErrACK", LogKind::Nak},
@@ -108,8 +54,7 @@ std::wstring Format(const char* format, int a, int b = 0, int c = 0, int d = 0) 
 } // namespace
 
 bool ResourceLink::UsesEthernet() {
-    EquipmentRecord record = Record();
-    return !record.E_TelnetIP.empty() && record.TelnetPort != -1;
+    return LinkInUse().Ethernet();
 }
 
 void ResourceLink::Range(int low, int high) {

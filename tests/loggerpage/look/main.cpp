@@ -1,0 +1,124 @@
+// The data logger page in real windows, in a harness window of the Advanced utilities window's template as
+// its host: the PC list from a folder made here, the equipment list after listing the simulated classic
+// instrument on a pty; a picture in English and one in Castellano (not part of the product).
+//   loggerpage_look <folder for the PNG files>
+// Exit code 0 when both lists are filled, the texts fit their controls and the pictures are not blank.
+#include "../../resource/ResourceFolders.h"
+#include "foundation/Globals.h"
+#include "foundation/Settings.h"
+#include "link/Serial.h"
+#include "loggerpage/DataLoggerDlg.h"
+#include "platform/Paths.h"
+#include "platform/TempFolder.h"
+#include "platform/Text.h"
+#include "simulator/Simulator.h"
+#include "tools/TabControl.h"
+#include "ui/Backend.h"
+#include "ui/wx/WxBackend.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+using namespace ax::ui;
+using namespace datalogger_ids;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kHarnessTemplate = 261;
+
+bool SettleUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        wx::Settle(100);
+    }
+    return true;
+}
+
+std::string Drive(const fs::path& folder) {
+    Dialog harness(kHarnessTemplate);
+    CDataLoggerDlg page;
+    if (!harness.Create(kHarnessTemplate, nullptr) || !page.Create(0, &harness)) return "the page does not open";
+    harness.MoveWindow(40, 40, harness.GetWindowRect().Width(), harness.GetWindowRect().Height());
+    page.MoveWindow(4, 40, page.GetWindowRect().Width(), page.GetWindowRect().Height());
+    harness.ShowWindow(SW_SHOW);
+    ShowNotified(page, true);
+    ListCtrl equipment = page.Item<ListCtrl>(kEquipmentList);
+    equipment.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    page.OnEquipmentListDblClk(0);
+    if (!SettleUntil([&] { return !page.IsBusy(); }) || equipment.GetItemCount() < 3)
+        return "the equipment's files are not listed";
+    if (page.Item<ListCtrl>(kPcList).GetItemCount() < 2) return "the PC list is empty";
+    page.Item<ListCtrl>(kPcList).SetCheck(0, true);
+    std::string failure;
+    for (const wchar_t* language : {L"English", L"Castellano"}) {
+        g_pXmlGlobalObj->LoadLanguage(language);
+        ShowNotified(page, false);
+        ShowNotified(page, true);
+        page.OnEquipmentListDblClk(0);
+        if (!SettleUntil([&] { return !page.IsBusy(); })) return "the listing does not end";
+        wx::Settle(500);
+        for (const std::string& fault : wx::LayoutFaults(page))
+            failure += ax::WideToUtf8(language) + ": " + fault + "\n";
+        const fs::path png = folder / ("datalogger_page_" + ax::WideToUtf8(language) + ".png");
+        if (!wx::SaveScreenshot(harness, png) || wx::PictureLooksBlank(png)) return "no picture " + png.string();
+        std::printf("loggerpage_look: %s\n", png.c_str());
+    }
+    page.DestroyWindow();
+    harness.DestroyWindow();
+    return failure;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: loggerpage_look <folder>\n");
+        return 2;
+    }
+    const fs::path folder = fs::absolute(argv[1]);
+    fs::create_directories(folder);
+    TempFolder temp;
+    const fs::path program = temp.path() / "program", data = temp.path() / "data", equipment = temp.path() / "eq";
+    MakeInstallation(program, data);
+    setenv("HOME", temp.path().c_str(), 1);
+    for (const char* name : {"ROOF_TER", "DISH_19E", "BASEMENT"})
+        Put(equipment / "FI0A" / name, "data");
+    for (const char* name : {"roof_ter.dl", "dish_19e.dl"})
+        Put(data / "Files" / name, "data");
+
+    sim::Options options;
+    options.profile = sim::Profile::Load(fs::path(ARDELUX_SOURCE_DIR) / "tests/simulator/profiles/taliska.profile");
+    options.folder = equipment;
+    auto instrument = sim::Simulator::OnPty(options);
+
+    g_strProgramFolder = ax::FromPath(program);
+    g_strDataFolder = ax::FromPath(data);
+    Xml_GlobalObj settings;
+    g_pXmlGlobalObj = &settings;
+    settings.LoadLanguage(L"English");
+    settings.UpdateEquipment([&](EquipmentRecord& r) {
+        r.E_Name = L"TALISKA-HD QSX";
+        r.E_FamilyID = L"60";
+        r.E_FileFormat = L"BINARY";
+        r.CommandType = 0;
+        r.BaudRate = 115200;
+        r.E_ComPort = ax::AnsiToWide(instrument->SlavePath());
+    });
+    if (!wx::Start(argc, argv)) {
+        std::fprintf(stderr, "loggerpage_look: no display\n");
+        return 1;
+    }
+    const std::string failure = Drive(folder);
+    wx::Stop();
+    g_SerialPort.Close();
+    instrument->Stop();
+    g_pXmlGlobalObj = nullptr;
+    if (!failure.empty()) {
+        std::fprintf(stderr, "loggerpage_look: %s\n", failure.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,115 @@
+// The page's PC list and its report launch.
+#include "PageFixture.h"
+#include "datalogger/DlFileBuilder.h"
+#include "datalogger/ReportLaunch.h"
+
+using namespace datalogger_ids;
+
+class PcSideTest : public PageTest {
+protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        Put(PcFolder() / "b.dl", dltest::DlFile{}.Bytes());
+        Put(PcFolder() / "a.DL", dltest::DlFile{}.Bytes());
+        Put(PcFolder() / "bad.dl", "not a data logger file");
+        fs::copy_file(fs::path(ARDELUX_FIXTURES) / "datalogger" / "two_sets.xml", PcFolder() / "sets.xml");
+        Put(PcFolder() / "other.xml", "<?xml version=\"1.0\"?>\n<PLAN></PLAN>\n");
+        Put(PcFolder() / "notes.txt", "text");
+        fs::create_directories(PcFolder() / "folder.dl");
+    }
+    void TearDown() override {
+        ax::ClearReportLaunchers();
+        PageTest::TearDown();
+    }
+    void Check(const std::vector<std::wstring>& names) {
+        for (const auto& name : names)
+            drv.CheckRow(List(kPcList), Row(kPcList, name), true);
+    }
+};
+
+TEST_F(PcSideTest, ListsDataLoggerFilesOnlyAndXmlFilesOnlyWithTheDataLoggerRoot) {
+    OpenPage();
+    EXPECT_EQ(Rows(kPcList), (std::vector<std::wstring>{L"a.DL", L"b.dl", L"bad.dl", L"sets.xml"}));
+
+    g_strMorvenResources = L"";
+    drv.Run([this] { ShowNotified(*page, true); });
+    EXPECT_EQ(Rows(kPcList), (std::vector<std::wstring>{L"a.DL", L"b.dl", L"bad.dl"}));
+}
+
+TEST_F(PcSideTest, ViewHandsTheCheckedFilesThatPassToTheRegisteredReport) {
+    std::vector<ax::ReportRequest> requests;
+    ax::RegisterReportLauncher(ax::ReportKind::Certificate, [&](const ax::ReportRequest& r) {
+        requests.push_back(r);
+        return std::make_shared<int>(1);
+    });
+    OpenPage();
+    Check({L"b.dl", L"bad.dl", L"sets.xml"});
+    fs::remove(PcFolder() / "b.dl"); // gone since it was listed
+    drv.Select(page->GetDlgItem(kReportList), 5);
+    drv.Click(page->GetDlgItem(kView));
+
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].fileList, L"sets.xml;");
+    EXPECT_EQ(requests[0].folder, ax::FromPath(PcFolder()));
+    EXPECT_EQ(requests[0].type, 5);
+    EXPECT_EQ(requests[0].title, Text(252));
+    EXPECT_EQ(page->ReportTitle, Text(252));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{L"b.dl: " + Text(91), L"bad.dl:" + Text(320)}));
+}
+
+TEST_F(PcSideTest, AReportKindWithoutItsReportSaysSoAndNoFileThatPassesClearsTheChoice) {
+    OpenPage();
+    Check({L"a.DL"});
+    drv.Select(page->GetDlgItem(kReportList), 2);
+    drv.Click(page->GetDlgItem(kView));
+    ASSERT_EQ(drv.Boxes().size(), 1u);
+    EXPECT_NE(drv.Boxes()[0].text.find(L"FENITEL DIGITAL - Protocolo Nuevas ICT"), std::wstring::npos);
+    EXPECT_NE(drv.Boxes()[0].text.find(L"not available"), std::wstring::npos);
+
+    drv.CheckRow(List(kPcList), Row(kPcList, L"a.DL"), false);
+    Check({L"bad.dl"});
+    drv.Click(page->GetDlgItem(kView));
+    EXPECT_EQ(drv.Boxes().back().text, Text(289));
+    EXPECT_EQ(page->Item<ui::ComboBox>(kReportList).GetCurSel(), -1);
+    EXPECT_FALSE(page->GetDlgItem(kReportList).IsWindowEnabled());
+}
+
+TEST_F(PcSideTest, ReportObjectsLastUntilTheKindChanges) {
+    auto kept = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = kept;
+    ax::RegisterReportLauncher(ax::ReportKind::Generic, [&](const ax::ReportRequest&) { return std::exchange(kept, nullptr); });
+    OpenPage();
+    Check({L"a.DL"});
+    drv.Select(page->GetDlgItem(kReportList), 4);
+    drv.Click(page->GetDlgItem(kView));
+    EXPECT_FALSE(watch.expired());
+    drv.Select(page->GetDlgItem(kReportList), 0);
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(PcSideTest, DeleteFromPcRemovesTheCheckedFilesAfterTheQuestion) {
+    OpenPage();
+    Check({L"a.DL", L"sets.xml"});
+    drv.AnswerNextBox(ui::IDNO);
+    drv.Click(page->GetDlgItem(kDeleteFromPc));
+    EXPECT_TRUE(fs::exists(PcFolder() / "a.DL"));
+
+    drv.AnswerNextBox(ui::IDYES);
+    drv.Click(page->GetDlgItem(kDeleteFromPc));
+    EXPECT_FALSE(fs::exists(PcFolder() / "a.DL"));
+    EXPECT_FALSE(fs::exists(PcFolder() / "sets.xml"));
+    EXPECT_EQ(Rows(kPcList), (std::vector<std::wstring>{L"b.dl", L"bad.dl"}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{Text(111), Text(111)}));
+}
+
+TEST_F(PcSideTest, EquipmentOperationsNeedADetectedEquipmentAndAFileBelowTheFirstEntry) {
+    OpenPage();
+    drv.Click(page->GetDlgItem(kSendToPc));
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Text(69)});
+
+    Instrument("taliska.profile");
+    drv.SelectRows(List(kEquipmentList), {0});
+    drv.Click(page->GetDlgItem(kSendToPc));
+    ASSERT_TRUE(drv.WaitFor([this] { return !page->IsBusy(); }));
+    EXPECT_EQ(drv.Boxes().back().text, Text(160));
+}
