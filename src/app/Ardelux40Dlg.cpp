@@ -33,14 +33,14 @@ void EndProcess(int code) {
     g_endProcess(code);
 }
 
-namespace {} // namespace
-
 CArdelux40Dlg::CArdelux40Dlg(Window* parent)
     : Dialog(kTemplate, parent), m_skin(*this, ax::app::SkinVariant::Full) {}
 
 CArdelux40Dlg::~CArdelux40Dlg() {
-    if (g_PortCombo == &m_portCombo) g_PortCombo = nullptr;
-    if (g_PleaseWaitLabel == &m_pleaseWait) g_PleaseWaitLabel = nullptr;
+    // The workers run on this object and its services: none may outlive it.
+    JoinWorkers();
+    g_PortCombo.Withdraw(m_portCombo);
+    g_PleaseWaitLabel.Withdraw(m_pleaseWait);
 }
 
 void CArdelux40Dlg::SetServices(MainWindowServices* services) {
@@ -63,8 +63,8 @@ bool CArdelux40Dlg::OnInitDialog() {
                                kResourceUpdate,  kAdvancedUtilities, kDetect};
     for (std::size_t i = 0; i < std::size(flatButtons); ++i)
         SubclassDlgItem(flatButtons[i], m_flatButtons[i]);
-    g_PortCombo = &m_portCombo;
-    g_PleaseWaitLabel = &m_pleaseWait;
+    g_PortCombo.Publish(std::make_shared<CComboBox>(m_portCombo));
+    g_PleaseWaitLabel.Publish(std::make_shared<CxStatic>(m_pleaseWait));
     BindHandlers();
     {
         DialogFontScaler scaler;

@@ -15,6 +15,7 @@
 #include "ui/FlatButton.h"
 #include "ui/Menu.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -176,6 +177,10 @@ private:
     void OnAboutUs();
     void FlashThread();
     void PortCheckThread();
+    // The threads that run on this window (the manual viewer's waiter touches nothing of it).
+    std::array<WorkerThread*, 8> Workers();
+    // Waits, without a bound, until every thread of Workers() has ended.
+    void JoinWorkers();
     void SwitchToPage(const std::wstring& title);
     void ReopenSerialPort();
     // The port check of the update buttons: false (after its box, when one is due) when the mode cannot run.

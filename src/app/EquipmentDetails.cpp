@@ -150,10 +150,6 @@ std::wstring Text(int n) {
     return g_pXmlGlobalObj->GetLanguageText(n);
 }
 
-void ShowError(CArdelux40Dlg& window, int text) {
-    ax::ui::MessageBox(&window, Text(text), Text(99), ax::ui::MB_OK | ax::ui::MB_ICONERROR);
-}
-
 // Opens `port` afresh at `baud`, 8 data bits, no parity, one stop bit.
 void ReopenPort(const std::wstring& port, int baud) {
     if (g_SerialPort.IsOpen()) g_SerialPort.Close();
@@ -187,6 +183,7 @@ void ReadExtendedOptions(Commands& commands, std::initializer_list<const wchar_t
 // The boot-mode question; Yes runs `accepted` and hands the equipment to the boot-mode page in place of the
 // main window.
 int OfferBootMode(CArdelux40Dlg& window, const std::function<void()>& accepted = {}) {
+    if (g_bCloseRequested) return kDetailsBootMode;
     const int answer = ax::ui::MessageBox(&window, Text(75) + L"\n" + Text(76), Text(101),
                                           ax::ui::MB_YESNO | ax::ui::MB_ICONQUESTION);
     if (answer == ax::ui::IDYES) {
@@ -253,6 +250,11 @@ void SetCommandType(int type) {
 
 } // namespace
 
+void ShowDetectionError(CArdelux40Dlg& window, int text) {
+    if (g_bCloseRequested) return;
+    ax::ui::MessageBox(&window, Text(text), Text(99), ax::ui::MB_OK | ax::ui::MB_ICONERROR);
+}
+
 std::wstring DecodeProductNumber(const std::wstring& value, const std::wstring& drop) {
     std::wstring digits;
     for (wchar_t c : ax::Trim(value))
@@ -297,6 +299,7 @@ int GetBasicDetails(CArdelux40Dlg& window, const std::wstring& port, int baud, c
         WriteLog(L"Error getting details of the equipment");
         return kDetailsFailed;
     }
+    if (g_bCloseRequested) return kDetailsFailed;
     WriteLog(L"Details for the equipment in the port : " + port);
     const std::wstring name = ax::Trim(commands.QueryEquipmentValue(family.fcname));
     if (name == L"ERR") {
@@ -326,10 +329,11 @@ int GetBasicDetails(CArdelux40Dlg& window, const std::wstring& port, int baud, c
     }
     WriteLog(L"Command type is :" + family.fcmdtype);
     if (family.fcmdtype != L"0" && family.fcmdtype != L"1") {
-        ShowError(window, 356);
+        ShowDetectionError(window, 356);
         WriteLog(L"Error in getting command type in XML :" + family.fcmdtype);
         return kDetailsFailed;
     }
+    if (g_bCloseRequested) return kDetailsFailed;
     const int type = ax::LeadingInt(family.fcmdtype);
     const std::wstring answer = SendAccessCommand(commands, type);
     SetCommandType(type);
@@ -357,6 +361,7 @@ int GetBasicDetails(CArdelux40Dlg& window, const std::wstring& port, int baud, c
     if (name.find(L"TV") != std::wstring::npos)
         readNumber(name.find(L"HD") != std::wstring::npos ? ReadProductNumberHd : ReadProductNumberTv);
     if (name.find(L"QSX") != std::wstring::npos) readNumber(ReadProductNumberQsx);
+    if (g_bCloseRequested) return kDetailsFailed;
     const std::wstring id = ax::Trim(commands.QueryEquipmentValue(family.fceid));
     if (id == L"ERR") {
         WriteLog(L"Error while getting the equipment ID details");
@@ -379,9 +384,10 @@ int GetBasicDetails_Morven(CArdelux40Dlg& window, const std::wstring& port, int 
     CEquipmentCommands_Morven commands;
     if (!commands.CheckEquipmentResponse()) {
         WriteLog(L"Error getting details of the equipment");
-        ShowError(window, 357);
+        ShowDetectionError(window, 357);
         return kDetailsFailed;
     }
+    if (g_bCloseRequested) return kDetailsFailed;
     SendAccessCommand(commands, 2);
     WriteLog(L"Details for the equipment in the port : " + port);
     const std::wstring name = commands.QueryEquipmentValue(family.fcname);
@@ -407,10 +413,11 @@ int GetBasicDetails_Morven(CArdelux40Dlg& window, const std::wstring& port, int 
     }
     WriteLog(L"Command Type : " + family.fcmdtype);
     if (family.fcmdtype != L"2") {
-        ShowError(window, 356);
+        ShowDetectionError(window, 356);
         WriteLog(L"Error in getting command type in XML :" + family.fcmdtype);
         return kDetailsFailed;
     }
+    if (g_bCloseRequested) return kDetailsFailed;
     const std::wstring answer = SendAccessCommand(commands, 2);
     SetCommandType(2);
     if (answer != L"ACK") {
@@ -426,6 +433,7 @@ int GetBasicDetails_Morven(CArdelux40Dlg& window, const std::wstring& port, int 
         // "EXT" goes whole, so that its "E" is not read as a digit.
         ReadExtendedOptions(commands, {L"EXT", L"XT"});
     }
+    if (g_bCloseRequested) return kDetailsFailed;
     std::wstring version = commands.QueryEquipmentValue(family.fcver);
     if (version == L"ERR") {
         WriteLog(L"Error while getting the equipment version");
@@ -445,7 +453,7 @@ int GetBasicDetails_Morven(CArdelux40Dlg& window, const std::wstring& port, int 
     }
     if (error) return Failed();
     StoreDetails(baud, family, name, serial, version);
-    window.Services().GetMorvenResources(window, family.fname);
+    if (!g_bCloseRequested) window.Services().GetMorvenResources(window, family.fname);
     WriteLog(L"GetBasicDetails_Morven End");
     return kDetailsRead;
 }

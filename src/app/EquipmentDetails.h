@@ -29,9 +29,13 @@ inline constexpr int kDetailsFailed = 0;
 inline constexpr int kDetailsRead = 1;
 inline constexpr int kDetailsBootMode = 2;
 
+// An error box of the detection (caption language text 99) on the main window; none once the window is
+// closing, since the window is going and no one is there to read it.
+void ShowDetectionError(CArdelux40Dlg& window, int text);
+
 // Reads name, version, product or serial number and identification of the equipment on `port` into the
 // equipment record (classic command set: types 0 and 1; Morven: type 2). An equipment in boot mode is offered
-// to the boot-mode page of `window`.
+// to the boot-mode page of `window`. A closing window stops the read between its exchanges (kDetailsFailed).
 int GetBasicDetails(CArdelux40Dlg& window, const std::wstring& port, int baud, const FamilyRecord& family);
 int GetBasicDetails_Morven(CArdelux40Dlg& window, const std::wstring& port, int baud,
                            const FamilyRecord& family);

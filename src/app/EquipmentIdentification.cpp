@@ -53,10 +53,6 @@ void SetLabels(CArdelux40Dlg& window) {
     window.SetDlgItemText(kSerialValue, r.E_SerialNo);
 }
 
-void ShowError(CArdelux40Dlg& window, int text) {
-    MessageBox(&window, Text(text), Text(99), MB_OK | MB_ICONERROR);
-}
-
 } // namespace
 
 std::wstring CheckFamilyOnServer(const std::wstring& action, const std::wstring& value) {
@@ -105,7 +101,7 @@ FamilyRecord ReadFamilyFromFile(const std::wstring& name) {
 std::wstring QuerySubFamilyName() {
     g_SerialPort.Close();
     const wchar_t* commands[] = {L"*?NA", L"*?NAM"};
-    for (int type = 0; type < 2; ++type) {
+    for (int type = 0; type < 2 && !g_bCloseRequested; ++type) {
         g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) { r.CommandType = type; });
         const std::wstring answer = CEquipmentCommands().QueryEquipmentValue(commands[type]);
         WriteLog(L"Result for the command " + std::wstring(commands[type]) + L" : " + answer);
@@ -132,13 +128,13 @@ std::optional<int> ReadFamilyDetails(CArdelux40Dlg& window, const std::wstring& 
     const int commandType = ax::LeadingInt(family.fcmdtype);
     g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) { r.CommandType = commandType; });
     if (commandType < 0 || commandType > 2) {
-        ShowError(window, 355);
+        ShowDetectionError(window, 355);
         WriteLog(L"Invalid command type value in configuration file");
         return std::nullopt;
     }
     if (family.fformat == L"XML") return GetBasicDetails_Morven(window, port, baud, family);
     if (family.fformat == L"BINARY") return GetBasicDetails(window, port, baud, family);
-    ShowError(window, 355);
+    ShowDetectionError(window, 355);
     WriteLog(L"Invalid File format type value in configuration file : " + family.fformat);
     return std::nullopt;
 }
@@ -153,9 +149,10 @@ bool CArdelux40Dlg::CommonEquipment_Detection(const std::wstring& port) {
     if (g_bCloseRequested) return false;
     if (kind == L"RS232") {
         subfamily = QuerySubFamilyName();
+        if (g_bCloseRequested) return false;
         if (subfamily == L"Error") {
             WriteLog(L"Error in geting subfamily name");
-            ShowError(*this, 357);
+            ShowDetectionError(*this, 357);
             ResetAndEnumeratePorts();
             return false;
         }
@@ -163,7 +160,7 @@ bool CArdelux40Dlg::CommonEquipment_Detection(const std::wstring& port) {
     const FamilyRecord family = FindFamilyRecord(kind, subfamily);
     if (g_bCloseRequested) return false;
     const std::optional<int> result = ReadFamilyDetails(*this, port, family);
-    if (!result) return false;
+    if (!result || g_bCloseRequested) return false;
     if (*result == kDetailsRead) {
         g_pXmlGlobalObj->UpdateEquipment([](EquipmentRecord& r) {
             r.E_TelnetIP.clear();
@@ -175,7 +172,7 @@ bool CArdelux40Dlg::CommonEquipment_Detection(const std::wstring& port) {
         return true;
     }
     if (*result == kDetailsFailed) {
-        ShowError(*this, 357);
+        ShowDetectionError(*this, 357);
         ResetAndEnumeratePorts();
         return false;
     }
@@ -185,6 +182,7 @@ bool CArdelux40Dlg::CommonEquipment_Detection(const std::wstring& port) {
 
 bool CArdelux40Dlg::Detection_Process() {
     WriteLog(L"Detection_Process method start");
+    if (g_bCloseRequested) return false;
     m_portCombo.ResetContent();
     DetectedPortCount = 0;
     m_services->EnumerateEquipmentPorts(*this);
@@ -198,7 +196,9 @@ bool CArdelux40Dlg::Detection_Process() {
 
 bool Call_DetectMethod(CArdelux40Dlg& window) {
     WriteLog(L"Call_DetectMethod start");
-    CComboBox& ports = *g_PortCombo;
+    const std::shared_ptr<CComboBox> portList = g_PortCombo.Get();
+    if (!portList) return false;
+    CComboBox& ports = *portList;
     const int selected = ports.GetCurSel();
     const std::wstring entry = selected >= 0 ? ports.GetLBText(selected) : L"";
     ports.EnableWindow(false);
@@ -217,6 +217,8 @@ bool Call_DetectMethod(CArdelux40Dlg& window) {
         WriteLog(L"Selected Com Port Detection called: " + entry);
         found = window.CommonEquipment_Detection(entry);
     }
+    // The window is going: it is left as it is.
+    if (g_bCloseRequested) return false;
     WriteLog(L"Close the Flashing thread");
     WriteLog(L"b_flash flag is set to false");
     window.b_flash = false;

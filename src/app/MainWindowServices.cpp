@@ -5,9 +5,10 @@
 void MainWindowServices::EnumerateEquipmentPorts(CArdelux40Dlg&) {
     // No ports are probed yet: the list keeps only its fixed entries.
     g_strPortList = L"";
-    if (!g_PortCombo) return;
-    g_PortCombo->ResetContent();
-    g_PortCombo->AddString(L"USB/RS232");
-    g_PortCombo->AddString(L"Ethernet");
-    g_PortCombo->SetCurSel(0);
+    const std::shared_ptr<CComboBox> ports = g_PortCombo.Get();
+    if (!ports) return;
+    ports->ResetContent();
+    ports->AddString(L"USB/RS232");
+    ports->AddString(L"Ethernet");
+    ports->SetCurSel(0);
 }

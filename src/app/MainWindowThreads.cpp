@@ -52,7 +52,7 @@ void CArdelux40Dlg::FlashThread() {
         status.UpdateWindow();
         SleepUnless(500, stopped);
     }
-    status.SetWindowText(L"");
+    if (!g_bCloseRequested) status.SetWindowText(L"");
 }
 
 void CArdelux40Dlg::CloseTh_Flash() {
@@ -77,6 +77,7 @@ void CArdelux40Dlg::PortCheckThread() {
     for (int id : buttons)
         GetDlgItem(id).EnableWindow(false);
     if (!g_bCloseRequested) m_services->EnumerateEquipmentPorts(*this);
+    if (g_bCloseRequested) return;
     CloseTh_Flash();
     SetDlgItemText(kStatusLine, L"");
     m_portCombo.EnableWindow(true);
@@ -192,11 +193,25 @@ void CArdelux40Dlg::OnClose() {
     b_flash = false;
     CloseTh_Flash();
     const auto deadline = std::chrono::steady_clock::now() + kCloseBound;
-    for (WorkerThread* thread : {&m_detectionThread, &m_availabilityThread, &m_emailThread, &m_stolenThread,
-                                 &m_portCheckThread, &m_catalogueThread, &m_versionCheckThread}) {
+    for (WorkerThread* thread : Workers()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         thread->Wait(std::max(left, std::chrono::milliseconds(0)));
     }
+    // A thread still in an exchange ends at its next step and touches the window no more; the window goes now
+    // and the program ends once that thread has, since it runs on this object and its services.
+    ShowWindow(SW_HIDE);
+    m_tray.reset();
+    JoinWorkers();
     EndDialog(IDCANCEL);
+}
+
+std::array<WorkerThread*, 8> CArdelux40Dlg::Workers() {
+    return {&m_detectionThread, &m_availabilityThread, &m_emailThread,       &m_stolenThread,
+            &m_portCheckThread, &m_catalogueThread,    &m_versionCheckThread, &m_flashThread};
+}
+
+void CArdelux40Dlg::JoinWorkers() {
+    for (WorkerThread* thread : Workers())
+        thread->Join();
 }

@@ -24,7 +24,7 @@ std::wstring Upper(std::wstring text) {
 
 // Both port selectors (the tools host's exists only while that page does).
 template <typename Action> void ForEachPortCombo(Action action) {
-    for (CComboBox* combo : {g_PortCombo, g_ToolsPortCombo})
+    for (const std::shared_ptr<CComboBox>& combo : {g_PortCombo.Get(), g_ToolsPortCombo.Get()})
         if (combo) action(*combo);
 }
 

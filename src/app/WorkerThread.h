@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class WorkerThread {
 public:
@@ -16,19 +17,23 @@ public:
 
     // Starts `routine` unless a thread of this slot is running; false when refused or not started.
     bool Start(std::function<void()> routine);
-    // Forgets the running thread (it goes on and ends by itself), so that the next Start starts another.
+    // Forgets the running thread, so that the next Start starts another. The slot still knows it: Wait and
+    // Join wait for it too.
     void Forget();
     bool IsRunning() const;
-    // Waits until the thread has ended, at most `bound`, keeping the ui loop running when called on the ui
-    // thread; true when it ended. The slot is clear afterwards either way.
+    // Waits until every thread this slot started has ended, at most `bound`, keeping the ui loop running when
+    // called on the ui thread; true when they all ended. The slot is clear afterwards either way.
     bool Wait(std::chrono::milliseconds bound);
+    // Waits, without a bound, until every thread this slot started has ended.
+    void Join();
 
     // Worker threads of any slot that have not ended yet.
     static int RunningCount();
 
 private:
-    std::shared_ptr<std::atomic<bool>> Current() const;
+    using RunningFlag = std::shared_ptr<std::atomic<bool>>;
 
     mutable std::mutex m_lock; // the slot is read and changed by the ui thread and the workers
-    std::shared_ptr<std::atomic<bool>> m_running;
+    RunningFlag m_running;
+    std::vector<RunningFlag> m_forgotten; // threads forgotten or waited for in vain, until they end
 };

@@ -2,6 +2,7 @@
 // Process-wide variables shared by the subsystems. Flags and numbers are atomic; texts are read and written
 // under a lock (readers get a copy), so no thread sees a half-written value.
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -79,9 +80,33 @@ struct CArdelux40DlgShared {
     static inline std::atomic<int> CommonFlag{0};
 };
 
+// A control that other windows and worker threads reach. The window that owns it publishes a handle to it and
+// withdraws the handle as it goes; a user takes its own copy of the handle (null when none is published),
+// which stays safe to use after the window has gone: the control then ignores what it is told.
+template <class Control> class SharedControl {
+public:
+    std::shared_ptr<Control> Get() const {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_control;
+    }
+    void Publish(std::shared_ptr<Control> control) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_control = std::move(control);
+    }
+    // Withdraws the handle when it is one to `control` (another window may have published its own since).
+    void Withdraw(const Control& control) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_control && *m_control == control) m_control.reset();
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::shared_ptr<Control> m_control;
+};
+
 // Shared objects. The pointers are set once, by the object that owns the thing, before worker threads start.
 inline Xml_GlobalObj* g_pXmlGlobalObj = nullptr;
-inline CComboBox* g_PortCombo = nullptr;            // main window's port selector (control 1015)
-inline CComboBox* g_ToolsPortCombo = nullptr;       // Advanced utilities host's port selector (control 1014)
-inline CxStatic* g_PleaseWaitLabel = nullptr;       // main window's "Please Wait..." label (control 3511)
+inline SharedControl<CComboBox> g_PortCombo;      // main window's port selector (control 1015)
+inline SharedControl<CComboBox> g_ToolsPortCombo; // Advanced utilities host's port selector (control 1014)
+inline SharedControl<CxStatic> g_PleaseWaitLabel; // main window's "Please Wait..." label (control 3511)
 inline CProgressCtrl* g_ResourceProgress = nullptr; // resource window's progress bar

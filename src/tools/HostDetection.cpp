@@ -138,9 +138,9 @@ bool QzToolsGui::RunDetection() {
 
 void QzToolsGui::ClearEquipmentAndListPorts() {
     g_pXmlGlobalObj->ClearEquipmentRecord();
-    if (g_PleaseWaitLabel) {
-        g_PleaseWaitLabel->SetWindowText(L"");
-        g_PleaseWaitLabel->UpdateWindow();
+    if (const auto pleaseWait = g_PleaseWaitLabel.Get()) {
+        pleaseWait->SetWindowText(L"");
+        pleaseWait->UpdateWindow();
     }
     BorrowedMainWindow borrowed(m_main);
     m_main.Services().EnumerateEquipmentPorts(borrowed);
@@ -217,7 +217,7 @@ void QzToolsGui::CheckReminder() {
     if (reply == L"WRONG_FAMILYID") return;
     const auto showStatus = [this](int text) {
         m_equipment.SetWindowText(Text(text));
-        if (g_PleaseWaitLabel) g_PleaseWaitLabel->SetWindowText(Text(text));
+        if (const auto pleaseWait = g_PleaseWaitLabel.Get()) pleaseWait->SetWindowText(Text(text));
     };
     if (Contains(reply, L"AVAILABLE") && reply != L"FIRMWARE_UPTODATE") {
         WriteLog(L"Latest version found for the equipment while checking for Reminder");

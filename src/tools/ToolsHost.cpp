@@ -62,7 +62,7 @@ QzToolsGui::~QzToolsGui() {
     m_stopDetection = true;
     if (m_detectionThread.joinable()) m_detectionThread.join();
     m_flash.reset();
-    if (g_ToolsPortCombo == &m_portList) g_ToolsPortCombo = nullptr;
+    g_ToolsPortCombo.Withdraw(m_portList);
 }
 
 bool QzToolsGui::OnInitDialog() {
@@ -73,7 +73,7 @@ bool QzToolsGui::OnInitDialog() {
     SubclassDlgItem(kDetect, m_detect);
     SubclassDlgItem(kEquipment, m_equipment);
     SubclassDlgItem(kPortCaption, m_portCaption);
-    g_ToolsPortCombo = &m_portList;
+    g_ToolsPortCombo.Publish(std::make_shared<CComboBox>(m_portList));
     HandleCommand(kDetect, [this] { OnDetect(); });
     HandleCommand(kTextEditor, [this] { m_main.Services().OpenTextEditor(m_main, L""); });
     HandleCommand(kLog, [this] { OnLog(); });
@@ -153,12 +153,13 @@ void QzToolsGui::ShowLanguageFiller() {
 void QzToolsGui::RefreshPortList() {
     const EquipmentRecord record = g_pXmlGlobalObj->Equipment();
     m_portList.ResetContent();
-    if (g_PortCombo)
-        for (int i = 0; i < g_PortCombo->GetCount(); ++i)
-            m_portList.AddString(g_PortCombo->GetLBText(i));
+    const std::shared_ptr<CComboBox> mainPorts = g_PortCombo.Get();
+    if (mainPorts)
+        for (int i = 0; i < mainPorts->GetCount(); ++i)
+            m_portList.AddString(mainPorts->GetLBText(i));
     if (record.E_Name.empty()) {
-        m_portList.SetCurSel(g_PortCombo ? g_PortCombo->GetCurSel() : -1);
-        if (g_PleaseWaitLabel) g_PleaseWaitLabel->SetWindowText(L"");
+        m_portList.SetCurSel(mainPorts ? mainPorts->GetCurSel() : -1);
+        if (const auto pleaseWait = g_PleaseWaitLabel.Get()) pleaseWait->SetWindowText(L"");
         m_equipment.SetWindowText(L"");
         return;
     }

@@ -120,8 +120,8 @@ void ProfileUpdate::OnShow(bool shown) {
 }
 
 void ProfileUpdate::OnUpdate() {
-    const std::wstring selected =
-        g_PortCombo && g_PortCombo->GetCurSel() >= 0 ? g_PortCombo->GetLBText(g_PortCombo->GetCurSel()) : L"";
+    const std::shared_ptr<CComboBox> ports = g_PortCombo.Get();
+    const std::wstring selected = ports && ports->GetCurSel() >= 0 ? ports->GetLBText(ports->GetCurSel()) : L"";
     const auto startWorker = [this] { StartWorker([this] { ProfileUpdateWorker(); }); };
     if (OnEthernet(Record())) return startWorker();
     if (selected == kSearchAllPorts || selected == kEthernet) {
@@ -133,8 +133,8 @@ void ProfileUpdate::OnUpdate() {
         }
         EnablePage(true);
         SetDlgItemText(kStatus, L"");
-        if (!g_PortCombo || g_PortCombo->GetCount() <= 2) return;
-        const std::wstring port = g_PortCombo->GetLBText(1);
+        if (!ports || ports->GetCount() <= 2) return;
+        const std::wstring port = ports->GetLBText(1);
         g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) { r.E_ComPort = port; });
     } else if (!selected.empty()) {
         g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) { r.E_ComPort = selected; });

@@ -25,11 +25,12 @@ public:
         if (fromDevices) return ::EnumerateEquipmentPorts(window);
         g_strPortList = port.empty() ? L"" : port + L"(" + kind + L")";
         window.DetectedPortCount = port.empty() ? 0 : 1;
-        g_PortCombo->ResetContent();
-        g_PortCombo->AddString(L"USB/RS232");
-        if (!port.empty()) g_PortCombo->AddString(port);
-        g_PortCombo->AddString(L"Ethernet");
-        g_PortCombo->SetCurSel(0);
+        const std::shared_ptr<CComboBox> ports = g_PortCombo.Get();
+        ports->ResetContent();
+        ports->AddString(L"USB/RS232");
+        if (!port.empty()) ports->AddString(port);
+        ports->AddString(L"Ethernet");
+        ports->SetCurSel(0);
     }
     bool Call_DetectMethod(CArdelux40Dlg& window) override { return detected = ::Call_DetectMethod(window); }
     void GetMorvenResources(CArdelux40Dlg&, const std::wstring& family) override { morvenResources = family; }

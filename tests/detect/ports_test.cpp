@@ -27,15 +27,15 @@ protected:
         ASSERT_TRUE(host.Create(main_ids::kTemplate));
         ASSERT_TRUE(host.SubclassDlgItem(main_ids::kPortList, mainCombo));
         ASSERT_TRUE(toolsCombo.Create(ax::ui::Kind::ComboBox, L"", 0, {0, 0, 80, 60}, host, 1014));
-        g_PortCombo = &mainCombo;
-        g_ToolsPortCombo = &toolsCombo;
+        g_PortCombo.Publish(std::make_shared<CComboBox>(mainCombo));
+        g_ToolsPortCombo.Publish(std::make_shared<CComboBox>(toolsCombo));
     }
     void TearDown() override {
         g_SerialPort.Close();
         for (auto& instrument : instruments)
             instrument->Stop();
-        g_PortCombo = nullptr;
-        g_ToolsPortCombo = nullptr;
+        g_PortCombo.Publish(nullptr);
+        g_ToolsPortCombo.Publish(nullptr);
         g_bCloseRequested = false;
         DetectTest::TearDown();
     }

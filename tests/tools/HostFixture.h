@@ -15,7 +15,7 @@ public:
     void EnumerateEquipmentPorts(CArdelux40Dlg& window) override {
         g_strPortList = port.empty() ? L"" : port + L"(" + kind + L")";
         window.DetectedPortCount = port.empty() ? 0 : 1;
-        for (CComboBox* combo : {g_PortCombo, g_ToolsPortCombo}) {
+        for (const std::shared_ptr<CComboBox>& combo : {g_PortCombo.Get(), g_ToolsPortCombo.Get()}) {
             if (!combo) continue;
             combo->ResetContent();
             combo->AddString(L"USB/RS232");

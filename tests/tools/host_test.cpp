@@ -42,7 +42,7 @@ TEST_F(HostTest, FifthModeButtonShowsTheHostWhereTheMainWindowWasAndItsExitBring
     EXPECT_EQ(host->GetWindowText(), QzToolsGui::kHiddenTitle);
     EXPECT_TRUE(dlg.IsWindowVisible());
     EXPECT_EQ(dlg.GetWindowRect().left, 200);
-    EXPECT_EQ(g_ToolsPortCombo->GetCount(), 0);
+    EXPECT_EQ(g_ToolsPortCombo.Get()->GetCount(), 0);
     EXPECT_NE(Log().find("Advanced utilities exited"), std::string::npos);
     // Found again by its hidden title.
     ShowHost();

@@ -172,7 +172,7 @@ TEST_F(UpdatePageTest, QsxFileOnTheChosenSerialPort) {
             ports.AddString(entry);
         ports.SetCurSel(1);
     });
-    g_PortCombo = &ports;
+    g_PortCombo.Publish(std::make_shared<CComboBox>(ports));
     const std::string image = RandomBytes(4 * 1024, 41);
     const fs::path folder = UpdateFolder("SERIAL", image);
     Show(page);
@@ -180,7 +180,7 @@ TEST_F(UpdatePageTest, QsxFileOnTheChosenSerialPort) {
     drv.Click(page.GetDlgItem(kProfileBrowse));
     drv.Click(page.GetDlgItem(kProfileUpdate));
     ASSERT_TRUE(BackAtMain()) << Log();
-    g_PortCombo = nullptr;
+    g_PortCombo.Publish(nullptr);
     EXPECT_TRUE(sim->Image() == image);
     EXPECT_EQ(settings->Equipment().E_ComPort, ax::AnsiToWide(port));
     EXPECT_EQ(settings->Equipment().CommandType, 1);
