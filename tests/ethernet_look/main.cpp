@@ -159,15 +159,17 @@ std::string Drive(const fs::path& folder, int port) {
     const std::wstring shownPort = L"127.0.0.1(" + std::to_wstring(port) + L")";
     // The detection's box ("detected") is answered when it shows.
     const std::wstring information = g_pXmlGlobalObj->GetLanguageText(101);
+    // The labels are written one after another once the dialog has gone.
     if (!WaitUntil([&] {
             if (telnet.IsValid()) AnswerBox(information);
-            return main.GetDlgItemText(1032) == shownPort && !telnet.IsValid();
+            return !telnet.IsValid() && main.GetDlgItemText(1032) == shownPort &&
+                   main.GetDlgItemText(1024) == L"MORVEN-8" && main.GetDlgItemText(1026) == L"1.02" &&
+                   main.GetDlgItemText(1025) == L"40123";
         }))
         return "the labels do not show the instrument: \"" + ax::WideToUtf8(main.GetDlgItemText(1024)) +
-               "\" \"" + ax::WideToUtf8(main.GetDlgItemText(1032)) + "\"";
-    if (main.GetDlgItemText(1024) != L"MORVEN-8" || main.GetDlgItemText(1026) != L"1.02" ||
-        main.GetDlgItemText(1025) != L"40123")
-        return "wrong labels";
+               "\" \"" + ax::WideToUtf8(main.GetDlgItemText(1032)) + "\" \"" +
+               ax::WideToUtf8(main.GetDlgItemText(1026)) + "\" \"" + ax::WideToUtf8(main.GetDlgItemText(1025)) +
+               "\"";
     // The firmware check of the server (unreachable here) settles; then the picture.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     if (!Picture(main, folder / "main_window_ethernet.png")) return "no picture of the main window";
