@@ -25,6 +25,7 @@ struct FileDialogRequest {
     std::wstring title, defaultExt, fileName, filter, initialFolder;
     bool multiSelect = false;
     bool overwritePrompt = false;
+    int* filterIndex = nullptr; // receives the filter entry chosen, counting from 1
 };
 
 struct FolderDialogRequest {

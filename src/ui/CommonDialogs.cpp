@@ -22,7 +22,7 @@ FileDialog::FileDialog(bool open, std::wstring_view defaultExt, std::wstring_vie
       multiSelect_(multiSelect) {}
 
 int FileDialog::DoModal() {
-    FileDialogRequest r{open_, title_, defaultExt_, fileName_, filter_, folder_, multiSelect_, !open_};
+    FileDialogRequest r{open_, title_, defaultExt_, fileName_, filter_, folder_, multiSelect_, !open_, &filterIndex_};
     auto answer = GetBackend().FileDialog(parent_, r);
     paths_.clear();
     if (!answer || answer->empty()) return IDCANCEL;

@@ -28,12 +28,15 @@ public:
     std::wstring GetFileExt() const;
     std::wstring GetFolderPath() const;
     const std::vector<std::wstring>& GetPathNames() const { return paths_; }
+    // The filter entry chosen, counting from 1.
+    int GetFilterIndex() const { return filterIndex_; }
 
 private:
     bool open_;
     std::wstring defaultExt_, fileName_, filter_, title_, folder_;
     const Window* parent_;
     bool multiSelect_;
+    int filterIndex_ = 1;
     std::vector<std::wstring> paths_;
 };
 

@@ -273,6 +273,7 @@ bool HandleRecordLine(Session& session, const std::string& line, Reply& reply) {
 }
 
 void RegisterModuleCommands(std::vector<CommandEntry>& table); // Modules.cpp
+void RegisterPlanCommands(std::vector<CommandEntry>& table);   // PlanStore.cpp
 
 void RegisterBuiltInCommands(std::vector<CommandEntry>& table) {
     table = {
@@ -309,6 +310,7 @@ void RegisterBuiltInCommands(std::vector<CommandEntry>& table) {
         {"*RA", false, Accept}, // out of a video load
     };
     RegisterModuleCommands(table);
+    RegisterPlanCommands(table);
 }
 
 } // namespace sim

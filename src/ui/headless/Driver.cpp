@@ -284,8 +284,11 @@ std::vector<BoxRecord> Driver::Boxes() {
     return backend_->WithScript([](HeadlessBackend::Script& s) { return s.boxes; });
 }
 
-void Driver::AnswerNextFileDialog(std::optional<std::vector<std::wstring>> paths) {
-    backend_->WithScript([&](HeadlessBackend::Script& s) { s.fileAnswers.push_back(std::move(paths)); });
+void Driver::AnswerNextFileDialog(std::optional<std::vector<std::wstring>> paths, int filterIndex) {
+    backend_->WithScript([&](HeadlessBackend::Script& s) {
+        s.fileAnswers.push_back(std::move(paths));
+        s.fileFilterIndexes.push_back(filterIndex);
+    });
 }
 
 void Driver::AnswerNextFolderDialog(FolderDialogResult result) {

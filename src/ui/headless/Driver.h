@@ -78,7 +78,8 @@ public:
     bool AnswerBox(int answer);
     std::vector<BoxRecord> Boxes();
     // Common dialogs: the next one gets this answer (nothing = cancelled).
-    void AnswerNextFileDialog(std::optional<std::vector<std::wstring>> paths);
+    // `filterIndex`: the filter entry the user picked, counting from 1.
+    void AnswerNextFileDialog(std::optional<std::vector<std::wstring>> paths, int filterIndex = 1);
     void AnswerNextFolderDialog(FolderDialogResult result);
     void AnswerNextPrintDialog(bool ok);
     void AnswerNextPopupMenu(int command);

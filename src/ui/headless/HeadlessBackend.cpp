@@ -226,6 +226,8 @@ std::optional<std::vector<std::wstring>> HeadlessBackend::FileDialog(const Windo
     if (script_.fileAnswers.empty()) return std::nullopt;
     auto answer = script_.fileAnswers.front();
     script_.fileAnswers.pop_front();
+    if (r.filterIndex) *r.filterIndex = script_.fileFilterIndexes.front();
+    script_.fileFilterIndexes.pop_front();
     return answer;
 }
 

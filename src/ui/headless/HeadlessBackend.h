@@ -79,6 +79,7 @@ public:
         std::deque<int> boxAnswers;
         bool holdBoxes = false;
         std::deque<std::optional<std::vector<std::wstring>>> fileAnswers;
+        std::deque<int> fileFilterIndexes; // beside each answer
         std::deque<FolderDialogResult> folderAnswers;
         std::deque<bool> printAnswers;
         std::deque<int> menuAnswers;

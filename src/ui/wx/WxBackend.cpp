@@ -500,6 +500,7 @@ public:
                            r.title.empty() ? wxString(r.open ? "Open" : "Save As") : wxString(r.title),
                            r.initialFolder, r.fileName, filter, style);
             if (d.ShowModal() != wxID_OK) return std::nullopt;
+            if (r.filterIndex) *r.filterIndex = d.GetFilterIndex() + 1;
             wxArrayString paths;
             if (r.multiSelect)
                 d.GetPaths(paths);

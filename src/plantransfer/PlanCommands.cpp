@@ -1,0 +1,708 @@
+#include "plantransfer/PlanCommands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/EquipmentDetails.h"
+#include "foundation/Globals.h"
+#include "foundation/Log.h"
+#include "foundation/XmlDocument.h"
+#include "platform/FileNames.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "plans/CanFormat.h"
+#include "plans/IniPlanReader.h"
+#include "plans/PlanReport.h"
+#include "plans/SchemaReader.h"
+#include "plans/XmlPlanReader.h"
+#include "plans/XmlPlanWriter.h"
+#include "plantransfer/PlanTransfer.h"
+#include "plantransfer/ReceivePlans.h"
+#include "script/QsxInterpreter.h"
+#include "ui/CommonDialogs.h"
+
+namespace plantx {
+
+using plans::BoxIcon;
+using plans::LanguageText;
+using plans::ShowMessage;
+
+namespace {
+
+constexpr int kMaxPlans = plans::ChannelPlanTable::kMaxPlans;
+const wchar_t kRule[] = L"#----------------------------------------------";
+
+std::wstring SchemaPath(const std::wstring& band) {
+    return g_strProgramFolder.Get() +
+           (band == L"TER" ? L"/schema/base_channels_TER.xsd" : L"/schema/base_channels_SAT.xsd");
+}
+
+// The plan's root element in a parsed XML plan file.
+bool HasRootElement(const XmlTreeNode& top, const std::wstring& rootTag) {
+    return ax::EqualsNoCase(top.GetName(), rootTag) || !top.GetChildNodeByName(rootTag.c_str()).IsEmpty();
+}
+
+// A name that goes into a command line and a temporary file: one clean file-name component.
+bool SendableName(const std::wstring& name) {
+    if (ax::IsBareFileName(name)) return true;
+    WriteLog(L"Channel Plan name refused for sending : " + name);
+    ShowMessage(LanguageText(300), BoxIcon::Error);
+    return false;
+}
+
+// The script's lines as the ANSI bytes of a file: each line ended by a line feed but the last.
+bool WriteScript(const std::wstring& path, const std::vector<std::wstring>& lines) {
+    std::wstring text;
+    for (size_t i = 0; i < lines.size(); ++i)
+        text += lines[i] + (i + 1 < lines.size() ? L"\n" : L"");
+    if (!ax::ReplaceFile(ax::ToPath(path), ax::WideToAnsi(text))) {
+        WriteLog(L"Error in creating File Pointer");
+        return false;
+    }
+    WriteLog(L"QSX file created successfully : " + path);
+    return true;
+}
+
+// The service code a plan-set script sends; it is configuration, and the scripts need it in the clear.
+std::optional<std::wstring> ScriptAccessCode(int commandType) {
+    std::wstring code = EquipmentAccessCommand(commandType);
+    if (code.empty()) {
+        WriteLog(L"No access code configured for command type " + std::to_wstring(commandType));
+        return std::nullopt;
+    }
+    return code;
+}
+
+std::vector<std::wstring> ScriptLines(const std::wstring& path) {
+    std::vector<std::wstring> lines;
+    std::optional<std::string> bytes = ax::ReadWholeFile(ax::ToPath(path));
+    if (!bytes) return lines;
+    std::istringstream in(*bytes);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(ax::AnsiToWide(line));
+    }
+    return lines;
+}
+
+// A plan line of a plan-set script: its keyword and the plan file it names (folder and file name).
+struct ScriptPlanLine {
+    std::wstring Keyword, Folder, FileName;
+};
+
+std::optional<ScriptPlanLine> PlanLineOf(const std::wstring& line, const std::wstring& folder) {
+    size_t blank = line.find(L' ');
+    if (blank == std::wstring::npos) return std::nullopt;
+    std::wstring keyword = line.substr(0, blank), rest = line.substr(blank);
+    if (keyword == L"SENDRESOURCE") {
+        std::wstring name = rest.substr(0, rest.rfind(L'.'));
+        std::erase(name, L' ');
+        return ScriptPlanLine{keyword, folder, name + L".CAN"};
+    }
+    if (keyword != L"SENDBOOTRES") return std::nullopt;
+    std::vector<std::wstring> pieces;
+    std::wistringstream words(rest);
+    for (std::wstring piece; words >> piece;)
+        pieces.push_back(piece);
+    if (pieces.size() < 2) return std::nullopt;
+    std::wstring file = pieces[1];
+    std::replace(file.begin(), file.end(), L'\\', L'/');
+    std::wstring checkFolder = folder;
+    size_t slash = file.rfind(L'/');
+    if (slash != std::wstring::npos) {
+        checkFolder = ax::FromPath((ax::ToPath(folder) / ax::ToPath(file.substr(0, slash))).lexically_normal());
+        file = file.substr(slash + 1);
+        WriteLog(L"checkPath :" + checkFolder + L"/\nFilename :" + file);
+    }
+    return ScriptPlanLine{keyword, checkFolder, file};
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+    return ax::FromPath(ax::ToPath(path).parent_path());
+}
+
+// The file of a plan line as it lies in its folder (names compare without regard to case).
+std::optional<std::wstring> FoundFile(const ScriptPlanLine& line) {
+    if (!CQsxScript::FileExistsInFolder(line.Folder, line.FileName)) return std::nullopt;
+    auto found = ax::FindFileNoCase(ax::ToPath(line.Folder), ax::ToPath(line.FileName).wstring());
+    return found ? ax::FromPath(*found) : line.Folder + L"/" + line.FileName;
+}
+
+void ShowMissingFile(const ScriptPlanLine& line, const wchar_t* logText) {
+    if (line.Keyword == L"SENDRESOURCE") {
+        std::wstring name = line.FileName.substr(0, line.FileName.size() - 4);
+        ShowMessage(name + LanguageText(256) + L" " + line.Folder, BoxIcon::Information);
+        WriteLog(name + L".CAN file not found in " + line.Folder);
+    } else {
+        ShowMessage(line.FileName + L" " + LanguageText(91), BoxIcon::Information);
+        WriteLog(line.FileName + logText + line.Folder);
+    }
+}
+
+std::wstring Today() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    wchar_t text[32];
+    std::swprintf(text, 32, L"%02d-%02d-%d", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
+    return text;
+}
+
+} // namespace
+
+PlanRow ParsePlanRow(const std::wstring& row) {
+    PlanRow out;
+    if (row.size() < 10) return out;
+    out.Band = row.substr(1, 3);
+    out.Protected = row.substr(row.size() - 6).find(L"PROT") != std::wstring::npos;
+    out.Name = row.substr(5, row.size() - 5 - (row.ends_with(L"(PROT)") ? 6 : 5));
+    std::erase(out.Name, L'(');
+    return out;
+}
+
+int PlanCommands::PlanCount() {
+    return m_page.PlanList().GetItemCount();
+}
+
+int PlanCommands::SelectedRow() {
+    return m_page.PlanList().GetNextItem(-1, ax::ui::LVNI_SELECTED);
+}
+
+void PlanCommands::SetPlanModifiedFlag() {
+    bool modified = false;
+    for (int i = 0; i < PlanCount(); ++i)
+        modified = modified || m_page.Table()[i].Modified != 0;
+    g_bPlanModified = modified;
+}
+
+bool PlanCommands::LoadXmlPlan(const std::wstring& path, int slot, bool& wrongFormat) {
+    const std::wstring rootTag = LoadChannelPlanResource().RootTag;
+    XmlTreeNode top = XmlTreeNode::OpenFile(path, nullptr);
+    wrongFormat = !HasRootElement(top, rootTag);
+    plans::ChannelPlanRecord plan;
+    if (!plans::ReadXmlPlanDocument(top, path, plan, rootTag)) return false;
+    m_page.Table()[slot] = std::move(plan);
+    return true;
+}
+
+void PlanCommands::OnLoadOnePlan() {
+    m_page.EnableMenuBar(false);
+    auto refuseMore = [] {
+        WriteLog(L"Cannot add more than 255 Plans");
+        ShowMessage(LanguageText(294), BoxIcon::Error);
+    };
+    if (PlanCount() >= kMaxPlans) {
+        refuseMore();
+        m_page.EnableMenuBar(true);
+        return;
+    }
+    ax::ui::FileDialog dialog(true, L"Channel Plan", L"",
+                              L"Channel Plan(*.XML)|*.XML|Channel Plan(*.INI)|*.INI|Channel Plan(*.CAN)|*.CAN|",
+                              m_page.PageWindow(), true);
+    if (dialog.DoModal() != ax::ui::IDOK) {
+        m_page.EnableMenuBar(true);
+        WriteLog(L"User aborts load file ");
+        return;
+    }
+    int lastAdded = -1;
+    std::vector<std::wstring> paths = dialog.GetPathNames();
+    if (paths.size() > static_cast<size_t>(kMaxPlans)) paths.resize(kMaxPlans);
+    for (const std::wstring& path : paths) {
+        std::wstring ext = path.size() >= 4 ? path.substr(path.size() - 4) : path;
+        std::transform(ext.begin(), ext.end(), ext.begin(), ::towupper);
+        WriteLog(L"Loading file:" + path);
+        m_page.EnableSaveButtons(true);
+        const int n = PlanCount();
+        if (n >= kMaxPlans) {
+            refuseMore();
+            break;
+        }
+        plans::ChannelPlanRecord& slot = m_page.Table()[n];
+        bool loaded = false;
+        if (ext == L".CAN") {
+            loaded = plans::ReadCanPlan(ax::ToPath(path), slot);
+        } else if (ext == L".INI") {
+            loaded = plans::ReadIniPlan(ax::ToPath(path), slot);
+        } else if (ext == L".XML") {
+            bool wrongFormat = false;
+            loaded = LoadXmlPlan(path, n, wrongFormat);
+            if (wrongFormat) {
+                m_page.EnableMenuBar(true);
+                return;
+            }
+        }
+        if (loaded) {
+            m_page.AddPlanToList(n);
+            lastAdded = n;
+        }
+    }
+    if (lastAdded >= 0) {
+        m_page.ShowSelectedPlan();
+        m_page.PlanList().EnsureVisible(lastAdded);
+        m_page.PlanList().SetFocus();
+    }
+    m_page.EnableMenuBar(true);
+}
+
+bool PlanCommands::WriteXmlFile(const plans::ChannelPlanRecord& plan, const std::wstring& band,
+                                const std::wstring& path) {
+    plans::SchemaReader schema(SchemaPath(band));
+    if (schema.Description.empty()) {
+        WriteLog(L"Invalid Schema file....");
+        return false;
+    }
+    plans::XmlPlanWriteContext context{schema, CurrentPlanName, LoadChannelPlanResource().RootTag};
+    if (context.RootTag.empty()) context.RootTag = schema.GetRootName();
+    return plans::WriteXmlPlan(plan, path, context);
+}
+
+void PlanCommands::OnSaveOnePlan() {
+    const int row = SelectedRow();
+    if (row < 0 || m_page.ShownChannelCount() == 0) {
+        ShowMessage(LanguageText(275), BoxIcon::Information);
+        return;
+    }
+    const bool binaryFirst = plans::CurrentEquipment().E_FileFormat == L"BINARY";
+    const std::wstring filter = binaryFirst
+                                    ? L"TV Taliska Channel Plan(*.CAN)|*.CAN|MORVEN Channel Plan(*.XML)|*.XML||"
+                                    : L"MORVEN Channel Plan(*.XML)|*.XML|TV Taliska Channel Plan(*.CAN)|*.CAN||";
+    for (;;) {
+        ax::ui::FileDialog dialog(false, L"", g_strOsName.Get() == L"WINXP" ? m_page.ShownPlanName() : L"",
+                                  filter, nullptr);
+        if (dialog.DoModal() != ax::ui::IDOK) return;
+        std::filesystem::path path = ax::ToPath(dialog.GetPathName());
+        std::wstring fileName = ax::Trim(ax::FromPath(path.filename()));
+        // The filter entries in the order: XML first, CAN second.
+        int format = dialog.GetFilterIndex();
+        if (binaryFirst) format = format == 1 ? 2 : 1;
+        const bool xml = format == 1;
+        const std::wstring lower = xml ? L".xml" : L".can", upper = xml ? L".XML" : L".CAN";
+        bool checkExisting = false;
+        if (fileName.find(lower) == std::wstring::npos && fileName.find(upper) == std::wstring::npos) {
+            fileName += upper;
+            path = path.parent_path() / ax::ToPath(fileName);
+            checkExisting = true;
+        }
+        CurrentPlanName = fileName.substr(0, fileName.size() >= 4 ? fileName.size() - 4 : 0);
+        WriteLog(L"OnBnClk_SaveOnePlan() - >fname : " + ax::FromPath(path) + L"\nstrFilename : " + fileName +
+                 L"\nstrTempname : " + CurrentPlanName);
+        if (CurrentPlanName.find(L' ') != std::wstring::npos) {
+            ShowMessage(LanguageText(603), BoxIcon::Information);
+            continue;
+        }
+        if (!xml) {
+            std::wstring base = ax::FromPath(path.filename());
+            base = plans::CheckPlanNameLength(L"FileName", base.substr(0, base.size() - 4), CurrentPlanName);
+            if (base == L"Abort") return;
+            path = path.parent_path() / ax::ToPath(base + L".CAN");
+        }
+        if (checkExisting && CQsxScript::FileExistsInFolder(ax::FromPath(path.parent_path()), fileName) &&
+            ax::ui::MessageBox(nullptr, fileName + L" " + LanguageText(552), LanguageText(101),
+                               ax::ui::MB_YESNO | ax::ui::MB_ICONQUESTION) != ax::ui::IDYES)
+            return;
+        plans::ChannelPlanRecord& plan = m_page.Table()[row];
+        if (xml) {
+            plans::SchemaReader probe(SchemaPath(m_page.ShownPlanBand()));
+            if (probe.Description.empty()) {
+                WriteLog(L"Invalid Schema file....");
+                return;
+            }
+            if (WriteXmlFile(plan, m_page.ShownPlanBand(), ax::FromPath(path))) {
+                plan.Modified = 0;
+                SetPlanModifiedFlag();
+                ShowMessage(LanguageText(33), BoxIcon::Information);
+            } else {
+                ShowMessage(LanguageText(34), BoxIcon::Information);
+            }
+        } else if (plans::WriteCanPlan(plan, SendInProgress, path)) {
+            SetPlanModifiedFlag();
+            ShowMessage(LanguageText(522), BoxIcon::Information);
+        } else {
+            ShowMessage(LanguageText(523), BoxIcon::Information);
+        }
+        return;
+    }
+}
+
+void PlanCommands::OnReceivePlans() {
+    if (plans::CurrentEquipment().E_Name.empty()) {
+        ShowMessage(LanguageText(59), BoxIcon::Error);
+        return;
+    }
+    m_page.EnableSaveButtons(false);
+    ReceivePlans dialog;
+    dialog.EditorPlanCount = PlanCount();
+    dialog.DoModal();
+    m_page.ShowEquipmentText(LanguageText(167));
+    const bool morven = IsMorvenFamily();
+    const std::wstring rootTag = LoadChannelPlanResource().RootTag;
+    bool loaded = false;
+    for (const std::wstring& path : dialog.ReceivedPaths) {
+        m_page.EnableSaveButtons(true);
+        // Read aside first: the page's plans go only once a received plan has loaded.
+        plans::ChannelPlanRecord plan;
+        bool read = morven ? plans::ReadXmlPlanFile(path, plan, rootTag) : plans::ReadCanPlan(ax::ToPath(path), plan);
+        if (!read) continue;
+        if (!loaded) m_page.ClearAllPlans();
+        loaded = true;
+        const int n = PlanCount();
+        plan.Modified = 0;
+        m_page.Table()[n] = std::move(plan);
+        m_page.AddPlanToList(n);
+        std::error_code ec;
+        std::filesystem::remove(ax::ToPath(path), ec);
+    }
+    if (loaded) {
+        SetPlanModifiedFlag();
+        m_page.ShowSelectedPlan();
+    }
+    m_page.ShowEquipmentText(plans::CurrentEquipment().E_Name);
+}
+
+bool PlanCommands::HasEmptyPlan(int n) {
+    for (int i = 0; i < n; ++i)
+        if (m_page.Table()[i].ChannelNameList.empty()) {
+            ShowMessage(LanguageText(295), BoxIcon::Information);
+            WriteLog(L"Some of the Channel Plan is empty");
+            return true;
+        }
+    return false;
+}
+
+void PlanCommands::OnSavePlanSet() {
+    const int n = PlanCount();
+    if (n == 0) {
+        ShowMessage(LanguageText(302), BoxIcon::Information);
+        m_page.UpdateButtonStates();
+        return;
+    }
+    if (HasEmptyPlan(n)) {
+        m_page.UpdateButtonStates();
+        return;
+    }
+    const bool morvenFirst = plans::CurrentEquipment().E_FileFormat == L"XML";
+    ax::ui::FileDialog dialog(false, L"QSX File", L"",
+                              morvenFirst ? L"MORVEN Family(*.QSX)|*.QSX |Taliska Family(*.QSX)|*.QSX ||"
+                                          : L"Taliska Family(*.QSX)|*.QSX |MORVEN Family(*.QSX)|*.QSX ||",
+                              m_page.PageWindow());
+    if (dialog.DoModal() == ax::ui::IDOK) {
+        const bool morven = (dialog.GetFilterIndex() == 1) == morvenFirst;
+        const bool written = morven ? WriteMorvenPlanSetScript(dialog.GetPathName())
+                                    : WritePlanSetScript(dialog.GetPathName());
+        const int text = morven ? (written ? 585 : 586) : (written ? 587 : 588);
+        ShowMessage(LanguageText(text), written ? BoxIcon::Information : BoxIcon::Error);
+    }
+    m_page.UpdateButtonStates();
+}
+
+bool PlanCommands::WritePlanSetScript(const std::wstring& path) {
+    std::optional<std::wstring> access = ScriptAccessCode(0);
+    if (!access) return false;
+    std::vector<std::wstring> lines = {kRule,
+                                       L"# ZENTRO-5 - SET OF CHANNELS",
+                                       kRule,
+                                       L"#-File generated by QzTools--------------------",
+                                       L"LOG YES",
+                                       L"ASK *?NA      #register equipment in LOG file",
+                                       L"ASK *?VE      #register version in LOG file",
+                                       kRule,
+                                       L"SEND " + *access,
+                                       kRule,
+                                       kRule,
+                                       L""};
+    for (int i = 0; i < PlanCount(); ++i) {
+        PlanRow row = ParsePlanRow(m_page.PlanList().GetItemText(i, 0));
+        lines.push_back(L"SENDRESOURCE " + row.Name + L".CAN " +
+                        PlanTypeCode(row.Band == L"TER" ? L"TER" : L"SAT", row.Protected ? L"PROT" : L"MOD"));
+    }
+    lines.push_back(L"");
+    lines.push_back(L"#SET OF CHANNELS: END -------------------------");
+    return WriteScript(path, lines);
+}
+
+bool PlanCommands::WriteMorvenPlanSetScript(const std::wstring& path) {
+    std::optional<std::wstring> access = ScriptAccessCode(2);
+    if (!access) return false;
+    if (access->ends_with(L"&")) access->pop_back();
+    const std::wstring rootPath = LoadChannelPlanResource().RootPath;
+    std::vector<std::wstring> lines = {kRule,
+                                       L"# MORVEN - Channel plans for MORVEN series",
+                                       L"# Created by AX4",
+                                       L"# " + Today(),
+                                       kRule,
+                                       L"LOG YES",
+                                       L"ASK *?NAM      #register equipment in LOG file",
+                                       L"ASK *?VER      #register version in LOG file",
+                                       kRule,
+                                       L"SEND " + *access,
+                                       kRule,
+                                       L"",
+                                       L"DISPLAY \"Uploading channel plans...\""};
+    for (int i = 0; i < PlanCount(); ++i) {
+        PlanRow row = ParsePlanRow(m_page.PlanList().GetItemText(i, 0));
+        if (row.Band == L"TER" || row.Band == L"SAT")
+            lines.push_back(L"SENDBOOTRES " + rootPath + row.Band + L"/ " + row.Name + L".XML");
+    }
+    lines.insert(lines.end(), {L"", kRule, L"DISPLAY \"Channel plans upload completed\"", kRule});
+    return WriteScript(path, lines);
+}
+
+bool PlanCommands::ReadPlanSetScript(const std::wstring& path) {
+    WriteLog(L"Loading Plan set");
+    if (!std::filesystem::is_regular_file(ax::ToPath(path))) return false;
+    const std::wstring folder = FolderOf(path);
+    for (const std::wstring& text : ScriptLines(path)) {
+        std::optional<ScriptPlanLine> line = PlanLineOf(text, folder);
+        if (line && !FoundFile(*line)) {
+            ShowMissingFile(*line, L" file not found inside ");
+            return false;
+        }
+    }
+    return true;
+}
+
+void PlanCommands::OnLoadPlanSet() {
+    ax::ui::FileDialog dialog(true, L"QSX File", L"", L"QSX File(*.QSX)|*.QSX||", m_page.PageWindow());
+    const std::wstring path = dialog.DoModal() == ax::ui::IDOK ? dialog.GetPathName() : L"";
+    if (!ReadPlanSetScript(path)) return;
+    WriteLog(L"Loading Plan set");
+    const std::wstring folder = FolderOf(path);
+    const std::wstring rootTag = LoadChannelPlanResource().RootTag;
+    bool result = false, loaded = false;
+    int lastRow = -1;
+    for (const std::wstring& text : ScriptLines(path)) {
+        std::optional<ScriptPlanLine> line = PlanLineOf(text, folder);
+        if (!line) continue;
+        std::optional<std::wstring> file = FoundFile(*line);
+        if (!file) {
+            ShowMissingFile(*line, L" file not found in ");
+            m_page.UpdateButtonStates();
+            return;
+        }
+        const int n = PlanCount();
+        if (n >= kMaxPlans) {
+            WriteLog(L"Cannot add more than 255 Plans");
+            ShowMessage(LanguageText(294), BoxIcon::Error);
+            if (loaded) m_page.ShowSelectedPlan();
+            m_page.UpdateButtonStates();
+            return;
+        }
+        if (line->Keyword == L"SENDRESOURCE") {
+            WriteLog(L"Loading QSX file Plan :" + line->FileName);
+            result = plans::ReadCanPlan(ax::ToPath(*file), m_page.Table()[n]);
+        } else {
+            bool wrongFormat = false;
+            bool read = LoadXmlPlan(*file, n, wrongFormat);
+            if (wrongFormat) {
+                result = false;
+                continue;
+            }
+            if (!read) continue;
+            result = true;
+        }
+        if (result) {
+            m_page.AddPlanToList(n);
+            loaded = true;
+            lastRow = n;
+        }
+    }
+    if (!result) {
+        ShowMessage(LanguageText(257), BoxIcon::Information);
+        WriteLog(L"Wrong QSX file : " + folder);
+    } else if (loaded) {
+        m_page.ShowSelectedPlan();
+        m_page.PlanList().EnsureVisible(lastRow);
+        m_page.PlanList().SetFocus();
+    }
+    if (PlanCount() == 0) m_page.EnableSaveButtons(false);
+    m_page.UpdateButtonStates();
+}
+
+void PlanCommands::EndSend() {
+    m_page.ShowEquipmentText(plans::CurrentEquipment().E_Name);
+    g_bPlanTransferBusy = false;
+    SendInProgress = false;
+}
+
+void PlanCommands::OnSendOnePlan() {
+    if (plans::CurrentEquipment().E_Name.empty()) {
+        WriteLog(L"Check the connectivity of the Equipment");
+        ShowMessage(LanguageText(59), BoxIcon::Error);
+        return;
+    }
+    const int row = SelectedRow();
+    if (row < 0) {
+        WriteLog(L"Please select the Channel Plan file");
+        ShowMessage(LanguageText(298), BoxIcon::Information);
+        return;
+    }
+    WriteLog(L"<-----------Sending the selected Plan from the PC---------->");
+    g_bPlanTransferBusy = true;
+    SendInProgress = true;
+    const std::wstring name = ParsePlanRow(m_page.PlanList().GetItemText(row, 0)).Name;
+    const plans::ChannelPlanRecord& plan = m_page.Table()[row];
+    if (plan.ChannelNameList.empty()) {
+        WriteLog(L"Plan " + name + L" has no channels! couldn't send anything\n");
+        ShowMessage(LanguageText(296) + L" " + name + L" " + LanguageText(297), BoxIcon::Error);
+        g_bPlanTransferBusy = false;
+        SendInProgress = false;
+        return;
+    }
+    if (IsMorvenFamily()) {
+        m_page.ShowEquipmentText(LanguageText(104) + L" " + name + L".XML");
+        if (SendMorvenPlans({name}, {plan.Band})) {
+            WriteLog(L"Channel Plan sent successfully");
+            ShowMessage(LanguageText(299), BoxIcon::Information);
+        } else {
+            WriteLog(L"Channel Plan sending failed");
+            ShowMessage(LanguageText(300), BoxIcon::Error);
+        }
+    } else {
+        m_page.ShowEquipmentText(LanguageText(104) + L" " + name + L".CAN");
+        if (!SendCanPlan({name}, {plan.Protection}, {plan.Band})) {
+            WriteLog(L"Channel Plan sending failed");
+            ShowMessage(LanguageText(300), BoxIcon::Error);
+        }
+    }
+    EndSend();
+    m_page.UpdateButtonStates();
+}
+
+void PlanCommands::SendAllPlans() {
+    auto finish = [this] {
+        EndSend();
+        m_page.EnableControls(true);
+        m_page.UpdateButtonStates();
+    };
+    if (plans::CurrentEquipment().E_Name.empty()) {
+        WriteLog(L"<-----------Check the connectivity of the Equipment---------->");
+        ShowMessage(LanguageText(59), BoxIcon::Error);
+        finish();
+        return;
+    }
+    const int n = std::min(PlanCount(), kMaxPlans);
+    WriteLog(L"<-----------Sending all selected plan files---------->");
+    std::vector<std::wstring> names, bands, protections;
+    for (int i = 0; i < n; ++i) {
+        SendInProgress = true;
+        m_page.EnableControls(false);
+        const plans::ChannelPlanRecord& plan = m_page.Table()[i];
+        names.push_back(ParsePlanRow(m_page.PlanList().GetItemText(i, 0)).Name);
+        bands.push_back(plan.Band);
+        protections.push_back(plan.Protection);
+        if (plan.ChannelNameList.empty()) {
+            WriteLog(L"Plan " + names[i] + L" has no channels! couldn't send anything\n");
+            ShowMessage(LanguageText(296) + L" " + names[i] + L" " + LanguageText(297), BoxIcon::Information);
+            m_page.EnableControls(true);
+            g_bPlanTransferBusy = false;
+            SendInProgress = false;
+            return;
+        }
+    }
+    if (n == 0) {
+        WriteLog(L"<-----------Please select a Channel Plan---------->");
+        ShowMessage(LanguageText(298), BoxIcon::Information);
+        g_bPlanTransferBusy = false;
+        SendInProgress = false;
+        m_page.UpdateButtonStates();
+        return;
+    }
+    g_bPlanTransferBusy = true;
+    m_page.PlanList().SetFocus();
+    m_page.PlanList().SetItemState(0, ax::ui::LVIS_SELECTED | ax::ui::LVIS_FOCUSED,
+                                   ax::ui::LVIS_SELECTED | ax::ui::LVIS_FOCUSED);
+    m_page.PlanList().EnsureVisible(0);
+    if (IsMorvenFamily()) {
+        m_page.ShowEquipmentText(LanguageText(104) + L" " + names.back() + L".XML");
+        if (SendMorvenPlans(names, bands)) {
+            WriteLog(L"Channel Plan sent successfully");
+            ShowMessage(LanguageText(299), BoxIcon::Information);
+        } else {
+            WriteLog(L"Channel Plan sending failed");
+            ShowMessage(LanguageText(300), BoxIcon::Error);
+        }
+    } else {
+        m_page.ShowEquipmentText(LanguageText(104) + L" " + names.back() + L".CAN");
+        if (SendCanPlan(names, protections, bands)) {
+            WriteLog(L"<-----------Channel Plan sent successfully---------->");
+            ShowMessage(LanguageText(299), BoxIcon::Information);
+        } else {
+            WriteLog(L"<-----------Channel Plan sent failed---------->");
+            ShowMessage(LanguageText(300), BoxIcon::Error);
+        }
+    }
+    finish();
+}
+
+bool PlanCommands::SendCanPlan(const std::vector<std::wstring>& names, const std::vector<std::wstring>& protections,
+                               const std::vector<std::wstring>& bands) {
+    PlanTransfer transfer;
+    std::wstring xon;
+    if (UsesEthernet()) {
+        CEquipmentCommands_Telnet telnet;
+        telnet.ClosePort();
+        telnet.OpenEquipmentPort();
+        xon = transfer.WaitForXon(0);
+    } else {
+        transfer.OpenEquipmentPort();
+        xon = transfer.WaitForXon(0);
+    }
+    if (xon != L"XON") {
+        WriteLog(L"XON not received from the Equipment before sending Channel Plan");
+        return false;
+    }
+    const size_t count = names.size();
+    size_t sent = 0;
+    for (size_t j = 0; j < count; ++j) {
+        const std::wstring name = ax::Trim(names[j]);
+        const std::wstring base = ax::Trim(name.substr(0, name.find(L'.')));
+        if (bands[j] != L"TER" && bands[j] != L"SAT") continue;
+        const std::wstring typeCode = PlanTypeCode(bands[j], protections[j]);
+        int index = static_cast<int>(j);
+        if (count == 1) {
+            index = SelectedRow();
+        } else {
+            m_page.PlanList().SetItemState(index, ax::ui::LVIS_SELECTED | ax::ui::LVIS_FOCUSED,
+                                           ax::ui::LVIS_SELECTED | ax::ui::LVIS_FOCUSED);
+            m_page.PlanList().EnsureVisible(index);
+        }
+        if (index < 0 || !plans::WriteCanPlan(m_page.Table()[index], SendInProgress, {})) {
+            WriteLog(L"Channel Plan sending failed : " + name + L".CAN");
+            return false;
+        }
+        const std::wstring sendName = plans::CheckPlanNameLength(L"PlanName", base, CurrentPlanName);
+        if (sendName == L"Abort") {
+            if (count == 1) return true;
+            continue;
+        }
+        if (!SendableName(sendName)) return false;
+        const std::wstring temp = ax::FromPath(plans::CanSendFilePath());
+        if (!transfer.SendCanFileToEquipment(typeCode, sendName, temp)) return false;
+        if (SendInProgress) {
+            WriteLog(L"Successfully sent the Plan : " + name + L".CAN");
+            std::error_code ec;
+            std::filesystem::remove(ax::ToPath(temp), ec);
+        }
+        if (++sent == count) {
+            WriteLog(L"Channel Plan sent successfully");
+            ShowMessage(LanguageText(299), BoxIcon::Information);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PlanCommands::SendMorvenPlans(const std::vector<std::wstring>& names, const std::vector<std::wstring>& bands) {
+    // Sending a plan file to a Morven unit is the resource window's file send.
+    (void)names;
+    (void)bands;
+    WriteLog(L"Channel Plan sending failed");
+    return false;
+}
+
+} // namespace plantx

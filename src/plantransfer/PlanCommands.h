@@ -1,0 +1,95 @@
+#pragma once
+// The channel plan editor's commands that move plans between the page's table and files or the equipment:
+// load and save one plan, receive plans, plan-set scripts, and send one or all plans. The page calls them
+// from its button handlers; they reach the page through PlanEditorPage.
+#include "plans/ChannelPlanTable.h"
+#include "ui/Controls.h"
+
+#include <string>
+#include <vector>
+
+namespace plantx {
+
+// What the commands use of the editor page.
+class PlanEditorPage {
+public:
+    virtual ~PlanEditorPage() = default;
+    virtual plans::ChannelPlanTable& Table() = 0;
+    // The plan list: row i shows table plan i as "(" band ")" name "(" protection ")".
+    virtual ax::ui::ListCtrl& PlanList() = 0;
+    // The owner of the file dialogs.
+    virtual ax::ui::Window* PageWindow() = 0;
+    // Lists table plan `slot` as row `slot`.
+    virtual void AddPlanToList(int slot) = 0;
+    // Refreshes the page's lists and values for the selected plan.
+    virtual void ShowSelectedPlan() = 0;
+    virtual void UpdateButtonStates() = 0;
+    // Empties the table, the plan list and the page's other lists.
+    virtual void ClearAllPlans() = 0;
+    // The page's controls and the host's menu bar.
+    virtual void EnableControls(bool enable) = 0;
+    // Only the host's menu bar.
+    virtual void EnableMenuBar(bool enable) = 0;
+    // "Save Plan Set" and "Save one Plan".
+    virtual void EnableSaveButtons(bool enable) = 0;
+    // The host's equipment label (during a transfer it names the file on its way).
+    virtual void ShowEquipmentText(const std::wstring& text) = 0;
+    // Rows of the page's channel list.
+    virtual int ShownChannelCount() = 0;
+    // Name and band of the plan the page shows.
+    virtual std::wstring ShownPlanName() = 0;
+    virtual std::wstring ShownPlanBand() = 0;
+};
+
+class PlanCommands {
+public:
+    explicit PlanCommands(PlanEditorPage& page) : m_page(page) {}
+
+    // Buttons 1115 "Load one Plan", 1118 "Save one Plan", 1116 "Receive Plans".
+    void OnLoadOnePlan();
+    void OnSaveOnePlan();
+    void OnReceivePlans();
+    // Buttons 1117 "Save Plan Set", 1114 "Load Plan Set".
+    void OnSavePlanSet();
+    void OnLoadPlanSet();
+    // Buttons 1120 "Send one Plan" and 1119 "Send Plan".
+    void OnSendOnePlan();
+    void SendAllPlans();
+
+    // The older family's send of the named plans (the selected row's plan when there is one name).
+    bool SendCanPlan(const std::vector<std::wstring>& names, const std::vector<std::wstring>& protections,
+                     const std::vector<std::wstring>& bands);
+    // The Morven family's send: each plan written as a temporary XML file and sent with "*FILE NAME=".
+    bool SendMorvenPlans(const std::vector<std::wstring>& names, const std::vector<std::wstring>& bands);
+
+    // Plan-set scripts of the plan list, for either family.
+    bool WritePlanSetScript(const std::wstring& path);
+    bool WriteMorvenPlanSetScript(const std::wstring& path);
+    // True when every plan file the script names is beside it.
+    bool ReadPlanSetScript(const std::wstring& path);
+    // True (after its box) when one of the first n plans has no channels.
+    bool HasEmptyPlan(int n);
+
+    // The name the XML writer puts into a plan's root, and the name-length check leaves behind.
+    std::wstring CurrentPlanName;
+    bool SendInProgress = false;
+
+private:
+    int PlanCount();
+    int SelectedRow();
+    bool LoadXmlPlan(const std::wstring& path, int slot, bool& wrongFormat);
+    bool WriteXmlFile(const plans::ChannelPlanRecord& plan, const std::wstring& band, const std::wstring& path);
+    void SetPlanModifiedFlag();
+    void EndSend();
+
+    PlanEditorPage& m_page;
+};
+
+// A row of the plan list taken apart: band, name and whether the plan is protected.
+struct PlanRow {
+    std::wstring Band, Name;
+    bool Protected = false;
+};
+PlanRow ParsePlanRow(const std::wstring& row);
+
+} // namespace plantx

@@ -1,0 +1,235 @@
+// The plan transfers against the instrument double: listing, receiving and deleting plans on both families,
+// and the older family's block send, on the pty and on TCP.
+#include "PlanTransferFixture.h"
+
+#include <cstring>
+#include <random>
+
+#include "plantransfer/PlanTransfer.h"
+
+using plantx::PlanTransfer;
+
+namespace {
+
+std::string RandomBytes(size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& b : bytes)
+        b = static_cast<char>(random());
+    return bytes;
+}
+
+std::vector<std::wstring> Listed(PlanTransfer& transfer, bool& ok) {
+    std::vector<std::wstring> rows;
+    transfer.OnListed = [&](const std::wstring& entry, bool onTop) {
+        rows.insert(onTop ? rows.begin() : rows.end(), entry);
+    };
+    ok = transfer.ListEquipmentPlans();
+    return rows;
+}
+
+} // namespace
+
+TEST(PlanEntries, ChecksumAndEntriesTakenApart) {
+    const uint8_t data[] = {0x01, 0x02, 0x03};
+    EXPECT_EQ(plantx::BlockChecksum(data, 3), 0xFA);
+    EXPECT_EQ(plantx::BlockChecksum(data, 0), 0x00);
+
+    struct Case {
+        std::wstring entry;
+        bool morven;
+        std::wstring band, name, protection;
+    } cases[] = {
+        {L"(SAT)ASTRA 19E       (PROT)", false, L"SAT", L"ASTRA 19E       ", L"PROT"},
+        {L"(TER)MADRID(MOD)", false, L"TER", L"MADRID", L"MOD"},
+        {L"(TER)A(B)(MOD)", false, L"TER", L"A(B)", L"MOD"},
+        {L"(SAT)hotbird.xml", true, L"SAT", L"hotbird.xml", L""},
+        {L"(TER)My Plan.XML", true, L"TER", L"My Plan.XML", L""},
+    };
+    for (const Case& c : cases) {
+        plantx::PlanEntry e = plantx::ParsePlanEntry(c.entry, c.morven);
+        EXPECT_EQ(e.Band, c.band);
+        EXPECT_EQ(e.Name, c.name);
+        EXPECT_EQ(e.Protection, c.protection);
+    }
+    EXPECT_EQ(plantx::PlanTypeCode(L"TER", L"PROT"), L"01");
+    EXPECT_EQ(plantx::PlanTypeCode(L"TER", L"MOD"), L"02");
+    EXPECT_EQ(plantx::PlanTypeCode(L"SAT", L"PROT"), L"04");
+    EXPECT_EQ(plantx::PlanTypeCode(L"SAT", L"MOD"), L"05");
+}
+
+// The older family's send: the command, then 51-byte blocks whose short last block carries its check byte
+// right after the data and zeros after it; the instrument stores exactly the file.
+TEST_P(OnEitherLink, OlderSendStoresTheFileInBlocks) {
+    auto& instrument = Instrument(false, GetParam());
+    for (size_t size : {100u, 120u, 7u}) {
+        SCOPED_TRACE(size);
+        std::string bytes = RandomBytes(size, static_cast<unsigned>(size));
+        ax::ReplaceFile(tmp.path() / "p.CAN", bytes);
+        instrument.GetTranscript().Clear();
+        PlanTransfer transfer;
+        ASSERT_TRUE(transfer.SendCanFileToEquipment(L"02", L"LISBOA", ax::FromPath(tmp.path() / "p.CAN")));
+        EXPECT_EQ(ax::ReadWholeFile(store / "FI02" / "LISBOA").value_or("-"), bytes);
+        char command[40];
+        std::snprintf(command, sizeof(command), "*FL%08zx3202LISBOA\r", size);
+        std::string sent = instrument.GetTranscript().FromPc();
+        ASSERT_EQ(sent.find(command), 0u) << sent.substr(0, 30);
+        std::string blocks = sent.substr(std::strlen(command));
+        ASSERT_EQ(blocks.size(), 51 * ((size + 49) / 50));
+        std::string last = blocks.substr(blocks.size() - 51);
+        size_t k = size % 50 == 0 ? 50 : size % 50;
+        EXPECT_EQ(last.substr(0, k), bytes.substr(size - k));
+        EXPECT_EQ(static_cast<uint8_t>(last[k]),
+                  plantx::BlockChecksum(reinterpret_cast<const uint8_t*>(last.data()), k));
+        EXPECT_EQ(last.substr(k + 1), std::string(50 - k, '\0'));
+    }
+    ax::ReplaceFile(tmp.path() / "empty.CAN", "");
+    EXPECT_FALSE(PlanTransfer().SendCanFileToEquipment(L"01", L"E", ax::FromPath(tmp.path() / "empty.CAN")));
+}
+
+// A block the instrument refuses ends the send with false.
+TEST_F(PlanTransferTest, OlderSendEndsAtARefusedBlock) {
+    auto& instrument = Instrument(false, false);
+    instrument.AddFault(sim::Fault::Parse("badcheck:1@cmd=*FL"));
+    ax::ReplaceFile(tmp.path() / "p.CAN", RandomBytes(160, 3));
+    EXPECT_FALSE(PlanTransfer().SendCanFileToEquipment(L"01", L"X", ax::FromPath(tmp.path() / "p.CAN")));
+    EXPECT_FALSE(std::filesystem::exists(store / "FI01" / "X"));
+    EXPECT_TRUE(LogHas("NAK received for the command :"));
+}
+
+// The older family's listing, receive and delete: rows newest on top, names with their padding blanks, files
+// received byte for byte, an existing local file kept beside the received one.
+TEST_P(OnEitherLink, OlderListReceiveDelete) {
+    Instrument(false, GetParam());
+    std::string a = RandomBytes(333, 1), b = RandomBytes(50, 2);
+    ax::ReplaceFile(store / "FI01" / "ALPHA", a);
+    ax::ReplaceFile(store / "FI05" / "BETA 2", b);
+    PlanTransfer transfer;
+    bool ok = false;
+    std::vector<std::wstring> rows = Listed(transfer, ok);
+    ASSERT_TRUE(ok) << Log();
+    EXPECT_EQ(rows, (std::vector<std::wstring>{L"(SAT)BETA 2          (MOD)", L"(TER)ALPHA           (PROT)"}));
+    EXPECT_EQ(transfer.ListedCount, 2);
+
+    std::filesystem::create_directories(data / "Files");
+    ax::ReplaceFile(data / "Files" / "ALPHA.CAN", "mine");
+    g_bRun = g_bSendRunning = true; // a receive runs as the dialog's worker runs it
+    std::wstring path;
+    ASSERT_EQ(transfer.ReceivePlan(rows[1], path), L"Success") << Log();
+    EXPECT_EQ(ax::ToPath(path), data / "Files" / "ALPHA(1).CAN");
+    EXPECT_EQ(ax::ReadWholeFile(ax::ToPath(path)).value_or("-"), a);
+    EXPECT_EQ(ax::ReadWholeFile(data / "Files" / "ALPHA.CAN").value_or("-"), "mine");
+    ASSERT_EQ(transfer.ReceivePlan(rows[0], path), L"Success");
+    EXPECT_EQ(ax::ReadWholeFile(ax::ToPath(path)).value_or("-"), b);
+    g_bRun = g_bSendRunning = false;
+
+    std::vector<std::wstring> deleted;
+    transfer.OnDeleted = [&](const std::wstring& entry) { deleted.push_back(entry); };
+    EXPECT_TRUE(transfer.DeletePlansOnEquipment(rows));
+    EXPECT_EQ(deleted, rows);
+    EXPECT_FALSE(std::filesystem::exists(store / "FI01" / "ALPHA"));
+    EXPECT_FALSE(std::filesystem::exists(store / "FI05" / "BETA 2"));
+}
+
+// A listed type outside 1, 2, 4, 5 ends the listing; the rows listed before it stay.
+TEST_F(PlanTransferTest, OlderListingStopsAtAWrongType) {
+    auto& instrument = Instrument(false, false);
+    ax::ReplaceFile(store / "FI01" / "ALPHA", "x");
+    instrument.AddCommand({"*?FI0200", false, [](sim::Session& s, const sim::Request& r) {
+                               return sim::Reply{true, s.Answer(r.line, "0300000001ODD             "), {}};
+                           }});
+    instrument.AddCommand({"*?FI02", false, [](sim::Session& s, const sim::Request& r) {
+                               return sim::Reply{true, s.Answer(r.line, "01"), {}};
+                           }});
+    PlanTransfer transfer;
+    bool ok = true;
+    std::vector<std::wstring> rows = Listed(transfer, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(LogHas("Wrong filetype found in Channel Plan Listing"));
+}
+
+// Deleting three entries whose second the instrument refuses: the first is gone, the others stay.
+TEST_F(PlanTransferTest, DeleteStopsAtTheFirstRefusal) {
+    auto& instrument = Instrument(false, false);
+    for (const char* name : {"A", "B", "C"})
+        ax::ReplaceFile(store / "FI02" / name, "x");
+    instrument.AddCommand({"*FD02B", false, [](sim::Session&, const sim::Request&) { return sim::Reply{false, {}, {}}; }});
+    PlanTransfer transfer;
+    std::vector<std::wstring> deleted;
+    transfer.OnDeleted = [&](const std::wstring& entry) { deleted.push_back(entry); };
+    EXPECT_FALSE(transfer.DeletePlansOnEquipment({L"(TER)A(MOD)", L"(TER)B(MOD)", L"(TER)C(MOD)"}));
+    EXPECT_EQ(deleted, std::vector<std::wstring>{L"(TER)A(MOD)"});
+    EXPECT_FALSE(std::filesystem::exists(store / "FI02" / "A"));
+    EXPECT_TRUE(std::filesystem::exists(store / "FI02" / "B"));
+    EXPECT_TRUE(std::filesystem::exists(store / "FI02" / "C"));
+    EXPECT_TRUE(LogHas("NAK received for the command : *FD02B<-->"));
+}
+
+// The Morven family: plans listed by band from the plan folder, received in frames, deleted with "*RM".
+TEST_P(OnEitherLink, MorvenListReceiveDelete) {
+    Instrument(true, GetParam());
+    std::string sat = RandomBytes(4096, 4), ter = RandomBytes(10, 5);
+    ax::ReplaceFile(store / "plans" / "SAT" / "astra.xml", sat);
+    ax::ReplaceFile(store / "plans" / "TER" / "madrid.xml", ter);
+    ax::ReplaceFile(store / "plans" / "TER" / "paris.xml", "");
+    PlanTransfer transfer;
+    transfer.Resource = plantx::LoadChannelPlanResource();
+    EXPECT_EQ(transfer.Resource.RootPath, L"plans/");
+    bool ok = false;
+    std::vector<std::wstring> rows = Listed(transfer, ok);
+    ASSERT_TRUE(ok) << Log();
+    EXPECT_EQ(rows, (std::vector<std::wstring>{L"(SAT)astra.xml", L"(TER)madrid.xml", L"(TER)paris.xml"}));
+    g_bRun = g_bSendRunning = true;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        std::wstring path;
+        ASSERT_EQ(transfer.ReceivePlan(rows[i], path), L"Success") << Log();
+        EXPECT_EQ(ax::ReadWholeFile(ax::ToPath(path)).value_or("-"), i == 0 ? sat : i == 1 ? ter : "");
+    }
+    g_bRun = g_bSendRunning = false;
+    EXPECT_TRUE(transfer.DeletePlansOnEquipment({rows[0], rows[2]}));
+    EXPECT_FALSE(std::filesystem::exists(store / "plans" / "SAT" / "astra.xml"));
+    EXPECT_TRUE(std::filesystem::exists(store / "plans" / "TER" / "madrid.xml"));
+    EXPECT_FALSE(std::filesystem::exists(store / "plans" / "TER" / "paris.xml"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, OnEitherLink, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Tcp" : "Pty"; });
+
+// Names from the instrument that are no clean file name are never made local paths.
+TEST_F(PlanTransferTest, RefusedNamesWriteNothing) {
+    auto& instrument = Instrument(true, false);
+    instrument.AddCommand({"*?DIR PATH=plans/SAT/", false, [](sim::Session&, const sim::Request&) {
+                               return sim::Reply{true, std::string("*DIR FILES=2\r\x11"), {}};
+                           }});
+    instrument.AddCommand({"*?DIR PATH=plans/SAT/ NUMBER=0", false, [](sim::Session&, const sim::Request&) {
+                               return sim::Reply{true, std::string("*DIR NAME=../../evil.xml\r\x11"), {}};
+                           }});
+    instrument.AddCommand({"*?DIR PATH=plans/SAT/ NUMBER=1", false, [](sim::Session&, const sim::Request&) {
+                               return sim::Reply{true, std::string("*DIR NAME=a\x01z.xml\r\x11"), {}};
+                           }});
+    PlanTransfer transfer;
+    transfer.Resource = plantx::LoadChannelPlanResource();
+    bool ok = false;
+    std::vector<std::wstring> rows = Listed(transfer, ok);
+    ASSERT_TRUE(ok) << Log();
+    ASSERT_EQ(rows.size(), 2u);
+    const std::string before = Log();
+    for (const std::wstring& row : rows) {
+        std::wstring path;
+        EXPECT_EQ(transfer.ReceivePlan(row, path), L"Error");
+    }
+    EXPECT_EQ(instrument.GetTranscript().FromPc().find("*?FILE"), std::string::npos) << "nothing asked for";
+    EXPECT_FALSE(std::filesystem::exists(data / "evil.xml"));
+    EXPECT_NE(Log().find("Refused the equipment's file name", before.size()), std::string::npos);
+}
+
+// A listing the TCP link's query fails is a failed listing, not an empty one.
+TEST_F(PlanTransferTest, MorvenListingWithoutAnswerFails) {
+    auto& instrument = Instrument(true, true);
+    instrument.AddFault(sim::Fault::Parse("nak@cmd=*?DIR"));
+    PlanTransfer transfer;
+    bool ok = true;
+    EXPECT_TRUE(Listed(transfer, ok).empty());
+    EXPECT_FALSE(ok);
+}
