@@ -47,9 +47,9 @@ bool HasRootElement(const XmlTreeNode& top, const std::wstring& rootTag) {
     return ax::EqualsNoCase(top.GetName(), rootTag) || !top.GetChildNodeByName(rootTag.c_str()).IsEmpty();
 }
 
-// A name that goes into a command line and a temporary file: one clean file-name component.
-bool SendableName(const std::wstring& name) {
-    if (ax::IsBareFileName(name)) return true;
+// A name that goes into a command line and a temporary file: one clean file-name component, also as sent.
+bool SendableName(const std::wstring& name, const std::wstring& sent) {
+    if (ax::IsBareFileName(name) && ax::IsBareFileName(sent)) return true;
     WriteLog(L"Channel Plan name refused for sending : " + name);
     ShowMessage(LanguageText(300), BoxIcon::Error);
     return false;
@@ -342,12 +342,15 @@ void PlanCommands::OnReceivePlans() {
     const bool morven = IsMorvenFamily();
     const std::wstring rootTag = LoadChannelPlanResource().RootTag;
     bool loaded = false;
-    for (const std::wstring& path : dialog.ReceivedPaths) {
+    for (size_t k = 0; k < dialog.ReceivedPaths.size(); ++k) {
+        const std::wstring& path = dialog.ReceivedPaths[k];
         m_page.EnableSaveButtons(true);
         // Read aside first: the page's plans go only once a received plan has loaded.
         plans::ChannelPlanRecord plan;
         bool read = morven ? plans::ReadXmlPlanFile(path, plan, rootTag) : plans::ReadCanPlan(ax::ToPath(path), plan);
         if (!read) continue;
+        // A .CAN file names its plan by its file name, which may differ from the equipment's.
+        if (!morven) plan.PlanName = dialog.ReceivedNames[k];
         if (!loaded) m_page.ClearAllPlans();
         loaded = true;
         const int n = PlanCount();
@@ -680,7 +683,7 @@ bool PlanCommands::SendCanPlan(const std::vector<std::wstring>& names, const std
             if (count == 1) return true;
             continue;
         }
-        if (!SendableName(sendName)) return false;
+        if (!SendableName(name, sendName)) return false;
         const std::wstring temp = ax::FromPath(plans::CanSendFilePath());
         if (!transfer.SendCanFileToEquipment(typeCode, sendName, temp)) return false;
         if (SendInProgress) {

@@ -2,6 +2,7 @@
 
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
+#include "platform/Text.h"
 #include "plans/PlanReport.h"
 #include "resource/ResourceWindow.h"
 #include "ui/Backend.h"
@@ -177,6 +178,7 @@ bool ReceivePlans::ReceiveSelectedPlans(const std::vector<std::wstring>& selecti
         }
         WriteLog(L"Receiving file(s) success : " + name);
         ReceivedPaths.push_back(path);
+        ReceivedNames.push_back(ax::Trim(name));
     }
     const bool stopped = !g_bRun;
     g_bRun = false;

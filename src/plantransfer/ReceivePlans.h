@@ -29,8 +29,8 @@ public:
 
     // The number of plans the editor holds; a receive asks before it replaces them.
     int EditorPlanCount = 0;
-    // The local files received, in the order of the selection.
-    std::vector<std::wstring> ReceivedPaths;
+    // The local files received, in the order of the selection, and the plans' names in the equipment.
+    std::vector<std::wstring> ReceivedPaths, ReceivedNames;
 
     void OnReceive();
     void OnDeleteSelected();

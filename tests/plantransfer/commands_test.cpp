@@ -1,0 +1,239 @@
+// The editor's plan commands against the instrument double and real files: send one and all plans, load and
+// save one plan, receive through the dialog, plan-set scripts.
+#include "PlanTransferFixture.h"
+
+#include <thread>
+
+#include "plans/CanFormat.h"
+#include "plans/PlanReport.h"
+#include "plantransfer/ReceivePlans.h"
+
+using plantx::PlanCommands;
+
+namespace {
+
+std::string CanImage(const plans::ChannelPlanRecord& plan) {
+    auto image = plans::EncodeCanPlan(plan, true, plans::CurrentEquipment());
+    return image ? std::string(image->begin(), image->end()) : std::string("-");
+}
+
+std::vector<std::wstring> Texts(std::initializer_list<int> numbers) {
+    std::vector<std::wstring> texts;
+    for (int n : numbers)
+        texts.push_back(L"[" + std::to_wstring(n) + L"]");
+    return texts;
+}
+
+} // namespace
+
+class CommandsTest : public PlanTransferTest {
+protected:
+    void ThreePlans() {
+        page.Add(SamplePlan(L"ALPHA", L"TER", L"PROT", 3));
+        page.Add(SamplePlan(L"BETA", L"TER", L"MOD", 1));
+        page.Add(SamplePlan(L"GAMMA", L"SAT", L"MOD", 40));
+    }
+    TestPage page;
+    PlanCommands commands{page};
+};
+
+class SendOnEitherLink : public CommandsTest, public ::testing::WithParamInterface<bool> {};
+
+// The older family: "Send one Plan" sends the selected plan, "Send Plan" every plan of the list in list order;
+// the instrument stores each exactly as the .CAN writer encodes it.
+TEST_P(SendOnEitherLink, OlderFamilyStoresEveryPlanAsEncoded) {
+    Instrument(false, GetParam());
+    ThreePlans();
+    page.Select(1);
+    commands.OnSendOnePlan();
+    EXPECT_EQ(Boxes(), Texts({299}));
+    EXPECT_EQ(ax::ReadWholeFile(store / "FI02" / "BETA").value_or("-"), CanImage(page.Table()[1]));
+    EXPECT_FALSE(std::filesystem::exists(store / "FI01" / "ALPHA"));
+
+    commands.SendAllPlans();
+    EXPECT_EQ(Boxes(), Texts({299, 299})) << "the send's own box, then the command's";
+    EXPECT_EQ(ax::ReadWholeFile(store / "FI01" / "ALPHA").value_or("-"), CanImage(page.Table()[0]));
+    EXPECT_EQ(ax::ReadWholeFile(store / "FI05" / "GAMMA").value_or("-"), CanImage(page.Table()[2]));
+    EXPECT_EQ(page.labels.back(), L"TALISKA-HD");
+    EXPECT_NE(std::find(page.labels.begin(), page.labels.end(), L"[104] GAMMA.CAN"), page.labels.end());
+    EXPECT_FALSE(std::filesystem::exists(plans::CanSendFilePath()));
+    EXPECT_FALSE(g_bPlanTransferBusy.load());
+    EXPECT_TRUE(page.controlsEnabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, SendOnEitherLink, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Tcp" : "Pty"; });
+
+// Each stage of a send that fails ends it with the failure box and its log line; nothing is stored.
+TEST_F(CommandsTest, OlderSendFailuresAtEachStage) {
+    struct Case {
+        const char* fault;
+        const char* logLine;
+    } cases[] = {
+        {"silence@cmd=*FL", "XOFF not received for the command :*FL"},
+        {"nak@cmd=*FL", "NAK received for the command :*FL"},
+        {"badcheck:0@cmd=*FL", "NAK received for the command :"},
+    };
+    g_nXonTimeout = 150;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        auto& instrument = Instrument(false, false);
+        if (page.PlanList().GetItemCount() == 0) ThreePlans();
+        instrument.AddFault(sim::Fault::Parse(c.fault));
+        page.Select(0);
+        commands.OnSendOnePlan();
+        EXPECT_EQ(Boxes(), Texts({300}));
+        EXPECT_TRUE(LogHas(c.logLine)) << Log();
+        EXPECT_TRUE(LogHas("Channel Plan sending failed"));
+        EXPECT_FALSE(std::filesystem::exists(store / "FI01" / "ALPHA"));
+        sim->Stop();
+        g_SerialPort.Close();
+    }
+}
+
+// "Send Plan" checks every plan first: a plan without channels stops it before anything goes out. A plan name
+// that is no clean file name never reaches the instrument.
+TEST_F(CommandsTest, NothingGoesOutForAnEmptyPlanOrAnUnsafeName) {
+    auto& instrument = Instrument(false, false);
+    ThreePlans();
+    page.Add(SamplePlan(L"EMPTY", L"TER", L"MOD", 0));
+    commands.SendAllPlans();
+    EXPECT_EQ(Boxes(), std::vector<std::wstring>{L"[296] EMPTY [297]"});
+    EXPECT_TRUE(page.controlsEnabled);
+
+    page.Add(SamplePlan(L"../up", L"TER", L"MOD", 2));
+    page.Select(4);
+    commands.OnSendOnePlan();
+    EXPECT_EQ(Boxes(), Texts({300, 300}));
+    EXPECT_EQ(instrument.GetTranscript().FromPc().find("*FL"), std::string::npos);
+    EXPECT_TRUE(LogHas("Channel Plan name refused for sending : ../up"));
+}
+
+// Plan-set scripts: the older family's and the Morven script line by line, the access codes taken from the
+// configuration and never logged; loading the older script reads the plans back beside it.
+TEST_F(CommandsTest, PlanSetScriptsBothFamilies) {
+    page.Add(SamplePlan(L"A", L"TER", L"PROT", 2));
+    page.Add(SamplePlan(L"B", L"TER", L"MOD", 2));
+    page.Add(SamplePlan(L"C", L"SAT", L"MOD", 2));
+    const std::filesystem::path folder = tmp.path() / "set";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(commands.WritePlanSetScript(ax::FromPath(folder / "older.QSX")));
+    const std::string rule = "#----------------------------------------------";
+    EXPECT_EQ(ax::ReadWholeFile(folder / "older.QSX").value_or(""),
+              rule + "\n# ZENTRO-5 - SET OF CHANNELS\n" + rule + "\n#-File generated by QzTools--------------------\n"
+                     "LOG YES\nASK *?NA      #register equipment in LOG file\nASK *?VE      #register version in "
+                     "LOG file\n" + rule + "\nSEND " + kAccess0 + "\n" + rule + "\n" + rule +
+                  "\n\nSENDRESOURCE A.CAN 01\nSENDRESOURCE B.CAN 02\nSENDRESOURCE C.CAN 05\n\n"
+                  "#SET OF CHANNELS: END -------------------------");
+
+    g_strMorvenResources = L"ChannelPlan*EMPTY*CHANNEL-SET*XML&";
+    ASSERT_TRUE(commands.WriteMorvenPlanSetScript(ax::FromPath(folder / "morven.QSX")));
+    std::string morven = ax::ReadWholeFile(folder / "morven.QSX").value_or("");
+    EXPECT_NE(morven.find("\nSEND " + kAccess2 + "\n"), std::string::npos);
+    EXPECT_NE(morven.find("\nDISPLAY \"Uploading channel plans...\"\nSENDBOOTRES TER/ A.XML\nSENDBOOTRES TER/ "
+                          "B.XML\nSENDBOOTRES SAT/ C.XML\n\n" + rule +
+                          "\nDISPLAY \"Channel plans upload completed\"\n" + rule),
+              std::string::npos)
+        << morven;
+    EXPECT_TRUE(morven.ends_with(rule));
+    EXPECT_TRUE(LogHas("QSX file created successfully"));
+    EXPECT_FALSE(LogHas(kAccess0)) << "the access codes never reach the log";
+    EXPECT_FALSE(LogHas(kAccess2));
+
+    // Loading the older script: its .CAN files beside it, added after the plans already listed.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(plans::WriteCanPlan(page.Table()[i], false,
+                                        folder / (page.Table()[i].PlanName + L".CAN")));
+    ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(folder / "older.QSX")});
+    commands.OnLoadPlanSet();
+    ASSERT_EQ(page.PlanList().GetItemCount(), 6);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(page.Table()[3 + i].PlanName, page.Table()[i].PlanName);
+        EXPECT_EQ(page.Table()[3 + i].ChannelNameList, page.Table()[i].ChannelNameList);
+    }
+    EXPECT_TRUE(Boxes().empty());
+
+    // A script naming a missing plan file loads nothing.
+    std::filesystem::remove(folder / "B.CAN");
+    ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(folder / "older.QSX")});
+    commands.OnLoadPlanSet();
+    EXPECT_EQ(page.PlanList().GetItemCount(), 6);
+    EXPECT_EQ(Boxes(), std::vector<std::wstring>{L"B[256] " + ax::FromPath(folder)});
+}
+
+// A script cannot be written without the configured access code.
+TEST_F(CommandsTest, NoScriptWithoutAnAccessCode) {
+    std::ofstream(program / "Server.xml") << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Server>\n</Server>\n";
+    page.Add(SamplePlan(L"A", L"TER", L"PROT", 2));
+    EXPECT_FALSE(commands.WritePlanSetScript(ax::FromPath(tmp.path() / "s.QSX")));
+    EXPECT_FALSE(std::filesystem::exists(tmp.path() / "s.QSX"));
+}
+
+// Save one Plan as XML (accepted by the schema) and as .CAN, then Load one Plan of both files and an INI
+// file; an XML file without the plan root ends the load.
+TEST_F(CommandsTest, SaveAndLoadOnePlanInEveryFormat) {
+    settings.UpdateEquipment([](EquipmentRecord& r) { r.E_FileFormat = L"BINARY"; });
+    page.Add(SamplePlan(L"LISBOA", L"TER", L"MOD", 3));
+    ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(tmp.path() / "lisboa")}, 2); // XML
+    commands.OnSaveOnePlan();
+    ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(tmp.path() / "lisboa")}, 1); // CAN
+    commands.OnSaveOnePlan();
+    EXPECT_EQ(Boxes(), Texts({33, 522}));
+    const std::string xsd = ax::WideToUtf8(g_strProgramFolder.Get()) + "/schema/base_channels_TER.xsd";
+    EXPECT_EQ(std::system(("xmllint --noout --schema '" + xsd + "' '" + (tmp.path() / "lisboa.XML").string() +
+                           "' 2>/dev/null")
+                              .c_str()),
+              0);
+
+    std::ofstream(tmp.path() / "sat.INI") << "[SATTYPE]\n2=ASTRA\n0=1\nCH1=11778,V,27500,3/4,DVB-S,QPSK\n";
+    std::ofstream(tmp.path() / "wrong.XML") << "<?xml version=\"1.0\"?>\n<OTHER/>\n";
+    ui.AnswerNextFileDialog(std::vector<std::wstring>{
+        ax::FromPath(tmp.path() / "lisboa.XML"), ax::FromPath(tmp.path() / "lisboa.CAN"),
+        ax::FromPath(tmp.path() / "sat.INI"), ax::FromPath(tmp.path() / "wrong.XML"),
+        ax::FromPath(tmp.path() / "lisboa.CAN")});
+    commands.OnLoadOnePlan();
+    ASSERT_EQ(page.PlanList().GetItemCount(), 4) << Log();
+    EXPECT_EQ(page.Table()[1].ChannelNameList, page.Table()[0].ChannelNameList);
+    EXPECT_EQ(page.Table()[2].ChannelNameList, page.Table()[0].ChannelNameList);
+    EXPECT_EQ(page.Table()[3].Band, L"SAT");
+    EXPECT_EQ(Boxes(), Texts({281}));
+    EXPECT_TRUE(LogHas("Wrong XML file format :"));
+    EXPECT_TRUE(page.menuEnabled);
+}
+
+// "Receive Plans": the dialog lists the instrument's plans, the user receives two of them after the question
+// about the plans in the editor, and the editor then holds exactly the received plans; the received files are
+// gone again and a file of the user's own name is kept.
+TEST_F(CommandsTest, ReceivePlansReplacesTheEditorsPlans) {
+    Instrument(false, false);
+    ThreePlans();
+    ax::ReplaceFile(store / "FI01" / "ALPHA", CanImage(page.Table()[0]));
+    ax::ReplaceFile(store / "FI05" / "GAMMA", CanImage(page.Table()[2]));
+    std::filesystem::create_directories(data / "Files");
+    ax::ReplaceFile(data / "Files" / "GAMMA.CAN", "mine");
+    page.Table()[1].Modified = 1;
+
+    std::thread user([&] {
+        ASSERT_TRUE(ui.WaitFor([&] {
+            auto dialog = ui.FindDialog(274);
+            return dialog.IsWindowVisible() && dialog.GetDlgItem(1171).IsWindowEnabled();
+        }));
+        auto dialog = ui.FindDialog(274);
+        ui.SelectRows(dialog.GetDlgItem(1170), {0, 1});
+        ui.AnswerNextBox(ax::ui::IDYES); // the editor's plans may go
+        ui.Click(dialog.GetDlgItem(1171));
+    });
+    commands.OnReceivePlans();
+    user.join();
+    EXPECT_EQ(Boxes(), (std::vector<std::wstring>{L"[601][602]", L"[313]"}));
+    ASSERT_EQ(page.PlanList().GetItemCount(), 2);
+    EXPECT_EQ(page.Table()[0].PlanName, L"GAMMA");
+    EXPECT_EQ(page.Table()[1].PlanName, L"ALPHA");
+    EXPECT_EQ(page.Table()[0].ChannelNameList.size(), 40u);
+    EXPECT_FALSE(g_bPlanModified.load());
+    EXPECT_EQ(ax::ReadWholeFile(data / "Files" / "GAMMA.CAN").value_or("-"), "mine");
+    EXPECT_FALSE(std::filesystem::exists(data / "Files" / "GAMMA(1).CAN"));
+    EXPECT_FALSE(std::filesystem::exists(data / "Files" / "ALPHA.CAN"));
+    EXPECT_EQ(page.labels.back(), L"TALISKA-HD");
+    EXPECT_FALSE(LogHas(kAccess0));
+}
