@@ -11,6 +11,8 @@
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
 #include "foundation/XmlDocument.h"
+#include "link/EquipmentCommandsTelnet.h"
+#include "link/ResourceLink.h"
 #include "platform/FileNames.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -23,6 +25,7 @@
 #include "plans/XmlPlanWriter.h"
 #include "plantransfer/PlanTransfer.h"
 #include "plantransfer/ReceivePlans.h"
+#include "resource/ResourceWindow.h"
 #include "script/QsxInterpreter.h"
 #include "ui/CommonDialogs.h"
 
@@ -701,11 +704,70 @@ bool PlanCommands::SendCanPlan(const std::vector<std::wstring>& names, const std
 }
 
 bool PlanCommands::SendMorvenPlans(const std::vector<std::wstring>& names, const std::vector<std::wstring>& bands) {
-    // Sending a plan file to a Morven unit is the resource window's file send.
-    (void)names;
-    (void)bands;
-    WriteLog(L"Channel Plan sending failed");
-    return false;
+    std::wstring xon;
+    if (UsesEthernet()) {
+        CEquipmentCommands_Telnet telnet;
+        telnet.ClosePort();
+        telnet.OpenEquipmentPort();
+        xon = telnet.WaitForXon(0);
+    } else {
+        ResourceLink link;
+        link.ClosePort();
+        link.OpenEquipmentPort();
+        xon = link.WaitForXon(0);
+    }
+    if (xon != L"XON") {
+        WriteLog(L"XON not received from the Equipment before sending Channel Plan");
+        return false;
+    }
+    const std::wstring rootPath = LoadChannelPlanResource().RootPath;
+    const size_t count = names.size();
+    for (size_t i = 0; i < count; ++i) {
+        const std::wstring band = bands[i], name = ax::Trim(names[i]);
+        int row = static_cast<int>(i);
+        if (count == 1) {
+            row = SelectedRow();
+        } else {
+            m_page.PlanList().SetFocus();
+            m_page.PlanList().SetItemState(row, ax::ui::LVIS_SELECTED | ax::ui::LVIS_FOCUSED,
+                                           ax::ui::LVIS_SELECTED | ax::ui::LVIS_FOCUSED);
+            m_page.PlanList().EnsureVisible(row);
+        }
+        if (row < 0 || !SendableName(name, name)) return false;
+        CurrentPlanName = name;
+        const std::wstring file = name + L".XML";
+        const std::filesystem::path path = plans::DataFolder() / "Files" / "TEMP" / ax::ToPath(file);
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+        plans::SchemaReader probe(SchemaPath(band));
+        if (probe.Description.empty()) {
+            WriteLog(L"Invalid Schema file....");
+            return false;
+        }
+        // The plan written is the row's own record, whatever plan the page shows.
+        WriteXmlFile(m_page.Table()[row], band, ax::FromPath(path));
+        const int64_t length = Resource_Update::GetFileLength(ax::FromPath(path));
+        bool sent = false;
+        if (length == 0) {
+            WriteLog(L"Error in getting file length");
+        } else if (band == L"TER" || band == L"SAT") {
+            std::wstring sentName = file;
+            std::erase(sentName, L' ');
+            const std::wstring command = L"*FILE NAME=" + rootPath + band + L"/" + sentName +
+                                         L" SIZE=" + std::to_wstring(static_cast<int32_t>(length)) +
+                                         (UsesEthernet() ? L" BLOCK=1048576" : L" BLOCK=2048");
+            Resource_Update resource;
+            g_bSendRunning = true;
+            sent = resource.Morven_PCtoEQ(command, ax::FromPath(path), false);
+            g_bSendRunning = false;
+        }
+        std::filesystem::remove(path, ec);
+        if (!sent) {
+            ShowMessage(LanguageText(300), BoxIcon::Error);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace plantx

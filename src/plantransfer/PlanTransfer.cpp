@@ -10,6 +10,7 @@
 #include "foundation/Settings.h"
 #include "link/EquipmentCommands.h"
 #include "link/LinkExchange.h"
+#include "link/LinkText.h"
 #include "link/ResourceLink.h"
 #include "link/Serial.h"
 #include "platform/FileNames.h"
@@ -105,13 +106,6 @@ PlanEntry ParsePlanEntry(const std::wstring& entry, bool morven) {
     for (wchar_t c : entry.substr(open))
         if (c != L'(' && c != L')') out.Protection += c;
     return out;
-}
-
-uint8_t BlockChecksum(const uint8_t* data, size_t length) {
-    unsigned sum = 0;
-    for (size_t i = 0; i < length; ++i)
-        sum += data[i];
-    return static_cast<uint8_t>(0x100 - (sum & 0xFF));
 }
 
 bool IsMorvenFamily() {
@@ -321,7 +315,7 @@ bool PlanTransfer::SendCanFileToEquipment(const std::wstring& typeCode, const st
         const auto got = static_cast<size_t>(file.gcount());
         if (got == 0) return sent;
         std::fill(block + got, block + kCanBlock + 1, uint8_t{0});
-        block[got] = BlockChecksum(block, got);
+        block[got] = static_cast<uint8_t>(eqlink::BlockChecksum(block, got));
         sent = SendDataBlock(block, kCanBlock);
         if (got < kCanBlock || !sent) return sent;
     }

@@ -28,9 +28,6 @@ struct PlanEntry {
 };
 PlanEntry ParsePlanEntry(const std::wstring& entry, bool morven);
 
-// The byte that makes the 8-bit sum of the data and itself zero.
-uint8_t BlockChecksum(const uint8_t* data, size_t length);
-
 // The Morven family keeps XML plans ("XML" file format); any other format is the older family's.
 bool IsMorvenFamily();
 bool UsesEthernet();

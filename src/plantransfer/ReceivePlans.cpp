@@ -85,6 +85,7 @@ void ReceivePlans::ShowListed(const std::vector<std::wstring>& entries) {
 }
 
 void ReceivePlans::SendAccessCommand() {
+    // The resource window object clears the send flag when it goes.
     Resource_Update resource;
     resource.CmdType();
 }
@@ -109,8 +110,8 @@ void ReceivePlans::ListEquipmentPlans() {
     EnableButtons(false);
     // A plan transfer is a run: closing the dialog clears the flags and so stops its waits.
     g_bRun = true;
-    g_bSendRunning = true;
     SendAccessCommand();
+    g_bSendRunning = g_bRun.load();
     const bool listed = g_bRun && m_transfer.ListEquipmentPlans();
     const bool stopped = !g_bRun;
     g_bRun = false;
@@ -164,8 +165,8 @@ bool ReceivePlans::ReceiveSelectedPlans(const std::vector<std::wstring>& selecti
     WriteLog(L"Started receiving file(s) from equipment");
     SetStatus(LanguageText(512));
     g_bRun = true;
-    g_bSendRunning = true;
     SendAccessCommand();
+    g_bSendRunning = g_bRun.load();
     bool received = true;
     for (const std::wstring& entry : selection) {
         std::wstring path;

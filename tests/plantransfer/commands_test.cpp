@@ -6,6 +6,8 @@
 
 #include "plans/CanFormat.h"
 #include "plans/PlanReport.h"
+#include "plans/SchemaReader.h"
+#include "plans/XmlPlanWriter.h"
 #include "plantransfer/ReceivePlans.h"
 
 using plantx::PlanCommands;
@@ -59,6 +61,43 @@ TEST_P(SendOnEitherLink, OlderFamilyStoresEveryPlanAsEncoded) {
     EXPECT_FALSE(std::filesystem::exists(plans::CanSendFilePath()));
     EXPECT_FALSE(g_bPlanTransferBusy.load());
     EXPECT_TRUE(page.controlsEnabled);
+}
+
+// The Morven family: each plan written as XML steered by its band's schema, announced with "*FILE NAME=" (blanks
+// left out of the name, the block size of the link) and stored by the instrument exactly as written.
+TEST_P(SendOnEitherLink, MorvenFamilyStoresEveryPlanAsWritten) {
+    auto& instrument = Instrument(true, GetParam());
+    page.Add(SamplePlan(L"My Plan", L"TER", L"MOD", 2));
+    page.Add(SamplePlan(L"HOTBIRD", L"SAT", L"MOD", 30));
+    auto written = [&](int slot, const std::wstring& band) {
+        plans::SchemaReader schema(g_strProgramFolder.Get() + L"/schema/base_channels_" + band + L".xsd");
+        plans::XmlPlanWriteContext context{schema, page.Table()[slot].PlanName, L"CHANNEL-SET"};
+        EXPECT_TRUE(plans::WriteXmlPlan(page.Table()[slot], ax::FromPath(tmp.path() / "expected.XML"), context));
+        return ax::ReadWholeFile(tmp.path() / "expected.XML").value_or("-");
+    };
+    page.Select(0);
+    commands.OnSendOnePlan();
+    EXPECT_EQ(Boxes(), Texts({299}));
+    EXPECT_EQ(ax::ReadWholeFile(store / "plans" / "TER" / "MyPlan.XML").value_or("-"), written(0, L"TER"));
+    EXPECT_NE(instrument.GetTranscript().FromPc().find("*FILE NAME=plans/TER/MyPlan.XML SIZE="), std::string::npos);
+
+    std::filesystem::remove(store / "plans" / "TER" / "MyPlan.XML");
+    commands.SendAllPlans();
+    EXPECT_EQ(Boxes(), Texts({299}));
+    EXPECT_EQ(ax::ReadWholeFile(store / "plans" / "TER" / "MyPlan.XML").value_or("-"), written(0, L"TER"));
+    EXPECT_EQ(ax::ReadWholeFile(store / "plans" / "SAT" / "HOTBIRD.XML").value_or("-"), written(1, L"SAT"));
+    EXPECT_TRUE(std::filesystem::is_empty(data / "Files" / "TEMP")) << "the temporary files are gone";
+    EXPECT_EQ(page.labels.back(), L"MORVEN-8");
+}
+
+// A Morven send the instrument refuses shows the failure box twice: the send's and the command's.
+TEST_F(CommandsTest, MorvenRefusedPlanShowsTheFailureTwice) {
+    auto& instrument = Instrument(true, false);
+    instrument.AddFault(sim::Fault::Parse("nak@cmd=*FILE NAME="));
+    page.Add(SamplePlan(L"A", L"TER", L"MOD", 2));
+    commands.OnSendOnePlan();
+    EXPECT_EQ(Boxes(), Texts({300, 300}));
+    EXPECT_FALSE(std::filesystem::exists(store / "plans" / "TER" / "A.XML"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, SendOnEitherLink, ::testing::Values(false, true),
@@ -225,7 +264,7 @@ TEST_F(CommandsTest, ReceivePlansReplacesTheEditorsPlans) {
     });
     commands.OnReceivePlans();
     user.join();
-    EXPECT_EQ(Boxes(), (std::vector<std::wstring>{L"[601][602]", L"[313]"}));
+    EXPECT_EQ(Boxes(), (std::vector<std::wstring>{L"[601][602]", L"[313]"})) << Log();
     ASSERT_EQ(page.PlanList().GetItemCount(), 2);
     EXPECT_EQ(page.Table()[0].PlanName, L"GAMMA");
     EXPECT_EQ(page.Table()[1].PlanName, L"ALPHA");

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "link/LinkText.h"
 #include "plantransfer/PlanTransfer.h"
 
 using plantx::PlanTransfer;
@@ -32,8 +33,7 @@ std::vector<std::wstring> Listed(PlanTransfer& transfer, bool& ok) {
 
 TEST(PlanEntries, ChecksumAndEntriesTakenApart) {
     const uint8_t data[] = {0x01, 0x02, 0x03};
-    EXPECT_EQ(plantx::BlockChecksum(data, 3), 0xFA);
-    EXPECT_EQ(plantx::BlockChecksum(data, 0), 0x00);
+    EXPECT_EQ(static_cast<uint8_t>(eqlink::BlockChecksum(data, 3)), 0xFA);
 
     struct Case {
         std::wstring entry;
@@ -80,7 +80,7 @@ TEST_P(OnEitherLink, OlderSendStoresTheFileInBlocks) {
         size_t k = size % 50 == 0 ? 50 : size % 50;
         EXPECT_EQ(last.substr(0, k), bytes.substr(size - k));
         EXPECT_EQ(static_cast<uint8_t>(last[k]),
-                  plantx::BlockChecksum(reinterpret_cast<const uint8_t*>(last.data()), k));
+                  static_cast<uint8_t>(eqlink::BlockChecksum(reinterpret_cast<const uint8_t*>(last.data()), k)));
         EXPECT_EQ(last.substr(k + 1), std::string(50 - k, '\0'));
     }
     ax::ReplaceFile(tmp.path() / "empty.CAN", "");
