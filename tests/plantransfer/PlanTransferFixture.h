@@ -167,6 +167,8 @@ protected:
         std::filesystem::create_directories(store / "plans" / "SAT");
         std::filesystem::create_directories(store / "plans" / "TER");
         sim = ethernet ? sim::Simulator::OnTcp(options, 0) : sim::Simulator::OnPty(options);
+        for (sim::CommandEntry& entry : sim::PlanDeleteCommands())
+            sim->AddCommand(std::move(entry));
         settings.UpdateEquipment([&](EquipmentRecord& r) {
             r.E_Name = morven ? L"MORVEN-8" : L"TALISKA-HD";
             r.E_FamilyName = morven ? L"MORVEN" : L"TALISKA";

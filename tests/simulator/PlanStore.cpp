@@ -1,7 +1,8 @@
 // Channel plans kept by the instrument. Older family: the plans of a type code lie in the folder's "FI" + code
-// sub-folder, by name; "*?FL" and "*FL" with a plan code use that sub-folder when it exists, "*FD" + code + name
-// deletes there. Morven family: "*?DIR PATH=<folder>" answers "*DIR FILES=<n>", with " NUMBER=<k>" the k-th
-// file name ("*DIR NAME=<name>"), in name order; "*RM <path>" deletes the file.
+// sub-folder, by name; "*?FL" and "*FL" with a plan code use that sub-folder when it exists. Morven family:
+// "*?DIR PATH=<folder>" answers "*DIR FILES=<n>", with " NUMBER=<k>" the k-th file name ("*DIR NAME=<name>"),
+// in name order. Deleting ("*FD" + code + name, "*RM <path>") is only accepted unless a test adds
+// PlanDeleteCommands().
 #include "simulator/Simulator.h"
 
 #include <algorithm>
@@ -94,19 +95,16 @@ void Wrap(std::vector<CommandEntry>& table, const std::string& text,
             };
 }
 
-void Replace(std::vector<CommandEntry>& table, CommandEntry replacement) {
-    std::erase_if(table, [&](const CommandEntry& e) { return e.text == replacement.text; });
-    table.push_back(std::move(replacement));
-}
-
 } // namespace
 
 void RegisterPlanCommands(std::vector<CommandEntry>& table) {
     Wrap(table, "*?FL", PlanRequest);
     Wrap(table, "*FL", PlanUpload);
-    Replace(table, {"*FD", true, PlanDelete});
-    Replace(table, {"*RM ", true, MorvenRemove});
-    Replace(table, {"*?DIR PATH=", true, MorvenDirectory});
+    table.push_back({"*?DIR PATH=", true, MorvenDirectory});
+}
+
+std::vector<CommandEntry> PlanDeleteCommands() {
+    return {{"*FD", true, PlanDelete}, {"*RM ", true, MorvenRemove}};
 }
 
 } // namespace sim

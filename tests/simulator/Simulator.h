@@ -194,6 +194,9 @@ private:
     std::thread m_thread;
 };
 
+// "*FD" + code + name and "*RM <path>" that delete the plan in the folder (add them with AddCommand).
+std::vector<CommandEntry> PlanDeleteCommands();
+
 // The checksum byte of a data block: data plus check byte sum to 0 modulo 256.
 uint8_t BlockCheckByte(std::string_view data);
 
