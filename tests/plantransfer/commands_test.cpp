@@ -200,6 +200,36 @@ TEST_F(CommandsTest, PlanSetScriptsBothFamilies) {
     EXPECT_EQ(Boxes(), std::vector<std::wstring>{L"B[256] " + ax::FromPath(folder)});
 }
 
+// "Save Plan Set" writes the family the chosen filter names (the connected family's first), and a Morven
+// script loads the XML plans that lie beside it.
+TEST_F(CommandsTest, MorvenPlanSetSavedAndLoaded) {
+    settings.UpdateEquipment([](EquipmentRecord& r) { r.E_FileFormat = L"BINARY"; });
+    g_strMorvenResources = L"ChannelPlan*EMPTY*CHANNEL-SET*XML&";
+    page.Add(SamplePlan(L"MADRID", L"TER", L"MOD", 2));
+    page.Add(SamplePlan(L"ASTRA", L"SAT", L"PROT", 3));
+    const std::filesystem::path folder = tmp.path() / "set";
+    std::filesystem::create_directories(folder);
+    ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(folder / "set.QSX")}, 2); // MORVEN Family
+    commands.OnSavePlanSet();
+    EXPECT_EQ(Boxes(), Texts({585}));
+    EXPECT_NE(ax::ReadWholeFile(folder / "set.QSX").value_or("").find("SENDBOOTRES SAT/ ASTRA.XML"),
+              std::string::npos);
+    for (int i = 0; i < 2; ++i) {
+        plans::SchemaReader schema(g_strProgramFolder.Get() + L"/schema/base_channels_" + page.Table()[i].Band +
+                                   L".xsd");
+        plans::XmlPlanWriteContext context{schema, page.Table()[i].PlanName, L"CHANNEL-SET"};
+        ASSERT_TRUE(plans::WriteXmlPlan(page.Table()[i],
+                                        ax::FromPath(folder / (page.Table()[i].PlanName + L".XML")), context));
+    }
+    ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(folder / "set.QSX")});
+    commands.OnLoadPlanSet();
+    ASSERT_EQ(page.PlanList().GetItemCount(), 4) << Log();
+    EXPECT_EQ(page.Table()[2].PlanName, L"MADRID");
+    EXPECT_EQ(page.Table()[3].Band, L"SAT");
+    EXPECT_EQ(page.Table()[3].ChannelNameList, page.Table()[1].ChannelNameList);
+    EXPECT_TRUE(Boxes().empty());
+}
+
 // A script cannot be written without the configured access code.
 TEST_F(CommandsTest, NoScriptWithoutAnAccessCode) {
     std::ofstream(program / "Server.xml") << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Server>\n</Server>\n";
