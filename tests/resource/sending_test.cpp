@@ -100,6 +100,18 @@ TEST_P(MorvenSend, FilesArriveByteExactAndAnEmptyFileIsRefusedFirst) {
 INSTANTIATE_TEST_SUITE_P(BothLinks, MorvenSend, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Ethernet" : "Serial"); });
 
+// A local name with a line break would end the command early and start another: it is never sent.
+TEST_F(TransferTest, ANameWithALineBreakIsNotSent) {
+    Instrument("morven.profile", L"MORVEN", L"B0");
+    LocalFile(L"MORVEN", L"Datalogger", "A\r*RM X.dl", 20);
+    BrowsePc(L"Datalogger");
+    Select(kPcList, {L"A\r*RM X.dl"});
+    Run(kPcToEquipment);
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{L"MORVEN unit " + T(68)});
+    EXPECT_EQ(sim->GetTranscript().FromPc().find("*RM"), std::string::npos);
+    EXPECT_EQ(sim->GetTranscript().FromPc().find("*FILE"), std::string::npos);
+}
+
 // The plan transfer borrows the Morven file send from an unshown window, with its own command.
 TEST_F(TransferTest, AnUnshownWindowSendsAMorvenFile) {
     Instrument("morven.profile", L"MORVEN", L"B0", true);
