@@ -183,6 +183,18 @@ TEST_F(Host, PanelKeepsOneInputAndOneOutputWithoutBranches) {
     EXPECT_TRUE(Panel().BranchList(4).IsWindowEnabled());
 }
 
+// In Russian the panel offers the English type texts, and the check takes them.
+TEST_F(Host, RussianUsesTheEnglishTypeTexts) {
+    const std::wstring best = Text(409), input = Text(321);
+    UseRussian();
+    Open(1, L"ter.dl;");
+    EXPECT_EQ(Panel().TypeList(0).GetLBText(1), best);
+    EXPECT_EQ(Panel().TypeList(0).GetLBText(3), input);
+    Classify({{L"", 3}, {L"", 4}, {L"1", 1}, {L"1", 2}});
+    EXPECT_EQ(Generate(Out(L"ru"), 3), Text(323));
+    EXPECT_EQ(Pages(Out(L"ru.pdf")), 3);
+}
+
 TEST_F(Host, BlockSwitchesEveryChannelThatCarriesTheMeasurement) {
     Open(0, L"ter.dl;");
     driver_.Select(List(D::kFirstChannelList), 1); // MER on C21
