@@ -3,6 +3,7 @@
 #include "loggerpage/DataLoggerDlg.h"
 #include "planeditor/ChannelPlanEditor.h"
 #include "reports/generic/GenericReportLaunch.h"
+#include "reports/ict/InstallationReportLaunch.h"
 #include "resource/ResourceWindow.h"
 #include "tools/SendEmail.h"
 #include "tools/ToolsHost.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     RegisterLogMail();
     RegisterDataLoggerPage();
     ax::RegisterGenericReport();
+    ax::RegisterInstallationReport();
     CArdelux40App app;
     if (!ax::ui::wx::Start(argc, argv)) {
         std::fprintf(stderr,

@@ -3,7 +3,9 @@
 // the outputs checked by pdfinfo, pdftotext, qpdf and xmllint.
 #include <thread>
 
+#include "datalogger/ReportLaunch.h"
 #include "reports/ReportsTestEnv.h"
+#include "reports/ict/InstallationReportLaunch.h"
 #include "reports/ict/BranchType.h"
 #include "reports/ict/ObservationDlg.h"
 #include "reports/ict/ReportHolder.h"
@@ -247,6 +249,34 @@ TEST_F(Host, PanelScrollsWithTheGridAndANewFileScrollsBack) {
     EXPECT_EQ(top(Grid()), grid);
     EXPECT_EQ(top(dialog.GetDlgItem(D::kFiles)), files);
     EXPECT_EQ(top(Panel().TypeList(0)), row);
+}
+
+// The data logger page's View opens the installation reports through the registry; the page keeps the
+// report dialog after the host has closed.
+TEST_F(Host, TheDataLoggerPageOpensItThroughTheRegistry) {
+    RegisterInstallationReport();
+    const ReportLauncher launch = FindReportLauncher(ReportKind::Installation);
+    ASSERT_TRUE(launch);
+    ReportRequest request;
+    request.type = 2;
+    request.fileList = L"sat.dl;ter.dl;";
+    request.folder = Temp();
+    std::shared_ptr<void> kept;
+    std::thread view([&] { kept = launch(request); });
+    Window shown;
+    ASSERT_TRUE(driver_.WaitFor([&] {
+        shown = driver_.FindDialog(ReportHolder::kTemplate);
+        return shown.IsWindowVisible() && driver_.Backend().LoopRunning();
+    }));
+    EXPECT_EQ(shown.GetWindowText(), ReportHolder::Title(2));
+    driver_.Close(shown);
+    view.join();
+    ClearReportLaunchers();
+    ASSERT_TRUE(kept);
+    const auto& report = *static_cast<const CTdt2006Dlg*>(kept.get());
+    EXPECT_EQ(report.ReportType, 2);
+    EXPECT_EQ(report.CurrentFile(), L"sat.dl");
+    EXPECT_EQ(report.Report().ChannelCount, 3);
 }
 
 // Each report type writes its document from a checked panel, with the CSV file beside it.
