@@ -113,3 +113,13 @@ TEST_F(PcSideTest, EquipmentOperationsNeedADetectedEquipmentAndAFileBelowTheFirs
     ASSERT_TRUE(drv.WaitFor([this] { return !page->IsBusy(); }));
     EXPECT_EQ(drv.Boxes().back().text, Text(160));
 }
+
+TEST_F(PcSideTest, SendToEquipmentTakesOnlyTheFormatOfTheEquipment) {
+    Instrument("taliska.profile");
+    OpenPage();
+    EXPECT_FALSE(page->GetDlgItem(kSendToEquipment).IsWindowVisible());
+    Check({L"sets.xml"});
+    drv.Run([this] { page->OnSendToEquipment(); });
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{L"sets.xml : " + Text(142)});
+    EXPECT_FALSE(page->IsBusy());
+}

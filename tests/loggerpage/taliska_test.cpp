@@ -168,3 +168,17 @@ TEST_F(TaliskaTest, SendsAFileInZeroPaddedFiftyByteBlocksAfterItsHeader) {
     EXPECT_EQ(sum, 0);
     EXPECT_EQ(last.substr(11), std::string(40, '\0'));
 }
+
+// A listed name is a file name on the PC and a part of a command line: one that could leave the folder or
+// carry a second command is refused before anything is sent for it.
+TEST_F(TaliskaTest, NamesThatAreNoBareFileNameAreRefusedBeforeAnyCommand) {
+    for (const wchar_t* name : {L"../LOG1", L"LOG1\r*FD0ALOG2", L"C:LOG1"}) {
+        page->SelectedNames = {name};
+        EXPECT_FALSE(page->DataLogger_FileReceive());
+        EXPECT_FALSE(page->DeleteEquipmentFiles());
+    }
+    const std::string sent = Sent(*sim);
+    EXPECT_EQ(sent.find("*?FL"), std::string::npos);
+    EXPECT_EQ(sent.find("*FD"), std::string::npos);
+    EXPECT_NE(Log().find("Equipment file name refused : ../LOG1"), std::string::npos);
+}
