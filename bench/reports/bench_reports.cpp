@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kChannels = 200, kPoints = 2000, kNumbers = 15;
+constexpr int kNumbers = 15;
 
 // The run's folder; a lone run is given its parent's.
 std::string& Folder() {
@@ -30,25 +30,7 @@ std::string& Folder() {
 const std::wstring& LoggerName() {
     static const std::wstring name = [] {
         if (std::filesystem::exists(Folder() + "/big.dl")) return std::wstring(L"big.dl");
-        dltest::DlFile file;
-        file.info = dltest::InfoBlock("BENCH", 1, 2, 2027, 3, 4);
-        file.channels.resize(kChannels);
-        for (int c = 0; c < kChannels; ++c) {
-            file.channels[c].name = "C" + std::to_string(c);
-            file.channels[c].params = {{2, uint8_t(c % 3), 0, 0, 0}};
-            for (uint8_t n = 0; n < kNumbers; ++n)
-                file.channels[c].numbers.push_back(n);
-        }
-        file.points.resize(kPoints);
-        for (int p = 0; p < kPoints; ++p) {
-            dltest::DlPoint& point = file.points[p];
-            point.name = "TP" + std::to_string(p);
-            point.values.reserve(kChannels * kNumbers);
-            for (int v = 0; v < kChannels * kNumbers; ++v)
-                point.values.push_back(v % kNumbers == 8 ? dltest::Value{uint8_t((p + v) % 3), 0, 0}
-                                                         : dltest::Tenths((p * 11 + v) % 900 - 100,
-                                                                          (p + v) % 17 ? 0 : 0x80));
-        }
+        const dltest::DlFile file = dltest::LargestFile(kNumbers);
         std::filesystem::create_directories(Folder());
         std::ofstream(Folder() + "/big.dl", std::ios::binary) << file.Bytes();
         return std::wstring(L"big.dl");

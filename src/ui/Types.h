@@ -210,6 +210,7 @@ enum : std::uint32_t {
     LVS_TYPEMASK = 0x3,
     LVS_SINGLESEL = 0x4,
     LVS_SHOWSELALWAYS = 0x8,
+    LVS_NOSCROLL = 0x2000,
     LVS_NOCOLUMNHEADER = 0x4000,
     LVS_NOSORTHEADER = 0x8000,
 
@@ -266,6 +267,7 @@ enum : int {
 enum : unsigned {
     LVIS_FOCUSED = 0x1,
     LVIS_SELECTED = 0x2,
+    LVIS_DROPHILITED = 0x8,
     LVNI_ALL = 0x0,
     LVNI_FOCUSED = 0x1,
     LVNI_SELECTED = 0x2,

@@ -375,6 +375,26 @@ std::wstring Window::GetTipText() const {
     return node_ ? node_->tip : std::wstring();
 }
 
+void Window::SetCtlColors(Colour text, Colour background) {
+    if (!node_) return;
+    {
+        Lock lock(UiLock());
+        node_->textColour = text;
+        node_->bkColour = background;
+    }
+    Changed(Aspect::Colours);
+}
+
+Colour Window::GetCtlTextColor() const {
+    Lock lock(UiLock());
+    return node_ ? node_->textColour : kNoColour;
+}
+
+Colour Window::GetCtlBkColor() const {
+    Lock lock(UiLock());
+    return node_ ? node_->bkColour : kNoColour;
+}
+
 void Window::DestroyWindow() {
     if (!node_ || node_->destroyed) return;
     auto self = node_;

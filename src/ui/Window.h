@@ -106,6 +106,12 @@ public:
     // Tool tip text shown over this window (the backend's own tip; see ToolTipCtrl for the kit form).
     void SetTipText(std::wstring_view text);
     std::wstring GetTipText() const;
+    // The colours a control is drawn in, as its parent's control-colour answer (WM_CTLCOLOR) would give them:
+    // the text colour and the background brush; kNoColour keeps the toolkit's own. A list's background is
+    // also the background of its cells.
+    void SetCtlColors(Colour text, Colour background);
+    Colour GetCtlTextColor() const;
+    Colour GetCtlBkColor() const;
 
     Window GetParent() const;
     Window GetDlgItem(int id) const;

@@ -101,4 +101,30 @@ inline Value Tenths(int tenths, uint8_t flag = 0) {
     return {flag, uint8_t(raw), uint8_t(raw >> 8)};
 }
 
+// The largest file the store holds (benchmarks): 200 channels by 2000 test points, every channel with the
+// first `numbers` measurement numbers; values vary with point, channel and measurement, every 17th cell is
+// over range, STATUS cycles through its three states.
+inline DlFile LargestFile(int numbers = 15) {
+    constexpr int kChannels = 200, kPoints = 2000;
+    DlFile file;
+    file.info = InfoBlock("BENCH", 1, 2, 2027, 3, 4);
+    file.channels.resize(kChannels);
+    for (int c = 0; c < kChannels; ++c) {
+        file.channels[c].name = "C" + std::to_string(c);
+        file.channels[c].params = {{2, uint8_t(c % 3), 0, 0, 0}};
+        for (uint8_t n = 0; n < numbers; ++n)
+            file.channels[c].numbers.push_back(n);
+    }
+    file.points.resize(kPoints);
+    for (int p = 0; p < kPoints; ++p) {
+        DlPoint& point = file.points[p];
+        point.name = "TP" + std::to_string(p);
+        point.values.reserve(size_t(kChannels * numbers));
+        for (int v = 0; v < kChannels * numbers; ++v)
+            point.values.push_back(v % numbers == 8 ? Value{uint8_t((p + v) % 3), 0, 0}
+                                                    : Tenths((p * 11 + v) % 900 - 100, (p + v) % 17 ? 0 : 0x80));
+    }
+    return file;
+}
+
 } // namespace dltest

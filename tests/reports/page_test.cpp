@@ -70,6 +70,10 @@ TEST_F(Page, OpensOnTheFirstFileWithGridListsAndDetails) {
     EXPECT_EQ(page.Item<Button>(CQZToolRepDlg::kCsv).GetCheck(), 1);
     EXPECT_EQ(page.Item<Button>(CQZToolRepDlg::kAll).GetCheck(), 1);
     EXPECT_EQ(page.Item<Button>(CQZToolRepDlg::kBlock).GetCheck(), 1);
+    // The grid's green and the grey brush of the two output choices.
+    EXPECT_EQ(Grid().GetCtlBkColor(), RGB(0, 255, 100));
+    EXPECT_EQ(Control(CQZToolRepDlg::kAll).GetCtlBkColor(), RGB(229, 229, 229));
+    EXPECT_EQ(Control(CQZToolRepDlg::kShown).GetCtlBkColor(), RGB(229, 229, 229));
 
     ASSERT_TRUE(Grid());
     EXPECT_EQ(Grid().GetColumnCount(), 4);

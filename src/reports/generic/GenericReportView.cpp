@@ -22,6 +22,7 @@ bool CGenericReportView::OnInitDialog() {
     m_page->DataFolder = DataFolder;
     m_page->SplitFileList();
     SetWindowText(LanguageText(500));
+    GetDlgItem(kPageArea).SetCtlColors(kNoColour, RGB(192, 192, 192)); // the light grey stock brush
     if (m_page->Create(CQZToolRepDlg::kTemplate, this)) {
         Rect area = GetDlgItem(kPageArea).GetWindowRect();
         ScreenToClient(area);

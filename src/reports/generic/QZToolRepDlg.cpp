@@ -19,6 +19,7 @@ using namespace ax::ui;
 namespace {
 
 constexpr Colour kGrey204 = RGB(204, 204, 204);
+constexpr Colour kGridGreen = RGB(0, 255, 100);
 constexpr int kBackground = 354;
 } // namespace
 
@@ -86,6 +87,8 @@ bool CQZToolRepDlg::OnInitDialog() {
     m_scroller.Resize(GetClientRect().Width(), GetClientRect().Height());
     Item<Button>(kCsv).SetCheck(1);
     Item<Button>(kAll).SetCheck(1);
+    for (int id : {kShown, kAll})
+        GetDlgItem(id).SetCtlColors(kNoColour, RGB(229, 229, 229));
     ApplyLabelLooks();
     ShowFileInfo();
     ShowTexts();
@@ -274,6 +277,7 @@ void CQZToolRepDlg::BuildGrid() {
     m_grid.Create(Kind::ListView, L"", WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_SINGLESEL | LVS_REPORT, m_gridRect,
                   *this, kGrid);
     m_grid.SetExtendedStyle(LVS_EX_GRIDLINES);
+    m_grid.SetCtlColors(kNoColour, kGridGreen);
     for (int c = 0; c < r.ChannelCount; ++c)
         m_grid.InsertColumn(c, r.Channels[c].Name, LVCFMT_LEFT, kColumnWidth);
     m_grid.InsertColumn(0, LanguageText(250), LVCFMT_LEFT, kColumnWidth);

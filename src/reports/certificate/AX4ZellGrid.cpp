@@ -1,0 +1,413 @@
+#include "reports/certificate/AX4ZellGrid.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "datalogger/DataLoggerTexts.h"
+#include "foundation/Globals.h"
+#include "reports/generic/GenericReports.h"
+#include "reports/generic/ReportGrid.h"
+#include "ui/DC.h"
+#include "ui/CommonDialogs.h"
+#include "ui/DialogFontScaler.h"
+#include "ui/Resources.h"
+
+namespace ax {
+
+using namespace ax::ui;
+
+namespace {
+
+constexpr int kBackground = 354;
+constexpr int kBarSize = 16;
+
+bool Win7Or8() {
+    const std::wstring os = g_strOsName.Get();
+    return os == L"WIN7" || os == L"WIN8";
+}
+
+} // namespace
+
+// ---- The common grid -------------------------------------------------------------------------------------
+
+CertificateGrid::CertificateGrid(int templateId, Window* parent, CertificatePanel* panel, int gridId, int firstList)
+    : Dialog(templateId, parent), m_panel(panel), m_limits(ReadZellLimits()), m_gridId(gridId),
+      m_firstList(firstList) {
+    std::iota(RowOrder.begin(), RowOrder.end(), 0);
+}
+
+int CertificateGrid::Pitch() {
+    return Win7Or8() ? 20 : 17;
+}
+
+const std::wstring& CertificateGrid::Value(int column, int id, int point) const {
+    static const std::wstring empty;
+    return Table ? Table->Value(column, id, point) : empty;
+}
+
+bool CertificateGrid::Present(int column, int id) const {
+    return Table && Table->IsPresent(column, id);
+}
+
+std::wstring CertificateGrid::ShownMeasurement(int column) const {
+    if (column < 0 || column >= int(MeasurementLists.size()) || !MeasurementLists[column]) return L"";
+    const ComboBox& list = *MeasurementLists[column];
+    const int selected = list.GetCurSel();
+    return selected < 0 ? L"" : list.GetLBText(selected);
+}
+
+bool CertificateGrid::OnInitDialog() {
+    Dialog::OnInitDialog();
+    DialogFontScaler().Attach(FindResourceModule(GetTemplateName()), *this, GetTemplateId(), 96.0);
+    m_scrollX = m_scrollY = 0;
+    m_toolTip = std::make_unique<ToolTipCtrl>();
+    m_toolTip->Create(*this);
+    m_panel->ToolTip = std::make_unique<ToolTipCtrl>();
+    m_panel->ToolTip->Create(*m_panel);
+    for (unsigned message : {unsigned(WM_VSCROLL), unsigned(WM_HSCROLL)})
+        HandleMessage(message, [this, message](WPARAM wParam, LPARAM) {
+            if (message == WM_VSCROLL)
+                OnVScroll(LOWORD(wParam), short(HIWORD(wParam)));
+            else
+                OnHScroll(LOWORD(wParam), short(HIWORD(wParam)));
+            return LRESULT(0);
+        });
+    HandleNotify(m_gridId, LVN_BEGINDRAG, [this](const Notify& n) { OnBeginDrag(n.item); });
+    m_vertical = Item<ScrollBar>(kVerticalBar);
+    m_horizontal = Item<ScrollBar>(kHorizontalBar);
+    SetUpContent();
+    m_toolTip->Activate(true);
+    m_panel->ToolTip->Activate(true);
+    return true;
+}
+
+bool CertificateGrid::OnEraseBkgnd(DC& dc) {
+    dc.DrawBitmap(kBackground, 0, 0);
+    return true;
+}
+
+bool CertificateGrid::PreTranslateMessage(Message& msg) {
+    if (msg.message == WM_MOUSEMOVE) m_toolTip->RelayEvent(msg);
+    // Enter and Escape never close the grid.
+    if (msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) return true;
+    return Dialog::PreTranslateMessage(msg);
+}
+
+void CertificateGrid::StyleList(ListCtrl& list) {
+    list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+    list.SetCtlColors(kNoColour, kPassBackground);
+    list.SetFont(Font{L"Courier New", 10});
+}
+
+void CertificateGrid::CreateGridList(const Rect& rect, bool visible) {
+    GridList.Create(Kind::ListView, L"",
+                    WS_CHILD | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_NOSCROLL | (visible ? std::uint32_t(WS_VISIBLE) : 0u),
+                    rect, *this, m_gridId);
+    StyleList(GridList);
+    if (!visible) GridList.ShowWindow(SW_SHOW);
+}
+
+void CertificateGrid::CreateRowList(const Rect& rect) {
+    m_panel->RowList.Create(Kind::ListView, L"",
+                            WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_NOSCROLL, rect,
+                            *m_panel, CertificatePanel::kRowList);
+    StyleList(m_panel->RowList);
+}
+
+ComboBox& CertificateGrid::CreateMeasurementList(int column, const Rect& rect) {
+    auto list = std::make_unique<ComboBox>();
+    list->Create(Kind::ComboBox, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, rect, *this,
+                 m_firstList + column);
+    const std::wstring& standard = Table ? Table->ChannelStandards[column] : L"";
+    for (int id = 0; id < CertificateTable::kMeasurements; ++id)
+        if (Present(column, id)) list->AddString(ShownMeasurementName(id, standard));
+    list->SetCurSel(0);
+    HandleCommand(m_firstList + column, [this, column] { OnMeasurementChanged(column); }, CBN_SELCHANGE);
+    m_toolTip->AddTool(*list, LanguageText(398));
+    if (int(MeasurementLists.size()) <= column) MeasurementLists.resize(size_t(column) + 1);
+    MeasurementLists[column] = std::move(list);
+    return *MeasurementLists[column];
+}
+
+void CertificateGrid::BuildRows(bool panelColumn) {
+    ListCtrl& names = m_panel->RowList;
+    GridList.DeleteAllItems();
+    if (panelColumn) names.InsertColumn(0, FlatTypeNames()[1], LVCFMT_LEFT, kColumnWidth);
+    for (int c = 0; c < ColumnCount; ++c)
+        GridList.InsertColumn(c, Table->ChannelNames[c], LVCFMT_LEFT, kColumnWidth);
+    for (int r = 0; r < RowCount; ++r) {
+        GridList.InsertItem(r, L"");
+        names.InsertItem(r, Table ? Table->TestPointNames[RowOrder[r]] : L"");
+    }
+    for (int c = 0; c < ColumnCount; ++c)
+        FillColumn(c, MeasurementIdFromName(ShownMeasurement(c)));
+}
+
+void CertificateGrid::FitContent(int width, int height) {
+    MoveWindow(0, 0, width, height);
+    m_contentRect = GetWindowRect();
+    ScreenToClient(m_contentRect);
+}
+
+void CertificateGrid::FillColumn(int column, int id) {
+    if (id < 0 || id >= CertificateTable::kMeasurements || !GridList) return;
+    for (int r = 0; r < RowCount; ++r) {
+        const std::wstring& value = Value(column, id, RowOrder[r]);
+        const std::wstring& text = value.empty() ? std::wstring(L"!!") : value;
+        GridList.SetItemText(r, column, text);
+        const bool fails = CellFails(column, text);
+        GridList.SetCellColors(r, column, fails ? kFailText : kPassText, fails ? kFailBackground : kPassBackground);
+    }
+}
+
+void CertificateGrid::OnMeasurementChanged(int column) {
+    const std::wstring name = ShownMeasurement(column);
+    const int id = MeasurementIdFromName(name);
+    if (id < 0) return;
+    if (!m_panel->BlockChecked()) {
+        FillColumn(column, id);
+        return;
+    }
+    for (int i = 0; i < ColumnCount; ++i) {
+        if (!Present(i, id)) continue;
+        SelectMeasurementByName(i, name, id);
+        FillColumn(i, id);
+    }
+}
+
+void CertificateGrid::SelectMeasurementByName(int column, const std::wstring& name, int id) {
+    if (column < 0 || column >= int(MeasurementLists.size()) || !MeasurementLists[column]) return;
+    ComboBox& list = *MeasurementLists[column];
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const std::wstring entry = list.GetLBText(i);
+        const bool margin = id == CDataLoggerParser::LM && (entry == L"LINK MARGIN" || entry == L"NOISE MARGIN");
+        if (entry == name || margin) {
+            list.SetCurSel(i);
+            return;
+        }
+    }
+}
+
+// ---- Scrolling -------------------------------------------------------------------------------------------
+
+void CertificateGrid::PlaceOver(const Rect& area) {
+    MoveWindow(area);
+    m_clientWidth = GetClientRect().Width();
+    m_clientHeight = GetClientRect().Height();
+    m_vertical.MoveWindow(m_clientWidth - kBarSize, 0, kBarSize, m_clientHeight - kBarSize);
+    m_horizontal.MoveWindow(0, m_clientHeight - kBarSize, m_clientWidth - kBarSize, kBarSize);
+    m_vertical.SetScrollRange(0, m_contentRect.Height());
+    m_horizontal.SetScrollRange(0, m_contentRect.Width());
+    m_vertical.SetScrollPos(0);
+    m_horizontal.SetScrollPos(0);
+}
+
+void CertificateGrid::OnVScroll(int code, int position) {
+    CertificateGrid* partner = ScrollPartner();
+    if (!Win7Or8() && partner && partner->IsValid() && partner->ScrollForwarding) {
+        ScrollForwarding = false;
+        partner->OnVScroll(code, position);
+        ScrollForwarding = true;
+    }
+    Scroll(true, code, position);
+}
+
+void CertificateGrid::OnHScroll(int code, int position) {
+    Scroll(false, code, position);
+}
+
+void CertificateGrid::Scroll(bool vertical, int code, int position) {
+    int& offset = vertical ? m_scrollY : m_scrollX;
+    const int range = vertical ? m_contentRect.Height() - m_clientHeight : m_contentRect.Width() - m_clientWidth;
+    const int move = ScrolledPosition(code, offset, position, range) - offset;
+    offset += move;
+    (vertical ? m_vertical : m_horizontal).SetScrollPos(offset);
+    ScrollChildren(*this, vertical ? 0 : move, vertical ? move : 0, {m_vertical, m_horizontal});
+    if (vertical) ScrollChildren(*m_panel, 0, move);
+    Invalidate();
+}
+
+// ---- Row drag --------------------------------------------------------------------------------------------
+
+void CertificateGrid::OnBeginDrag(int item) {
+    if (item < 0 || item >= RowCount) return;
+    m_dragItem = item;
+    m_dragging = true;
+    m_dropItem = -1;
+}
+
+int CertificateGrid::DropRowAt(Point point) const {
+    if (!GridList) return -1;
+    Point screen = point;
+    ClientToScreen(screen);
+    GridList.ScreenToClient(screen);
+    const Rect list = GridList.GetClientRect();
+    if (screen.x < list.left || screen.x >= list.right || screen.y < list.top || screen.y >= list.bottom) return -1;
+    return GridList.HitTest(screen);
+}
+
+void CertificateGrid::OnMouseMove(Point point) {
+    if (!m_dragging) return;
+    if (m_dropItem >= 0) GridList.SetItemState(m_dropItem, 0, LVIS_DROPHILITED);
+    m_dropItem = DropRowAt(point);
+    if (m_dropItem >= 0) GridList.SetItemState(m_dropItem, LVIS_DROPHILITED, LVIS_DROPHILITED);
+}
+
+void CertificateGrid::OnLButtonUp(Point point) {
+    if (!m_dragging) return;
+    m_dragging = false;
+    OnMouseMove(point);
+    m_dragging = false;
+    MoveDraggedRow();
+}
+
+void CertificateGrid::MoveDraggedRow() {
+    if (m_dropItem >= 0) GridList.SetItemState(m_dropItem, 0, LVIS_DROPHILITED);
+    const int from = m_dragItem, to = m_dropItem;
+    m_dropItem = -1;
+    if (to < 0 || from < 0 || from == to || GridList.GetSelectedCount() != 1) return;
+    const int point = RowOrder[size_t(from)];
+    if (from < to)
+        std::rotate(RowOrder.begin() + from, RowOrder.begin() + from + 1, RowOrder.begin() + to + 1);
+    else
+        std::rotate(RowOrder.begin() + to, RowOrder.begin() + from, RowOrder.begin() + from + 1);
+    ListCtrl& names = m_panel->RowList;
+    names.DeleteItem(from);
+    names.InsertItem(to, Table ? Table->TestPointNames[point] : L"");
+    // The rows between the two places show the test points that moved up or down by one.
+    const int first = std::min(from, to), last = std::max(from, to);
+    for (int c = 0; c < ColumnCount; ++c) {
+        const int id = MeasurementIdFromName(ShownMeasurement(c));
+        if (id < 0) continue;
+        for (int r = first; r <= last; ++r) {
+            const std::wstring& value = Value(c, id, RowOrder[r]);
+            const std::wstring& text = value.empty() ? std::wstring(L"!!") : value;
+            GridList.SetItemText(r, c, text);
+            const bool fails = CellFails(c, text);
+            GridList.SetCellColors(r, c, fails ? kFailText : kPassText, fails ? kFailBackground : kPassBackground);
+        }
+    }
+    GridList.SetItemState(from, 0, LVIS_SELECTED);
+    GridList.SetItemState(to, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+// ---- The terrestrial grid --------------------------------------------------------------------------------
+
+const std::array<std::wstring, 14> CAX4ZellTerDlg::ServiceNames = {
+    L"", L"A1", L"A2", L"A3", L"A4", L"A5", L"FM", L"DAB", L"Mux 1", L"Mux 2", L"Mux A", L"Mux B", L"Mux C", L"Mux D"};
+
+CAX4ZellTerDlg::CAX4ZellTerDlg(Window* parent, CAX4FlatType* flatPanel)
+    : CertificateGrid(kTemplate, parent, flatPanel, kGrid, kFirstMeasurementList), m_flatPanel(flatPanel) {}
+
+CertificateGrid* CAX4ZellTerDlg::ScrollPartner() const {
+    return m_satellite;
+}
+
+std::wstring CAX4ZellTerDlg::ChosenService(int column) const {
+    if (column < 0 || column >= int(ServiceLists.size()) || !ServiceLists[column]) return L"";
+    const int selected = ServiceLists[column]->GetCurSel();
+    return selected < 0 ? L"" : ServiceLists[column]->GetLBText(selected);
+}
+
+bool CAX4ZellTerDlg::CellFails(int column, const std::wstring& text) const {
+    return TerrestrialCellFails(m_limits, text, Table ? Table->ChannelStandards[column] : L"", ShownMeasurement(column),
+                                ChosenService(column));
+}
+
+void CAX4ZellTerDlg::CreateFlatTypeLists(int rows) {
+    const int first = Win7Or8() ? 80 : 75, height = Pitch();
+    const auto names = FlatTypeNames();
+    for (int r = 0; r < rows; ++r) {
+        auto list = std::make_unique<ComboBox>();
+        list->Create(Kind::ComboBox, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST,
+                     Rect{0, first + height * r, 85, first + height * (r + 1)}, *m_flatPanel,
+                     CAX4FlatType::kFirstFlatList + r);
+        list->SetFont(Font{L"MS Sans Serif", -10});
+        for (const std::wstring& name : names)
+            list->AddString(name);
+        m_flatPanel->ToolTip->AddTool(*list, LanguageText(396));
+        m_flatPanel->FlatTypeLists.push_back(std::move(list));
+    }
+}
+
+void CAX4ZellTerDlg::SetUpContent() {
+    const int top = Win7Or8() ? 55 : 57, pitch = Pitch(), n = Rows();
+    if (HasData && ColumnCount > 0) {
+        CreateGridList(Rect{0, top, ColumnCount * kColumnWidth, top + (n + 2) * pitch}, false);
+        CreateRowList(Rect{85, top, 165, 57 + (n + 2) * pitch});
+        for (int c = 0; c < ColumnCount; ++c) {
+            CreateMeasurementList(c, Rect{80 * c, top - 50, 80 * c + 80, top - 25});
+            auto service = std::make_unique<ComboBox>();
+            service->Create(Kind::ComboBox, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST,
+                            Rect{80 * c, top - 25, 80 * c + 80, top - 5}, *this, kFirstServiceList + c);
+            for (const std::wstring& name : ServiceNames)
+                service->AddString(name);
+            service->SetCurSel(0);
+            HandleCommand(kFirstServiceList + c, [this, c] { OnServiceChanged(c); }, CBN_SELCHANGE);
+            m_toolTip->AddTool(*service, LanguageText(404));
+            ServiceLists.push_back(std::move(service));
+        }
+        CreateFlatTypeLists(RowCount);
+        BuildRows(true);
+        FitContent(ColumnCount * kColumnWidth + 10, top + (n + 2) * pitch + 10);
+        m_flatPanel->ToolTip->AddTool(m_flatPanel->BlockCheck(), LanguageText(399));
+        m_toolTip->AddTool(GridList, LanguageText(403));
+        m_flatPanel->ToolTip->AddTool(m_flatPanel->RowList, LanguageText(403));
+    } else {
+        for (int id : {int(CAX4FlatType::kBlock), int(CAX4FlatType::kBlockLabel), int(CAX4FlatType::kServiceLabel)})
+            m_flatPanel->GetDlgItem(id).ShowWindow(SW_HIDE);
+        CreateFlatTypeLists(RowCount);
+        FitContent(135, (Win7Or8() ? 100 + 20 * RowCount : 92 + 17 * RowCount) + 10);
+    }
+    Label type = Item<Label>(kTypeLabel);
+    type.SetBkColor(RGB(204, 204, 204));
+    type.SetTransparent(true);
+    type.SetWindowText(LanguageText(214));
+    Label block = Item<Label>(kBlockLabel);
+    block.SetTransparent(true);
+    block.SetWindowText(LanguageText(249));
+}
+
+void CAX4ZellTerDlg::OnServiceChanged(int column) {
+    for (int c = 0; c < ColumnCount; ++c) {
+        if (ServiceLists[c]->GetCurSel() <= 0) continue;
+        const std::wstring service = ChosenService(c);
+        for (int other = 0; other < ColumnCount; ++other) {
+            if (other == c || ChosenService(other) != service) continue;
+            MessageBox(this, LanguageText(288), LanguageText(99), MB_OK | MB_ICONERROR);
+            ServiceLists[column]->SetCurSel(0);
+            FillColumn(column, MeasurementIdFromName(ShownMeasurement(column)));
+            return;
+        }
+    }
+    FillColumn(column, MeasurementIdFromName(ShownMeasurement(column)));
+}
+
+// ---- The satellite grid ----------------------------------------------------------------------------------
+
+CAX4ZellSatDlg::CAX4ZellSatDlg(Window* parent, CAX4ZellTerDlg* terrestrialGrid, SatTypeNames* typePanel)
+    : CertificateGrid(kTemplate, parent, typePanel, kGrid, kFirstMeasurementList), TerGrid(terrestrialGrid) {}
+
+bool CAX4ZellSatDlg::CellFails(int column, const std::wstring& text) const {
+    return SatelliteCellFails(m_limits, text, ShownMeasurement(column));
+}
+
+void CAX4ZellSatDlg::SetUpContent() {
+    const int top = 55, pitch = Pitch(), n = Rows();
+    const int bottom = top + (n + 2) * pitch;
+    CreateGridList(Rect{0, top, ColumnCount * kColumnWidth, bottom}, true);
+    CreateRowList(Rect{0, top, 80, bottom});
+    for (int c = 0; c < ColumnCount; ++c)
+        CreateMeasurementList(c, Rect{80 * c, 5, 80 * c + 80, 30});
+    BuildRows(ColumnCount > 0);
+    Label block = Item<Label>(kBlockLabel);
+    block.SetBkColor(RGB(204, 204, 204));
+    block.SetTransparent(true);
+    block.SetWindowText(LanguageText(249));
+    FitContent(ColumnCount * kColumnWidth + 10, bottom + 10);
+    m_panel->ToolTip->AddTool(m_panel->BlockCheck(), LanguageText(399));
+    m_toolTip->AddTool(GridList, LanguageText(403));
+    m_panel->ToolTip->AddTool(m_panel->RowList, LanguageText(403));
+}
+
+} // namespace ax

@@ -1,0 +1,149 @@
+#pragma once
+// The certificate's two measurement grids: one column per channel, one row per test point, a measurement list
+// above each column (and, terrestrial only, a service list), cells coloured against the limits, rows that can
+// be dragged to another place, and scrolling that moves the panel beside the grid with it. The grid shows the
+// values of the writer's table of its side; it keeps no copy of them.
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reports/certificate/AX4FlatType.h"
+#include "reports/certificate/CertificateRules.h"
+#include "reports/certificate/CertificateTable.h"
+#include "ui/Controls.h"
+#include "ui/Dialog.h"
+
+namespace ax {
+
+class CertificateGrid : public ui::Dialog {
+public:
+    static constexpr int kColumnWidth = 80, kMinRows = 8, kVerticalBar = 33290, kHorizontalBar = 33291;
+    static constexpr ui::Colour kPassBackground = ui::RGB(0, 255, 100), kFailBackground = ui::RGB(0, 255, 255),
+                               kFailText = ui::RGB(255, 0, 0), kPassText = ui::RGB(0, 0, 0);
+
+    CertificateGrid(int templateId, ui::Window* parent, CertificatePanel* panel, int gridId, int firstList);
+
+    // Filled by the certificate dialog before the window is made.
+    const CertificateTable* Table = nullptr;
+    int RowCount = 0, ColumnCount = 0;
+    std::array<int, CertificateTable::kPoints> RowOrder; // the test point shown in each row
+    bool ScrollForwarding = true;
+
+    ui::ListCtrl GridList;
+    std::vector<std::unique_ptr<ui::ComboBox>> MeasurementLists;
+
+    // The measurement name shown above a column; empty when it has none.
+    std::wstring ShownMeasurement(int column) const;
+    const std::wstring& Value(int column, int id, int point) const;
+    bool Present(int column, int id) const;
+    // Writes a column's cells for a measurement id ("!!" where there is no value) with their colours; an id
+    // outside 0..16 leaves the column as it is.
+    void FillColumn(int column, int id);
+    void OnMeasurementChanged(int column);
+    // Selects the first entry of a column's measurement list named `name` (the margin under either of its
+    // names); the selection stays when there is none.
+    void SelectMeasurementByName(int column, const std::wstring& name, int id);
+    virtual bool CellFails(int column, const std::wstring& text) const = 0;
+
+    // Places the window over `area` (the parent's client coordinates) and sizes its scroll bars to it.
+    void PlaceOver(const ui::Rect& area);
+    void OnVScroll(int code, int position);
+    void OnHScroll(int code, int position);
+    ui::Point ScrollOffset() const { return {m_scrollX, m_scrollY}; }
+    const ui::Rect& ContentRect() const { return m_contentRect; }
+
+    // Row drag: the row under the list's begin-drag notice, then mouse moves and the release (grid client
+    // coordinates).
+    void OnBeginDrag(int item);
+    void OnMouseMove(ui::Point point) override;
+    void OnLButtonUp(ui::Point point) override;
+    bool Dragging() const { return m_dragging; }
+
+    static int Pitch();
+
+protected:
+    bool OnInitDialog() override;
+    bool OnEraseBkgnd(ui::DC& dc) override;
+    bool PreTranslateMessage(ui::Message& msg) override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    void OnClose() override {}
+
+    // The grid's content, made during initialisation.
+    virtual void SetUpContent() = 0;
+    // The grid to which vertical scrolling is passed on, when it has a window and takes it.
+    virtual CertificateGrid* ScrollPartner() const = 0;
+    // A list look: grid lines, full-row selection, green cells, Courier New 10.
+    static void StyleList(ui::ListCtrl& list);
+    void CreateGridList(const ui::Rect& rect, bool visible);
+    void CreateRowList(const ui::Rect& rect);
+    ui::ComboBox& CreateMeasurementList(int column, const ui::Rect& rect);
+    // Column headings and rows of both lists, each column filled with its shown measurement.
+    void BuildRows(bool panelColumn);
+    // Moves the window to (0, 0) at the size of its content and keeps that size for the scroll ranges.
+    void FitContent(int width, int height);
+    int Rows() const { return std::max(RowCount, int(kMinRows)); }
+
+    CertificatePanel* m_panel;
+    ZellLimits m_limits;
+    std::unique_ptr<ui::ToolTipCtrl> m_toolTip;
+
+private:
+    void Scroll(bool vertical, int code, int position);
+    void MoveDraggedRow();
+    int DropRowAt(ui::Point point) const;
+
+    int m_gridId, m_firstList;
+    ui::ScrollBar m_vertical, m_horizontal;
+    ui::Rect m_contentRect;
+    int m_scrollX = 0, m_scrollY = 0;
+    int m_clientWidth = 0, m_clientHeight = 0;
+    bool m_dragging = false;
+    int m_dragItem = -1, m_dropItem = -1;
+};
+
+class CAX4ZellSatDlg;
+
+class CAX4ZellTerDlg : public CertificateGrid {
+public:
+    static constexpr int kTemplate = 290, kGrid = 2126, kFirstMeasurementList = 1358, kFirstServiceList = 1613,
+                         kTypeLabel = 3444, kBlockLabel = 3445;
+    static const std::array<std::wstring, 14> ServiceNames;
+
+    CAX4ZellTerDlg(ui::Window* parent, CAX4FlatType* flatPanel);
+
+    bool HasData = false;
+    std::vector<std::unique_ptr<ui::ComboBox>> ServiceLists;
+
+    // The satellite grid that vertical scrolling is passed on to (or none).
+    void LinkSatelliteGrid(CAX4ZellSatDlg* grid) { m_satellite = grid; }
+    std::wstring ChosenService(int column) const;
+    void OnServiceChanged(int column);
+    bool CellFails(int column, const std::wstring& text) const override;
+
+protected:
+    void SetUpContent() override;
+    CertificateGrid* ScrollPartner() const override;
+
+private:
+    void CreateFlatTypeLists(int rows);
+    CAX4FlatType* m_flatPanel;
+    CAX4ZellSatDlg* m_satellite = nullptr;
+};
+
+class CAX4ZellSatDlg : public CertificateGrid {
+public:
+    static constexpr int kTemplate = 291, kGrid = 2127, kFirstMeasurementList = 1868, kBlockLabel = 3446;
+
+    CAX4ZellSatDlg(ui::Window* parent, CAX4ZellTerDlg* terrestrialGrid, SatTypeNames* typePanel);
+
+    CAX4ZellTerDlg* TerGrid; // the current terrestrial grid, or none
+    bool CellFails(int column, const std::wstring& text) const override;
+
+protected:
+    void SetUpContent() override;
+    CertificateGrid* ScrollPartner() const override { return TerGrid; }
+};
+
+} // namespace ax
