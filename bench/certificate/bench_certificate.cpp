@@ -36,8 +36,8 @@ void WriteLogger() {
     dltest::DlFile file = dltest::LargestFile(15);
     file.kind = 7;
     std::ofstream(Folder() + "/big.dl", std::ios::binary) << file.Bytes();
-    std::filesystem::copy_file(std::filesystem::path(ARDELUX_BIN) / "ConfigFiles" / "Zell_Config.xml",
-                               Folder() + "/data/ConfigFiles/Zell_Config.xml");
+    for (const char* file : {"ConfigFiles/Zell_Config.xml", "Client.xml"})
+        std::filesystem::copy_file(std::filesystem::path(ARDELUX_BIN) / file, Folder() + "/data/" + file);
 }
 
 // The program's settings with the English texts and the bench's data folder.

@@ -52,6 +52,11 @@ const std::wstring& CDataLoggerParser::ValueText(int channel, int id, int point)
     return pool_.Text(values_.Get((size_t(channel) * kMeasurements + id) * kMaxTestPoints + point));
 }
 
+uint32_t CDataLoggerParser::ValueTextId(int channel, int id, int point) const {
+    if (id < 0 || id >= kMeasurements || !InTable(point, channel)) return 0;
+    return values_.Get((size_t(channel) * kMeasurements + id) * kMaxTestPoints + point);
+}
+
 void CDataLoggerParser::SetValueText(int channel, int id, int point, std::wstring_view text) {
     if (id < 0 || id >= kMeasurements || !InTable(point, channel)) return;
     values_.Set((size_t(channel) * kMeasurements + id) * kMaxTestPoints + point, pool_.Intern(text));

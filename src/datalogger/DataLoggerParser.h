@@ -117,6 +117,10 @@ public:
     // The display text of a value without its unit, by channel, measurement id and test point.
     const std::wstring& ValueText(int channel, int id, int point) const;
     void SetValueText(int channel, int id, int point, std::wstring_view text);
+    // The same cell as an id of the store's pool of distinct texts (0 the empty text), for copies that
+    // translate each distinct text once instead of each cell.
+    uint32_t ValueTextId(int channel, int id, int point) const;
+    const std::wstring& PooledText(uint32_t textId) const { return pool_.Text(textId); }
     // 0 unlocked, 1 locked, 2 anything else.
     uint8_t Status(int point, int channel) const;
     void SetStatus(int point, int channel, uint8_t status);

@@ -143,7 +143,10 @@ void CertificateGrid::BuildRows(bool panelColumn) {
         FillColumn(c, MeasurementIdFromName(ShownMeasurement(c)));
 }
 
+// A window the size of its content needs no scroll bars until it is placed.
 void CertificateGrid::FitContent(int width, int height) {
+    m_vertical.ShowWindow(SW_HIDE);
+    m_horizontal.ShowWindow(SW_HIDE);
     MoveWindow(0, 0, width, height);
     m_contentRect = GetWindowRect();
     ScreenToClient(m_contentRect);
@@ -151,11 +154,17 @@ void CertificateGrid::FitContent(int width, int height) {
 
 void CertificateGrid::FillColumn(int column, int id) {
     if (id < 0 || id >= CertificateTable::kMeasurements || !GridList) return;
-    for (int r = 0; r < RowCount; ++r) {
-        const std::wstring& value = Value(column, id, RowOrder[r]);
-        const std::wstring& text = value.empty() ? std::wstring(L"!!") : value;
+    WriteCells(column, id, 0, RowCount - 1);
+}
+
+void CertificateGrid::WriteCells(int column, int id, int first, int last) {
+    static const std::wstring kNoValue = L"!!";
+    const ColumnLook look{ShownMeasurement(column), ServiceOf(column)};
+    for (int r = first; r <= last; ++r) {
+        const std::wstring& value = Value(column, id, RowOrder[size_t(r)]);
+        const std::wstring& text = value.empty() ? kNoValue : value;
         GridList.SetItemText(r, column, text);
-        const bool fails = CellFails(column, text);
+        const bool fails = CellFails(column, look, text);
         GridList.SetCellColors(r, column, fails ? kFailText : kPassText, fails ? kFailBackground : kPassBackground);
     }
 }
@@ -200,6 +209,8 @@ void CertificateGrid::PlaceOver(const Rect& area) {
     m_horizontal.SetScrollRange(0, m_contentRect.Width());
     m_vertical.SetScrollPos(0);
     m_horizontal.SetScrollPos(0);
+    m_vertical.ShowWindow(SW_SHOW);
+    m_horizontal.ShowWindow(SW_SHOW);
 }
 
 void CertificateGrid::OnVScroll(int code, int position) {
@@ -276,17 +287,8 @@ void CertificateGrid::MoveDraggedRow() {
     names.InsertItem(to, Table ? Table->TestPointNames[point] : L"");
     // The rows between the two places show the test points that moved up or down by one.
     const int first = std::min(from, to), last = std::max(from, to);
-    for (int c = 0; c < ColumnCount; ++c) {
-        const int id = MeasurementIdFromName(ShownMeasurement(c));
-        if (id < 0) continue;
-        for (int r = first; r <= last; ++r) {
-            const std::wstring& value = Value(c, id, RowOrder[r]);
-            const std::wstring& text = value.empty() ? std::wstring(L"!!") : value;
-            GridList.SetItemText(r, c, text);
-            const bool fails = CellFails(c, text);
-            GridList.SetCellColors(r, c, fails ? kFailText : kPassText, fails ? kFailBackground : kPassBackground);
-        }
-    }
+    for (int c = 0; c < ColumnCount; ++c)
+        if (const int id = MeasurementIdFromName(ShownMeasurement(c)); id >= 0) WriteCells(c, id, first, last);
     GridList.SetItemState(from, 0, LVIS_SELECTED);
     GridList.SetItemState(to, LVIS_SELECTED, LVIS_SELECTED);
 }
@@ -309,9 +311,9 @@ std::wstring CAX4ZellTerDlg::ChosenService(int column) const {
     return selected < 0 ? L"" : ServiceLists[column]->GetLBText(selected);
 }
 
-bool CAX4ZellTerDlg::CellFails(int column, const std::wstring& text) const {
-    return TerrestrialCellFails(m_limits, text, Table ? Table->ChannelStandards[column] : L"", ShownMeasurement(column),
-                                ChosenService(column));
+bool CAX4ZellTerDlg::CellFails(int column, const ColumnLook& look, const std::wstring& text) const {
+    return TerrestrialCellFails(m_limits, text, Table ? Table->ChannelStandards[column] : L"", look.measurement,
+                                look.service);
 }
 
 void CAX4ZellTerDlg::CreateFlatTypeLists(int rows) {
@@ -388,8 +390,8 @@ void CAX4ZellTerDlg::OnServiceChanged(int column) {
 CAX4ZellSatDlg::CAX4ZellSatDlg(Window* parent, CAX4ZellTerDlg* terrestrialGrid, SatTypeNames* typePanel)
     : CertificateGrid(kTemplate, parent, typePanel, kGrid, kFirstMeasurementList), TerGrid(terrestrialGrid) {}
 
-bool CAX4ZellSatDlg::CellFails(int column, const std::wstring& text) const {
-    return SatelliteCellFails(m_limits, text, ShownMeasurement(column));
+bool CAX4ZellSatDlg::CellFails(int, const ColumnLook& look, const std::wstring& text) const {
+    return SatelliteCellFails(m_limits, text, look.measurement);
 }
 
 void CAX4ZellSatDlg::SetUpContent() {

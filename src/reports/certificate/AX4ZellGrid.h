@@ -44,7 +44,11 @@ public:
     // Selects the first entry of a column's measurement list named `name` (the margin under either of its
     // names); the selection stays when there is none.
     void SelectMeasurementByName(int column, const std::wstring& name, int id);
-    virtual bool CellFails(int column, const std::wstring& text) const = 0;
+    // What a column's cells are judged by: its shown measurement and, terrestrial only, its service.
+    struct ColumnLook {
+        std::wstring measurement, service;
+    };
+    virtual bool CellFails(int column, const ColumnLook& look, const std::wstring& text) const = 0;
 
     // Places the window over `area` (the parent's client coordinates) and sizes its scroll bars to it.
     void PlaceOver(const ui::Rect& area);
@@ -74,6 +78,7 @@ protected:
     virtual void SetUpContent() = 0;
     // The grid to which vertical scrolling is passed on, when it has a window and takes it.
     virtual CertificateGrid* ScrollPartner() const = 0;
+    virtual std::wstring ServiceOf(int) const { return L""; }
     // A list look: grid lines, full-row selection, green cells, Courier New 10.
     static void StyleList(ui::ListCtrl& list);
     void CreateGridList(const ui::Rect& rect, bool visible);
@@ -92,6 +97,8 @@ protected:
 private:
     void Scroll(bool vertical, int code, int position);
     void MoveDraggedRow();
+    // Writes rows first..last of a column for a measurement id, with their colours.
+    void WriteCells(int column, int id, int first, int last);
     int DropRowAt(ui::Point point) const;
 
     int m_gridId, m_firstList;
@@ -120,11 +127,12 @@ public:
     void LinkSatelliteGrid(CAX4ZellSatDlg* grid) { m_satellite = grid; }
     std::wstring ChosenService(int column) const;
     void OnServiceChanged(int column);
-    bool CellFails(int column, const std::wstring& text) const override;
+    bool CellFails(int column, const ColumnLook& look, const std::wstring& text) const override;
 
 protected:
     void SetUpContent() override;
     CertificateGrid* ScrollPartner() const override;
+    std::wstring ServiceOf(int column) const override { return ChosenService(column); }
 
 private:
     void CreateFlatTypeLists(int rows);
@@ -139,7 +147,7 @@ public:
     CAX4ZellSatDlg(ui::Window* parent, CAX4ZellTerDlg* terrestrialGrid, SatTypeNames* typePanel);
 
     CAX4ZellTerDlg* TerGrid; // the current terrestrial grid, or none
-    bool CellFails(int column, const std::wstring& text) const override;
+    bool CellFails(int column, const ColumnLook& look, const std::wstring& text) const override;
 
 protected:
     void SetUpContent() override;

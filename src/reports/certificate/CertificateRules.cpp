@@ -90,8 +90,9 @@ std::optional<double> GridNumber(std::wstring_view text) {
         if (c != L'<' && c != L'>') plain += c;
     const double value = LeadingNumber(plain);
     char rendered[400];
-    std::snprintf(rendered, sizeof rendered, "%f", value);
-    if (std::string(rendered).find(Narrow(plain)) == std::string::npos) return std::nullopt;
+    const auto end = std::to_chars(rendered, rendered + sizeof rendered, value, std::chars_format::fixed, 6).ptr;
+    if (std::string_view(rendered, size_t(end - rendered)).find(Narrow(plain)) == std::string_view::npos)
+        return std::nullopt;
     return value;
 }
 

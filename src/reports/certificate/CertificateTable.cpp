@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 #include "platform/Text.h"
 
@@ -59,10 +60,16 @@ void CertificateTable::CopyFrom(const CDataLoggerParser& store, bool satellite) 
     }
     for (int p = 0; p < TestPointCount && p < int(store.TestPoints.size()); ++p)
         TestPointNames[p] = store.TestPoints[p].Name;
+    std::vector<uint32_t> ids; // the store's text id -> this pool's, each distinct text interned once
     for (int c = 0; c < ChannelCount; ++c)
         for (int id = 0; id < kMeasurements; ++id)
-            for (int p = 0; p < TestPointCount; ++p)
-                if (const std::wstring& text = store.ValueText(c, id, p); !text.empty()) SetValue(c, id, p, text);
+            for (int p = 0; p < TestPointCount; ++p) {
+                const uint32_t from = store.ValueTextId(c, id, p);
+                if (from == 0) continue;
+                if (from >= ids.size()) ids.resize(from + 1, 0);
+                if (ids[from] == 0) ids[from] = pool_.Intern(store.PooledText(from));
+                values_.Set(Cell(c, id, p), ids[from]);
+            }
 }
 
 } // namespace ax
