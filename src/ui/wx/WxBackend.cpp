@@ -71,6 +71,83 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 class WxBackend;
 WxBackend* g_backend = nullptr;
 
+// The window of a generic list control that shows its rows: the control makes it first, before its header.
+wxWindow* ListBody(wxListCtrl* list) {
+    return list->GetChildren().GetFirst()->GetData();
+}
+
+// The toolkit's list colours whole rows. A report list whose cells carry colours of their own (beyond its first
+// column) has its rows painted here, cell by cell, from the node; any other list paints itself.
+void PaintCellColours(wxListCtrl* list, const std::weak_ptr<Node>& weak, wxPaintEvent& event) {
+    struct Cell {
+        wxString text;
+        Colour text_colour, background;
+    };
+    const auto node = weak.lock();
+    const long count = list->GetItemCount();
+    wxRect first;
+    bool cellColours = false;
+    std::uint32_t exStyle = 0;
+    if (node && count > 0 && list->GetItemRect(0, first)) {
+        Lock lock(UiLock());
+        exStyle = node->listExStyle;
+        for (const ListRow& row : node->rows)
+            if (row.bkColours.size() > 1 || row.textColours.size() > 1) {
+                cellColours = true;
+                break;
+            }
+    }
+    if (!cellColours || first.height <= 0) {
+        event.Skip();
+        return;
+    }
+    wxWindow* body = ListBody(list);
+    wxPaintDC dc(body);
+    // The list's item rectangles count from the control's top, above the header; the body starts below it.
+    dc.SetDeviceOrigin(0, -body->GetPosition().y);
+    wxRect box = body->GetUpdateRegion().GetBox();
+    box.y += body->GetPosition().y;
+    const wxColour listBackground = list->GetBackgroundColour(), listText = list->GetForegroundColour();
+    dc.SetBrush(wxBrush(listBackground));
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.DrawRectangle(box);
+    dc.SetFont(list->GetFont());
+    const long top = std::max(0L, long((box.GetTop() - first.y) / first.height));
+    const long bottom = std::min(count - 1, long((box.GetBottom() - first.y) / first.height));
+    const int columns = list->GetColumnCount();
+    for (long r = top; r <= bottom; ++r) {
+        std::vector<Cell> cells(size_t(std::max(columns, 0)));
+        bool selected = false;
+        {
+            Lock lock(UiLock());
+            if (size_t(r) >= node->rows.size()) break;
+            const ListRow& row = node->rows[size_t(r)];
+            selected = (row.state & LVIS_SELECTED) != 0;
+            for (size_t c = 0; c < cells.size(); ++c) {
+                cells[c].text = c < row.cells.size() ? wxString(row.cells[c]) : wxString();
+                cells[c].text_colour = c < row.textColours.size() ? row.textColours[c] : kNoColour;
+                cells[c].background = c < row.bkColours.size() ? row.bkColours[c] : kNoColour;
+            }
+        }
+        for (int c = 0; c < columns; ++c) {
+            wxRect cell;
+            if (!list->GetSubItemRect(r, c, cell)) continue;
+            const Cell& look = cells[size_t(c)];
+            const wxColour background =
+                selected ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)
+                         : look.background != kNoColour ? wx::ToWx(look.background) : listBackground;
+            dc.SetBrush(wxBrush(background));
+            dc.SetPen(exStyle & LVS_EX_GRIDLINES ? wxPen(wxColour(192, 192, 192)) : *wxTRANSPARENT_PEN);
+            dc.DrawRectangle(cell.x, cell.y, cell.width + 1, cell.height + 1);
+            dc.SetTextForeground(selected ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT)
+                                 : look.text_colour != kNoColour ? wx::ToWx(look.text_colour)
+                                                                  : listText);
+            wxDCClipper clip(dc, cell);
+            dc.DrawText(look.text, cell.x + 4, cell.y + (cell.height - dc.GetCharHeight()) / 2);
+        }
+    }
+}
+
 // Controls painted by their dialog rather than shown as native widgets.
 bool IsLight(const Node& n) {
     switch (n.kind) {
@@ -833,6 +910,8 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
         if (style & LVS_SINGLESEL) s |= wxLC_SINGLE_SEL;
         if (style & LVS_NOCOLUMNHEADER) s |= wxLC_NO_HEADER;
         auto* l = new wxListCtrl(canvas, wxID_ANY, at, size, s);
+        if (s & wxLC_REPORT)
+            ListBody(l)->Bind(wxEVT_PAINT, [l, weak](wxPaintEvent& e) { PaintCellColours(l, weak, e); });
         auto selection = guard([l](const NodePtr& n, wxListEvent&) {
             std::vector<int> rows;
             for (long i = l->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i >= 0;

@@ -5,7 +5,9 @@
 #include <fstream>
 
 #include "Gallery.h"
+#include "datalogger/DataLoggerTexts.h"
 #include "datalogger/DlFileBuilder.h"
+#include "foundation/Globals.h"
 #include "platform/Paths.h"
 #include "reports/certificate/AX4ZellDlg.h"
 
@@ -37,6 +39,11 @@ std::wstring CertificateFolder() {
         }
         std::ofstream(folder / (kind == 7 ? "ter.dl" : "sat.dl"), std::ios::binary) << file.Bytes();
     }
+    // The limits the grids colour their cells by, as installed.
+    const auto config = ax::ToPath(ax::DataFolderPath()) / "ConfigFiles";
+    std::filesystem::create_directories(config);
+    std::filesystem::copy_file(ax::ToPath(g_strProgramFolder.Get()) / "ConfigFiles" / "Zell_Config.xml",
+                               config / "Zell_Config.xml", std::filesystem::copy_options::skip_existing);
     return ax::FromPath(folder);
 }
 
