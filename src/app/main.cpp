@@ -2,6 +2,7 @@
 #include "foundation/WinVersion.h"
 #include "loggerpage/DataLoggerDlg.h"
 #include "planeditor/ChannelPlanEditor.h"
+#include "reports/certificate/CertificateLaunch.h"
 #include "reports/generic/GenericReportLaunch.h"
 #include "reports/ict/InstallationReportLaunch.h"
 #include "resource/ResourceWindow.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     RegisterDataLoggerPage();
     ax::RegisterGenericReport();
     ax::RegisterInstallationReport();
+    ax::RegisterCertificateReport();
     CArdelux40App app;
     if (!ax::ui::wx::Start(argc, argv)) {
         std::fprintf(stderr,

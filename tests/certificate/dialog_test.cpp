@@ -5,7 +5,9 @@
 
 #include "certificate/CertificateTestEnv.h"
 #include "foundation/Globals.h"
+#include "datalogger/ReportLaunch.h"
 #include "reports/certificate/AX4ZellDlg.h"
+#include "reports/certificate/CertificateLaunch.h"
 #include "reports/generic/ReportInfoDlg.h"
 #include "ui/Controls.h"
 
@@ -440,6 +442,34 @@ TEST_F(Dialog, XmlFilesListEachSetOfEachBandAndLoadOnlyThatSet) {
     EXPECT_GT(d.TerGrid()->ColumnCount, 0);
     // An XML file read by a store that never read a binary file leaves the details empty.
     EXPECT_EQ(d.GetDlgItemText(D::kTerSerial), L"");
+}
+
+TEST_F(Dialog, ASetNameWithAParenthesisStillNamesItsFile) {
+    std::string xml = ReadFile(FixtureFolder() + L"/two_sets.xml");
+    for (size_t at; (at = xml.find("Roof TER")) != std::string::npos;)
+        xml.replace(at, 8, "Roof (A)");
+    WriteFile(L"paren.xml", xml);
+    D& d = Open(L"paren.xml;");
+    ASSERT_EQ(d.Entries(true).size(), 1u);
+    EXPECT_EQ(List(D::kTerFiles).GetLBText(0), L"Roof (A)(paren.xml)");
+    EXPECT_EQ(d.Entries(true)[0].file, L"paren.xml");
+    EXPECT_GT(d.TerGrid()->ColumnCount, 0);
+}
+
+TEST_F(Dialog, TheDataLoggerPageOpensTheCertificateThroughItsRegistry) {
+    RegisterCertificateReport();
+    const ReportLauncher launch = FindReportLauncher(ReportKind::Certificate);
+    ASSERT_TRUE(launch);
+    std::shared_ptr<void> kept;
+    std::thread page([&] { kept = launch({nullptr, 5, L"ter.dl;sat.dl;", Temp(), Text(252)}); });
+    ASSERT_TRUE(driver_.WaitFor([this] { return driver_.FindDialog(D::kTemplate).IsWindowVisible(); }));
+    Window shown = driver_.FindDialog(D::kTemplate);
+    EXPECT_EQ(shown.Item<ComboBox>(D::kTerFiles).GetLBText(0), L"ter.dl");
+    EXPECT_EQ(shown.Item<ComboBox>(D::kSatFiles).GetLBText(0), L"sat.dl");
+    driver_.Close(shown);
+    page.join();
+    EXPECT_NE(kept, nullptr); // the page keeps the dialog
+    ClearReportLaunchers();
 }
 
 } // namespace
