@@ -28,6 +28,24 @@ std::wstring WithEnding(const std::wstring& chosen, const std::wstring& ending) 
     return path + ending;
 }
 
+// Once a side's table holds the read file's values, the writer's store keeps only what describes the file
+// (kind, counts, serial number, date), so that a full file is not held twice.
+void KeepFileDetailsOnly(CDataLoggerParser& store) {
+    CDataLoggerParser details;
+    details.Kind = store.Kind;
+    details.ChannelCount = store.ChannelCount;
+    details.TestPointCount = store.TestPointCount;
+    details.InfoLength = store.InfoLength;
+    details.Day = store.Day;
+    details.Hour = store.Hour;
+    details.Minute = store.Minute;
+    details.Year = store.Year;
+    details.MonthName = store.MonthName;
+    details.SerialNumber = store.SerialNumber;
+    details.Source = store.Source;
+    store = std::move(details);
+}
+
 } // namespace
 
 CAX4ZellDlg::CAX4ZellDlg(Window* parent) : Dialog(kTemplate, parent), m_skin(*this, app::SkinVariant::CloseOnly) {}
@@ -297,6 +315,7 @@ bool CAX4ZellDlg::LoadFile(bool terrestrial, int index) {
     if (!terrestrial) ShowFileInfo(false);
     CertificateTable& table = terrestrial ? m_writer->TerTable : m_writer->SatTable;
     table.CopyFrom(*m_writer, !terrestrial);
+    KeepFileDetailsOnly(*m_writer);
     CertificateGrid& grid = terrestrial ? static_cast<CertificateGrid&>(*m_terGrid) : *m_satGrid;
     grid.Table = &table;
     grid.RowCount = table.TestPointCount;
