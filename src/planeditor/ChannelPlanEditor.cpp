@@ -5,7 +5,6 @@
 #include "planeditor/EditorLists.h"
 #include "plans/PlanReport.h"
 #include "plans/PlanText.h"
-#include "plans/SchemaReader.h"
 #include "platform/Text.h"
 #include "tools/HostControls.h"
 #include "tools/TabControl.h"
@@ -13,7 +12,6 @@
 #include "ui/DC.h"
 #include "ui/DialogFontScaler.h"
 
-#include <map>
 
 using namespace ax::ui;
 using namespace plan_editor_ids;
@@ -30,11 +28,6 @@ constexpr int kButtonIds[20] = {kLoadPlanSet, kLoadOnePlan, kSavePlanSet,  kSave
                                 kSendPlan,    kSendOnePlan, kPlanDownload, kNewPlan,        kEditPlan,
                                 kDelPlan,     kNewChannel,  kEditChannel,  kDeleteChannel,  kAddValues,
                                 kEditValues,  kDeleteValue, kAddConfig,    kEditConfig,     kDeleteConfigValue};
-
-std::map<int, PlanFileCommand>& FileCommands() {
-    static std::map<int, PlanFileCommand> commands;
-    return commands;
-}
 
 std::wstring Joined(int first, int second) {
     return LanguageText(first) + L" " + LanguageText(second);
@@ -62,10 +55,6 @@ std::wstring EntryOf(const plans::TextList& list, int c) {
 }
 
 } // namespace
-
-void RegisterPlanFileCommand(int buttonId, PlanFileCommand command) {
-    FileCommands()[buttonId] = std::move(command);
-}
 
 void RegisterPlanEditor() {
     RegisterToolsTab(kPlanEditorTab, [] { return std::make_unique<ChannelPlanEditor>(); });
@@ -102,11 +91,13 @@ bool ChannelPlanEditor::OnInitDialog() {
         {kPlanDownload, &ChannelPlanEditor::OnPlanDownload}};
     for (auto [id, command] : commands)
         HandleCommand(id, [this, command] { (this->*command)(); });
-    for (int id : {kLoadOnePlan, kLoadPlanSet, kSaveOnePlan, kSavePlanSet, kReceivePlans, kSendOnePlan, kSendPlan})
-        HandleCommand(id, [this, id] {
-            const auto command = FileCommands().find(id);
-            if (command != FileCommands().end()) command->second(*this);
-        });
+    const std::pair<int, void (plantx::PlanCommands::*)()> transfers[] = {
+        {kLoadOnePlan, &plantx::PlanCommands::OnLoadOnePlan}, {kLoadPlanSet, &plantx::PlanCommands::OnLoadPlanSet},
+        {kSaveOnePlan, &plantx::PlanCommands::OnSaveOnePlan}, {kSavePlanSet, &plantx::PlanCommands::OnSavePlanSet},
+        {kReceivePlans, &plantx::PlanCommands::OnReceivePlans}, {kSendOnePlan, &plantx::PlanCommands::OnSendOnePlan},
+        {kSendPlan, &plantx::PlanCommands::SendAllPlans}};
+    for (auto [id, command] : transfers)
+        HandleCommand(id, [this, command] { (m_transfers.*command)(); });
 
     HandleNotify(kPlanList, NM_CLICK, [this](const Notify&) { OnPlanListClick(); });
     HandleNotify(kChannelList, NM_CLICK, [this](const Notify&) { OnChannelListClick(); });
@@ -659,4 +650,33 @@ void ChannelPlanEditor::ClearConfigurationValue(const std::wstring& text, int n,
         clear(&ChannelPlanRecord::SatBandList, kSatBand);
         clear(&ChannelPlanRecord::PolarizationList, kPolarization);
     }
+}
+
+void ChannelPlanEditor::TransferSide::ClearAllPlans() {
+    m_page.ClearAllPlans();
+    for (ListCtrl* list : {static_cast<ListCtrl*>(&g_PlanListCtrl), static_cast<ListCtrl*>(&m_page.DefaultsList),
+                           static_cast<ListCtrl*>(&m_page.ChannelList), static_cast<ListCtrl*>(&m_page.ConfigList)})
+        list->DeleteAllItems();
+    m_page.ClearExchange();
+    m_page.CurrentPlan = m_page.CurrentChannel = -1;
+}
+
+void ChannelPlanEditor::TransferSide::EnableMenuBar(bool enable) {
+    Window host = m_page.GetParent();
+    if (!host) return;
+    if (enable)
+        ::EnableMenuBar(host);
+    else
+        ::DisableMenuBar(host);
+}
+
+void ChannelPlanEditor::TransferSide::EnableSaveButtons(bool enable) {
+    m_page.GetDlgItem(kSaveOnePlan).EnableWindow(enable);
+    m_page.GetDlgItem(kSavePlanSet).EnableWindow(enable);
+}
+
+void ChannelPlanEditor::TransferSide::ShowEquipmentText(const std::wstring& text) {
+    Window label = m_page.GetParent().GetDlgItem(host_ids::kEquipment);
+    label.SetWindowText(text);
+    label.UpdateWindow();
 }

@@ -3,21 +3,17 @@
 // table and shows it in four lists side by side: the plans, the selected plan's default configuration, its
 // channels and the selected channel's configuration. Its edit commands move values between a plan record and
 // the exchange texts, run a dialog that works on those texts only, and copy a confirmed result back. The file
-// and transfer buttons run the commands that the plan transfer code registers.
+// and transfer buttons run the plan transfer commands, which reach the page through its PlanEditorPage side.
 #include "plans/ChannelPlanTable.h"
 #include "planeditor/PlanExchange.h"
+#include "plantransfer/PlanCommands.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
 #include "ui/FileDropList.h"
 #include "ui/FlatButton.h"
 
-#include <functional>
 #include <memory>
 #include <string>
-
-namespace plans {
-class SchemaReader;
-}
 
 namespace plan_editor_ids {
 inline constexpr int kTemplate = 199;
@@ -31,11 +27,6 @@ inline constexpr int kPlanListLabel = 1179, kChannelsLabel = 1183, kConfigLabel 
 inline constexpr int kPlanList = 1169, kDefaultsList = 1172, kChannelList = 1168, kConfigList = 1130;
 } // namespace plan_editor_ids
 
-class ChannelPlanEditor;
-// A command of the page's file and transfer buttons (load, save, send, receive).
-using PlanFileCommand = std::function<void(ChannelPlanEditor&)>;
-// Gives the button of that id its command; the plan transfer code registers its commands at start-up.
-void RegisterPlanFileCommand(int buttonId, PlanFileCommand command);
 // Puts the editor page on the first tab of the Advanced utilities window.
 void RegisterPlanEditor();
 
@@ -82,15 +73,12 @@ public:
     void OnDeleteConfigValue();
     void OnPlanDownload();
 
-    unsigned char SendInProgress = 0;
     int ChannelToSelect = -1;
     int CurrentChannel = -1;
     int CurrentPlan = -1;
     std::unique_ptr<plans::ChannelPlanTable> PlanTable;
     // The family's "ChannelPlan" resource entry.
     std::wstring RootTag, RootPath, FileExtension, ResourceName;
-    std::wstring CurrentPlanName;
-    std::unique_ptr<plans::SchemaReader> Schema;
 
     ax::ui::CFileDropListCtrl DefaultsList, ChannelList, ConfigList;
 
@@ -127,6 +115,31 @@ private:
     bool AskYesNo(int text);
     void Box(int text, int caption);
 
+    // What the plan transfer commands use of the page.
+    class TransferSide : public plantx::PlanEditorPage {
+    public:
+        explicit TransferSide(ChannelPlanEditor& page) : m_page(page) {}
+        plans::ChannelPlanTable& Table() override { return *m_page.PlanTable; }
+        ax::ui::ListCtrl& PlanList() override { return g_PlanListCtrl; }
+        ax::ui::Window* PageWindow() override { return &m_page; }
+        void AddPlanToList(int slot) override { m_page.AddPlanToList(slot); }
+        void ShowSelectedPlan() override { m_page.ShowSelectedPlan(); }
+        void UpdateButtonStates() override { m_page.UpdateButtonStates(); }
+        void ClearAllPlans() override;
+        void EnableControls(bool enable) override { m_page.EnableControls(enable); }
+        void EnableMenuBar(bool enable) override;
+        void EnableSaveButtons(bool enable) override;
+        void ShowEquipmentText(const std::wstring& text) override;
+        int ShownChannelCount() override { return m_page.ChannelList.GetItemCount(); }
+        std::wstring ShownPlanName() override { return PlanExchange(plan_exchange::kPlanName); }
+        std::wstring ShownPlanBand() override { return PlanExchange(plan_exchange::kBand); }
+
+    private:
+        ChannelPlanEditor& m_page;
+    };
+
     std::unique_ptr<ax::ui::ToolTipCtrl> Tooltip;
     ax::ui::CXPButton m_buttons[20];
+    TransferSide m_transferSide{*this};
+    plantx::PlanCommands m_transfers{m_transferSide};
 };

@@ -290,3 +290,18 @@ TEST_F(EditorTest, TransfersDisableThePageAndEmptyingThePlansLeavesNothingUnsave
     EXPECT_EQ(Plan(0), plans::ChannelPlanRecord{});
     EXPECT_FALSE(g_bPlanModified);
 }
+
+TEST_F(EditorTest, FileButtonsRunThePlanTransferCommandsOnThePage) {
+    // Load one Plan: the plan file's plan is listed and shown.
+    drv().AnswerNextFileDialog(std::vector<std::wstring>{plans::test::FixtureW("ter_golden.CAN")});
+    drv().Click(Item(kLoadOnePlan));
+    ASSERT_EQ(Rows(kPlanList).size(), 1u);
+    EXPECT_EQ(SelectedRows(kPlanList), std::vector<int>{0});
+    EXPECT_EQ(Rows(kChannelList).size(), std::size_t(Plan(0).Channels()));
+    EXPECT_TRUE(Enabled(kSaveOnePlan));
+    // Send one Plan without a detected instrument refuses and changes nothing.
+    home.ClearMessages();
+    drv().Click(Item(kSendOnePlan));
+    EXPECT_EQ(home.Messages().size(), 1u);
+    EXPECT_EQ(Rows(kPlanList).size(), 1u);
+}
