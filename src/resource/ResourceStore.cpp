@@ -38,11 +38,6 @@ std::wstring LastExtension(const std::wstring& name) {
     return dot == std::wstring::npos ? L"" : name.substr(dot);
 }
 
-std::wstring ParentPath(const std::wstring& path) {
-    const size_t slash = path.rfind(L'/');
-    return slash == std::wstring::npos ? L"" : path.substr(0, slash);
-}
-
 bool IsFolder(const std::wstring& path) {
     std::error_code error;
     return fs::is_directory(ToPath(path), error);
@@ -59,6 +54,11 @@ const MorvenResource* FindResource(const std::vector<MorvenResource>& entries, c
 }
 
 } // namespace
+
+std::wstring ParentPath(const std::wstring& path) {
+    const size_t slash = path.rfind(L'/');
+    return slash == std::wstring::npos ? L"" : path.substr(0, slash);
+}
 
 std::vector<MorvenResource> MorvenResources() {
     std::vector<MorvenResource> entries;

@@ -40,6 +40,8 @@ std::wstring MapChannelTag(const std::wstring& mode, const std::wstring& value);
 // skipped.
 std::wstring SplitFileName(const std::wstring& name, const std::wstring& mode);
 bool ContainsNoCase(const std::wstring& text, const std::wstring& part);
+// The path up to its last "/" ("" without one).
+std::wstring ParentPath(const std::wstring& path);
 // The part of a path after the first "Resource" and the separator after it; "" without one.
 std::wstring PcFolderLabel(const std::wstring& path);
 // Families and subfamilies as Equipment.xml names them (exact case).

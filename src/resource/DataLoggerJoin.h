@@ -1,0 +1,63 @@
+#pragma once
+// A Morven unit keeps a data logger file as a main XML file whose TEST element names child files, one file per
+// test point. The PC keeps one file: the main file with the content of its children inside its TEST element.
+// Both the resource window and the data logger page make that file here.
+//
+// Joined file (written over the main file, byte for byte):
+//   every line of the main file before the first line holding "<TEST>", trimmed, each followed by CR LF;
+//   "<TEST>" CR LF; the content of each child in list order, no separator; "</TEST>" CR LF "</DATALOGGER>".
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ax::resource {
+
+// How much of each child file goes into the join.
+enum class ChildContent {
+    Whole,          // as received from the unit (its receive already dropped the unit's 40-byte header)
+    FromSecondTag,  // from its second "<" on, so that its XML declaration stays out
+};
+
+// The child file names a main data logger file lists: for the TEST element of each top-level element, the
+// value of the first attribute of every element inside it, in document order. Elements without one name
+// nothing and are left out. Nothing when the file does not parse as XML (its error box is shown).
+std::optional<std::vector<std::wstring>> DataLoggerChildNames(const std::wstring& mainPath);
+
+// Writes the joined file over `mainPath` from the children `names` in `childFolder`, then deletes the
+// children. False, with the main file and the children untouched, when the main file or a child cannot be
+// read or the joined file cannot be written. `logged` writes the collection's log lines for each step.
+bool JoinDataLoggerFiles(const std::wstring& mainPath, const std::wstring& childFolder,
+                         const std::vector<std::wstring>& names, ChildContent content, bool logged);
+
+// Receives one child file: the receive command, the local file to write, its number (from 1) and the number
+// of children. Answers the receive's result word ("Success" when the file arrived).
+using ChildReceiver = std::function<std::wstring(const std::wstring& command, const std::wstring& target,
+                                                 int number, int count)>;
+
+struct ChildCollection {
+    // The resource window joins a main file whose TEST names no child; the data logger page keeps it as
+    // received.
+    bool joinWithoutChildren = true;
+    // A line logged between the last child's receive and the join (the page's own), or nothing.
+    const wchar_t* beforeJoinLog = nullptr;
+};
+
+// After a main data logger file `mainPath` (named `itemName` on the unit, with its 4-character extension) has
+// arrived: receives every child it lists from the unit's active installation, where the kind's RootPath is
+// `rootPath`, into the main file's folder, and joins them into the main file. A child receive that fails
+// deletes the children received so far and leaves the main file as received. A child name that is no bare
+// file name, or that is the main file's own, is refused before anything is asked of the unit.
+bool CollectDataLoggerChildren(const std::wstring& mainPath, const std::wstring& itemName,
+                               const std::wstring& rootPath, const ChildReceiver& receive,
+                               const ChildCollection& how = {});
+
+// Joins one data logger folder of an unpacked installation: its main file with the child files beside it,
+// the names read from the main file's "href" lines. Logs nothing.
+bool MergeDataLogFile(const std::wstring& folder, const std::wstring& mainPath);
+
+// Joins every data logger folder <path>/<name>/<name>.xml of an installation's DATALOG folder; folders with
+// a "." in their name are passed over.
+void MergeDataLogFolders(const std::wstring& path);
+
+} // namespace ax::resource
