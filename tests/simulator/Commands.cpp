@@ -117,27 +117,11 @@ Reply FileList(Session& s, const Request& r) {
     return {true, s.Answer(r.line, code + number + name), {}};
 }
 
-// Morven download: the size answer, then one frame per ACK of the program (XOFF, data, check byte, XON); the
-// last frame carries the remainder. A NAK from the program aborts.
+// "*?FILE NAME=<path> BLOCK=<b>"
 Reply MorvenDownload(Session& s, const Request& r) {
     auto content = ReadFile(s.FilePath(Field(r.line, "NAME")));
     if (!content) return {false, {}, {}};
-    size_t block = 2048;
-    if (std::string b = Field(r.line, "BLOCK"); !b.empty() && std::stoul(b) > 0) block = std::stoul(b);
-    std::string size = "*FILE SIZE=" + std::to_string(content->size()) + kCr;
-    return {true, size, [data = *content, block](Session& s) {
-                size_t frames = data.size() / block + 1;
-                for (size_t k = 0; k < frames; ++k) {
-                    int b = s.ReadByte(s.options().byteTimeoutMs);
-                    if (b != kAck) return;
-                    std::string chunk = data.substr(k * block, block);
-                    std::string frame = kXoff + chunk;
-                    frame += static_cast<char>(BlockCheckByte(chunk));
-                    frame += kXon;
-                    if (!s.Write(frame)) return;
-                }
-                s.ReadByte(s.options().byteTimeoutMs); // the program's final ACK
-            }};
+    return MorvenFramedFile("*FILE SIZE=", *content, r.line);
 }
 
 // Block uploads: per block the instrument sends XON, takes `frame` bytes (data and check byte), answers XOFF
@@ -256,6 +240,25 @@ bool SRecord(Session& s, const std::string& line, size_t at, bool& good) {
 
 } // namespace
 
+Reply MorvenFramedFile(const std::string& sizeWord, std::string data, const std::string& line) {
+    size_t block = 2048;
+    if (std::string b = Field(line, "BLOCK"); !b.empty() && std::stoul(b) > 0) block = std::stoul(b);
+    std::string size = sizeWord + std::to_string(data.size()) + kCr;
+    return {true, size, [data = std::move(data), block](Session& s) {
+                size_t frames = data.size() / block + 1;
+                for (size_t k = 0; k < frames; ++k) {
+                    int b = s.ReadByte(s.options().byteTimeoutMs);
+                    if (b != kAck) return;
+                    std::string chunk = data.substr(k * block, block);
+                    std::string frame = kXoff + chunk;
+                    frame += static_cast<char>(BlockCheckByte(chunk));
+                    frame += kXon;
+                    if (!s.Write(frame)) return;
+                }
+                s.ReadByte(s.options().byteTimeoutMs); // the program's final ACK
+            }};
+}
+
 // Firmware lines carry a record after any prefix: the first ':' or 'S<digit>' from which a valid record runs
 // to the end of the line. Extended-address records apply to the lines that follow.
 bool HandleRecordLine(Session& session, const std::string& line, Reply& reply) {
@@ -272,8 +275,9 @@ bool HandleRecordLine(Session& session, const std::string& line, Reply& reply) {
     return false;
 }
 
-void RegisterModuleCommands(std::vector<CommandEntry>& table); // Modules.cpp
-void RegisterPlanCommands(std::vector<CommandEntry>& table);   // PlanStore.cpp
+void RegisterModuleCommands(std::vector<CommandEntry>& table);       // Modules.cpp
+void RegisterPlanCommands(std::vector<CommandEntry>& table);         // PlanStore.cpp
+void RegisterInstallationCommands(std::vector<CommandEntry>& table); // Installations.cpp
 
 void RegisterBuiltInCommands(std::vector<CommandEntry>& table) {
     table = {
@@ -311,6 +315,7 @@ void RegisterBuiltInCommands(std::vector<CommandEntry>& table) {
     };
     RegisterModuleCommands(table);
     RegisterPlanCommands(table);
+    RegisterInstallationCommands(table);
 }
 
 } // namespace sim

@@ -472,11 +472,11 @@ void Session::HandleLine(const std::string& line) {
     Write(std::string(1, kXoff));
     m_chunk = static_cast<size_t>(fired.split);
     m_chunkDelayMs = fired.splitDelay;
-    Reply reply = m_sim.Dispatch(*this, Request{line, index});
+    // A refused line has no effect: its handler does not run.
+    Reply reply = fired.nak ? Reply{false, {}, {}} : m_sim.Dispatch(*this, Request{line, index});
     if (fired.noVerdict) {
         m_silenced = true;
     } else {
-        if (fired.nak) reply.ack = false;
         // The verdict and the answer are one stream, so a split fault cuts anywhere in it.
         Write(std::string(1, reply.ack ? kAck : kNak) + (reply.ack ? reply.answer : std::string()));
         if (reply.ack && reply.then) reply.then(*this);
