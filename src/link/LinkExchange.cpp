@@ -111,14 +111,12 @@ std::string ReadFull(LinkChannel& channel, size_t length) {
     return bytes;
 }
 
-// An answer line: the first read as the protocol has it, then, for an answer split over several reads, more
-// reads (150 ms each) until its CR and the byte after it are in, `length` bytes are held, or nothing comes.
-std::string ReadAnswer(LinkChannel& channel, size_t length, bool serial) {
+std::string ReadAnswer(LinkChannel& channel, size_t length, bool serial, bool endsAtCr) {
     std::string bytes = channel.ReadOnce(length);
     if (serial) g_SerialPort.SetReadTimeoutMode(0);
     while (!bytes.empty() && bytes.size() < length) {
         size_t cr = bytes.find(kCr);
-        if (cr != std::string::npos && cr + 1 < bytes.size()) break;
+        if (cr != std::string::npos && (endsAtCr || cr + 1 < bytes.size())) break;
         std::string more = channel.ReadOnce(length - bytes.size());
         if (more.empty()) break;
         bytes += more;

@@ -81,9 +81,10 @@ private:
 // Reads until `length` bytes are in, or a read brings nothing within its time-out.
 std::string ReadFull(LinkChannel& channel, size_t length);
 // An answer line: the first read as the protocol has it, then, for an answer split over several reads, more
-// reads (150 ms each on the serial port) until its CR and the byte after it are in, `length` bytes are held,
-// or nothing comes.
-std::string ReadAnswer(LinkChannel& channel, size_t length, bool serial);
+// reads (150 ms each on the serial port) until its CR and the byte after it are in (its CR alone with
+// `endsAtCr`: a file's size answer, after which the unit waits for the program), `length` bytes are held, or
+// nothing comes.
+std::string ReadAnswer(LinkChannel& channel, size_t length, bool serial, bool endsAtCr = false);
 
 // "XON", "XOFF", "ACK", "NAK" or "ERR". An XON during the ACK wait ends it with
 // "ERR". `keepRunning`, when given, ends the wait with "ERR" after a failed try

@@ -308,7 +308,7 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
     }
     SleepMs(100);
     if (!link.Ethernet()) g_SerialPort.SetReadTimeoutMode(4);
-    std::string sizeBytes = ReadAnswer(link, 30, !link.Ethernet());
+    std::string sizeBytes = ReadAnswer(link, 30, !link.Ethernet(), true);
     if (!link.Ethernet()) g_SerialPort.SetReadTimeoutMode(4);
     std::wstring sizeText = Trim(CleanAnswer(sizeBytes));
     WriteLog(L"Result for the Command :" + sizeText);
