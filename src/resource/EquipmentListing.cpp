@@ -130,7 +130,10 @@ void Resource_Update::EqListing() {
     }
     // Before a detection there is no family to send the access command to.
     if (!record.E_FamilyID.empty()) CmdType();
-    if (morven && ContainsNoCase(item, L".zip")) return; // installations are received by the transfers
+    if (morven && ContainsNoCase(item, L".zip")) {
+        SendEqToPc();
+        return;
+    }
     ListCtrl list = Item<ListCtrl>(kEquipmentList);
     list.DeleteAllItems();
     if (ax::EqualsNoCase(item, L"Equipment")) {

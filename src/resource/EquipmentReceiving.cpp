@@ -50,8 +50,10 @@ void Resource_Update::SendEqToPc() {
     SetDlgItemText(kStatusLine, Text(167));
     if (ReceiveFromEquipment()) {
         Invalidate();
-        const std::wstring folder = GetTargetPath(L"", L"", L"getpath");
-        Pc.CurrentKindFolder = EquipmentKind;
+        const bool installation = ContainsNoCase(EqTransferItem, L".zip");
+        const std::wstring folder =
+            installation ? GetMorvenTargetFolder(EqTransferItem) : GetTargetPath(L"", L"", L"getpath");
+        Pc.CurrentKindFolder = installation ? L"ZippedInstallation" : EquipmentKind;
         Pc.CurrentFamilyName = Record().E_FamilyName;
         Pc.CurrentLocalFolder = folder;
         Pc.LongNameSeen = false;
@@ -82,7 +84,7 @@ bool Resource_Update::ReceiveFromEquipment() {
     const std::wstring mode = g_pXmlGlobalObj->GetResourceValue(L"1");
     g_bSendRunning = true;
     // A Morven unit's items are asked for by name, not by the classic file codes below.
-    if (ax::EqualsNoCase(Record().E_FileFormat, L"XML")) return false;
+    if (ax::EqualsNoCase(Record().E_FileFormat, L"XML")) return Morven_EqToPc(int(EqSelection.size()));
     ResourceLink link = Link();
     bool anyFailed = false;
     for (const std::wstring& entry : EqSelection) {

@@ -9,6 +9,7 @@
 #include "resource/FtpStore.h"
 #include "resource/ResourceStore.h"
 #include "server/Blinker.h"
+#include "server/Unzipper.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
 #include "ui/FileDropList.h"
@@ -147,6 +148,16 @@ public:
     // `word` "CheckFile": "OK" when the file may be written (absent, or the user lets it be replaced), else "";
     // "getpath": the target folder; anything else: the full target path.
     std::wstring GetTargetPath(const std::wstring& name, const std::wstring& mode, const std::wstring& word);
+
+    // Receiving from a Morven unit: every selected item in turn; installations are unpacked into the store.
+    bool Morven_EqToPc(int count);
+    std::wstring Morven_GetEQtoPC_Command(const std::wstring& name);
+    std::wstring GetMorvenTargetFolder(const std::wstring& name);
+    // The children of a received main data logger file, joined into it.
+    bool Morven_AllFilesEqToPc(const std::wstring& mainPath, const std::wstring& itemName);
+    bool UnzipForXP(const std::wstring& archive);
+    static bool ShellUnzip(const std::wstring& archive, const std::wstring& destination);
+    static bool DeleteFolderTree(const std::wstring& folder);
     // Whether a name the equipment gave may become a local name or part of a command; a refused one is logged.
     static bool AcceptEquipmentName(const std::wstring& name);
     // The link's operations, driving this window's progress bar.
@@ -169,6 +180,7 @@ public:
     int EqItemCount = 0;
     int EqRowsRemoved = 0; // rows a deletion run has taken out of the EQUIPMENT list so far
     int ReceiveSize = 0;   // the length a classic receive expects, kept from file to file
+    std::wstring EqTransferItem; // the item a receive works on, kept after the run
 
 protected:
     bool OnInitDialog() override;
@@ -221,6 +233,7 @@ private:
     ax::ui::CXPButton m_buttons[8];
     ax::ui::ProgressCtrl m_progress;
     ProgressBarDriver m_linkProgress{m_progress};
+    CUnzipper m_unzipper; // extraction on Windows XP
     int m_selectionMark[3] = {-1, -1, -1};
     bool m_longNameSeen = false;
 };

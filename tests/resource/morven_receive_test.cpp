@@ -1,0 +1,265 @@
+// Receiving from a Morven unit (the simulator on a pty and on TCP): files of a kind and of the active
+// installation arrive byte-exact, a data logger main file brings its children joined, an installation
+// archive is unpacked, renamed and its data logger folders joined; names that would leave the store are
+// refused; and the Morven removals delete the right items and rows.
+#include "ResourceFixture.h"
+
+#include "link/Serial.h"
+#include "link/TelnetSocket.h"
+#include "platform/Text.h"
+#include "resource/ResourceWindow.h"
+#include "server/ZipFixture.h"
+#include "simulator/Simulator.h"
+#include "ui/Controls.h"
+#include "ui/headless/Driver.h"
+
+#include <future>
+#include <random>
+
+using namespace ax::ui;
+using namespace resource_ids;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string RandomBytes(size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random());
+    return bytes;
+}
+
+std::string Read(const fs::path& path) {
+    return ax::ReadWholeFile(path).value_or("<missing>");
+}
+
+enum class Link { Pty, Tcp };
+
+class MorvenTest : public ResourceTest, public ::testing::WithParamInterface<Link> {
+protected:
+    void SetUp() override {
+        ResourceTest::SetUp();
+        g_strMorvenResources = L"Datalogger*DATALOG/*LOGS*xml&ChannelPlan*PLAN/*CH*xml&Image*IMG/*IMAGE*bmp";
+        drv.Run([this] {
+            page.CreatePage(nullptr);
+            page.ShowWindow(SW_SHOW);
+        });
+        sim::Options options;
+        options.profile = sim::Profile::Load(fs::path(ARDELUX_SOURCE_DIR) / "tests" / "simulator" / "profiles" /
+                                             "morven.profile");
+        options.folder = unit;
+        sim = GetParam() == Link::Pty ? sim::Simulator::OnPty(options) : sim::Simulator::OnTcp(options, 0);
+        settings.UpdateEquipment([&](EquipmentRecord& r) {
+            r.E_Name = L"MORVEN-8";
+            r.E_FamilyName = L"MORVEN";
+            r.E_FamilyID = L"50";
+            r.E_FileFormat = L"XML";
+            r.CommandType = 0;
+            r.BaudRate = 115200;
+            if (GetParam() == Link::Pty) {
+                r.E_ComPort = ax::AnsiToWide(sim->SlavePath());
+            } else {
+                r.E_TelnetIP = L"127.0.0.1";
+                r.TelnetPort = sim->Port();
+            }
+        });
+    }
+    void TearDown() override {
+        drv.Run([this] { page.DestroyWindow(); });
+        g_SerialPort.Close();
+        g_TelnetSocket.Close();
+        sim->Stop();
+        g_bRun = false;
+        g_bSendRunning = false;
+        ResourceTest::TearDown();
+    }
+
+    // Morven_EqToPc over the selection on a thread of its own, as "Equipment to PC" runs it on the worker
+    // (boxes answered by the driver): the access command opens the link, the send flag is set.
+    bool Receive(const std::vector<std::wstring>& items, const std::wstring& root, const std::wstring& kind) {
+        page.EqSelection.clear();
+        for (size_t i = 0; i < items.size(); ++i)
+            page.EqSelection.push_back(items[i] + L"," + std::to_wstring(i + 1));
+        page.EquipmentRoot = root;
+        page.EquipmentKind = kind;
+        if (!kind.empty()) page.Pc.AssignValues(kind);
+        auto run = std::async(std::launch::async, [&] {
+            page.CmdType();
+            g_bSendRunning = true;
+            return page.Morven_EqToPc(int(items.size()));
+        });
+        EXPECT_TRUE(drv.WaitFor([&] { return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                std::chrono::seconds(120)));
+        return run.get();
+    }
+    std::string Sent() const { return sim->GetTranscript().FromPc(); }
+    fs::path Morven() const { return Store() / "MORVEN"; }
+
+    ax::ui::headless::Driver drv;
+    fs::path unit = tmp.path() / "unit";
+    std::unique_ptr<sim::Simulator> sim;
+    Resource_Update page;
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Links, MorvenTest, ::testing::Values(Link::Pty, Link::Tcp),
+                         [](const auto& info) { return info.param == Link::Pty ? "Pty" : "Tcp"; });
+
+TEST_P(MorvenTest, FilesOfAKindArriveByteExactAndAnExistingOneIsKeptOnNo) {
+    const std::vector<std::pair<std::string, size_t>> files = {{"e.bmp", 0}, {"b.bmp", 4096}, {"c.bmp", 5000}};
+    for (size_t i = 0; i < files.size(); ++i)
+        Put(unit / "IMG" / files[i].first, RandomBytes(files[i].second, unsigned(i)));
+    Put(Morven() / "Image" / "kept.bmp", "mine");
+    Put(unit / "IMG" / "kept.bmp", "theirs");
+    drv.AnswerNextBox(IDNO);
+    ASSERT_TRUE(Receive({L"e.bmp", L"kept.bmp", L"b.bmp", L"c.bmp"}, L"Image", L"Image")) << Log();
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(Read(Morven() / "Image" / files[i].first), RandomBytes(files[i].second, unsigned(i)))
+            << files[i].first;
+    EXPECT_EQ(Read(Morven() / "Image" / "kept.bmp"), "mine");
+    EXPECT_EQ(drv.Boxes().at(0).text, L"kept.bmp " + settings.GetLanguageText(552));
+    EXPECT_NE(Sent().find("*?FILE NAME=IMG/c.bmp BLOCK=2048\r"), std::string::npos);
+    EXPECT_EQ(Sent().find("kept.bmp"), std::string::npos);
+    EXPECT_EQ(page.EqTransferItem, L"c.bmp");
+    EXPECT_EQ(Log().find("*1234&"), std::string::npos) << "the access code is never logged";
+}
+
+TEST_P(MorvenTest, APlanOfTheActiveInstallationLandsInItsChannelPlanFolder) {
+    Put(unit / "ACTIVE" / "SAT-CH" / "plan1.xml", RandomBytes(2048, 7));
+    ASSERT_TRUE(Receive({L"plan1.xml"}, L"MAIN(Active)\\ChannelPlan\\Sat", L"Sat")) << Log();
+    EXPECT_EQ(Read(Morven() / "ActiveInstallation" / "ChannelPlan" / "Sat" / "plan1.xml"), RandomBytes(2048, 7));
+    EXPECT_NE(Sent().find("*?INSTALLATION CURRENT SAT-CH=plan1.xml BLOCK=2048\r"), std::string::npos);
+}
+
+TEST_P(MorvenTest, ADataLoggerMainFileArrivesJoinedWithItsChildren) {
+    const std::string header40(40, 'H');
+    Put(unit / "ACTIVE" / "LOGS" / "DL01.xml",
+        "<?xml version=\"1.0\"?>\r\n<DATALOGGER>\r\n  <SITE>roof</SITE>\r\n  <TEST>\r\n"
+        "    <TP href=\"T1.xml\"/>\r\n    <TP href=\"T2.xml\"/>\r\n  </TEST>\r\n</DATALOGGER>\r\n");
+    const std::string t1 = "<TESTPOINT n=\"1\">" + RandomBytes(3000, 1) + "</TESTPOINT>\r\n";
+    const std::string t2 = "<TESTPOINT n=\"2\"/>\r\n";
+    Put(unit / "ACTIVE" / "LOGS" / "DL01" / "T1.xml", header40 + t1);
+    Put(unit / "ACTIVE" / "LOGS" / "DL01" / "T2.xml", header40 + t2);
+    ASSERT_TRUE(Receive({L"DL01.xml"}, L"MAIN(Active)\\Datalogger", L"Datalogger")) << Log();
+    const fs::path folder = Morven() / "ActiveInstallation" / "Datalogger";
+    EXPECT_EQ(Read(folder / "DL01.xml"), "<?xml version=\"1.0\"?>\r\n<DATALOGGER>\r\n<SITE>roof</SITE>\r\n<TEST>\r\n" +
+                                             t1 + t2 + "</TEST>\r\n</DATALOGGER>");
+    EXPECT_FALSE(fs::exists(folder / "T1.xml"));
+    EXPECT_FALSE(fs::exists(folder / "T2.xml"));
+    EXPECT_NE(Sent().find("*?INSTALLATION CURRENT LOGS=DL01/T2.xml BLOCK=2048\r"), std::string::npos);
+    EXPECT_EQ(page.GetDlgItemText(kProgressCaption), settings.GetLanguageText(39));
+}
+
+TEST_P(MorvenTest, AnInstallationIsUnpackedRenamedAndItsDataLoggersJoined) {
+    const std::string main = "<?xml version=\"1.0\"?>\r\n<DATALOGGER>\r\n<TEST>\r\n<TP href=\"T1.xml\"/>\r\n"
+                             "</TEST>\r\n</DATALOGGER>\r\n";
+    fs::create_directories(unit / "INSTALLATION");
+    ASSERT_TRUE(MakeZip(unit / "INSTALLATION" / "site1.zip",
+                        {{"DEFAULT/", ""},
+                         {"DEFAULT/PLANS/p.xml", "plan"},
+                         {"DEFAULT/DATALOG/site/site.xml", main},
+                         {"DEFAULT/DATALOG/site/T1.xml", "<?xml version=\"1.0\"?>\r\n<TESTPOINT/>\r\n"}}));
+    // What an earlier receive left: the archive and its unpacked folder, a read-only file deep inside.
+    const fs::path zipped = Morven() / "ZippedInstallation";
+    Put(zipped / "site1.zip", "old");
+    Put(zipped / "site1" / "a" / "b" / "old.txt", "old");
+    fs::permissions(zipped / "site1" / "a" / "b" / "old.txt", fs::perms::owner_read);
+    drv.AnswerNextBox(IDYES);
+    ASSERT_TRUE(Receive({L"site1.zip"}, L"", L"")) << Log();
+    EXPECT_EQ(Read(zipped / "site1.zip"), Read(unit / "INSTALLATION" / "site1.zip"));
+    EXPECT_FALSE(fs::exists(zipped / "site1" / "a"));
+    EXPECT_FALSE(fs::exists(zipped / "DEFAULT"));
+    EXPECT_EQ(Read(zipped / "site1" / "PLANS" / "p.xml"), "plan");
+    EXPECT_EQ(Read(zipped / "site1" / "DATALOG" / "site" / "site.xml"),
+              "<?xml version=\"1.0\"?>\r\n<DATALOGGER>\r\n<TEST>\r\n<TESTPOINT/>\r\n</TEST>\r\n</DATALOGGER>");
+    EXPECT_FALSE(fs::exists(zipped / "site1" / "DATALOG" / "site" / "T1.xml"));
+    EXPECT_NE(Sent().find("*?INSTALLATION NAME=SITE1.ZIP ZIP BLOCK=2048\r"), std::string::npos);
+}
+
+TEST_P(MorvenTest, AnEmptyArchiveFailsToUnpack) {
+    fs::create_directories(unit / "INSTALLATION");
+    ASSERT_TRUE(MakeZip(unit / "INSTALLATION" / "none.zip", {}));
+    EXPECT_FALSE(Receive({L"none.zip"}, L"", L""));
+    EXPECT_NE(Log().find("Unzip Failed..."), std::string::npos);
+}
+
+TEST_P(MorvenTest, NamesThatWouldLeaveTheStoreOrBreakTheCommandAreRefused) {
+    Put(unit / "IMG" / "x.bmp", "x");
+    for (const std::wstring name : {L"../x.bmp", L"x.bmp\r*RM IMG/x.bmp", L"sub\\x.bmp"}) {
+        EXPECT_FALSE(Receive({name}, L"Image", L"Image"));
+        EXPECT_NE(Log().find("Name from the equipment refused : " + ax::WideToUtf8(name)), std::string::npos);
+    }
+    EXPECT_EQ(Sent().find("x.bmp"), std::string::npos) << "nothing of such a name reaches the unit";
+    EXPECT_TRUE(fs::exists(unit / "IMG" / "x.bmp"));
+}
+
+TEST_P(MorvenTest, DeletingRemovesTheDeletedItemsRowsAndStopsAtTheRefusedOne) {
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp"})
+        Put(unit / "IMG" / name, name);
+    page.EquipmentKind = page.EquipmentRoot = L"Image";
+    page.Pc.AssignValues(L"Image");
+    ListCtrl list = page.Item<ListCtrl>(kEquipmentList);
+    auto items = [&] {
+        std::vector<std::wstring> texts;
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            texts.push_back(list.GetItemText(i, 0));
+        return texts;
+    };
+    auto remove = [&](const std::vector<int>& rows) {
+        drv.SelectRows(page.GetDlgItem(kEquipmentList), rows);
+        drv.AnswerNextBox(IDYES);
+        drv.Click(page.GetDlgItem(kDeleteFromEquipment));
+        ASSERT_TRUE(drv.WaitFor([this] { return !page.WorkerRunning(); }, std::chrono::seconds(60)));
+    };
+    drv.Run([&] {
+        list.DeleteAllItems();
+        for (const wchar_t* text : {L"..", L"a.bmp", L"b.bmp", L"c.bmp", L"d.bmp", L"e.bmp"})
+            list.InsertItem(list.GetItemCount(), text, 2);
+    });
+    remove({1, 3});
+    EXPECT_EQ(items(), (std::vector<std::wstring>{L"..", L"b.bmp", L"d.bmp", L"e.bmp"}));
+    EXPECT_FALSE(fs::exists(unit / "IMG" / "a.bmp"));
+    EXPECT_FALSE(fs::exists(unit / "IMG" / "c.bmp"));
+    EXPECT_EQ(drv.Boxes().back().text, settings.GetLanguageText(176));
+
+    // Three more, the second refused: the first is gone, the run ends there and says so.
+    sim->AddFault(sim::Fault::Parse("nak@cmd=*RM IMG/d.bmp"));
+    remove({1, 2, 3});
+    EXPECT_FALSE(fs::exists(unit / "IMG" / "b.bmp"));
+    EXPECT_TRUE(fs::exists(unit / "IMG" / "d.bmp"));
+    EXPECT_TRUE(fs::exists(unit / "IMG" / "e.bmp"));
+    EXPECT_EQ(Sent().find("e.bmp"), std::string::npos);
+    EXPECT_EQ(drv.Boxes().back().text, L"MORVEN-8 " + settings.GetLanguageText(62));
+    EXPECT_EQ(items(), std::vector<std::wstring>{L"Equipment"});
+}
+
+TEST_P(MorvenTest, InstallationsAndActiveFilesHaveTheirOwnRemovals) {
+    Put(unit / "INSTALLATION" / "site1.zip", "zip");
+    Put(unit / "ACTIVE" / "LOGS" / "DL01.xml", "dl");
+    page.EquipmentKind = L"Datalogger";
+    page.Pc.AssignValues(L"Datalogger");
+    auto run = std::async(std::launch::async, [&] {
+        page.CmdType();
+        return page.Morven_EqDelete(L"Zipfile", L"site1.zip") && page.Morven_EqDelete(L"Active", L"DL01.xml");
+    });
+    ASSERT_TRUE(drv.WaitFor([&] { return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_TRUE(run.get());
+    EXPECT_NE(Sent().find("*INSTALLATION NAME=site1.zip REMOVE\r"), std::string::npos);
+    EXPECT_NE(Sent().find("*INSTALLATION CURRENT REMOVE LOGS=DL01.xml\r"), std::string::npos);
+    EXPECT_FALSE(fs::exists(unit / "INSTALLATION" / "site1.zip"));
+    EXPECT_FALSE(fs::exists(unit / "ACTIVE" / "LOGS" / "DL01.xml"));
+}
+
+TEST_P(MorvenTest, AnAnnouncedSizeBeyondTheBoundIsRefusedBeforeAnyFrame) {
+    for (const std::string size : {"67108865", "4000000000", "99999999999999999999"}) {
+        sim->AddCommand({"*?INSTALLATION NAME=", true, [size](sim::Session&, const sim::Request&) {
+                             return sim::Reply{true, "*INSTALLATION SIZE=" + size + "\r", {}};
+                         }});
+        EXPECT_FALSE(Receive({L"huge.zip"}, L"", L"")) << size;
+        EXPECT_FALSE(fs::exists(Morven() / "ZippedInstallation" / "huge.zip"));
+    }
+    EXPECT_NE(Log().find("Unknow result from our equipment"), std::string::npos);
+    EXPECT_EQ(Sent().find('\x06'), std::string::npos) << "no frame is asked for";
+}
