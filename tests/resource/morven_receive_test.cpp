@@ -127,7 +127,7 @@ TEST_P(MorvenTest, FilesOfAKindArriveByteExactAndAnExistingOneIsKeptOnNo) {
 }
 
 TEST_P(MorvenTest, APlanOfTheActiveInstallationLandsInItsChannelPlanFolder) {
-    Put(unit / "ACTIVE" / "SAT-CH" / "plan1.xml", RandomBytes(2048, 7));
+    Put(unit / "CURRENT" / "SAT-CH" / "plan1.xml", RandomBytes(2048, 7));
     ASSERT_TRUE(Receive({L"plan1.xml"}, L"MAIN(Active)\\ChannelPlan\\Sat", L"Sat")) << Log();
     EXPECT_EQ(Read(Morven() / "ActiveInstallation" / "ChannelPlan" / "Sat" / "plan1.xml"), RandomBytes(2048, 7));
     EXPECT_NE(Sent().find("*?INSTALLATION CURRENT SAT-CH=plan1.xml BLOCK=2048\r"), std::string::npos);
@@ -135,13 +135,13 @@ TEST_P(MorvenTest, APlanOfTheActiveInstallationLandsInItsChannelPlanFolder) {
 
 TEST_P(MorvenTest, ADataLoggerMainFileArrivesJoinedWithItsChildren) {
     const std::string header40(40, 'H');
-    Put(unit / "ACTIVE" / "LOGS" / "DL01.xml",
+    Put(unit / "CURRENT" / "LOGS" / "DL01.xml",
         "<?xml version=\"1.0\"?>\r\n<DATALOGGER>\r\n  <SITE>roof</SITE>\r\n  <TEST>\r\n"
         "    <TP href=\"T1.xml\"/>\r\n    <TP href=\"T2.xml\"/>\r\n  </TEST>\r\n</DATALOGGER>\r\n");
     const std::string t1 = "<TESTPOINT n=\"1\">" + RandomBytes(3000, 1) + "</TESTPOINT>\r\n";
     const std::string t2 = "<TESTPOINT n=\"2\"/>\r\n";
-    Put(unit / "ACTIVE" / "LOGS" / "DL01" / "T1.xml", header40 + t1);
-    Put(unit / "ACTIVE" / "LOGS" / "DL01" / "T2.xml", header40 + t2);
+    Put(unit / "CURRENT" / "LOGS" / "DL01" / "T1.xml", header40 + t1);
+    Put(unit / "CURRENT" / "LOGS" / "DL01" / "T2.xml", header40 + t2);
     ASSERT_TRUE(Receive({L"DL01.xml"}, L"MAIN(Active)\\Datalogger", L"Datalogger")) << Log();
     const fs::path folder = Morven() / "ActiveInstallation" / "Datalogger";
     EXPECT_EQ(Read(folder / "DL01.xml"), "<?xml version=\"1.0\"?>\r\n<DATALOGGER>\r\n<SITE>roof</SITE>\r\n<TEST>\r\n" +
@@ -237,7 +237,7 @@ TEST_P(MorvenTest, DeletingRemovesTheDeletedItemsRowsAndStopsAtTheRefusedOne) {
 
 TEST_P(MorvenTest, InstallationsAndActiveFilesHaveTheirOwnRemovals) {
     Put(unit / "INSTALLATION" / "site1.zip", "zip");
-    Put(unit / "ACTIVE" / "LOGS" / "DL01.xml", "dl");
+    Put(unit / "CURRENT" / "LOGS" / "DL01.xml", "dl");
     page.EquipmentKind = L"Datalogger";
     page.Pc.AssignValues(L"Datalogger");
     auto run = std::async(std::launch::async, [&] {
@@ -249,7 +249,7 @@ TEST_P(MorvenTest, InstallationsAndActiveFilesHaveTheirOwnRemovals) {
     EXPECT_NE(Sent().find("*INSTALLATION NAME=site1.zip REMOVE\r"), std::string::npos);
     EXPECT_NE(Sent().find("*INSTALLATION CURRENT REMOVE LOGS=DL01.xml\r"), std::string::npos);
     EXPECT_FALSE(fs::exists(unit / "INSTALLATION" / "site1.zip"));
-    EXPECT_FALSE(fs::exists(unit / "ACTIVE" / "LOGS" / "DL01.xml"));
+    EXPECT_FALSE(fs::exists(unit / "CURRENT" / "LOGS" / "DL01.xml"));
 }
 
 TEST_P(MorvenTest, AnAnnouncedSizeBeyondTheBoundIsRefusedBeforeAnyFrame) {
