@@ -136,17 +136,29 @@ void Resource_Update::EqListing() {
     }
     ListCtrl list = Item<ListCtrl>(kEquipmentList);
     list.DeleteAllItems();
+    const bool inActive = morven && ContainsNoCase(EquipmentRoot, L"Active");
     if (ax::EqualsNoCase(item, L"Equipment")) {
         if (record.E_FamilyID.empty()) {
             if (!Eq_CheckEquipment()) return;
+        } else if (morven) {
+            Morven_ListAllResource();
         } else if (record.E_FamilyID == L"10" || record.E_FamilyID == L"20" || record.E_FamilyID == L"60") {
             ListEquipmentKinds();
-        } else if (!morven) {
+        } else {
             WriteLog(L"Wrong Family Id found : " + record.E_FamilyID);
             MessageBox(this, Text(95), Text(101), MB_OK | MB_ICONINFORMATION);
         }
     } else if (item == L"..") {
-        EqListingUp();
+        if (inActive)
+            Morven_EqListingUp();
+        else
+            EqListingUp();
+    } else if (morven && ContainsNoCase(item, L"Active")) {
+        Morven_EqListActive(L"ShowResource");
+        EquipmentRoot = item;
+        SetDlgItemText(kEquipmentFolder, item);
+    } else if (inActive) {
+        Morven_EqListInActive(item);
     } else if (ax::EqualsNoCase(item, L"ChannelPlan")) {
         EquipmentRoot = L"ChannelPlan";
         for (const wchar_t* row : {L"..", L"Sat", L"Ter"})
@@ -156,8 +168,19 @@ void Resource_Update::EqListing() {
         EquipmentKind = item;
         EquipmentRoot = item;
         SetDlgItemText(kEquipmentFolder, ax::EqualsNoCase(item, L"Sat") ? L"ChannelPlan/Sat" : L"ChannelPlan/Ter");
-        if (!morven) Taliska_EqListKind(item);
-    } else if (!morven && Pc.IsKindOfFamily(record.E_FamilyName, item)) {
+        if (morven) {
+            Pc.AssignValues(L"ChannelPlan");
+            Morven_EqListDirectory();
+        } else {
+            Taliska_EqListKind(item);
+        }
+    } else if (morven) {
+        EquipmentKind = item;
+        EquipmentRoot = item;
+        SetDlgItemText(kEquipmentFolder, item);
+        Pc.AssignValues(item);
+        Morven_EqListDirectory();
+    } else if (Pc.IsKindOfFamily(record.E_FamilyName, item)) {
         EquipmentRoot = item;
         SetDlgItemText(kEquipmentFolder, item);
         Taliska_EqListKind(item);
@@ -183,7 +206,10 @@ void Resource_Update::EqListingUp() {
     } else {
         EquipmentRoot = EquipmentRoot == L"ChannelPlan" ? L"" : L"Equipment";
         SetDlgItemText(kEquipmentFolder, L"");
-        ListEquipmentKinds();
+        if (ax::EqualsNoCase(g_pXmlGlobalObj->Equipment().E_FileFormat, L"XML"))
+            Morven_ListAllResource();
+        else
+            ListEquipmentKinds();
     }
 }
 

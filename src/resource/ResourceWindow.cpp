@@ -560,7 +560,10 @@ bool Resource_Update::Eq_CheckEquipment() {
     ApplyLanguageTexts();
     const EquipmentRecord record = Record();
     if (detected) {
-        if (ax::EqualsNoCase(record.E_FileFormat, L"XML")) return true; // the installations: listed with the transfers
+        if (ax::EqualsNoCase(record.E_FileFormat, L"XML")) {
+            Morven_ListAllResource();
+            return true;
+        }
         if (record.E_FamilyID == L"10" || record.E_FamilyID == L"20" || record.E_FamilyID == L"60") {
             ListEquipmentKinds();
             return true;

@@ -106,6 +106,18 @@ public:
     bool Taliska_EqDelete(const std::wstring& command, const std::wstring& name);
     bool Morven_EqDelete(const std::wstring& mode, const std::wstring& name);
 
+    // The Morven family's listing: the top level, the active installation's kinds and files, a kind's folder.
+    void Morven_ListAllResource();
+    void Morven_EqListActive(const std::wstring& mode);
+    int ParseInstallationReply(const std::wstring& answer, const std::wstring& mode);
+    void Morven_EqListDirectory();
+    void Morven_EqListingUp();
+    // Opens a level inside the active installation: "ChannelPlan", "Sat"/"Ter" or a kind.
+    void Morven_EqListInActive(const std::wstring& item);
+    // A list query on the link in use, trimmed; the second form checks the reply and reports a failure.
+    std::wstring Morven_ListQuery(const std::wstring& command);
+    bool Morven_ListAnswer(const std::wstring& command, std::wstring& answer);
+
     // The classic family's listing of a kind.
     void Taliska_EqListKind(const std::wstring& kind);
     bool Taliska_ListKindFiles(const std::wstring& kind);

@@ -13,6 +13,7 @@
 #include "ui/Controls.h"
 #include "ui/headless/Driver.h"
 
+#include <algorithm>
 #include <future>
 #include <random>
 
@@ -262,4 +263,52 @@ TEST_P(MorvenTest, AnAnnouncedSizeBeyondTheBoundIsRefusedBeforeAnyFrame) {
     }
     EXPECT_NE(Log().find("Unknow result from our equipment"), std::string::npos);
     EXPECT_EQ(Sent().find('\x06'), std::string::npos) << "no frame is asked for";
+}
+
+TEST_P(MorvenTest, TheListingWalksTheInstallationsTheActiveOnesKindsAndAKindsFolder) {
+    for (const char* file : {"CURRENT/SAT-CH/p1.xml", "CURRENT/SAT-CH/p2.xml", "CURRENT/TER-CH/t1.xml",
+                             "CURRENT/LOGS/DL01.xml", "INSTALLATION/site1.zip", "INSTALLATION/old/x", "IMG/a.bmp",
+                             "IMG/b.bmp", "IMG/..\\x.bmp"})
+        Put(unit / file);
+    ListCtrl list = page.Item<ListCtrl>(kEquipmentList);
+    auto items = [&] {
+        std::vector<std::wstring> texts;
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            texts.push_back(list.GetItemText(i, 0));
+        return texts;
+    };
+    auto open = [&](const std::wstring& item) {
+        const auto shown = items();
+        const int row = int(std::find(shown.begin(), shown.end(), item) - shown.begin());
+        ASSERT_LT(row, int(shown.size())) << ax::WideToUtf8(item);
+        drv.SelectRows(page.GetDlgItem(kEquipmentList), {row});
+        drv.DoubleClick(page.GetDlgItem(kEquipmentList));
+        ASSERT_TRUE(drv.WaitFor([this] { return !page.WorkerRunning(); }, std::chrono::seconds(60)));
+    };
+    using Rows = std::vector<std::wstring>;
+    const Rows top = {L"..", L"DEFAULT(Active)", L"site1.zip", L"old(NoZip)", L"Datalogger", L"ChannelPlan", L"Image"};
+    const Rows active = {L"..", L"ChannelPlan", L"Datalogger"};
+    open(L"Equipment");
+    EXPECT_EQ(items(), top);
+    open(L"DEFAULT(Active)");
+    EXPECT_EQ(items(), active);
+    EXPECT_EQ(page.GetDlgItemText(kEquipmentFolder), L"DEFAULT(Active)");
+    open(L"ChannelPlan");
+    EXPECT_EQ(items(), (Rows{L"..", L"Sat", L"Ter"}));
+    open(L"Sat");
+    EXPECT_EQ(items(), (Rows{L"..", L"p1.xml", L"p2.xml"}));
+    EXPECT_EQ(page.GetDlgItemText(kEquipmentFolder), L"DEFAULT(Active)\\ChannelPlan\\Sat");
+    open(L"..");
+    EXPECT_EQ(items(), (Rows{L"..", L"Ter", L"Sat"}));
+    open(L"..");
+    EXPECT_EQ(items(), active);
+    open(L"Datalogger");
+    EXPECT_EQ(items(), (Rows{L"..", L"DL01.xml"}));
+    open(L"..");
+    open(L"..");
+    EXPECT_EQ(items(), top);
+    open(L"Image");
+    EXPECT_EQ(items(), (Rows{L"..", L"a.bmp", L"b.bmp"}));
+    EXPECT_NE(Log().find("Name from the equipment refused : ..\\x.bmp"), std::string::npos);
+    EXPECT_NE(Sent().find("*?DIR PATH=IMG/ NUMBER=2\r"), std::string::npos);
 }

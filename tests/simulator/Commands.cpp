@@ -38,14 +38,6 @@ void StoreFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The text after "KEY=" up to the next blank.
-std::string Field(const std::string& line, const std::string& key) {
-    size_t at = line.find(key + "=");
-    if (at == std::string::npos) return {};
-    at += key.size() + 1;
-    return line.substr(at, line.find(' ', at) - at);
-}
-
 Handler Value(std::string (*value)(const Profile&)) {
     return [value](Session& s, const Request& r) {
         return Reply{true, s.Answer(r.line, value(s.profile())), {}};
@@ -239,6 +231,13 @@ bool SRecord(Session& s, const std::string& line, size_t at, bool& good) {
 }
 
 } // namespace
+
+std::string Field(const std::string& line, const std::string& key) {
+    size_t at = line.find(key + "=");
+    if (at == std::string::npos) return {};
+    at += key.size() + 1;
+    return line.substr(at, line.find(' ', at) - at);
+}
 
 Reply MorvenFramedFile(const std::string& sizeWord, std::string data, const std::string& line) {
     size_t block = 2048;

@@ -1,7 +1,8 @@
 // The Morven unit's installations in the simulator's folder: "INSTALLATION/<name>" holds the zipped
 // installations (names matched without regard to case, as the program sends them in capitals) and
-// "CURRENT/<key>/..." the active installation's files of each kind key. Receives answer
-// "*INSTALLATION SIZE=" and the frames; the two installation removals delete the file.
+// "CURRENT/<key>/..." the active installation ("DEFAULT") with its files of each kind key. The installation
+// list queries answer from these folders; receives answer "*INSTALLATION SIZE=" and the frames; the two
+// installation removals delete the file.
 #include "simulator/Simulator.h"
 
 #include <algorithm>
@@ -13,6 +14,9 @@ namespace sim {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The active installation's name.
+constexpr const char* kActiveName = "DEFAULT";
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -51,6 +55,56 @@ Reply Serve(const fs::path& path, const Request& r) {
     return MorvenFramedFile("*INSTALLATION SIZE=", bytes.str(), r.line);
 }
 
+// The names in a folder of the unit, sorted; folders only or files only.
+std::vector<std::string> Names(const fs::path& folder, bool folders) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    if (folder.empty()) return names;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.is_directory(ec) == folders) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+Reply ListAnswer(const std::string& text) {
+    return {true, text + kCr + kXon, {}};
+}
+
+// The unit's installations: the active one, then each zipped one ("<stem> ZIP"), then each unpacked folder.
+std::vector<std::string> InstallationNames(const Session& s) {
+    std::vector<std::string> names = {kActiveName};
+    for (const std::string& file : Names(s.FilePath("INSTALLATION"), false))
+        names.push_back((file.ends_with(".zip") ? file.substr(0, file.size() - 4) : file) + " ZIP");
+    for (const std::string& folder : Names(s.FilePath("INSTALLATION"), true))
+        names.push_back(folder);
+    return names;
+}
+
+// The entry `number` of a list, or a NAK.
+Reply Nth(const std::vector<std::string>& names, const std::string& number, const std::string& word) {
+    const size_t n = std::strtoul(number.c_str(), nullptr, 10);
+    if (number.empty() || n >= names.size()) return {false, {}, {}};
+    return ListAnswer(word + names[n]);
+}
+
+// "*?INSTALLATION CURRENT": the active installation's name and its kind keys with their file counts.
+Reply ListActive(Session& s, const Request&) {
+    std::string answer = std::string("*INSTALLATION NAME=") + kActiveName;
+    for (const std::string& key : Names(s.FilePath("CURRENT"), true))
+        answer += " " + key + "=" + std::to_string(Names(s.FilePath("CURRENT/" + key), false).size());
+    return ListAnswer(answer);
+}
+
+// "*?INSTALLATION": how many installations there are.
+Reply CountInstallations(Session& s, const Request&) {
+    return ListAnswer("*INSTALLATION NUMBER=" + std::to_string(InstallationNames(s).size()));
+}
+
+// "*?INSTALLATION NUMBER=<n>"
+Reply NameInstallation(Session& s, const Request& r) {
+    return Nth(InstallationNames(s), Field(r.line, "NUMBER"), "*INSTALLATION NAME=");
+}
+
 Reply Remove(const fs::path& path) {
     std::error_code ec;
     return {!path.empty() && fs::remove(path, ec), {}, {}};
@@ -61,10 +115,14 @@ Reply ReceiveZipped(Session& s, const Request& r) {
     return Serve(ZippedInstallation(s, Word(r.line, std::string("*?INSTALLATION NAME=").size())), r);
 }
 
-// "*?INSTALLATION CURRENT <key>=<path> BLOCK=<b>"
+// "*?INSTALLATION CURRENT <key>=<path> BLOCK=<b>", or without BLOCK "<key>=<n>": the name of file n of a kind.
 Reply ReceiveActive(Session& s, const Request& r) {
-    if (r.line.find(" BLOCK=") == std::string::npos) return {false, {}, {}};
-    return Serve(ActiveFile(s, Word(r.line, std::string("*?INSTALLATION CURRENT ").size())), r);
+    const std::string assignment = Word(r.line, std::string("*?INSTALLATION CURRENT ").size());
+    if (r.line.find(" BLOCK=") != std::string::npos) return Serve(ActiveFile(s, assignment), r);
+    const size_t equals = assignment.find('=');
+    if (equals == std::string::npos) return {false, {}, {}};
+    return Nth(Names(s.FilePath("CURRENT/" + assignment.substr(0, equals)), false), assignment.substr(equals + 1),
+               "*INSTALLATION NAME=");
 }
 
 // "*INSTALLATION NAME=<name> REMOVE"
@@ -82,6 +140,9 @@ Reply RemoveActive(Session& s, const Request& r) {
 
 void RegisterInstallationCommands(std::vector<CommandEntry>& table) {
     table.insert(table.end(), {
+                                  {"*?INSTALLATION CURRENT", false, ListActive},
+                                  {"*?INSTALLATION", false, CountInstallations},
+                                  {"*?INSTALLATION NUMBER=", true, NameInstallation},
                                   {"*?INSTALLATION NAME=", true, ReceiveZipped},
                                   {"*?INSTALLATION CURRENT ", true, ReceiveActive},
                                   {"*INSTALLATION NAME=", true, RemoveZipped},

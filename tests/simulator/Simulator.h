@@ -200,6 +200,9 @@ std::vector<CommandEntry> PlanDeleteCommands();
 // The checksum byte of a data block: data plus check byte sum to 0 modulo 256.
 uint8_t BlockCheckByte(std::string_view data);
 
+// The text after "KEY=" in a command line, up to the next blank ("" without the key).
+std::string Field(const std::string& line, const std::string& key);
+
 // A Morven file answer to a request `line` with "BLOCK=<b>" (2048 without): `sizeWord` and the size, CR, then
 // one frame per ACK of the program (XOFF, up to b data bytes, check byte, XON), the last one with the
 // remainder; a NAK from the program aborts.
