@@ -94,6 +94,13 @@ protected:
                                 std::chrono::seconds(120)));
         return run.get();
     }
+    std::vector<std::wstring> Items() {
+        ListCtrl list = page.Item<ListCtrl>(kEquipmentList);
+        std::vector<std::wstring> texts;
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            texts.push_back(list.GetItemText(i, 0));
+        return texts;
+    }
     std::string Sent() const { return sim->GetTranscript().FromPc(); }
     fs::path Morven() const { return Store() / "MORVEN"; }
 
@@ -202,12 +209,6 @@ TEST_P(MorvenTest, DeletingRemovesTheDeletedItemsRowsAndStopsAtTheRefusedOne) {
     page.EquipmentKind = page.EquipmentRoot = L"Image";
     page.Pc.AssignValues(L"Image");
     ListCtrl list = page.Item<ListCtrl>(kEquipmentList);
-    auto items = [&] {
-        std::vector<std::wstring> texts;
-        for (int i = 0; i < list.GetItemCount(); ++i)
-            texts.push_back(list.GetItemText(i, 0));
-        return texts;
-    };
     auto remove = [&](const std::vector<int>& rows) {
         drv.SelectRows(page.GetDlgItem(kEquipmentList), rows);
         drv.AnswerNextBox(IDYES);
@@ -220,7 +221,7 @@ TEST_P(MorvenTest, DeletingRemovesTheDeletedItemsRowsAndStopsAtTheRefusedOne) {
             list.InsertItem(list.GetItemCount(), text, 2);
     });
     remove({1, 3});
-    EXPECT_EQ(items(), (std::vector<std::wstring>{L"..", L"b.bmp", L"d.bmp", L"e.bmp"}));
+    EXPECT_EQ(Items(), (std::vector<std::wstring>{L"..", L"b.bmp", L"d.bmp", L"e.bmp"}));
     EXPECT_FALSE(fs::exists(unit / "IMG" / "a.bmp"));
     EXPECT_FALSE(fs::exists(unit / "IMG" / "c.bmp"));
     EXPECT_EQ(drv.Boxes().back().text, settings.GetLanguageText(176));
@@ -233,7 +234,7 @@ TEST_P(MorvenTest, DeletingRemovesTheDeletedItemsRowsAndStopsAtTheRefusedOne) {
     EXPECT_TRUE(fs::exists(unit / "IMG" / "e.bmp"));
     EXPECT_EQ(Sent().find("e.bmp"), std::string::npos);
     EXPECT_EQ(drv.Boxes().back().text, L"MORVEN-8 " + settings.GetLanguageText(62));
-    EXPECT_EQ(items(), std::vector<std::wstring>{L"Equipment"});
+    EXPECT_EQ(Items(), std::vector<std::wstring>{L"Equipment"});
 }
 
 TEST_P(MorvenTest, InstallationsAndActiveFilesHaveTheirOwnRemovals) {
@@ -270,15 +271,8 @@ TEST_P(MorvenTest, TheListingWalksTheInstallationsTheActiveOnesKindsAndAKindsFol
                              "CURRENT/LOGS/DL01.xml", "INSTALLATION/site1.zip", "INSTALLATION/old/x", "IMG/a.bmp",
                              "IMG/b.bmp", "IMG/..\\x.bmp"})
         Put(unit / file);
-    ListCtrl list = page.Item<ListCtrl>(kEquipmentList);
-    auto items = [&] {
-        std::vector<std::wstring> texts;
-        for (int i = 0; i < list.GetItemCount(); ++i)
-            texts.push_back(list.GetItemText(i, 0));
-        return texts;
-    };
     auto open = [&](const std::wstring& item) {
-        const auto shown = items();
+        const auto shown = Items();
         const int row = int(std::find(shown.begin(), shown.end(), item) - shown.begin());
         ASSERT_LT(row, int(shown.size())) << ax::WideToUtf8(item);
         drv.SelectRows(page.GetDlgItem(kEquipmentList), {row});
@@ -289,26 +283,26 @@ TEST_P(MorvenTest, TheListingWalksTheInstallationsTheActiveOnesKindsAndAKindsFol
     const Rows top = {L"..", L"DEFAULT(Active)", L"site1.zip", L"old(NoZip)", L"Datalogger", L"ChannelPlan", L"Image"};
     const Rows active = {L"..", L"ChannelPlan", L"Datalogger"};
     open(L"Equipment");
-    EXPECT_EQ(items(), top);
+    EXPECT_EQ(Items(), top);
     open(L"DEFAULT(Active)");
-    EXPECT_EQ(items(), active);
+    EXPECT_EQ(Items(), active);
     EXPECT_EQ(page.GetDlgItemText(kEquipmentFolder), L"DEFAULT(Active)");
     open(L"ChannelPlan");
-    EXPECT_EQ(items(), (Rows{L"..", L"Sat", L"Ter"}));
+    EXPECT_EQ(Items(), (Rows{L"..", L"Sat", L"Ter"}));
     open(L"Sat");
-    EXPECT_EQ(items(), (Rows{L"..", L"p1.xml", L"p2.xml"}));
+    EXPECT_EQ(Items(), (Rows{L"..", L"p1.xml", L"p2.xml"}));
     EXPECT_EQ(page.GetDlgItemText(kEquipmentFolder), L"DEFAULT(Active)\\ChannelPlan\\Sat");
     open(L"..");
-    EXPECT_EQ(items(), (Rows{L"..", L"Ter", L"Sat"}));
+    EXPECT_EQ(Items(), (Rows{L"..", L"Ter", L"Sat"}));
     open(L"..");
-    EXPECT_EQ(items(), active);
+    EXPECT_EQ(Items(), active);
     open(L"Datalogger");
-    EXPECT_EQ(items(), (Rows{L"..", L"DL01.xml"}));
+    EXPECT_EQ(Items(), (Rows{L"..", L"DL01.xml"}));
     open(L"..");
     open(L"..");
-    EXPECT_EQ(items(), top);
+    EXPECT_EQ(Items(), top);
     open(L"Image");
-    EXPECT_EQ(items(), (Rows{L"..", L"a.bmp", L"b.bmp"}));
+    EXPECT_EQ(Items(), (Rows{L"..", L"a.bmp", L"b.bmp"}));
     EXPECT_NE(Log().find("Name from the equipment refused : ..\\x.bmp"), std::string::npos);
     EXPECT_NE(Sent().find("*?DIR PATH=IMG/ NUMBER=2\r"), std::string::npos);
 }
