@@ -268,9 +268,10 @@ TEST_P(MorvenTest, AnAnnouncedSizeBeyondTheBoundIsRefusedBeforeAnyFrame) {
 
 TEST_P(MorvenTest, TheListingWalksTheInstallationsTheActiveOnesKindsAndAKindsFolder) {
     for (const char* file : {"CURRENT/SAT-CH/p1.xml", "CURRENT/SAT-CH/p2.xml", "CURRENT/TER-CH/t1.xml",
-                             "CURRENT/LOGS/DL01.xml", "INSTALLATION/site1.zip", "INSTALLATION/old/x", "IMG/a.bmp",
-                             "IMG/b.bmp", "IMG/..\\x.bmp"})
+                             "CURRENT/LOGS/DL01.xml", "INSTALLATION/old/x", "IMG/a.bmp", "IMG/b.bmp",
+                             "IMG/..\\x.bmp"})
         Put(unit / file);
+    ASSERT_TRUE(MakeZip(unit / "INSTALLATION" / "site1.zip", {{"DEFAULT/PLANS/p.xml", "plan"}}));
     auto open = [&](const std::wstring& item) {
         const auto shown = Items();
         const int row = int(std::find(shown.begin(), shown.end(), item) - shown.begin());
@@ -305,4 +306,15 @@ TEST_P(MorvenTest, TheListingWalksTheInstallationsTheActiveOnesKindsAndAKindsFol
     EXPECT_EQ(Items(), (Rows{L"..", L"a.bmp", L"b.bmp"}));
     EXPECT_NE(Log().find("Name from the equipment refused : ..\\x.bmp"), std::string::npos);
     EXPECT_NE(Sent().find("*?DIR PATH=IMG/ NUMBER=2\r"), std::string::npos);
+
+    // Opening a zipped installation receives it, unpacked, and the PC list shows where it went.
+    open(L"..");
+    EXPECT_EQ(Items(), top);
+    open(L"site1.zip");
+    EXPECT_EQ(Read(Morven() / "ZippedInstallation" / "site1" / "PLANS" / "p.xml"), "plan");
+    ListCtrl pc = page.Item<ListCtrl>(kPcList);
+    bool shown = false;
+    for (int i = 0; i < pc.GetItemCount(); ++i)
+        shown = shown || pc.GetItemText(i, 0) == L"site1.zip";
+    EXPECT_TRUE(shown);
 }
