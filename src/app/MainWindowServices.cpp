@@ -2,6 +2,27 @@
 
 #include "app/Ardelux40Dlg.h"
 
+#include <mutex>
+
+namespace {
+std::mutex g_toolLock;
+TextEditorTool g_textEditor;
+} // namespace
+
+void RegisterTextEditorTool(TextEditorTool tool) {
+    std::lock_guard lock(g_toolLock);
+    g_textEditor = std::move(tool);
+}
+
+void MainWindowServices::OpenTextEditor(CArdelux40Dlg& window, const std::wstring& file) {
+    TextEditorTool tool;
+    {
+        std::lock_guard lock(g_toolLock);
+        tool = g_textEditor;
+    }
+    if (tool) tool(window, file);
+}
+
 void MainWindowServices::EnumerateEquipmentPorts(CArdelux40Dlg&) {
     // No ports are probed yet: the list keeps only its fixed entries.
     g_strPortList = L"";

@@ -3,6 +3,7 @@
 // detection, and the dialogs of the tools. The main window calls these at the places its logic fixes; each
 // subsystem fills in its part by deriving from this class and handing the object to the main window. The base
 // does the least that keeps the window usable: no server, no detection.
+#include <functional>
 #include <string>
 
 class CArdelux40Dlg;
@@ -50,6 +51,11 @@ public:
     virtual void RunEmailDialog(CArdelux40Dlg&) {}
     // The log e-mail sender (worker thread).
     virtual void SendLogByEmail(CArdelux40Dlg&) {}
-    // Tray "Open": the text editor on the file (modal).
-    virtual void OpenTextEditor(CArdelux40Dlg&, const std::wstring& /*file*/) {}
+    // Tray "Open" and the Advanced utilities window's editor and log: the registered text editor on the file
+    // (modal; an empty file name opens an untitled document).
+    virtual void OpenTextEditor(CArdelux40Dlg& window, const std::wstring& file);
 };
+
+// The text editor comes from the tools subsystem above this layer; the program registers it at start.
+using TextEditorTool = std::function<void(CArdelux40Dlg&, const std::wstring& file)>;
+void RegisterTextEditorTool(TextEditorTool tool);

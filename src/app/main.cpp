@@ -7,6 +7,7 @@
 #include "reports/ict/InstallationReportLaunch.h"
 #include "resource/ResourceWindow.h"
 #include "tools/SendEmail.h"
+#include "tools/TextEditor.h"
 #include "tools/ToolsHost.h"
 #include "ui/wx/WxBackend.h"
 #include "update/UpdatePages.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     RegisterToolsHost();
     RegisterPlanEditor();
     RegisterLogMail();
+    RegisterTextEditor();
     RegisterDataLoggerPage();
     ax::RegisterGenericReport();
     ax::RegisterInstallationReport();

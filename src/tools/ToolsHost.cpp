@@ -8,6 +8,7 @@
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "link/Serial.h"
+#include "tools/CsvViewer.h"
 #include "tools/HostControls.h"
 #include "ui/CommonDialogs.h"
 
@@ -75,6 +76,10 @@ bool QzToolsGui::OnInitDialog() {
     SubclassDlgItem(kPortCaption, m_portCaption);
     g_ToolsPortCombo.Publish(std::make_shared<CComboBox>(m_portList));
     HandleCommand(kDetect, [this] { OnDetect(); });
+    HandleCommand(kCsvViewer, [this] {
+        CCSVEditor viewer(this);
+        viewer.DoModal();
+    });
     HandleCommand(kTextEditor, [this] { m_main.Services().OpenTextEditor(m_main, L""); });
     HandleCommand(kLog, [this] { OnLog(); });
     HandleCommand(kManual, [this] { m_main.OnHelpManual(); });

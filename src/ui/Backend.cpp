@@ -20,6 +20,16 @@ std::mutex& SlotMutex() {
 
 } // namespace
 
+std::optional<std::wstring> Backend::GetClipboardText() {
+    std::lock_guard lock(clipboardMutex_);
+    return clipboard_;
+}
+
+void Backend::SetClipboardText(const std::wstring& text) {
+    std::lock_guard lock(clipboardMutex_);
+    clipboard_ = text;
+}
+
 Backend& GetBackend() {
     std::lock_guard lock(SlotMutex());
     if (!Slot()) {

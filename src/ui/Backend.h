@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,6 +86,13 @@ public:
     virtual Size ScreenSize() = 0;
     // The size of the picture in an image file (BMP, PNG, JPEG); nothing when it cannot be read.
     virtual std::optional<Size> ImageFileSize(const std::filesystem::path& file) = 0;
+    // The clipboard's text (nothing: it cannot be opened). The base keeps it within the program.
+    virtual std::optional<std::wstring> GetClipboardText();
+    virtual void SetClipboardText(const std::wstring& text);
+
+private:
+    std::mutex clipboardMutex_;
+    std::wstring clipboard_;
 };
 
 // The backend in use; set once at start by the program (wx) or by each test (headless).

@@ -12,6 +12,14 @@ int MessageBox(const Window* owner, std::wstring_view text, std::wstring_view ca
     return GetBackend().MessageBox(owner, std::wstring(text), title, flags);
 }
 
+std::optional<std::wstring> GetClipboardText() {
+    return GetBackend().GetClipboardText();
+}
+
+void SetClipboardText(std::wstring_view text) {
+    GetBackend().SetClipboardText(std::wstring(text));
+}
+
 void MessageBeep() {
     GetBackend().Beep();
 }

@@ -3,6 +3,7 @@
 // shown from a worker blocks that worker until it is answered.
 #include "ui/Window.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,10 @@ private:
     const Window* parent_;
     std::wstring printer_;
 };
+
+// The clipboard's text; nothing when the clipboard cannot be opened, empty when it holds no text.
+std::optional<std::wstring> GetClipboardText();
+void SetClipboardText(std::wstring_view text);
 
 // The notification-area icon: an icon, a tip and a callback message sent to its window (lParam = the mouse
 // message: WM_LBUTTONDBLCLK, WM_RBUTTONUP...).

@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "ui/Backend.h"
+#include "ui/CommonDialogs.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -225,6 +226,74 @@ void Edit::EmptyUndoBuffer() {
     Lock lock(UiLock());
     node_->canUndo = false;
     node_->undoText.clear();
+}
+
+void Edit::GetSel(int& start, int& end) const {
+    Lock lock(UiLock());
+    start = end = 0;
+    if (!node_) return;
+    const int length = int(node_->text.size());
+    start = std::clamp(std::min(node_->selStart, node_->selEnd), 0, length);
+    end = std::clamp(std::max(node_->selStart, node_->selEnd), 0, length);
+}
+
+void Edit::SetSel(int start, int end) {
+    if (!node_) return;
+    Lock lock(UiLock());
+    node_->selStart = start;
+    node_->selEnd = end;
+}
+
+void Edit::Copy() const {
+    int start, end;
+    GetSel(start, end);
+    if (start == end) return;
+    std::wstring selected;
+    {
+        Lock lock(UiLock());
+        selected = node_->text.substr(std::size_t(start), std::size_t(end - start));
+    }
+    SetClipboardText(selected);
+}
+
+bool Edit::Cut() {
+    int start, end;
+    GetSel(start, end);
+    if (start == end || IsReadOnly()) return false;
+    Copy();
+    {
+        Lock lock(UiLock());
+        node_->undoText = node_->text;
+        node_->canUndo = true;
+        node_->text.erase(std::size_t(start), std::size_t(end - start));
+        node_->selStart = node_->selEnd = start;
+    }
+    Changed(Aspect::Text);
+    return true;
+}
+
+bool Edit::Paste() {
+    const std::optional<std::wstring> clip = GetClipboardText();
+    if (!clip || clip->empty() || IsReadOnly()) return false;
+    int start, end;
+    GetSel(start, end);
+    {
+        Lock lock(UiLock());
+        std::wstring text = node_->text;
+        text.erase(std::size_t(start), std::size_t(end - start));
+        std::wstring inserted = *clip;
+        // What would pass the limit is not inserted.
+        if (node_->limit > 0)
+            inserted.resize(std::min(inserted.size(), std::size_t(std::max(0, node_->limit - int(text.size())))));
+        if (inserted.empty() && start == end) return false;
+        text.insert(std::size_t(start), inserted);
+        node_->undoText = node_->text;
+        node_->canUndo = true;
+        node_->text = std::move(text);
+        node_->selStart = node_->selEnd = start + int(inserted.size());
+    }
+    Changed(Aspect::Text);
+    return true;
 }
 
 // ComboBox and ListBox

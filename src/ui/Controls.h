@@ -59,6 +59,13 @@ public:
     bool CanUndo() const;
     bool Undo();
     void EmptyUndoBuffer();
+    // The selection [start, end) in characters; the user's selection in the shown control.
+    void GetSel(int& start, int& end) const;
+    void SetSel(int start, int end);
+    // Clipboard commands on the selection; Paste replaces it, within the text limit. True when the text changed.
+    bool Cut();
+    void Copy() const;
+    bool Paste();
 };
 
 class RichEdit : public Edit {};

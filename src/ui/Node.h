@@ -102,6 +102,7 @@ struct Node {
     int limit = 0;                               // edits: 0 = default limit
     std::wstring undoText;                       // edits: the text before the last change
     bool canUndo = false;
+    int selStart = 0, selEnd = 0;                // edits: the selection, in characters
     int curSel = -1;                 // combo, list box, tab
     std::vector<ComboEntry> entries; // combo, list box, tab
     std::vector<ListColumn> columns; // list view
@@ -113,6 +114,7 @@ struct Node {
     std::uint8_t ip[4] = {0, 0, 0, 0};
     bool ipFilled[4] = {false, false, false, false};
     bool tipsEnabled = false;
+    bool redrawOff = false; // SetRedraw(false): the backend holds the changes until redrawing is on again
     bool trackHover = false, trackLeave = false; // mouse tracking armed
     // Tree.
     Window* handler = nullptr; // the object that receives this window's messages

@@ -322,6 +322,15 @@ void Window::ModifyStyleEx(std::uint32_t remove, std::uint32_t add) {
 void Window::Invalidate(bool) {
     Changed(Aspect::Paint);
 }
+void Window::SetRedraw(bool redraw) {
+    if (!node_) return;
+    {
+        Lock lock(UiLock());
+        node_->redrawOff = !redraw;
+    }
+    if (redraw) Changed(Aspect::Items);
+}
+
 void Window::UpdateWindow() {
     Changed(Aspect::Paint);
 }

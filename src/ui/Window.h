@@ -95,6 +95,8 @@ public:
     void ModifyStyle(std::uint32_t remove, std::uint32_t add);
     void ModifyStyleEx(std::uint32_t remove, std::uint32_t add);
     void Invalidate(bool erase = true);
+    // Off: the shown window keeps its look while many changes are made; on again: it shows them all at once.
+    void SetRedraw(bool redraw);
     void UpdateWindow();
     void SetFocus();
     bool HasFocus() const;

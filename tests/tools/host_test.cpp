@@ -206,3 +206,14 @@ TEST_F(HostTest, MenuBarIsGrayedAndEnabledWithoutCounting) {
     drv.Run([&] { DisableMenuBar(page); });
     EXPECT_EQ(page.GetMenu(), nullptr);
 }
+
+TEST_F(HostTest, CsvViewerEntryRunsTheViewerOverTheHost) {
+    ShowHost();
+    host->PostMessage(ui::WM_COMMAND, kCsvViewer);
+    ASSERT_TRUE(drv.WaitFor([this] { return drv.FindDialog(348).IsValid(); }));
+    ui::Window viewer = drv.FindDialog(348);
+    EXPECT_EQ(viewer.GetWindowText(), L"Korvan - " + Text(238));
+    drv.Click(viewer.GetDlgItem(2));
+    ASSERT_TRUE(drv.WaitFor([this] { return Log().find("CSV Viewer closed") != std::string::npos; }));
+    EXPECT_TRUE(host->IsWindowVisible());
+}

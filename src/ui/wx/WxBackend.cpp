@@ -21,6 +21,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/clipbrd.h>
 #include <wx/combobox.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
@@ -408,11 +409,24 @@ public:
 
     void Changed(const NodePtr& node, Aspect aspect) override {
         if (!node) return;
+        bool held;
+        {
+            Lock lock(UiLock());
+            held = node->redrawOff;
+        }
         {
             std::lock_guard lock(pendingMutex_);
+            if (held) {
+                held_[node.get()].insert(aspect);
+                return;
+            }
             auto& aspects = pending_[node.get()];
             const bool queued = !aspects.empty();
             aspects.insert(aspect);
+            if (auto h = held_.find(node.get()); h != held_.end()) {
+                aspects.insert(h->second.begin(), h->second.end());
+                held_.erase(h);
+            }
             if (queued) return;
         }
         auto apply = [this, node] {
@@ -441,6 +455,10 @@ public:
             return;
         }
         KillTimers(node.get());
+        {
+            std::lock_guard lock(pendingMutex_);
+            held_.erase(node.get());
+        }
         Peer* p = PeerOf(node.get());
         if (!p) return;
         if (p->frame) {
@@ -663,6 +681,25 @@ public:
         });
     }
 
+    std::optional<std::wstring> GetClipboardText() override {
+        return OnUi([]() -> std::optional<std::wstring> {
+            wxClipboardLocker locker;
+            if (!locker) return std::nullopt;
+            if (!wxTheClipboard->IsSupported(wxDF_UNICODETEXT)) return std::wstring();
+            wxTextDataObject data;
+            wxTheClipboard->GetData(data);
+            return data.GetText().ToStdWstring();
+        });
+    }
+
+    void SetClipboardText(const std::wstring& text) override {
+        OnUi([&] {
+            wxClipboardLocker locker;
+            if (locker) wxTheClipboard->SetData(new wxTextDataObject(text));
+            return 0;
+        });
+    }
+
     std::optional<Size> ImageFileSize(const std::filesystem::path& file) override {
         return OnUi([&]() -> std::optional<Size> {
             const wxBitmap& b = FileBitmap(file.wstring(), {});
@@ -711,6 +748,7 @@ private:
     std::deque<std::function<void()>> queue_;
     std::mutex pendingMutex_;
     std::unordered_map<Node*, std::set<Aspect>> pending_;
+    std::unordered_map<Node*, std::set<Aspect>> held_; // changes of windows whose redrawing is off
     std::unordered_map<Node*, std::unique_ptr<Peer>> peers_;
     std::map<std::pair<Node*, int>, std::unique_ptr<NodeTimer>> timers_;
     std::unique_ptr<TrayIconPeer> tray_;
@@ -872,6 +910,16 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
                     input::TypeText(n, t->GetValue().ToStdWstring());
                 }));
         t->Bind(wxEVT_SET_FOCUS, guard([](const NodePtr& n, wxFocusEvent&) { input::Focus(n); }));
+        // The user's selection, for the dialogs' clipboard commands.
+        const auto keepSelection = [t](const NodePtr& n) {
+            long from = 0, to = 0;
+            t->GetSelection(&from, &to);
+            Lock lock(UiLock());
+            n->selStart = int(from);
+            n->selEnd = int(to);
+        };
+        t->Bind(wxEVT_KEY_UP, guard([keepSelection](const NodePtr& n, wxKeyEvent&) { keepSelection(n); }));
+        t->Bind(wxEVT_LEFT_UP, guard([keepSelection](const NodePtr& n, wxMouseEvent&) { keepSelection(n); }));
         t->Bind(wxEVT_MOTION, guard([](const NodePtr& n, wxMouseEvent& e) {
                     input::MouseMove(n, {e.GetX(), e.GetY()});
                 }));

@@ -1,0 +1,303 @@
+#include "tools/TextEditor.h"
+
+#include "app/Ardelux40Dlg.h"
+#include "app/MainWindowServices.h"
+#include "foundation/Globals.h"
+#include "foundation/Log.h"
+#include "foundation/Settings.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "ui/CommonDialogs.h"
+#include "ui/Controls.h"
+#include "ui/DialogFontScaler.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace ax::ui;
+
+namespace {
+
+enum {
+    kEditor = 1104,
+    kNew = 33269,
+    kOpen = 33270,
+    kSave = 33271,
+    kSaveAs = 33272,
+    kPrint = 33273,
+    kExit = 33274,
+    kUndo = 33275,
+    kCut = 33276,
+    kCopy = 33277,
+    kPaste = 33278
+};
+constexpr int kSelectionTimer = 1;
+// A printed page: lines of a fixed-pitch font, long lines carried on to the next line.
+constexpr std::size_t kPrintColumns = 96, kPrintLines = 66;
+
+std::wstring Text(int n) {
+    return g_pXmlGlobalObj->GetLanguageText(n);
+}
+
+std::wstring Untitled() {
+    return L"Korvan - " + Text(239);
+}
+
+std::wstring FileNameOf(const std::wstring& path) {
+    return ax::FromPath(ax::ToPath(path).filename());
+}
+
+void ShowFileError(const Window* owner, int error) {
+    MessageBox(owner, ax::AnsiToWide(std::strerror(error)), Text(99), MB_OK | MB_ICONERROR);
+}
+
+// The text laid out in pages, each page starting where the previous one ended.
+std::vector<std::vector<std::wstring>> Pages(const std::wstring& text) {
+    std::vector<std::wstring> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos) end = text.size();
+        std::wstring_view line(text.data() + start, end - start);
+        if (!line.empty() && line.back() == L'\r') line.remove_suffix(1);
+        do {
+            lines.emplace_back(line.substr(0, kPrintColumns));
+            line.remove_prefix(std::min(line.size(), kPrintColumns));
+        } while (!line.empty());
+        start = end + 1;
+    }
+    std::vector<std::vector<std::wstring>> pages;
+    for (std::size_t first = 0; first < lines.size(); first += kPrintLines)
+        pages.emplace_back(lines.begin() + std::ptrdiff_t(first),
+                           lines.begin() + std::ptrdiff_t(std::min(lines.size(), first + kPrintLines)));
+    return pages;
+}
+
+} // namespace
+
+CTextEditor::CTextEditor(Window* parent, std::wstring path) : Dialog(224, parent), m_path(std::move(path)) {}
+
+bool CTextEditor::OnInitDialog() {
+    Dialog::OnInitDialog();
+    DialogFontScaler().Attach(FindResourceModule(L"IDD_TEXTEDITOR"), *this, 224, 96.0);
+    SetIcon(128, true);
+    SetIcon(128, false);
+    Item<Edit>(kEditor).LimitText(kMaxChars);
+    if (m_path.empty()) {
+        BecomeUntitled();
+    } else {
+        SetWindowText(m_path);
+        // A file too big to show leaves no text that belongs to it: a Save must not empty the file.
+        if (Load(m_path) == LoadResult::TooBig) BecomeUntitled();
+    }
+    WriteLog(L"Text Editor started");
+    SetUpMenu();
+    HandleCommand(kEditor, [this] { OnTextChanged(); }, EN_CHANGE);
+    HandleCommand(kNew, [this] { OnNew(); });
+    HandleCommand(kOpen, [this] { OnOpen(); });
+    HandleCommand(kSave, [this] { OnSave(); });
+    HandleCommand(kSaveAs, [this] { OnSaveAs(); });
+    HandleCommand(kPrint, [this] { OnPrint(); });
+    HandleCommand(kExit, [this] { OnExit(); });
+    HandleCommand(kUndo, [this] {
+        if (Item<Edit>(kEditor).Undo()) OnTextChanged();
+    });
+    HandleCommand(kCut, [this] { OnCut(true); });
+    HandleCommand(kCopy, [this] { OnCut(false); });
+    HandleCommand(kPaste, [this] { OnPaste(); });
+    SetTimer(kSelectionTimer, 500);
+    return true;
+}
+
+void CTextEditor::SetUpMenu() {
+    auto file = std::make_shared<Menu>();
+    for (auto [id, text] : {std::pair{kNew, 204}, {kOpen, 156}, {kSave, 521}, {kSaveAs, 551}, {kPrint, 550},
+                            {kExit, 29}})
+        file->AppendMenu(MF_STRING, id, Text(text));
+    auto edit = std::make_shared<Menu>();
+    for (auto [id, text] : {std::pair{kUndo, 548}, {kCut, 547}, {kCopy, 546}, {kPaste, 545}})
+        edit->AppendMenu(MF_STRING | MF_GRAYED, id, Text(text));
+    m_menu = std::make_unique<Menu>();
+    m_menu->AppendPopup(Text(236), file);
+    m_menu->AppendPopup(Text(549), edit);
+    const std::optional<std::wstring> clip = GetClipboardText();
+    if (clip && !clip->empty()) m_menu->EnableMenuItem(kPaste, MF_BYCOMMAND | MF_ENABLED);
+    SetMenu(m_menu.get());
+}
+
+void CTextEditor::Enable(int command, bool enabled) {
+    const unsigned wanted = enabled ? MF_ENABLED : MF_GRAYED;
+    if ((m_menu->GetMenuState(command, MF_BYCOMMAND) & MF_GRAYED) == (wanted & MF_GRAYED)) return;
+    m_menu->EnableMenuItem(command, MF_BYCOMMAND | wanted);
+    SetMenu(m_menu.get());
+}
+
+bool CTextEditor::PreTranslateMessage(Message& msg) {
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) return true;
+    return Dialog::PreTranslateMessage(msg);
+}
+
+void CTextEditor::OnTimer(int id) {
+    if (id != kSelectionTimer) return;
+    int start, end;
+    Item<Edit>(kEditor).GetSel(start, end);
+    Enable(kCut, start != end);
+    Enable(kCopy, start != end);
+    if (const std::optional<std::wstring> clip = GetClipboardText()) Enable(kPaste, !clip->empty());
+}
+
+void CTextEditor::OnTextChanged() {
+    m_modified = true;
+    Enable(kUndo, true);
+}
+
+bool CTextEditor::AskToSave() {
+    if (!m_modified) return true;
+    switch (MessageBox(this, Text(582), Text(239), MB_YESNOCANCEL | MB_ICONINFORMATION)) {
+    case IDYES:
+        // A save that was cancelled or failed keeps the text: the command does not go on.
+        return OnSave();
+    case IDNO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CTextEditor::BecomeUntitled() {
+    m_path = Untitled();
+    SetWindowText(m_path);
+}
+
+void CTextEditor::OnNew() {
+    if (!AskToSave()) return;
+    SetDlgItemText(kEditor, L"");
+    BecomeUntitled();
+    Enable(kUndo, false);
+    m_modified = false;
+    Invalidate();
+}
+
+void CTextEditor::OnOpen() {
+    if (!AskToSave()) return;
+    FileDialog dialog(true, L"", L"", L"Text Files(*.txt)|*.txt|All Files(*.*)|*.*||", this);
+    if (dialog.DoModal() == IDOK) {
+        const std::wstring path = dialog.GetPathName();
+        switch (Load(path)) {
+        case LoadResult::Loaded:
+            m_path = path;
+            SetWindowText(FileNameOf(path));
+            break;
+        case LoadResult::TooBig:
+            BecomeUntitled();
+            break;
+        case LoadResult::Unreadable: // the text and its name stay as they were
+            break;
+        }
+    }
+    Enable(kUndo, false);
+    m_modified = false;
+}
+
+bool CTextEditor::OnSave() {
+    if (ax::EqualsNoCase(m_path, Untitled())) return OnSaveAs();
+    if (!Write(m_path)) return false;
+    m_modified = false;
+    return true;
+}
+
+bool CTextEditor::OnSaveAs() {
+    FileDialog dialog(false, L"txt", L"*.txt", L"Text Files (*.txt)|*.txt|All Files (*.*)|*.*||", this);
+    if (dialog.DoModal() != IDOK) return false;
+    const std::wstring path = dialog.GetPathName();
+    if (!Write(path)) return false;
+    m_path = path;
+    WriteLog(L"File opened : " + path);
+    SetWindowText(FileNameOf(path));
+    m_modified = false;
+    return true;
+}
+
+void CTextEditor::OnPrint() {
+    PrintDialog dialog(this);
+    if (dialog.DoModal() != IDOK) return;
+    PrintJob job;
+    job.name = m_path;
+    job.pages = Pages(GetDlgItemText(kEditor));
+    dialog.Print(job);
+}
+
+void CTextEditor::OnClose() {
+    OnExit();
+}
+
+void CTextEditor::OnExit() {
+    if (!AskToSave()) return;
+    m_modified = false;
+    WriteLog(L"Text Editor closed");
+    KillTimer(kSelectionTimer);
+    EndDialog(IDOK);
+}
+
+void CTextEditor::OnCut(bool cut) {
+    auto editor = Item<Edit>(kEditor);
+    int start, end;
+    editor.GetSel(start, end);
+    Enable(kCut, start != end);
+    Enable(kCopy, start != end);
+    if (start == end) return;
+    if (!cut)
+        editor.Copy();
+    else if (editor.Cut())
+        OnTextChanged();
+    Enable(kPaste, true);
+}
+
+void CTextEditor::OnPaste() {
+    if (Item<Edit>(kEditor).Paste()) OnTextChanged();
+}
+
+CTextEditor::LoadResult CTextEditor::Load(const std::wstring& path) {
+    std::ifstream file(ax::ToPath(path), std::ios::binary);
+    if (!file) {
+        ShowFileError(this, errno);
+        return LoadResult::Unreadable;
+    }
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad()) {
+        ShowFileError(this, errno);
+        return LoadResult::Unreadable;
+    }
+    auto editor = Item<Edit>(kEditor);
+    if (bytes.size() > std::size_t(kMaxChars)) {
+        editor.SetWindowText(L"");
+        WriteLog(L"Unable to load the file. File too big.");
+        MessageBox(this, Text(583), Text(99), MB_OK | MB_ICONERROR);
+        return LoadResult::TooBig;
+    }
+    editor.SetWindowText(ax::AnsiToWide(bytes));
+    editor.EmptyUndoBuffer();
+    return LoadResult::Loaded;
+}
+
+bool CTextEditor::Write(const std::wstring& path) {
+    const std::string bytes = ax::WideToAnsi(GetDlgItemText(kEditor));
+    std::ofstream file(ax::ToPath(path), std::ios::binary | std::ios::trunc);
+    if (file) file.write(bytes.data(), std::streamsize(bytes.size()));
+    if (file) file.close();
+    if (!file) {
+        ShowFileError(this, errno);
+        return false;
+    }
+    return true;
+}
+
+void RegisterTextEditor() {
+    RegisterTextEditorTool([](CArdelux40Dlg& window, const std::wstring& file) {
+        CTextEditor editor(&window, file);
+        editor.DoModal();
+    });
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The text editor (template 224): reads the daily log or edits any plain-text file, with a File menu (New,
+// Open, Save, Save As, Print, Exit) and an Edit menu (Undo, Cut, Copy, Paste). Files are 8-bit text in the
+// system's code page, written without a byte-order mark. It holds at most kMaxChars characters; a longer
+// file is refused.
+#include "ui/Dialog.h"
+#include "ui/Menu.h"
+
+#include <memory>
+#include <string>
+
+class CTextEditor : public ax::ui::Dialog {
+public:
+    static constexpr int kMaxChars = 32767;
+
+    // An empty path opens an untitled document.
+    CTextEditor(ax::ui::Window* parent, std::wstring path);
+
+    bool IsModified() const { return m_modified; }
+    const std::wstring& Path() const { return m_path; }
+
+protected:
+    bool OnInitDialog() override;
+    bool PreTranslateMessage(ax::ui::Message& msg) override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    void OnClose() override;
+    void OnTimer(int id) override;
+
+private:
+    void SetUpMenu();
+    void Enable(int command, bool enabled);
+    void OnTextChanged();
+    // Offers to save a modified text; false when the user cancelled (or the save did not happen).
+    bool AskToSave();
+    void OnNew();
+    void OnOpen();
+    bool OnSave();
+    bool OnSaveAs();
+    void OnPrint();
+    void OnExit();
+    void OnCut(bool cut);
+    void OnPaste();
+    // Loading and writing report their failure in a box; false then.
+    enum class LoadResult { Loaded, Unreadable, TooBig };
+    LoadResult Load(const std::wstring& path);
+    bool Write(const std::wstring& path);
+    void BecomeUntitled();
+
+    std::wstring m_path;
+    bool m_modified = false;
+    std::unique_ptr<ax::ui::Menu> m_menu;
+};
+
+// Makes the main window's and the Advanced utilities window's log and editor commands open this editor.
+void RegisterTextEditor();

@@ -1,0 +1,252 @@
+// The text editor over real files: opening, editing, saving, the size limit, the save prompts, the clipboard
+// commands and printing.
+#include "ToolFixture.h"
+
+#include "tools/TextEditor.h"
+#include "ui/CommonDialogs.h"
+#include "ui/Controls.h"
+
+#include <memory>
+
+namespace {
+
+enum {
+    kEditor = 1104,
+    kNew = 33269,
+    kOpen = 33270,
+    kSave = 33271,
+    kSaveAs = 33272,
+    kPrint = 33273,
+    kExit = 33274,
+    kUndo = 33275,
+    kCut = 33276,
+    kCopy = 33277,
+    kPaste = 33278
+};
+
+class TextEditorTest : public ToolTest {
+protected:
+    void TearDown() override {
+        Finish();
+        ToolTest::TearDown();
+    }
+    void Start(const std::wstring& path) {
+        Finish();
+        editor = std::make_unique<CTextEditor>(nullptr, path);
+        run = drv.StartModal(*editor);
+    }
+    void Finish() {
+        if (!run.valid()) return;
+        if (!editor->IsEnded()) {
+            if (editor->IsModified()) drv.AnswerNextBox(ui::IDNO);
+            drv.ChooseMenu(*editor, kExit);
+        }
+        run.get();
+    }
+    bool Grayed(int command) const {
+        return (editor->GetMenu()->GetMenuState(command, ui::MF_BYCOMMAND) & ui::MF_GRAYED) != 0;
+    }
+    ui::Edit Field() const { return editor->Item<ui::Edit>(kEditor); }
+    std::wstring Untitled() const { return L"Korvan - " + Text(239); }
+    std::string Contents(const std::string& name) const {
+        return ax::ReadWholeFile(tmp.path() / name).value_or("<missing>");
+    }
+
+    std::unique_ptr<CTextEditor> editor;
+    std::future<int> run;
+};
+
+TEST_F(TextEditorTest, OpensAFileEditsAndSavesItAsEightBitText) {
+    const std::wstring path = ax::FromPath(Write("notes.txt", "first line\r\nsecond \xe9t\xe9\r\n"));
+    Start(path);
+    EXPECT_EQ(editor->GetWindowText(), path);
+    EXPECT_EQ(Field().GetWindowText(), L"first line\r\nsecond \u00e9t\u00e9\r\n");
+    EXPECT_FALSE(editor->IsModified());
+    for (int command : {kUndo, kCut, kCopy, kPaste})
+        EXPECT_TRUE(Grayed(command)) << command;
+    EXPECT_FALSE(Grayed(kSave));
+    EXPECT_NE(Log().find("Text Editor started"), std::string::npos);
+
+    drv.Type(Field(), L"caf\u00e9\n");
+    EXPECT_TRUE(editor->IsModified());
+    EXPECT_FALSE(Grayed(kUndo));
+    drv.ChooseMenu(*editor, kSave);
+    EXPECT_EQ(Contents("notes.txt"), "caf\xe9\n");
+    EXPECT_FALSE(editor->IsModified());
+
+    // Escape does not close; closing a modified text asks, and Cancel keeps the editor open.
+    drv.PressKey(*editor, ui::VK_ESCAPE);
+    drv.Type(Field(), L"more");
+    drv.AnswerNextBox(ui::IDCANCEL);
+    drv.Close(*editor);
+    EXPECT_FALSE(editor->IsEnded());
+    ASSERT_EQ(drv.Boxes().size(), 1u);
+    EXPECT_EQ(drv.Boxes()[0].text, Text(582));
+    EXPECT_EQ(drv.Boxes()[0].caption, Text(239));
+    EXPECT_EQ(drv.Boxes()[0].flags & 0xF, unsigned(ui::MB_YESNOCANCEL));
+    drv.AnswerNextBox(ui::IDNO);
+    drv.Close(*editor);
+    run.get();
+    EXPECT_EQ(Contents("notes.txt"), "caf\xe9\n");
+    EXPECT_NE(Log().find("Text Editor closed"), std::string::npos);
+}
+
+TEST_F(TextEditorTest, YesToSavingGoesOnOnlyWhenTheTextWasSaved) {
+    for (int command : {kNew, kOpen, kExit}) {
+        SCOPED_TRACE(command);
+        Start(L"");
+        EXPECT_EQ(editor->GetWindowText(), Untitled());
+        drv.Type(Field(), L"draft");
+        // Yes, then Save As cancelled: the text stays and the command does not go on.
+        drv.AnswerNextBox(ui::IDYES);
+        drv.AnswerNextFileDialog(std::nullopt);
+        drv.ChooseMenu(*editor, command);
+        EXPECT_FALSE(editor->IsEnded());
+        EXPECT_EQ(Field().GetWindowText(), L"draft");
+        EXPECT_TRUE(editor->IsModified());
+        ASSERT_FALSE(drv.FileDialogs().empty());
+        EXPECT_FALSE(drv.FileDialogs().back().open);
+        EXPECT_EQ(drv.FileDialogs().back().defaultExt, L"txt");
+
+        // Yes, then a name: the text is saved under it and the command goes on.
+        const std::string name = "saved" + std::to_string(command) + ".txt";
+        drv.AnswerNextBox(ui::IDYES);
+        drv.AnswerNextFileDialog(std::vector<std::wstring>{Path(name)});
+        if (command == kOpen) drv.AnswerNextFileDialog(std::nullopt);
+        drv.ChooseMenu(*editor, command);
+        EXPECT_EQ(Contents(name), "draft");
+        EXPECT_NE(Log().find("File opened : " + ax::WideToUtf8(Path(name))), std::string::npos);
+        EXPECT_FALSE(editor->IsModified());
+        if (command == kNew) {
+            EXPECT_EQ(Field().GetWindowText(), L"");
+            EXPECT_EQ(editor->GetWindowText(), Untitled());
+        } else if (command == kOpen) {
+            EXPECT_EQ(Field().GetWindowText(), L"draft");
+            EXPECT_EQ(editor->GetWindowText(), ax::AnsiToWide(name));
+            EXPECT_TRUE(Grayed(kUndo));
+        } else {
+            EXPECT_TRUE(editor->IsEnded());
+        }
+    }
+}
+
+TEST_F(TextEditorTest, AFileOverTheLimitIsRefusedAndKeptAsItIs) {
+    const std::string big(CTextEditor::kMaxChars + 1, 'x');
+    Start(ax::FromPath(Write("big.log", big)));
+    EXPECT_EQ(Field().GetWindowText(), L"");
+    ASSERT_EQ(drv.Boxes().size(), 1u);
+    EXPECT_EQ(drv.Boxes()[0].text, Text(583));
+    EXPECT_EQ(drv.Boxes()[0].caption, Text(99));
+    EXPECT_NE(Log().find("Unable to load the file. File too big."), std::string::npos);
+    // Nothing of the file is shown, so a Save asks for a name rather than emptying it.
+    EXPECT_EQ(editor->GetWindowText(), Untitled());
+    drv.Type(Field(), L"x");
+    drv.AnswerNextFileDialog(std::nullopt);
+    drv.ChooseMenu(*editor, kSave);
+    EXPECT_EQ(Contents("big.log"), big);
+
+    // A file at the limit is shown whole; typing past the limit is cut at it.
+    drv.AnswerNextBox(ui::IDNO);
+    drv.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(Write("full.txt", big.substr(1)))});
+    drv.ChooseMenu(*editor, kOpen);
+    EXPECT_EQ(Field().GetWindowText().size(), std::size_t(CTextEditor::kMaxChars));
+    EXPECT_EQ(editor->GetWindowText(), L"full.txt");
+    drv.Type(Field(), std::wstring(CTextEditor::kMaxChars + 10, L'y'));
+    EXPECT_EQ(Field().GetWindowText().size(), std::size_t(CTextEditor::kMaxChars));
+}
+
+TEST_F(TextEditorTest, AFileThatCannotBeReadKeepsTheTextAndItsName) {
+    const std::wstring path = ax::FromPath(Write("kept.txt", "kept"));
+    Start(path);
+    drv.AnswerNextFileDialog(std::vector<std::wstring>{Path("gone.txt")});
+    drv.ChooseMenu(*editor, kOpen);
+    ASSERT_EQ(drv.Boxes().size(), 1u);
+    EXPECT_EQ(drv.Boxes()[0].caption, Text(99));
+    EXPECT_EQ(Field().GetWindowText(), L"kept");
+    EXPECT_EQ(editor->GetWindowText(), path);
+    drv.Type(Field(), L"kept and changed");
+    drv.ChooseMenu(*editor, kSave);
+    EXPECT_EQ(Contents("kept.txt"), "kept and changed");
+    EXPECT_EQ(Contents("gone.txt"), "<missing>");
+
+    // Opened on a missing file (a daily log not written yet): empty, titled with the path, saved there.
+    Start(Path("Day.log"));
+    EXPECT_EQ(Field().GetWindowText(), L"");
+    EXPECT_EQ(editor->GetWindowText(), Path("Day.log"));
+    drv.Type(Field(), L"new");
+    drv.ChooseMenu(*editor, kSave);
+    EXPECT_EQ(Contents("Day.log"), "new");
+}
+
+TEST_F(TextEditorTest, ClipboardCommandsFollowTheSelectionAndTheClipboard) {
+    Start(ax::FromPath(Write("clip.txt", "hello world")));
+    Field().SetSel(0, 5);
+    drv.AdvanceTime(std::chrono::milliseconds(500));
+    EXPECT_FALSE(Grayed(kCut));
+    EXPECT_FALSE(Grayed(kCopy));
+    EXPECT_TRUE(Grayed(kPaste));
+    drv.ChooseMenu(*editor, kCopy);
+    EXPECT_EQ(ui::GetClipboardText(), L"hello");
+    EXPECT_FALSE(Grayed(kPaste));
+    EXPECT_FALSE(editor->IsModified());
+
+    Field().SetSel(11, 11);
+    drv.ChooseMenu(*editor, kPaste);
+    EXPECT_EQ(Field().GetWindowText(), L"hello worldhello");
+    EXPECT_TRUE(editor->IsModified());
+    Field().SetSel(0, 6);
+    drv.ChooseMenu(*editor, kCut);
+    EXPECT_EQ(Field().GetWindowText(), L"worldhello");
+    EXPECT_EQ(ui::GetClipboardText(), L"hello ");
+    drv.ChooseMenu(*editor, kUndo);
+    EXPECT_EQ(Field().GetWindowText(), L"hello worldhello");
+
+    // An empty selection only grays Cut and Copy; an emptied clipboard grays Paste within half a second.
+    Field().SetSel(3, 3);
+    drv.ChooseMenu(*editor, kCut);
+    EXPECT_EQ(Field().GetWindowText(), L"hello worldhello");
+    EXPECT_TRUE(Grayed(kCut));
+    EXPECT_TRUE(Grayed(kCopy));
+    ui::SetClipboardText(L"");
+    drv.AdvanceTime(std::chrono::milliseconds(500));
+    EXPECT_TRUE(Grayed(kPaste));
+
+    // Pasting at the limit inserts only what fits.
+    drv.Type(Field(), std::wstring(CTextEditor::kMaxChars - 3, L'a'));
+    ui::SetClipboardText(L"bcdefg");
+    Field().SetSel(CTextEditor::kMaxChars, CTextEditor::kMaxChars);
+    drv.ChooseMenu(*editor, kPaste);
+    EXPECT_EQ(Field().GetWindowText(), std::wstring(CTextEditor::kMaxChars - 3, L'a') + L"bcd");
+}
+
+TEST_F(TextEditorTest, PrintsTheWholeTextPageAfterPage) {
+    std::string text;
+    for (int i = 0; i < 150; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    text += std::string(200, 'z');
+    const std::wstring path = ax::FromPath(Write("print.txt", text));
+    Start(path);
+    drv.AnswerNextPrintDialog(false);
+    drv.ChooseMenu(*editor, kPrint);
+    EXPECT_TRUE(drv.Printed().empty());
+
+    drv.AnswerNextPrintDialog(true);
+    drv.ChooseMenu(*editor, kPrint);
+    ASSERT_EQ(drv.Printed().size(), 1u);
+    const ui::PrintJob job = drv.Printed()[0];
+    EXPECT_EQ(job.name, path);
+    ASSERT_GT(job.pages.size(), 2u);
+    std::wstring printed;
+    for (const auto& page : job.pages) {
+        EXPECT_LE(page.size(), 66u);
+        for (const std::wstring& line : page) {
+            EXPECT_LE(line.size(), 96u);
+            printed += line + L"|";
+        }
+    }
+    EXPECT_EQ(printed.find(L"line 149|" + std::wstring(96, L'z') + L"|" + std::wstring(96, L'z') + L"|zzzzzzzz|"),
+              printed.size() - 9 - 97 - 97 - 9);
+    EXPECT_EQ(printed.rfind(L"line 0|", 0), 0u);
+}
+
+} // namespace
