@@ -19,6 +19,9 @@ public:
     // an empty field; a trailing separator adds none, and a line ending in two separators keeps the separator
     // itself as its last field (the grid does not show it).
     static std::vector<std::string> SplitLine(std::string_view line, char separator);
+    // Shows the file's lines in the grid in place of the rows shown; false (and an error box) when the file
+    // cannot be read.
+    bool Load(const std::wstring& path, char separator);
 
 protected:
     bool OnInitDialog() override;
@@ -30,8 +33,6 @@ protected:
 private:
     void OnOpen();
     void ResetColumns();
-    // False when the file could not be read; the rows of a readable file replace the grid's.
-    bool Load(const std::wstring& path, char separator);
 
     ax::ui::CXPButton m_open, m_exit;
 };

@@ -18,22 +18,10 @@
 #include <iterator>
 
 using namespace ax::ui;
+using namespace text_editor_ids;
 
 namespace {
 
-enum {
-    kEditor = 1104,
-    kNew = 33269,
-    kOpen = 33270,
-    kSave = 33271,
-    kSaveAs = 33272,
-    kPrint = 33273,
-    kExit = 33274,
-    kUndo = 33275,
-    kCut = 33276,
-    kCopy = 33277,
-    kPaste = 33278
-};
 constexpr int kSelectionTimer = 1;
 // A printed page: lines of a fixed-pitch font, long lines carried on to the next line.
 constexpr std::size_t kPrintColumns = 96, kPrintLines = 66;

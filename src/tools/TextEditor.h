@@ -9,6 +9,23 @@
 #include <memory>
 #include <string>
 
+// The text field and the menu commands.
+namespace text_editor_ids {
+enum {
+    kEditor = 1104,
+    kNew = 33269,
+    kOpen = 33270,
+    kSave = 33271,
+    kSaveAs = 33272,
+    kPrint = 33273,
+    kExit = 33274,
+    kUndo = 33275,
+    kCut = 33276,
+    kCopy = 33277,
+    kPaste = 33278
+};
+} // namespace text_editor_ids
+
 class CTextEditor : public ax::ui::Dialog {
 public:
     static constexpr int kMaxChars = 32767;

@@ -8,21 +8,9 @@
 
 #include <memory>
 
-namespace {
+using namespace text_editor_ids;
 
-enum {
-    kEditor = 1104,
-    kNew = 33269,
-    kOpen = 33270,
-    kSave = 33271,
-    kSaveAs = 33272,
-    kPrint = 33273,
-    kExit = 33274,
-    kUndo = 33275,
-    kCut = 33276,
-    kCopy = 33277,
-    kPaste = 33278
-};
+namespace {
 
 class TextEditorTest : public ToolTest {
 protected:

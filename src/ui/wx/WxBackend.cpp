@@ -695,7 +695,7 @@ public:
     void SetClipboardText(const std::wstring& text) override {
         OnUi([&] {
             wxClipboardLocker locker;
-            if (locker) wxTheClipboard->SetData(new wxTextDataObject(text));
+            if (!!locker) wxTheClipboard->SetData(new wxTextDataObject(text));
             return 0;
         });
     }
