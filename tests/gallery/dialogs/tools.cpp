@@ -19,5 +19,8 @@ GALLERY_DIALOG(261, [] { return std::make_unique<QzToolsGui>(MainWindow()); });
 GALLERY_DIALOG(264, [] { return std::make_unique<Terminal>(); });
 GALLERY_DIALOG(kPendingTabTemplate, [] { return std::make_unique<PendingTabPage>(190); });
 GALLERY_DIALOG(321, [] { return std::make_unique<Send_Email>(); });
-GALLERY_DIALOG(224, [] { return std::make_unique<CTextEditor>(nullptr, L""); });
+// The editor shows an exported report: an empty field would make a blank picture.
+GALLERY_DIALOG(224, [] {
+    return std::make_unique<CTextEditor>(nullptr, L"" ARDELUX_FIXTURES L"/reports/binary_all.csv");
+});
 GALLERY_DIALOG(348, [] { return std::make_unique<CCSVEditor>(); });
