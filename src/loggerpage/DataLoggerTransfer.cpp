@@ -17,12 +17,16 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "resource/DataLoggerJoin.h"
 #include "resource/ResourceWindow.h"
 #include "ui/CommonDialogs.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cwctype>
+#include <filesystem>
+#include <optional>
+#include <stdlib.h>
 
 using namespace ax::ui;
 using namespace datalogger_ids;
@@ -88,6 +92,15 @@ public:
 private:
     bool m_run, m_send;
 };
+
+// A new folder of its own under `parent`; nothing when it cannot be made.
+std::optional<std::wstring> PrivateFolder(const std::wstring& parent) {
+    std::error_code error;
+    std::filesystem::create_directories(ax::ToPath(parent), error);
+    std::string pattern = (ax::ToPath(parent) / "DLXXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return std::nullopt;
+    return ax::FromPath(pattern);
+}
 
 } // namespace
 
@@ -403,7 +416,39 @@ void CDataLoggerDlg::Morven_ListFiles() {
 bool CDataLoggerDlg::Morven_ReceiveFile(const std::wstring& name) {
     WriteLog(L"DataLogger_FileReceive() -> Start receiving Main DL file");
     SetDlgItemText(kProgress, Text(116) + L" " + name);
+    // The main file and its children arrive in a private folder, so that no PC file named like a child is
+    // overwritten or deleted; the main file then takes its place in the PC folder.
+    const std::optional<std::wstring> staging = PrivateFolder(g_strDataFolder.Get() + L"/Files/TEMP");
+    if (!staging) {
+        WriteLog(L"File not created properly in local system : " + g_strDataFolder.Get() + L"/Files/TEMP");
+        return false;
+    }
+    const std::wstring staged = *staging + L"/" + name;
     TransferFlagsRaised running;
-    const std::wstring command = L"*?INSTALLATION CURRENT " + DataLoggerRootTag + L"=" + name + L" BLOCK=2048";
-    return ResourceLink().Morven_DLEqToPcSending(command, PcFolder + L"/" + name, false) == L"Success";
+    ResourceLink link;
+    bool received =
+        link.Morven_DLEqToPcSending(L"*?INSTALLATION CURRENT " + DataLoggerRootTag + L"=" + name + L" BLOCK=2048",
+                                    staged, false) == L"Success";
+    if (received) {
+        const auto receiveChild = [&](const std::wstring& command, const std::wstring& target, int number,
+                                      int count) {
+            wchar_t counted[32];
+            std::swprintf(counted, std::size(counted), L"(%d of %d)", number, count);
+            SetDlgItemText(kProgress, Text(116) + L" " + name + counted);
+            WriteLog(L"Xml_GlobalObj->E_TelnetIP:" + Record().E_TelnetIP);
+            return link.Morven_DLEqToPcSending(command, target, true);
+        };
+        const ax::resource::ChildCollection how{false, L"Morven_AllFilesEqToPc() -> Start concatening Main and Child DL file"};
+        // A failed child leaves the main file as it was received, without its children.
+        received = ax::resource::CollectDataLoggerChildren(staged, name, DataLoggerRootTag, receiveChild, how);
+        const std::optional<std::string> content = ax::ReadWholeFile(ax::ToPath(staged));
+        const std::wstring path = PcFolder + L"/" + name;
+        if (!content || !ax::ReplaceFile(ax::ToPath(path), *content)) {
+            WriteLog(L"File not created properly in local system : " + path);
+            received = false;
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(ax::ToPath(*staging), ignored);
+    return received;
 }

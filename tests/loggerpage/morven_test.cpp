@@ -1,0 +1,87 @@
+// The Morven family's data logger files through the page, against the simulated unit on a pty and on TCP.
+#include "PageFixture.h"
+
+using namespace datalogger_ids;
+
+namespace {
+
+const std::string kMain = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                          "<DATALOGGER>\n"
+                          "  <CHANNEL-SETS><CHANNEL-SET name=\"Roof\" band=\"TERRESTRIAL\"/></CHANNEL-SETS>\n"
+                          "  <TEST>\n"
+                          "    <POINT href=\"p1.xml\"/>\n"
+                          "    <POINT href=\"p2.xml\"/>\n"
+                          "  </TEST>\n"
+                          "</DATALOGGER>\n";
+
+std::string Child(const std::string& point) {
+    return std::string(40, '\x7f') + "<point name=\"" + point + "\"><v>1</v></point>\n";
+}
+
+} // namespace
+
+class MorvenTest : public PageTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        const fs::path kind = equipment / "CURRENT" / "DATALOGGER";
+        Put(kind / "ROOF.xml", kMain);
+        Put(kind / "ROOF" / "p1.xml", Child("P1"));
+        Put(kind / "ROOF" / "p2.xml", Child("P2") + RandomBytes(5000, 4)); // more than two frames
+        Put(kind / "MAST.xml", "<?xml version=\"1.0\"?>\n<DATALOGGER>\n<TEST>\n</TEST>\n</DATALOGGER>\n");
+        Put(kind / "YARD.xml", "<DATALOGGER/>");
+        Instrument("morven.profile", GetParam());
+        OpenPage();
+    }
+};
+
+TEST_P(MorvenTest, ReceivesAMainFileWithItsChildrenJoinedFromSplitFramesAndKeepsAPcFileNamedLikeAChild) {
+    ListEquipment();
+    EXPECT_EQ(Rows(kEquipmentList), (std::vector<std::wstring>{L"..", L"MAST.xml", L"ROOF.xml", L"YARD.xml"}));
+
+    Put(PcFolder() / "p1.xml", "the user's own file");
+    // The second child's frames come in small pieces: each frame is still read whole.
+    sim->AddFault(sim::Fault::Parse("split:300:3@cmd=ROOF/p2.xml"));
+    drv.SelectRows(List(kEquipmentList), {Row(kEquipmentList, L"ROOF.xml"), Row(kEquipmentList, L"MAST.xml")});
+    ClickAndWait(kSendToPc);
+
+    const std::string joined = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<DATALOGGER>\r\n"
+                               "<CHANNEL-SETS><CHANNEL-SET name=\"Roof\" band=\"TERRESTRIAL\"/></CHANNEL-SETS>\r\n"
+                               "<TEST>\r\n" +
+                               Child("P1").substr(40) + (Child("P2") + RandomBytes(5000, 4)).substr(40) +
+                               "</TEST>\r\n</DATALOGGER>";
+    EXPECT_EQ(ax::ReadWholeFile(PcFolder() / "ROOF.xml").value_or(""), joined);
+    // A main file whose TEST names no child is kept as it came.
+    EXPECT_EQ(ax::ReadWholeFile(PcFolder() / "MAST.xml").value_or(""),
+              "<?xml version=\"1.0\"?>\n<DATALOGGER>\n<TEST>\n</TEST>\n</DATALOGGER>\n");
+    EXPECT_EQ(ax::ReadWholeFile(PcFolder() / "p1.xml").value_or(""), "the user's own file");
+    EXPECT_FALSE(fs::exists(PcFolder() / "p2.xml"));
+    EXPECT_TRUE(fs::is_empty(data / "Files" / "TEMP"));
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Text(293)});
+}
+
+TEST_P(MorvenTest, AFailedChildLeavesTheMainFileAsReceivedAndNoChild) {
+    ListEquipment();
+    sim->AddFault(sim::Fault::Parse("nak@cmd=ROOF/p2.xml"));
+    drv.SelectRows(List(kEquipmentList), {Row(kEquipmentList, L"ROOF.xml")});
+    ClickAndWait(kSendToPc);
+    EXPECT_EQ(ax::ReadWholeFile(PcFolder() / "ROOF.xml").value_or(""), kMain);
+    EXPECT_FALSE(fs::exists(PcFolder() / "p1.xml"));
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Text(63)});
+}
+
+TEST_P(MorvenTest, DeletesUntilTheUnitRefusesOne) {
+    ListEquipment();
+    sim->AddFault(sim::Fault::Parse("nak@cmd=REMOVE DATALOGGER=ROOF.xml"));
+    drv.SelectRows(List(kEquipmentList), {1, 2, 3});
+    ClickAndWait(kDeleteFromEquipment);
+    const fs::path kind = equipment / "CURRENT" / "DATALOGGER";
+    EXPECT_FALSE(fs::exists(kind / "MAST.xml"));
+    EXPECT_TRUE(fs::exists(kind / "ROOF.xml"));
+    EXPECT_TRUE(fs::exists(kind / "YARD.xml"));
+    EXPECT_NE(Log().find("Morven Del Command :*INSTALLATION CURRENT REMOVE DATALOGGER=MAST.xml"), std::string::npos);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{Text(111), Text(530)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Link, MorvenTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Tcp" : "Pty"; });
