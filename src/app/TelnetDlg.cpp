@@ -3,6 +3,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
+#include "link/LinkExchange.h"
 #include "link/TelnetSocket.h"
 #include "platform/Text.h"
 #include "server/Blinker.h"
@@ -59,6 +60,7 @@ void ConnectionThread(std::shared_ptr<EthernetAttempt> attempt, std::shared_ptr<
     // waits for it to end.
     static std::mutex linkInUse;
     std::unique_lock<std::mutex> link(linkInUse);
+    const eqlink::ThreadStopScope cancelStopsTheLink(attempt->stop);
     const bool ok = !attempt->Stopped() &&
                     (attempt->mode == L"TERMINAL" ? ConnectEthernet(*attempt)
                                                   : TelnetDlg::CommonEquipment_Detection(*attempt));

@@ -14,6 +14,23 @@
 
 namespace eqlink {
 
+namespace {
+thread_local const std::atomic<bool>* t_threadStop = nullptr;
+} // namespace
+
+ThreadStopScope::ThreadStopScope(const std::atomic<bool>& stop) : m_outer(t_threadStop) {
+    t_threadStop = &stop;
+}
+
+ThreadStopScope::~ThreadStopScope() {
+    t_threadStop = m_outer;
+}
+
+std::function<bool()> ThreadStopScope::Current() {
+    if (!t_threadStop) return {};
+    return [stop = t_threadStop] { return stop->load(); };
+}
+
 void SleepMs(int ms) {
     if (ms > 0) ax::SleepMs(static_cast<uint32_t>(ms));
 }

@@ -11,8 +11,24 @@
 
 namespace eqlink {
 
+// A stop that every channel made on this thread obeys while the scope lives: a cancelled Ethernet attempt gives
+// up the link at its next try instead of waiting out the rest of its exchanges.
+class ThreadStopScope {
+public:
+    explicit ThreadStopScope(const std::atomic<bool>& stop);
+    ~ThreadStopScope();
+    ThreadStopScope(const ThreadStopScope&) = delete;
+    ThreadStopScope& operator=(const ThreadStopScope&) = delete;
+    // The stop of the innermost scope on this thread; empty outside any.
+    static std::function<bool()> Current();
+
+private:
+    const std::atomic<bool>* m_outer;
+};
+
 class LinkChannel {
 public:
+    LinkChannel() : m_stopped(ThreadStopScope::Current()) {}
     virtual ~LinkChannel() = default;
     // The user's stop: when given, every try and read waits in short slices and ends early once it holds, and a
     // wait ends after the try it cut short.
