@@ -12,6 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "../FreshProcess.h"
 #include "datalogger/DlFileBuilder.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
@@ -90,13 +91,6 @@ struct OpenDialog {
     std::future<int> run;
 };
 
-double PeakMb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-
 bool Written(const std::string& path) {
     return std::filesystem::exists(path) && std::filesystem::file_size(path) > 0;
 }
@@ -151,26 +145,10 @@ BENCHMARK(StoreRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 // A fresh process that opens the dialog, generates the certificate and saves the CSV once.
 void LoneRun(benchmark::State& state) {
     for (auto _ : state) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        const pid_t child = fork();
-        if (child == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            execl("/proc/self/exe", "bench_certificate", "--once", Folder().c_str(), nullptr);
-            _exit(2);
-        }
-        close(out[1]);
-        char text[128] = {};
-        const ssize_t got = read(out[0], text, sizeof text - 1);
-        close(out[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        double peak = 0, seconds = 0;
-        if (got <= 0 || std::sscanf(text, "%lf %lf", &peak, &seconds) != 2 || !WIFEXITED(status) ||
-            WEXITSTATUS(status) != 0)
-            state.SkipWithError("the lone run failed");
-        state.counters["once_peak_RSS_MB"] = peak;
-        state.counters["once_open_generate_save_s"] = seconds;
+        const std::optional<bench::LoneResult> run = bench::RunAlone({"bench_certificate", "--once", Folder()});
+        if (!run) state.SkipWithError("the lone run failed");
+        state.counters["once_peak_RSS_MB"] = run ? run->peakMb : 0;
+        state.counters["once_open_generate_save_s"] = run ? run->seconds : 0;
     }
 }
 BENCHMARK(LoneRun)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -192,7 +170,7 @@ int main(int argc, char** argv) {
             written = Written(Folder() + "/once.pdf") && Written(Folder() + "/once.csv");
         }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        std::printf("%f %f\n", PeakMb(), took.count());
+        std::printf("%f %f\n", bench::PeakMb(), took.count());
         return written ? 0 : 1;
     }
     WriteLogger();

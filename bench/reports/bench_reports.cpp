@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "../FreshProcess.h"
 #include "datalogger/DlFileBuilder.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -60,35 +61,13 @@ int Write(ax::CQzToolReports& report, Output output, const std::string& path) {
     }
 }
 
-double PeakMb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-
 // Peak memory and time of a fresh process that reads the file and writes the output once.
 void ReportOnce(benchmark::State& state, Output output) {
-    int out[2];
-    if (pipe(out) != 0) return;
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        execl("/proc/self/exe", "bench_reports", "--once", std::to_string(output).c_str(), Folder().c_str(), nullptr);
-        _exit(2);
-    }
-    close(out[1]);
-    char text[128] = {};
-    const ssize_t got = read(out[0], text, sizeof text - 1);
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    double peak = 0, seconds = 0;
-    if (got <= 0 || std::sscanf(text, "%lf %lf", &peak, &seconds) != 2 || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        state.SkipWithError("the lone run failed");
-    state.counters["once_peak_RSS_MB"] = peak;
-    state.counters["once_read_and_write_s"] = seconds;
+    const std::optional<bench::LoneResult> run =
+        bench::RunAlone({"bench_reports", "--once", std::to_string(output), Folder()});
+    if (!run) state.SkipWithError("the lone run failed");
+    state.counters["once_peak_RSS_MB"] = run ? run->peakMb : 0;
+    state.counters["once_read_and_write_s"] = run ? run->seconds : 0;
 }
 
 // Goal for the binary file: under 1 s and 100 MB from file to report.
@@ -123,7 +102,7 @@ int main(int argc, char** argv) {
         auto report = ReadLogger();
         const int result = Write(*report, Output(std::atoi(argv[2])), Folder() + "/once");
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        std::printf("%f %f\n", PeakMb(), took.count());
+        std::printf("%f %f\n", bench::PeakMb(), took.count());
         return result == 0 ? 0 : 1;
     }
     benchmark::Initialize(&argc, argv);
