@@ -20,6 +20,7 @@ namespace ax::ui {
 class Menu;
 class TrayIcon;
 class PrintJob;
+struct DragPicture;
 
 struct FileDialogRequest {
     bool open = true;
@@ -89,6 +90,15 @@ public:
     // The clipboard's text (nothing: it cannot be opened). The base keeps it within the program.
     virtual std::optional<std::wstring> GetClipboardText();
     virtual void SetClipboardText(const std::wstring& text);
+    // The mouse capture moved to `node` (none: released).
+    virtual void CaptureChanged(const std::shared_ptr<detail::Node>&) {}
+    // The topmost shown top-level window whose client area holds a screen point, and the point in its client
+    // coordinates; the base finds it from the windows' rectangles, the one made last on top.
+    virtual std::shared_ptr<detail::Node> TopLevelAt(Point screen, Point& client);
+    // Where the pointer is on the screen, when the backend can ask the system (the base cannot).
+    virtual std::optional<Point> PointerPosition() { return std::nullopt; }
+    // A drag image was shown, moved or hidden (`picture`), or ended (none); `key` names it until it ends.
+    virtual void DragImageChanged(const void*, const DragPicture*) {}
 
 private:
     std::mutex clipboardMutex_;

@@ -44,6 +44,18 @@ void ChooseMenu(const NodePtr& window, int command, bool systemMenu);
 void Timer(const NodePtr& node, int id);
 void MouseMove(const NodePtr& node, Point p);
 void MouseLeave(const NodePtr& node);
+// A button (WM_LBUTTONUP or WM_RBUTTONUP) released over the window at a client point.
+void ButtonUp(const NodePtr& node, Point client, unsigned message);
+// The pointer moved to a screen point (WM_MOUSEMOVE) or a button was released there: the window holding the
+// capture gets the message, else the window under the point, with the point in its client coordinates.
+void PointerEvent(Point screen, unsigned message);
+// Where the pointer is now, for GetCursorPos.
+void PointerAt(Point screen);
+// The system took the mouse capture away.
+void CaptureLost();
+// A list view tells its parent that a drag of row `item` starts (LVN_BEGINDRAG, or LVN_BEGINRDRAG with the
+// right button), the pointer at `client` in the list's coordinates.
+void BeginDrag(const NodePtr& list, int item, Point client, bool rightButton);
 void DropFiles(const NodePtr& node, const std::vector<std::wstring>& paths);
 void Close(const NodePtr& node);
 // The title bar's minimise button.

@@ -256,6 +256,7 @@ enum : int {
     LVN_ITEMCHANGED = -101,
     LVN_COLUMNCLICK = -108,
     LVN_BEGINDRAG = -109,
+    LVN_BEGINRDRAG = -111,
     LVN_KEYDOWN = -155,
     LVN_ENDDRAG = -190, // our own: the drag of LVN_BEGINDRAG ended over a point
     TCN_SELCHANGE = -551,

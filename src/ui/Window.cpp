@@ -10,6 +10,9 @@
 #include <future>
 
 namespace ax::ui {
+namespace detail {
+void ReleaseCaptureWithin(const Node* root);
+}
 namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
@@ -25,6 +28,12 @@ std::wstring& AppTitleSlot() {
 }
 
 std::atomic<std::uint64_t> g_serial{0};
+
+// A mouse message's point; negative coordinates (a captured pointer left of or above the window) keep their
+// sign.
+Point PointOf(LPARAM lParam) {
+    return {short(LOWORD(WPARAM(lParam))), short(HIWORD(WPARAM(lParam)))};
+}
 
 // The window rectangle's insets around the client area of a top-level window.
 Rect FrameInsets(const detail::Node& n) {
@@ -408,6 +417,7 @@ void Window::DestroyWindow() {
     if (!node_ || node_->destroyed) return;
     auto self = node_;
     if (self->handler) self->handler->OnDestroy();
+    detail::ReleaseCaptureWithin(self.get());
     if (HasBackend()) GetBackend().Destroying(self);
     Lock lock(UiLock());
     std::function<void(detail::Node*)> mark = [&](detail::Node* n) {
@@ -551,19 +561,19 @@ LRESULT Window::WindowProc(unsigned message, WPARAM wParam, LPARAM lParam) {
         OnSysCommand(unsigned(wParam), lParam);
         return 0;
     case WM_MOUSEMOVE:
-        OnMouseMove({LOWORD(WPARAM(lParam)), HIWORD(WPARAM(lParam))});
+        OnMouseMove(PointOf(lParam));
         return 0;
     case WM_MOUSEHOVER:
-        OnMouseHover({LOWORD(WPARAM(lParam)), HIWORD(WPARAM(lParam))});
+        OnMouseHover(PointOf(lParam));
         return 0;
     case WM_MOUSELEAVE:
         OnMouseLeave();
         return 0;
     case WM_LBUTTONDOWN:
-        OnLButtonDown({LOWORD(WPARAM(lParam)), HIWORD(WPARAM(lParam))});
+        OnLButtonDown(PointOf(lParam));
         return 0;
     case WM_LBUTTONUP:
-        OnLButtonUp({LOWORD(WPARAM(lParam)), HIWORD(WPARAM(lParam))});
+        OnLButtonUp(PointOf(lParam));
         return 0;
     case WM_SETFOCUS:
         OnSetFocus();

@@ -104,6 +104,9 @@ public:
     void SetForegroundWindow();
     // Asks for one WM_MOUSEHOVER and one WM_MOUSELEAVE while the mouse is over the window.
     bool TrackMouseEvent();
+    // From now until ReleaseCapture, mouse moves and button releases anywhere reach this window (WM_MOUSEMOVE,
+    // WM_LBUTTONUP, WM_RBUTTONUP with the point in its client coordinates), not the window under the pointer.
+    void SetCapture();
     void DestroyWindow();
     // Tool tip text shown over this window (the backend's own tip; see ToolTipCtrl for the kit form).
     void SetTipText(std::wstring_view text);
@@ -201,6 +204,16 @@ Window FindWindow(std::wstring_view title);
 std::vector<Window> TopLevelWindows();
 // SM_CXSCREEN, SM_CYSCREEN: the screen's width and height in pixels.
 int GetSystemMetrics(int index);
+
+// Ends the mouse capture of Window::SetCapture (also when the window holding it is destroyed).
+void ReleaseCapture();
+// The window holding the mouse capture; invalid when none does.
+Window GetCapture();
+// The deepest visible child (enabled or not) or top-level window under a screen point; invalid when none.
+// Group boxes, and labels and pictures without SS_NOTIFY, let the point through to what lies under them.
+Window WindowFromPoint(Point screen);
+// The pointer's position in screen coordinates (the last one the backend saw).
+Point GetCursorPos();
 
 // The title of boxes shown without a caption.
 void SetAppTitle(std::wstring_view title);

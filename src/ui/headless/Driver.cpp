@@ -215,6 +215,30 @@ void Driver::DropFiles(const Window& control, const std::vector<std::wstring>& p
     Run([n, paths] { input::DropFiles(n, paths); });
 }
 
+void Driver::DragRows(const Window& list, const std::vector<int>& rows, const Window& target, Point to,
+                      bool rightButton) {
+    auto n = NodeOf(list);
+    if (rows.empty()) throw std::invalid_argument("driver: no rows to drag");
+    Point drop = to;
+    NodeOf(target);
+    target.ClientToScreen(drop);
+    Run([n, rows, drop, rightButton] {
+        ListCtrl view;
+        static_cast<Window&>(view) = Window::FromNode(n);
+        input::SelectRows(n, rows);
+        // The button goes down in the middle of the first row's label.
+        Rect label;
+        view.GetItemRect(rows.front(), label, LVIR_LABEL);
+        const Point press{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+        Point pressed = press;
+        view.ClientToScreen(pressed);
+        input::PointerAt(pressed);
+        input::BeginDrag(n, rows.front(), press, rightButton);
+        input::PointerEvent(drop, WM_MOUSEMOVE);
+        input::PointerEvent(drop, WM_LBUTTONUP);
+    });
+}
+
 void Driver::FireTimer(const Window& window, int id) {
     auto n = NodeOf(window);
     Run([n, id] { input::Timer(n, id); });

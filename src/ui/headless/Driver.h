@@ -65,6 +65,13 @@ public:
     void MouseMove(const Window& control, Point p);
     void MouseLeave(const Window& control);
     void DropFiles(const Window& control, const std::vector<std::wstring>& paths);
+    // The user presses the left (or right) button on row `rows.front()` of `list` with `rows` selected, drags
+    // to the client point `to` of `target` and releases the LEFT button there. Sends LVN_BEGINDRAG /
+    // LVN_BEGINRDRAG to the list's parent, then WM_MOUSEMOVE and WM_LBUTTONUP to the window that holds the
+    // capture (in its client coordinates), or to the window under the point when none does; updates
+    // GetCursorPos().
+    void DragRows(const Window& list, const std::vector<int>& rows, const Window& target, Point to,
+                  bool rightButton = false);
     void FireTimer(const Window& window, int id);
     // Advances the virtual clock, firing every timer that falls due, in time order.
     void AdvanceTime(std::chrono::milliseconds ms);

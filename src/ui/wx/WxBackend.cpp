@@ -9,6 +9,7 @@
 #include "ui/Input.h"
 #include "ui/Menu.h"
 #include "ui/wx/WxDC.h"
+#include "ui/wx/WxDrag.h"
 
 #include <deque>
 #include <future>
@@ -708,6 +709,61 @@ public:
         });
     }
 
+    void CaptureChanged(const NodePtr& node) override {
+        OnUi([&] {
+            if (!node) {
+                EndCapture();
+                return 0;
+            }
+            Lock lock(UiLock());
+            // A window painted by its dialog captures through the dialog's client area.
+            Peer* p = PeerOf(node.get());
+            if (p && (p->control || p->canvas))
+                CaptureOn(p->control ? p->control : p->canvas, node, {0, 0});
+            else if (Peer* host = PeerOf(node->parent); host && host->canvas)
+                CaptureOn(host->canvas, node, {node->rect.left, node->rect.top});
+            return 0;
+        });
+    }
+
+    // From the frames' real places: the window manager may have moved them.
+    NodePtr TopLevelAt(Point screen, Point& client) override {
+        const std::vector<Window> tops = TopLevelWindows();
+        return OnUi([&]() -> NodePtr {
+            for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+                Peer* p = PeerOf(it->GetNode());
+                if (!p || !p->frame || !p->frame->IsShown() || p->frame->IsIconized()) continue;
+                if (!p->canvas->GetScreenRect().Contains(wxPoint(screen.x, screen.y))) continue;
+                const wxPoint inside = p->canvas->ScreenToClient(wxPoint(screen.x, screen.y));
+                client = {inside.x, inside.y};
+                return it->GetNodePtr();
+            }
+            return nullptr;
+        });
+    }
+
+    std::optional<Point> PointerPosition() override {
+        return OnUi([] {
+            const wxPoint p = wxGetMousePosition();
+            return std::optional<Point>(Point{p.x, p.y});
+        });
+    }
+
+    void DragImageChanged(const void* key, const DragPicture* picture) override {
+        OnUi([&] {
+            wxWindow* owner = nullptr;
+            wxImageList* icons = nullptr;
+            if (picture)
+                if (auto list = picture->list.lock()) {
+                    owner = FrameOf(list.get());
+                    if (auto* l = dynamic_cast<wxListCtrl*>(PeerOf(list.get()) ? PeerOf(list.get())->control : nullptr))
+                        icons = l->GetImageList(wxIMAGE_LIST_SMALL);
+                }
+            ShowDragPicture(key, picture, owner, icons);
+            return 0;
+        });
+    }
+
     wxWindow* FrameOf(Node* n) {
         Lock lock(UiLock());
         while (n && !n->topLevel)
@@ -982,6 +1038,12 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
                     note.item = int(e.GetIndex());
                     input::NotifyParent(n.get(), note);
                 }));
+        // The toolkit reports where the drag began in the rows' window, below the header.
+        for (auto [type, right] : {std::pair{wxEVT_LIST_BEGIN_DRAG, false}, std::pair{wxEVT_LIST_BEGIN_RDRAG, true}})
+            l->Bind(type, guard([l, right](const NodePtr& n, wxListEvent& e) {
+                        const wxPoint p = e.GetPoint() + ListBody(l)->GetPosition();
+                        input::BeginDrag(n, int(e.GetIndex()), {p.x, p.y}, right);
+                    }));
         l->Bind(wxEVT_LIST_COL_CLICK, guard([](const NodePtr& n, wxListEvent& e) {
                     Notify note;
                     note.code = LVN_COLUMNCLICK;
