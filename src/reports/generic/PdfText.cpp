@@ -60,6 +60,10 @@ HPDF_Doc NewReportDocument(HPDF_Outline* root) {
     HPDF_Doc doc = HPDF_New(nullptr, nullptr);
     if (!doc) return nullptr;
     HPDF_SetCompressionMode(doc, HPDF_COMP_ALL);
+    // One page node holds at most 32,767 pages; a tree of smaller nodes lets the largest logger file's
+    // all-measurement report have its tens of thousands.
+    constexpr HPDF_UINT kPagesPerNode = 1000;
+    HPDF_SetPagesConfiguration(doc, kPagesPerNode);
     HPDF_SetPageMode(doc, HPDF_PAGE_MODE_USE_OUTLINE);
     *root = HPDF_CreateOutline(doc, nullptr, "Encoding list", nullptr);
     HPDF_Outline_SetOpened(*root, HPDF_TRUE);
@@ -68,6 +72,8 @@ HPDF_Doc NewReportDocument(HPDF_Outline* root) {
 
 HPDF_Page AddOutlinedPage(HPDF_Doc doc, HPDF_Outline root, float width, float height) {
     HPDF_Page page = HPDF_AddPage(doc);
+    if (!page) return nullptr;
+    if (!page) return nullptr;
     HPDF_Page_SetWidth(page, width);
     HPDF_Page_SetHeight(page, height);
     HPDF_Outline entry = HPDF_CreateOutline(doc, root, "ISO8859-3", nullptr);

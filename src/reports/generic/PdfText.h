@@ -18,7 +18,8 @@ void DrawRule(HPDF_Page page, float x1, float y1, float x2, float y2);
 
 // A new document with its root outline in *root; null when the library cannot make one.
 HPDF_Doc NewReportDocument(HPDF_Outline* root);
-// A page of that size with an outline entry "ISO8859-3" under `root` pointing to it.
+// A page of that size with an outline entry "ISO8859-3" under `root` pointing to it; null when the library
+// can add no page.
 HPDF_Page AddOutlinedPage(HPDF_Doc doc, HPDF_Outline root, float width, float height);
 // An empty text block that moves to (x, y).
 void EmptyTextBlock(HPDF_Page page, float x, float y);

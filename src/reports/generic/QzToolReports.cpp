@@ -114,6 +114,11 @@ int CQzToolReports::WriteDocument(const std::wstring& fileName, const std::wstri
         bool more = true;
         while (more) {
             HPDF_Page page = AddOutlinedPage(PdfDoc, OutlineRoot, PageWidth, PageHeight);
+            if (!page) {
+                HPDF_Free(PdfDoc);
+                PdfDoc = nullptr;
+                return SaveResult;
+            }
             EmptyTextBlock(page, 40, PageHeight - 50);
             RowsOnPage = 0;
             more = all ? DrawAllPage(page, fileName) : DrawShownPage(page, fileName);
