@@ -1,6 +1,7 @@
 #pragma once
-// HTTP(S) requests and downloads over libcurl. Only http and https are allowed, redirects included;
-// certificates are verified; the proxy settings of the environment apply.
+// HTTP(S) requests and downloads over libcurl, each a failure when the library cannot be loaded. Only http
+// and https are allowed, redirects included; certificates are verified; the proxy settings of the
+// environment apply.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -38,7 +39,7 @@ struct DownloadResult {
     bool ok = false;
     bool aborted = false; // the progress callback asked to stop
     unsigned code = 0;    // the transfer's error code, 0 on success
-    std::string text;     // the system's text for that code
+    std::string text;     // the system's text for that code, or why libcurl could not be loaded
 };
 
 // Downloads `url` into `target`. The data goes to a temporary file beside the target, which replaces the

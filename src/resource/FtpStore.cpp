@@ -2,21 +2,17 @@
 
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "platform/CurlLibrary.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
 #include <cstdio>
-#include <curl/curl.h>
 #include <filesystem>
 #include <sstream>
 
 namespace ax::resource {
 
 namespace {
-
-struct CurlGlobal {
-    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-};
 
 size_t AppendText(char* data, size_t size, size_t count, void* target) {
     static_cast<std::string*>(target)->append(data, size * count);
@@ -129,16 +125,22 @@ FtpSettings FtpSettingsFromConfiguration() {
     return settings;
 }
 
+// The library's functions and one handle, or (the library could not be loaded) neither.
 struct FtpStore::Handle {
-    CURL* curl = nullptr;
+    const CurlFunctions* api = CurlLibrary().Get();
+    CURL* curl = api ? api->easy_init() : nullptr;
     ~Handle() {
-        if (curl) curl_easy_cleanup(curl);
+        if (curl) api->easy_cleanup(curl);
     }
 };
 
-FtpStore::FtpStore(FtpSettings settings) : m_settings(std::move(settings)), m_handle(std::make_unique<Handle>()) {
-    static CurlGlobal global;
-    m_handle->curl = curl_easy_init();
+FtpStore::FtpStore(FtpSettings settings) : m_settings(std::move(settings)), m_handle(std::make_unique<Handle>()) {}
+
+bool FtpStore::Usable(FtpError& error) const {
+    if (m_handle->curl) return true;
+    error = {CURLE_FAILED_INIT, AnsiToWide(m_handle->api ? m_handle->api->easy_strerror(CURLE_FAILED_INIT)
+                                                          : CurlLibrary().Error())};
+    return false;
 }
 
 FtpStore::~FtpStore() = default;
@@ -151,10 +153,10 @@ std::string FtpStore::Url(const std::wstring& path, bool folder) const {
         if (end == std::wstring::npos) end = path.size();
         const std::string part = WideToUtf8(path.substr(start, end - start));
         if (!part.empty()) {
-            char* escaped = curl_easy_escape(m_handle->curl, part.data(), int(part.size()));
+            char* escaped = m_handle->api->easy_escape(m_handle->curl, part.data(), int(part.size()));
             url += "/";
             url += escaped ? escaped : "";
-            curl_free(escaped);
+            m_handle->api->free(escaped);
         }
         start = end + 1;
     }
@@ -164,36 +166,39 @@ std::string FtpStore::Url(const std::wstring& path, bool folder) const {
 
 // Options every request shares. The credentials stay out of the address, so no error text can carry them.
 void FtpStore::Prepare() {
+    const CurlFunctions& api = *m_handle->api;
     CURL* curl = m_handle->curl;
-    curl_easy_reset(curl);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(curl, CURLOPT_FTPPORT, m_settings.passive ? nullptr : "-");
-    curl_easy_setopt(curl, CURLOPT_FTP_USE_EPSV, 0L);
+    api.easy_reset(curl);
+    api.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    api.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api.easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    api.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    api.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    api.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+    api.easy_setopt(curl, CURLOPT_FTPPORT, m_settings.passive ? nullptr : "-");
+    api.easy_setopt(curl, CURLOPT_FTP_USE_EPSV, 0L);
     if (!m_settings.user.empty()) {
-        curl_easy_setopt(curl, CURLOPT_USERNAME, m_settings.user.c_str());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, m_settings.password.c_str());
+        api.easy_setopt(curl, CURLOPT_USERNAME, m_settings.user.c_str());
+        api.easy_setopt(curl, CURLOPT_PASSWORD, m_settings.password.c_str());
     }
 }
 
 std::optional<std::vector<FtpEntry>> FtpStore::List(const std::wstring& folder, FtpError& error) {
     std::lock_guard<std::mutex> lock(m_lock);
+    if (!Usable(error)) return std::nullopt;
+    const CurlFunctions& api = *m_handle->api;
     // MLSD names types and sizes exactly; servers without it get LIST in the Unix layout.
     for (const char* command : {"MLSD", "LIST"}) {
         Prepare();
         std::string reply;
         const std::string url = Url(folder, true);
-        curl_easy_setopt(m_handle->curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(m_handle->curl, CURLOPT_CUSTOMREQUEST, command);
-        curl_easy_setopt(m_handle->curl, CURLOPT_WRITEFUNCTION, AppendText);
-        curl_easy_setopt(m_handle->curl, CURLOPT_WRITEDATA, &reply);
-        const CURLcode code = curl_easy_perform(m_handle->curl);
+        api.easy_setopt(m_handle->curl, CURLOPT_URL, url.c_str());
+        api.easy_setopt(m_handle->curl, CURLOPT_CUSTOMREQUEST, command);
+        api.easy_setopt(m_handle->curl, CURLOPT_WRITEFUNCTION, AppendText);
+        api.easy_setopt(m_handle->curl, CURLOPT_WRITEDATA, &reply);
+        const CURLcode code = api.easy_perform(m_handle->curl);
         if (code == CURLE_OK) return std::string(command) == "MLSD" ? ParseMlsd(reply) : ParseUnixList(reply);
-        error = {int(code), AnsiToWide(curl_easy_strerror(code))};
+        error = {int(code), AnsiToWide(api.easy_strerror(code))};
         // Only a refused command is worth the second try; a lost connection or a missing folder is not.
         if (code != CURLE_FTP_COULDNT_RETR_FILE && code != CURLE_QUOTE_ERROR && code != CURLE_FTP_WEIRD_SERVER_REPLY)
             break;
@@ -204,6 +209,8 @@ std::optional<std::vector<FtpEntry>> FtpStore::List(const std::wstring& folder, 
 FtpDownload FtpStore::Download(const std::wstring& remotePath, const std::wstring& localPath, uint64_t listedSize,
                                const std::function<bool(uint64_t)>& progress, FtpError& error) {
     std::lock_guard<std::mutex> lock(m_lock);
+    if (!Usable(error)) return FtpDownload::OpenFailed;
+    const CurlFunctions& api = *m_handle->api;
     DownloadSink sink;
     sink.progress = &progress;
     const std::filesystem::path local = ToPath(localPath);
@@ -212,14 +219,14 @@ FtpDownload FtpStore::Download(const std::wstring& remotePath, const std::wstrin
     Prepare();
     const std::string url = Url(remotePath, false);
     CURL* curl = m_handle->curl;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBlock);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckStop);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
-    const CURLcode code = curl_easy_perform(curl);
+    api.easy_setopt(curl, CURLOPT_URL, url.c_str());
+    api.easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
+    api.easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBlock);
+    api.easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    api.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    api.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckStop);
+    api.easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
+    const CURLcode code = api.easy_perform(curl);
     const bool closed = std::fclose(sink.file) == 0;
     FtpDownload outcome = FtpDownload::Done;
     if (sink.stopped)
@@ -234,7 +241,7 @@ FtpDownload FtpStore::Download(const std::wstring& remotePath, const std::wstrin
         outcome = FtpDownload::ReadFailed;
     else if (sink.written != listedSize)
         outcome = FtpDownload::SizeMismatch;
-    if (code != CURLE_OK) error = {int(code), AnsiToWide(curl_easy_strerror(code))};
+    if (code != CURLE_OK) error = {int(code), AnsiToWide(api.easy_strerror(code))};
     if (outcome != FtpDownload::Done) {
         std::error_code ignored;
         std::filesystem::remove(local, ignored);

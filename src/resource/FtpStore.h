@@ -30,7 +30,7 @@ FtpSettings FtpSettingsFromConfiguration();
 
 struct FtpError {
     int code = 0;      // libcurl's error number
-    std::wstring text; // its text
+    std::wstring text; // its text, or why libcurl could not be loaded
 };
 
 enum class FtpDownload {
@@ -60,6 +60,8 @@ public:
 
 private:
     struct Handle;
+    // False, with the error, when libcurl could not be loaded or gave no handle.
+    bool Usable(FtpError& error) const;
     std::string Url(const std::wstring& path, bool folder) const;
     void Prepare();
 
