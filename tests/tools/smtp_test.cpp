@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "tools/SmtpClient.h"
+#include "tools/TlsLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -86,18 +87,23 @@ protected:
         message.AppendAttachment(&attachment);
     }
 
+    // A certificate for 127.0.0.1 that the client trusts.
+    void MakeCertificate() {
+        ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+                               "subjectAltName=IP:127.0.0.1 -keyout " + key.string() + " -out " + cert.string() +
+                               " 2>/dev/null").c_str()),
+                  0);
+        setenv("SSL_CERT_FILE", cert.c_str(), 1);
+    }
+
     TempFolder tmp;
     Xml_GlobalObj settings;
+    const std::filesystem::path cert = tmp.path() / "cert.pem", key = tmp.path() / "key.pem";
 };
 
 TEST_F(SmtpTest, TheLogGoesOutOverStartTlsWithItsAttachmentIntact) {
     UseSettings(false);
-    const auto cert = tmp.path() / "cert.pem", key = tmp.path() / "key.pem";
-    ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
-                           "subjectAltName=IP:127.0.0.1 -keyout " + key.string() + " -out " + cert.string() +
-                           " 2>/dev/null").c_str()),
-              0);
-    setenv("SSL_CERT_FILE", cert.c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(MakeCertificate());
     SmtpDouble server(tmp.path(), "tls", cert.string(), key.string());
     CSMTPConnection connection;
     ASSERT_EQ(connection.OpenSession(L"127.0.0.1", server.Port()), 1) << Log();
@@ -125,6 +131,20 @@ TEST_F(SmtpTest, TheLogGoesOutOverStartTlsWithItsAttachmentIntact) {
     const std::string log = Log();
     for (const char* secret : {"dXNlcg==", "c2VjcmV0"})
         EXPECT_EQ(log.find(secret), std::string::npos) << "the account stays out of the log";
+}
+
+TEST_F(SmtpTest, WithoutItsEncryptionLibraryTheSessionEndsBeforeTheAccount) {
+    UseSettings(false);
+    ASSERT_NO_FATAL_FAILURE(MakeCertificate());
+    SmtpDouble server(tmp.path(), "tls", cert.string(), key.string());
+    TlsLibrary().SetFile("libssl-missing.so.3");
+    CSMTPConnection connection;
+    EXPECT_EQ(connection.OpenSession(L"127.0.0.1", server.Port()), 0);
+    TlsLibrary().SetFile(kTlsLibraryFile);
+    const std::string log = Log();
+    EXPECT_NE(log.find("libssl-missing.so.3"), std::string::npos) << log;
+    EXPECT_NE(log.find("The encrypted connection to the SMTP server could not be set up"), std::string::npos);
+    EXPECT_EQ(log.find("AUTH LOGIN"), std::string::npos) << log;
 }
 
 TEST_F(SmtpTest, EachRefusalEndsTheExchangeWithItsLogLine) {
