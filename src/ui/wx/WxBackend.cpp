@@ -11,6 +11,7 @@
 #include "ui/wx/WxDC.h"
 #include "ui/wx/WxDrag.h"
 
+#include <cstdlib>
 #include <deque>
 #include <future>
 #include <map>
@@ -1611,7 +1612,14 @@ public:
 
 bool Start(int& argc, char** argv) {
     wxApp::SetInstance(new App);
-    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit()) return false;
+    // Nothing here draws with OpenGL, yet GDK probes it when it opens the display, loading the GL driver and
+    // its compiler: a third of the start. GDK reads the switch only then; a GDK_GL of the user's is kept, and
+    // programs started later do not inherit ours.
+    const bool userGlChoice = std::getenv("GDK_GL") != nullptr;
+    if (!userGlChoice) setenv("GDK_GL", "disable", 1);
+    const bool started = wxEntryStart(argc, argv);
+    if (!userGlChoice) unsetenv("GDK_GL");
+    if (!started || !wxTheApp || !wxTheApp->CallOnInit()) return false;
     wxInitAllImageHandlers();
     CompactNativeControls();
     auto backend = std::make_shared<WxBackend>();
