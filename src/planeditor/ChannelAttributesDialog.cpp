@@ -51,6 +51,7 @@ bool ChannelPLan_NewChannel::OnInitDialog() {
     StyleLabels(*this, {1184, 1185, 3885, 1271, 1181}, kBlack, 14);
     StyleLabels(*this, {3448, 3447}, kBlack, 14, 200);
     StyleLabels(*this, {kBandValue}, RGB(0, 0, 255), 14);
+    ShadeRadios(*this, {kVideo, kCenter});
     StyleMessages(*this, {kNameMessage, kFrequencyMessage, kSpacingMessage});
     if (PlanExchange(plan_exchange::kMode) == L"NEWCHANNEL") {
         m_name.SetWindowText(L"");

@@ -52,6 +52,16 @@ constexpr int kButtonIds[7] = {kOk, kCancel, kProfilePlpButton, kIsiButton, kLay
 constexpr int kEditIds[8] = {kOffsetEdit, kBandwidthEdit, kSymbolRateEdit, kProfilePlpEdit,
                              kIsiEdit,    kLayerEdit,     kDiseqcEdit,     kDslicePlpEdit};
 
+// The value edits are white while their check box is ticked; the ".." buttons' text is black while they are
+// enabled and white while not; the group boxes, which have no id, title in red.
+constexpr std::pair<int, int> kEditBoxes[] = {{kOffsetEdit, kOffsetBox},     {kBandwidthEdit, kBandwidthBox},
+                                              {kSymbolRateEdit, kSymbolRateBox}, {kProfilePlpEdit, kProfileBox},
+                                              {kIsiEdit, kIsiBox},           {kDiseqcEdit, kDiseqcBox},
+                                              {kDslicePlpEdit, kDsliceBox},  {kLayerEdit, kLayerBox}};
+constexpr int kListButtons[] = {kDslicePlpButton, kProfilePlpButton, kIsiButton, kLayerButton};
+constexpr Colour kTickedEdit = RGB(255, 255, 255), kEnabledText = RGB(0, 0, 0), kDisabledText = RGB(255, 255, 255),
+                 kGroupText = RGB(255, 0, 0);
+
 std::wstring Without(const std::wstring& text, const wchar_t* word) {
     return plans::Trim(plans::ReplaceAll(text, word, L""));
 }
@@ -179,7 +189,28 @@ bool CC::OnInitDialog() {
     Item<Edit>(kOffsetEdit).LimitText(6);
     Item<Edit>(kSymbolRateEdit).LimitText(5);
     if (PlanExchange(kSignalType) == L"OTHER") GetDlgItem(kSymbolRateBox).ShowWindow(SW_HIDE);
+    for (Window& child : GetChildren())
+        if (child.GetDlgCtrlID() == -1) child.SetCtlColors(kGroupText, kNoColour);
+    UpdateColours();
     return true;
+}
+
+// Every change of a tick or of a button's state comes from a command, so the colours follow each one.
+bool CC::OnCommand(int id, int code) {
+    const bool handled = Dialog::OnCommand(id, code);
+    UpdateColours();
+    return handled;
+}
+
+void CC::UpdateColours() {
+    auto colour = [](Window control, Colour text, Colour background) {
+        if (control.GetCtlTextColor() != text || control.GetCtlBkColor() != background)
+            control.SetCtlColors(text, background);
+    };
+    for (auto [edit, box] : kEditBoxes)
+        colour(GetDlgItem(edit), kNoColour, Ticked(box) ? kTickedEdit : kNoColour);
+    for (int button : kListButtons)
+        colour(GetDlgItem(button), Enabled(button) ? kEnabledText : kDisabledText, kNoColour);
 }
 
 bool CC::OnEraseBkgnd(DC& dc) {

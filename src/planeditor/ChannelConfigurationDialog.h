@@ -56,8 +56,10 @@ protected:
     void OnCancel() override {}
     bool PreTranslateMessage(ax::ui::Message& msg) override;
     bool OnEraseBkgnd(ax::ui::DC& dc) override;
+    bool OnCommand(int id, int code) override;
 
 private:
+    void UpdateColours();
     bool Satellite() const;
     bool Ticked(int box) const;
     bool Enabled(int id) const;

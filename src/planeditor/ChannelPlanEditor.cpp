@@ -29,6 +29,17 @@ constexpr int kButtonIds[20] = {kLoadPlanSet, kLoadOnePlan, kSavePlanSet,  kSave
                                 kDelPlan,     kNewChannel,  kEditChannel,  kDeleteChannel,  kAddValues,
                                 kEditValues,  kDeleteValue, kAddConfig,    kEditConfig,     kDeleteConfigValue};
 
+// The edit buttons draw their text in the colour of what they do while enabled, and white while disabled.
+constexpr Colour kEditText = RGB(0, 0, 0), kDeleteText = RGB(255, 0, 0), kDisabledText = RGB(255, 255, 255);
+constexpr std::pair<int, Colour> kButtonTextColours[] = {
+    {kNewPlan, kEditText},      {kEditPlan, kEditText},          {kAddValues, kEditText},
+    {kEditValues, kEditText},   {kNewChannel, kEditText},        {kEditChannel, kEditText},
+    {kAddConfig, kEditText},    {kEditConfig, kEditText},        {kSaveOnePlan, kEditText},
+    {kSavePlanSet, kEditText},  {kDelPlan, kDeleteText},         {kDeleteValue, kDeleteText},
+    {kDeleteChannel, kDeleteText}, {kDeleteConfigValue, kDeleteText}};
+// The line between the edit buttons and the file buttons, which has no id of its own.
+constexpr Colour kSeparatorText = RGB(0, 255, 0);
+
 std::wstring Joined(int first, int second) {
     return LanguageText(first) + L" " + LanguageText(second);
 }
@@ -74,6 +85,8 @@ bool ChannelPlanEditor::OnInitDialog() {
     SubclassDlgItem(kDefaultsList, DefaultsList);
     SubclassDlgItem(kChannelList, ChannelList);
     SubclassDlgItem(kConfigList, ConfigList);
+    for (Window& child : GetChildren())
+        if (child.GetDlgCtrlID() == -1) child.SetCtlColors(kSeparatorText, kNoColour);
 
     const std::pair<int, void (ChannelPlanEditor::*)()> commands[] = {
         {kNewPlan, &ChannelPlanEditor::OnNewPlan},
@@ -229,7 +242,20 @@ void ChannelPlanEditor::GetChannelPlanResourceInfo() {
     }
 }
 
+void ChannelPlanEditor::ColourButtons() {
+    for (auto [id, enabledColour] : kButtonTextColours) {
+        Window button = GetDlgItem(id);
+        const Colour text = button.IsWindowEnabled() ? enabledColour : kDisabledText;
+        if (button.GetCtlTextColor() != text) button.SetCtlColors(text, kNoColour);
+    }
+}
+
 void ChannelPlanEditor::UpdateButtonStates() {
+    SetButtonStates();
+    ColourButtons();
+}
+
+void ChannelPlanEditor::SetButtonStates() {
     auto enable = [this](std::initializer_list<int> ids, bool on) {
         for (int id : ids)
             GetDlgItem(id).EnableWindow(on);
@@ -269,6 +295,7 @@ void ChannelPlanEditor::EnableControls(bool enable) {
                    kSendPlan, kSaveOnePlan, kSendOnePlan, kSavePlanSet, kNewPlan, kDelPlan, kNewChannel,
                    kDeleteChannel, kDeleteConfigValue, kDeleteValue})
         GetDlgItem(id).EnableWindow(enable);
+    ColourButtons();
     Window parent = GetParent();
     if (!parent) return;
     if (enable)
@@ -556,6 +583,7 @@ void ChannelPlanEditor::ShowMultiChannelSelection() {
         GetDlgItem(id).EnableWindow(false);
     for (int id : {kDeleteChannel, kAddConfig})
         GetDlgItem(id).EnableWindow(true);
+    ColourButtons();
 }
 
 void ChannelPlanEditor::OnChannelListKeyDown(int key) {
@@ -673,6 +701,7 @@ void ChannelPlanEditor::TransferSide::EnableMenuBar(bool enable) {
 void ChannelPlanEditor::TransferSide::EnableSaveButtons(bool enable) {
     m_page.GetDlgItem(kSaveOnePlan).EnableWindow(enable);
     m_page.GetDlgItem(kSavePlanSet).EnableWindow(enable);
+    m_page.ColourButtons();
 }
 
 void ChannelPlanEditor::TransferSide::ShowEquipmentText(const std::wstring& text) {

@@ -94,6 +94,8 @@ private:
     void SetControlTexts();
     void CreateTooltips();
     void RepaintControls();
+    void SetButtonStates();
+    // The edit buttons' text colours for their enabled states.
     void ColourButtons();
     void OnPlanListClick();
     void OnPlanListKeyDown(int key);

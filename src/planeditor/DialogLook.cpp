@@ -16,6 +16,11 @@ void StyleLabels(Dialog& dialog, std::initializer_list<int> ids, Colour colour, 
     }
 }
 
+void ShadeRadios(Dialog& dialog, std::initializer_list<int> ids) {
+    for (int id : ids)
+        dialog.GetDlgItem(id).SetCtlColors(kNoColour, kRadioGrey);
+}
+
 void StyleMessages(Dialog& dialog, std::initializer_list<int> ids, int height) {
     StyleLabels(dialog, ids, kMessageRed, height);
     for (int id : ids)

@@ -14,9 +14,12 @@ namespace dialog_look {
 inline constexpr ax::ui::Colour kTitleBlue = ax::ui::RGB(0, 0, 225);
 inline constexpr ax::ui::Colour kBlack = ax::ui::RGB(0, 0, 0);
 inline constexpr ax::ui::Colour kMessageRed = ax::ui::RGB(176, 23, 31);
+inline constexpr ax::ui::Colour kRadioGrey = ax::ui::RGB(246, 246, 246);
 
 void StyleLabels(ax::ui::Dialog& dialog, std::initializer_list<int> ids, ax::ui::Colour colour, int height,
                  int weight = 700);
+// Radio buttons on a light grey background.
+void ShadeRadios(ax::ui::Dialog& dialog, std::initializer_list<int> ids);
 // Message lines: styled and emptied.
 void StyleMessages(ax::ui::Dialog& dialog, std::initializer_list<int> ids, int height = 11);
 // Icon 128 as the big and the small icon, and the window repainted for its background bitmap.

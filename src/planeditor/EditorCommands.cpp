@@ -50,6 +50,7 @@ void ChannelPlanEditor::OnNewPlan() {
     if (Confirmed()) {
         GetDlgItem(kSaveOnePlan).EnableWindow(true);
         GetDlgItem(kSavePlanSet).EnableWindow(true);
+        ColourButtons();
         g_PlanListCtrl.SetFocus();
         const int c = g_PlanListCtrl.GetItemCount();
         if (c >= plans::ChannelPlanTable::kMaxPlans) {

@@ -29,6 +29,7 @@ bool ChannelPlan_NewPlan::OnInitDialog() {
     StyleLabels(*this, {1180, 1181, 3915}, kBlack, 14);
     StyleLabels(*this, {2138, 2139, 2136, 2137}, kBlack, 14, 200);
     StyleMessages(*this, {kMessage});
+    ShadeRadios(*this, {kSat, kTer, kModifiable, kProtected});
     const bool edit = PlanExchange(kMode) != L"NEW";
     m_name.SetWindowText(edit ? PlanExchange(kPlanName) : L"");
     const bool sat = edit && PlanExchange(kBand) == L"SAT";

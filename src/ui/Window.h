@@ -113,7 +113,7 @@ public:
     std::wstring GetTipText() const;
     // The colours a control is drawn in, as its parent's control-colour answer (WM_CTLCOLOR) would give them:
     // the text colour and the background brush; kNoColour keeps the toolkit's own. A list's background is
-    // also the background of its cells.
+    // also the background of its cells; an owner-drawn button's DrawItem gets the text colour in its DC.
     void SetCtlColors(Colour text, Colour background);
     Colour GetCtlTextColor() const;
     Colour GetCtlBkColor() const;

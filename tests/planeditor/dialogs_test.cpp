@@ -177,6 +177,45 @@ TEST_F(DialogTest, ConfigurationDialogEditsAConfigurationAndItsLists) {
     EXPECT_EQ(PlanExchange(kFreqOffset), L"");
 }
 
+TEST_F(DialogTest, ConfigurationDialogColoursFollowTicksAndButtonStates) {
+    using namespace config_ids;
+    const ui::Colour white = ui::RGB(255, 255, 255);
+    auto background = [](ui::Window& dialog, int id) { return dialog.GetDlgItem(id).GetCtlBkColor(); };
+    auto textColour = [](ui::Window& dialog, int id) { return dialog.GetDlgItem(id).GetCtlTextColor(); };
+    PlanExchange(kMode) = L"NEW";
+    PlanExchange(kBand) = L"TER";
+    auto dialog = Start<ChannelPlan_ChConfiguration>(nullptr);
+    int groups = 0;
+    for (ui::Window& child : dialog->GetChildren())
+        if (child.GetDlgCtrlID() == -1) {
+            EXPECT_EQ(child.GetCtlTextColor(), ui::RGB(255, 0, 0));
+            ++groups;
+        }
+    EXPECT_EQ(groups, 3);
+    EXPECT_EQ(background(*dialog, kSymbolRateEdit), ui::kNoColour);
+    EXPECT_EQ(textColour(*dialog, kIsiButton), white);
+    // A ticked value's edit turns white, and back when the tick goes.
+    drv().Click(dialog->GetDlgItem(kTypeBox));
+    drv().SelectText(dialog->GetDlgItem(kTypeList), L"DVB-C");
+    drv().Click(dialog->GetDlgItem(kSymbolRateBox));
+    EXPECT_EQ(background(*dialog, kSymbolRateEdit), white);
+    drv().Click(dialog->GetDlgItem(kSymbolRateBox));
+    EXPECT_EQ(background(*dialog, kSymbolRateEdit), ui::kNoColour);
+    drv().Click(dialog->GetDlgItem(kCancel));
+    runs.back().get();
+
+    // A loaded configuration: its ticked data slice list and the ".." button it enables.
+    PlanExchange(kMode) = L"EDIT";
+    PlanExchange(kSignalType) = L"DVB-C2";
+    PlanExchange(kDslice) = L"1:3";
+    auto edit = Start<ChannelPlan_ChConfiguration>(nullptr);
+    EXPECT_EQ(background(*edit, kDslicePlpEdit), white);
+    EXPECT_EQ(textColour(*edit, kDslicePlpButton), ui::RGB(0, 0, 0));
+    EXPECT_EQ(textColour(*edit, kIsiButton), white);
+    drv().Click(edit->GetDlgItem(kCancel));
+    runs.back().get();
+}
+
 TEST_F(DialogTest, ValueListEditorAddsInOrderAndDeletes) {
     struct Case {
         const wchar_t* kind;
@@ -279,6 +318,9 @@ TEST_F(DialogTest, PlanAndChannelAttributes) {
     auto plan = Start<ChannelPlan_NewPlan>(nullptr);
     EXPECT_EQ(Checked(*plan, ChannelPlan_NewPlan::kTer), 1);
     EXPECT_EQ(Checked(*plan, ChannelPlan_NewPlan::kProtected), 1);
+    for (int radio : {ChannelPlan_NewPlan::kSat, ChannelPlan_NewPlan::kTer, ChannelPlan_NewPlan::kModifiable,
+                      ChannelPlan_NewPlan::kProtected})
+        EXPECT_EQ(plan->GetDlgItem(radio).GetCtlBkColor(), ui::RGB(246, 246, 246));
     drv().Type(plan->GetDlgItem(ChannelPlan_NewPlan::kName), L"   ");
     drv().Click(plan->GetDlgItem(ChannelPlan_NewPlan::kOk));
     EXPECT_EQ(Text(*plan, ChannelPlan_NewPlan::kMessage), TextNo(370));
@@ -297,6 +339,8 @@ TEST_F(DialogTest, PlanAndChannelAttributes) {
     using NC = ChannelPLan_NewChannel;
     auto channel = Start<NC>(nullptr);
     EXPECT_EQ(Text(*channel, NC::kFrequencyEdit), L"500.00");
+    for (int radio : {NC::kVideo, NC::kCenter})
+        EXPECT_EQ(channel->GetDlgItem(radio).GetCtlBkColor(), ui::RGB(246, 246, 246));
     drv().Click(channel->GetDlgItem(NC::kVideo));
     EXPECT_EQ(Text(*channel, NC::kFrequencyEdit), L"497.25");
     drv().Click(channel->GetDlgItem(NC::kCenter));

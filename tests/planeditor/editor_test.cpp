@@ -2,6 +2,8 @@
 // the real dialogs, the lists and button states that follow, deletes, the 255-plan limit and the modified flag.
 #include "EditorFixture.h"
 
+#include <algorithm>
+
 using plans::test::TextNo;
 
 TEST_F(EditorTest, NewPageOffersOnlyNewPlanAndTheFileButtons) {
@@ -304,4 +306,39 @@ TEST_F(EditorTest, FileButtonsRunThePlanTransferCommandsOnThePage) {
     drv().Click(Item(kSendOnePlan));
     EXPECT_EQ(home.Messages().size(), 1u);
     EXPECT_EQ(Rows(kPlanList).size(), 1u);
+}
+
+TEST_F(EditorTest, EditButtonsDrawTheirTextInTheColourOfTheirState) {
+    const ui::Colour black = ui::RGB(0, 0, 0), red = ui::RGB(255, 0, 0), white = ui::RGB(255, 255, 255);
+    auto textColour = [&](int id) { return Item(id).GetCtlTextColor(); };
+    // A new page: only New Plan of the edit buttons is enabled.
+    EXPECT_EQ(textColour(kNewPlan), black);
+    for (int id : {kEditPlan, kDelPlan, kDeleteChannel, kSaveOnePlan, kDeleteConfigValue})
+        EXPECT_EQ(textColour(id), white) << id;
+    ui::Window separator;
+    for (ui::Window& child : page.GetChildren())
+        if (child.GetDlgCtrlID() == -1) separator = child;
+    ASSERT_TRUE(separator);
+    EXPECT_EQ(separator.GetCtlTextColor(), ui::RGB(0, 255, 0));
+
+    NewPlan(L"A", false);
+    NewChannel(L"C21", L"474");
+    for (int id : {kNewPlan, kEditPlan, kNewChannel, kEditChannel, kAddValues, kAddConfig, kSaveOnePlan, kSavePlanSet})
+        EXPECT_EQ(textColour(id), black) << id;
+    for (int id : {kDelPlan, kDeleteChannel})
+        EXPECT_EQ(textColour(id), red) << id;
+    for (int id : {kEditValues, kDeleteValue, kEditConfig, kDeleteConfigValue})
+        EXPECT_EQ(textColour(id), white) << id;
+    // The owner-drawn button paints its text in that colour.
+    const auto ops = drv().Paint(Item(kDelPlan));
+    const auto text = std::find_if(ops.begin(), ops.end(), [](const auto& op) { return op.type == op.Text; });
+    ASSERT_NE(text, ops.end());
+    EXPECT_EQ(text->textColour, red);
+
+    // A transfer disables the delete buttons and gives them back their red.
+    drv().Run([&] { page.EnableControls(false); });
+    EXPECT_EQ(textColour(kDelPlan), white);
+    EXPECT_EQ(textColour(kEditChannel), black);
+    drv().Run([&] { page.EnableControls(true); });
+    EXPECT_EQ(textColour(kDelPlan), red);
 }

@@ -168,6 +168,22 @@ TEST_F(Host, OpensWithTheReportTitleTheFileGridAndOneRowPerTestPoint) {
     EXPECT_TRUE(host->IsWindowVisible());
 }
 
+TEST_F(Host, GridsAreGreenNameBoxesWhiteAndRadiosGreyForEveryFile) {
+    D& dialog = Open(1, L"ter.dl;sat.dl;");
+    const Colour green = RGB(0, 255, 100);
+    for (int file : {0, 1}) {
+        driver_.Select(List(D::kFiles), file);
+        EXPECT_EQ(Grid().GetCtlBkColor(), green) << file;
+        EXPECT_EQ(Panel().GetDlgItem(BranchType::kPointList).GetCtlBkColor(), green) << file;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(dialog.GetDlgItem(D::kFirstNameBox + c).GetCtlBkColor(), RGB(255, 255, 255)) << c;
+    }
+    for (int radio : {D::kAll, D::kShown})
+        EXPECT_EQ(dialog.GetDlgItem(radio).GetCtlBkColor(), RGB(231, 229, 230));
+    // Everything else keeps the toolkit's colours.
+    EXPECT_EQ(dialog.GetDlgItem(D::kFiles).GetCtlBkColor(), kNoColour);
+}
+
 TEST_F(Host, PanelKeepsOneInputAndOneOutputWithoutBranches) {
     Open(1, L"ter.dl;");
     driver_.SelectText(Panel().BranchList(1), L"2");

@@ -19,7 +19,6 @@ using namespace ax::ui;
 namespace {
 
 constexpr Colour kGrey204 = RGB(204, 204, 204);
-constexpr Colour kGridGreen = RGB(0, 255, 100);
 constexpr int kBackground = 354;
 } // namespace
 

@@ -12,6 +12,9 @@
 
 namespace ax {
 
+// The background of the preview grids and of the test point list beside them.
+inline constexpr ui::Colour kGridGreen = ui::RGB(0, 255, 100);
+
 // The names of a file list text "a.dl;b.xml;", up to the first empty one; the text keeps what follows.
 std::vector<std::wstring> TakeFileNames(std::wstring& text);
 // A data logger file is read as XML when its name holds ".XML" or ".xml" (".Xml" is a binary file).

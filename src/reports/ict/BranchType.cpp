@@ -2,6 +2,7 @@
 
 #include "datalogger/DataLoggerTexts.h"
 #include "foundation/Globals.h"
+#include "reports/generic/ReportGrid.h"
 #include "reports/ict/TdtReports.h"
 #include "ui/DC.h"
 #include "ui/CommonDialogs.h"
@@ -91,6 +92,7 @@ void BranchType::CreateBranchControls() {
     m_points.SetExtendedStyle(LVS_EX_GRIDLINES);
     m_points.InsertColumn(0, LanguageText(250), LVCFMT_LEFT, 105);
     m_points.SetFont(Font{L"Courier New", IsWin7Or8() ? -12 : -16});
+    m_points.SetCtlColors(kNoColour, kGridGreen);
     for (int p = 0; p < points && p < int(m_report->TestPoints.size()); ++p)
         m_points.InsertItem(p, m_report->TestPoints[p].Name);
     CreateToolTips();

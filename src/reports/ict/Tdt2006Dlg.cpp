@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kBackground = 354;
 constexpr Colour kGrey204 = RGB(204, 204, 204), kGrey132 = RGB(132, 132, 132);
+constexpr Colour kRadioBackground = RGB(231, 229, 230), kNameBoxBackground = RGB(255, 255, 255);
 // The grid block: its title, a red rule, the broadcast name boxes and the measurement lists above the grid.
 constexpr int kTitleTop = 86, kRuleTop = 104, kNameTop = 108, kListTop = 130;
 
@@ -118,6 +119,8 @@ void CTdt2006Dlg::ApplyLabelLooks() {
     broadcast.SetTextColor(RGB(0, 0, 0));
     for (int id : {kAllLabel, kShownLabel})
         look(id, kGrey204, true);
+    for (int id : {kAll, kShown})
+        GetDlgItem(id).SetCtlColors(kNoColour, kRadioBackground);
     for (int id : {kSerial, kDate}) {
         Label label = look(id, kGrey204, true);
         label.SetFont(L"Arial", 15, 700);
@@ -302,6 +305,7 @@ void CTdt2006Dlg::BuildGrid() {
     for (int c = 0; c < channels; ++c)
         m_grid.InsertColumn(c, r.Channels[c].Name, LVCFMT_LEFT, kColumnWidth);
     m_grid.SetFont(Font{L"Courier New", IsWin7Or8() ? -12 : -16});
+    m_grid.SetCtlColors(kNoColour, kGridGreen);
 
     // The title is at least as wide as the dialog, so that it reads whole above a grid of one channel.
     const int titleWidth = std::max(width, GetClientRect().Width());
@@ -318,6 +322,7 @@ void CTdt2006Dlg::BuildGrid() {
         box->Create(Kind::Edit, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL,
                     {kColumnWidth * c, kNameTop, kColumnWidth * (c + 1), kNameTop + 20}, *this, kFirstNameBox + c);
         box->SetFont(Font{L"MS Sans Serif", -10});
+        box->SetCtlColors(kNoColour, kNameBoxBackground);
         m_nameBoxes.push_back(std::move(box));
     }
     FillGrid();

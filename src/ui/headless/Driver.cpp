@@ -268,6 +268,7 @@ std::vector<DrawOp> Driver::Paint(const Window& window, unsigned extraState) {
         if (!handler) return;
         handler->OnEraseBkgnd(dc);
         if (n->kind == Kind::Button && (n->style & BS_TYPEMASK) == BS_OWNERDRAW) {
+            if (const Colour text = handle.GetCtlTextColor(); text != kNoColour) dc.SetTextColor(text);
             DrawItemInfo info{handle.GetDlgCtrlID(), extraState, handle.GetClientRect()};
             if (handle.HasFocus()) info.state |= ODS_FOCUS;
             if (!handle.IsWindowEnabled()) info.state |= ODS_DISABLED;

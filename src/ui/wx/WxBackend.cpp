@@ -224,6 +224,8 @@ struct Peer {
     wxWindow* control = nullptr; // native controls
     std::vector<wxTextCtrl*> ipFields;
     bool applying = false; // events caused by our own updates are ignored
+    // Colours the node gave the native control, handed back to the toolkit when the node drops them.
+    bool nodeText = false, nodeBackground = false;
 };
 
 Peer* PeerOf(const Node* n) {
@@ -1269,8 +1271,12 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
             }
         break;
     case Aspect::Colours:
-        if (n.textColour != kNoColour) w->SetForegroundColour(wx::ToWx(n.textColour));
-        if (n.bkColour != kNoColour) w->SetBackgroundColour(wx::ToWx(n.bkColour));
+        if (n.textColour != kNoColour || p->nodeText)
+            w->SetForegroundColour(n.textColour != kNoColour ? wx::ToWx(n.textColour) : wxNullColour);
+        if (n.bkColour != kNoColour || p->nodeBackground)
+            w->SetBackgroundColour(n.bkColour != kNoColour ? wx::ToWx(n.bkColour) : wxNullColour);
+        p->nodeText = n.textColour != kNoColour;
+        p->nodeBackground = n.bkColour != kNoColour;
         w->Refresh();
         break;
     case Aspect::Value:
@@ -1549,6 +1555,7 @@ void Canvas::PaintLight(wxDC& dc, WxDC& ours, const NodePtr& c) {
         if (pressed_ == c) info.state |= ODS_SELECTED;
         WxDC item(dc);
         item.SelectFont(font);
+        if (copy.textColour != kNoColour) item.SetTextColor(copy.textColour);
         if (c->handler) {
             c->handler->DrawItem(item, info);
         } else {
