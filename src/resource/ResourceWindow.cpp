@@ -204,7 +204,17 @@ void Resource_Update::OnShow(bool shown) {
     if (shown) SetWindowText(L"Ardelux 4 - " + Text(90));
     ResetWindow();
     ApplyLanguageTexts();
-    GetDlgItem(kExit).SetTipText(Text(450));
+    CreateTooltips();
+}
+
+// A new control at every showing replaces the old one with its tools. The PC folder's tip is the label's text
+// as it stands now, which the reset has just emptied.
+void Resource_Update::CreateTooltips() {
+    m_toolTips = std::make_unique<ToolTipCtrl>();
+    m_toolTips->Create(*this);
+    m_toolTips->AddTool(GetDlgItem(kExit), Text(450));
+    m_toolTips->AddTool(GetDlgItem(kPcFolder), GetDlgItemText(kPcFolder));
+    m_toolTips->Activate(true);
 }
 
 bool Resource_Update::OnEraseBkgnd(DC& dc) {
@@ -217,6 +227,7 @@ void Resource_Update::OnSysCommand(unsigned id, LPARAM lParam) {
 }
 
 bool Resource_Update::PreTranslateMessage(Message& msg) {
+    if (msg.message == WM_MOUSEMOVE && m_toolTips) m_toolTips->RelayEvent(msg);
     // Only the key going down deletes, so one press deletes once.
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_DELETE) {
         if (GetDlgItem(kPcList).HasFocus()) {

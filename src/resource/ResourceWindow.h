@@ -207,6 +207,7 @@ private:
     void BindHandlers();
     void SetLabelStyles();
     void OnShow(bool shown);
+    void CreateTooltips();
     void WorkerRoutine();
     void OnServerDoubleClick(int item);
     void OnPcDoubleClick(int item);
@@ -244,6 +245,7 @@ private:
     ax::ui::CFileDropListCtrl m_serverList, m_pcList, m_equipmentList;
     ax::ui::CXPButton m_buttons[8];
     ax::ui::ProgressCtrl m_progress;
+    std::unique_ptr<ax::ui::ToolTipCtrl> m_toolTips;
     ProgressBarDriver m_linkProgress{m_progress};
     CUnzipper m_unzipper; // extraction on Windows XP
     int m_selectionMark[3] = {-1, -1, -1};

@@ -109,6 +109,19 @@ TEST_F(WindowTest, AGeneralUserBrowsesTheFamilyAndDownloadsIntoThePcStore) {
     EXPECT_EQ(Log().find("s3cret"), std::string::npos);
 }
 
+TEST_F(WindowTest, EachShowingGivesExitItsTipInTheLanguageAndThePcFolderTheEmptiedLabel) {
+    const std::wstring english = settings.GetLanguageText(450);
+    EXPECT_EQ(page.GetDlgItem(kExit).GetTipText(), english);
+    EXPECT_EQ(page.GetDlgItem(kPcFolder).GetTipText(), L"");
+    Open(kPcList, L"PC");
+    ASSERT_NE(page.GetDlgItemText(kPcFolder), L"");
+    settings.LoadLanguage(L"Castellano");
+    drv.Run([this] { ShowWindowNotified(page); });
+    EXPECT_EQ(page.GetDlgItem(kExit).GetTipText(), settings.GetLanguageText(450));
+    EXPECT_NE(settings.GetLanguageText(450), english);
+    EXPECT_EQ(page.GetDlgItem(kPcFolder).GetTipText(), L"") << "the tip is taken after the reset";
+}
+
 TEST_F(WindowTest, ExitDuringADownloadStopsItAndRemovesThePartialFile) {
     Put(tmp.path() / "slow" / "TALISKA-II" / "Sat" / "big.can", std::string(400000, 'b'));
     ftp.emplace(tmp.path() / "slow", "reader", "s3cret", 40000);
