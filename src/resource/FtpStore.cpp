@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -122,6 +123,7 @@ FtpSettings FtpSettingsFromConfiguration() {
     settings.user = WideToUtf8(g_pXmlGlobalObj->GetCredential(L"ftpuser"));
     settings.password = WideToUtf8(g_pXmlGlobalObj->GetCredential(L"ftppass"));
     settings.passive = g_pXmlGlobalObj->GetClientValue(L"Others", L"FtpMode") == L"Passive";
+    if (const char* caFile = std::getenv("SSL_CERT_FILE")) settings.caFile = caFile;
     return settings;
 }
 
@@ -172,6 +174,7 @@ void FtpStore::Prepare() {
     api.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
     api.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     api.easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    if (!m_settings.caFile.empty()) api.easy_setopt(curl, CURLOPT_CAINFO, m_settings.caFile.c_str());
     api.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
     api.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     api.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);

@@ -23,9 +23,12 @@ struct FtpSettings {
     std::string address; // host, or host:port
     std::string user, password;
     bool passive = false;
+    // A PEM file of the certificates the server's TLS certificate must chain to; empty: the system's.
+    std::string caFile;
 };
 // Server.xml "FtpAddress"; the account "ftpuser", "ftppass" from the user's own configuration or Server.xml;
-// Client.xml Others/FtpMode "Passive" (exact) for passive.
+// Client.xml Others/FtpMode "Passive" (exact) for passive; the certificates to trust from SSL_CERT_FILE, the
+// variable by which the mail client's TLS trusts another file as well.
 FtpSettings FtpSettingsFromConfiguration();
 
 struct FtpError {

@@ -1,6 +1,7 @@
 // The FTP store against a real FTP server on loopback: listings in both modes, downloads read to their end
-// and checked against the listed size, a stop and a lost server leaving no partial file; and the two listing
-// layouts with names that must not become local paths.
+// and checked against the listed size, a stop and a lost server leaving no partial file, explicit TLS with a
+// certificate the store trusts or refuses; and the two listing layouts with names that must not become local
+// paths.
 #include "ResourceFixture.h"
 #include "platform/FileNames.h"
 #include "platform/Text.h"
@@ -8,6 +9,10 @@
 #include "servers/FtpDouble.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <curl/curl.h>
+#include <fstream>
+#include <stdexcept>
 #include <thread>
 
 using namespace ax::resource;
@@ -30,6 +35,23 @@ protected:
     }
     fs::path server;
 };
+
+// A self-signed certificate for 127.0.0.1 made here: the file with the certificate alone (what a client trusts)
+// and the file with the certificate and its key (what the server presents).
+struct Certificate {
+    fs::path trusted, served;
+};
+Certificate MakeCertificate(const fs::path& folder) {
+    fs::create_directories(folder);
+    const fs::path cert = folder / "cert.pem", key = folder / "key.pem";
+    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+                                "subjectAltName=IP:127.0.0.1 -keyout " + key.string() + " -out " + cert.string() +
+                                " 2>/dev/null";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("openssl req failed");
+    const fs::path served = folder / "served.pem";
+    std::ofstream(served) << ax::ReadWholeFile(cert).value_or("") << ax::ReadWholeFile(key).value_or("");
+    return {cert, served};
+}
 
 const FtpEntry* Find(const std::vector<FtpEntry>& entries, const std::wstring& name) {
     const auto it = std::find_if(entries.begin(), entries.end(), [&](const FtpEntry& e) { return e.name == name; });
@@ -89,6 +111,45 @@ TEST_F(FtpTest, ASizeOtherThanListedAStopAndALostServerLeaveNoFile) {
     EXPECT_FALSE(store.List(L"/", error));
 }
 
+TEST_F(FtpTest, ExplicitTlsIsUsedWhenTheServerOffersIt) {
+    // The server refuses every command before AUTH TLS and every data connection without TLS, so a listing
+    // and a download that arrive went over TLS; the same store still speaks plain FTP to a plain server.
+    // Passive only: the double opens an active data connection before the command, which no TLS client
+    // handshake follows.
+    const Certificate certificate = MakeCertificate(tmp.path() / "tls");
+    FtpDouble secure(server, "reader", "s3cret", 0, certificate.served);
+    FtpDouble plain(server, "reader", "s3cret");
+    for (const FtpDouble* ftp : {&secure, &plain}) {
+        FtpSettings settings = Settings(*ftp, true);
+        settings.caFile = certificate.trusted.string();
+        FtpStore store(settings);
+        FtpError error;
+        const auto files = store.List(L"/TALISKA-II/Sat", error);
+        ASSERT_TRUE(files) << ax::WideToUtf8(error.text);
+        EXPECT_EQ(files->size(), 3u);
+        const fs::path local = tmp.path() / "plan.can";
+        EXPECT_EQ(store.Download(L"/TALISKA-II/Sat/plan.can", ax::FromPath(local), 7, {}, error), FtpDownload::Done);
+        EXPECT_EQ(ax::ReadWholeFile(local), "SATPLAN");
+    }
+}
+
+TEST_F(FtpTest, AServerCertificateTheStoreDoesNotTrustFailsTheConnection) {
+    const Certificate served = MakeCertificate(tmp.path() / "served");
+    const Certificate other = MakeCertificate(tmp.path() / "other");
+    FtpDouble ftp(server, "reader", "s3cret", 0, served.served);
+    for (const std::string& caFile : {other.trusted.string(), std::string()}) {
+        FtpSettings settings = Settings(ftp, true);
+        settings.caFile = caFile;
+        FtpStore store(settings);
+        FtpError error;
+        EXPECT_FALSE(store.List(L"/TALISKA-II/Sat", error)) << caFile;
+        EXPECT_EQ(error.code, int(CURLE_PEER_FAILED_VERIFICATION)) << ax::WideToUtf8(error.text);
+        const fs::path local = tmp.path() / "plan.can";
+        EXPECT_NE(store.Download(L"/TALISKA-II/Sat/plan.can", ax::FromPath(local), 7, {}, error), FtpDownload::Done);
+        EXPECT_FALSE(fs::exists(local));
+    }
+}
+
 TEST_F(FtpTest, WrongPasswordAndMissingFileFailWithoutNamingTheSecret) {
     FtpDouble ftp(server, "reader", "s3cret");
     FtpError error;
@@ -129,4 +190,9 @@ TEST_F(FtpTest, TheAccountComesFromTheUsersOwnFileBeforeTheInstallations) {
     EXPECT_EQ(own.password, "private");
     settings.SetClientValue(L"Others", L"passive", L"FtpMode");
     EXPECT_FALSE(FtpSettingsFromConfiguration().passive) << "only \"Passive\" exactly";
+    unsetenv("SSL_CERT_FILE");
+    EXPECT_EQ(FtpSettingsFromConfiguration().caFile, "");
+    setenv("SSL_CERT_FILE", "/etc/ardelux/ca.pem", 1);
+    EXPECT_EQ(FtpSettingsFromConfiguration().caFile, "/etc/ardelux/ca.pem");
+    unsetenv("SSL_CERT_FILE");
 }

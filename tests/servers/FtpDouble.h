@@ -1,6 +1,6 @@
 #pragma once
 // Starts tests/servers/ftp_double.py (Debian's python3-pyftpdlib) on 127.0.0.1 (ephemeral port), serving a
-// folder the test builds, and stops it at the end or on request.
+// folder the test builds, and stops it at the end or on request; with a certificate, over explicit TLS only.
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -11,9 +11,10 @@
 
 class FtpDouble {
 public:
-    // `rate`: bytes per second of every download, 0 for no limit.
+    // `rate`: bytes per second of every download, 0 for no limit. `certificate`: a PEM file with the server's
+    // certificate and key; the server then requires explicit TLS on every connection.
     FtpDouble(const std::filesystem::path& root, const std::string& user, const std::string& password,
-              int rate = 0) {
+              int rate = 0, const std::filesystem::path& certificate = {}) {
         int out[2];
         if (pipe(out) != 0) throw std::runtime_error("pipe");
         const std::string script = std::string(ARDELUX_SOURCE_DIR) + "/tests/servers/ftp_double.py";
@@ -24,9 +25,9 @@ public:
             close(out[0]);
             // Debian's interpreter first: it is the one with pyftpdlib.
             execl("/usr/bin/python3", "python3", script.c_str(), root.c_str(), user.c_str(), password.c_str(),
-                  limit.c_str(), nullptr);
+                  limit.c_str(), certificate.c_str(), nullptr);
             execlp("python3", "python3", script.c_str(), root.c_str(), user.c_str(), password.c_str(),
-                   limit.c_str(), nullptr);
+                   limit.c_str(), certificate.c_str(), nullptr);
             _exit(127);
         }
         close(out[1]);
