@@ -8,6 +8,7 @@
 #include "foundation/Folders.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "look/Look.h"
 #include "platform/Process.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
@@ -17,65 +18,28 @@
 #include "ui/Controls.h"
 #include "ui/wx/WxBackend.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <thread>
 #include <unistd.h>
 
 using namespace ax::ui;
+using namespace look;
 namespace fs = std::filesystem;
 
 namespace {
 
-// The first line a command prints.
-std::string FirstLine(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char line[256];
-        if (std::fgets(line, sizeof line, pipe)) out = line;
-        pclose(pipe);
-    }
-    return out.substr(0, out.find('\n'));
-}
-
-// Answers the shown message box titled `caption` with Enter, as a user at the display would.
-bool AnswerBox(const std::wstring& caption) {
-    const std::string id =
-        FirstLine("xdotool search --onlyvisible --name '^" + ax::WideToUtf8(caption) + "$'");
-    if (id.empty()) return false;
-    return std::system(("xdotool windowfocus --sync " + id + " key Return").c_str()) == 0;
-}
-
 // Clicks into the first field of the dialog's address box and types `address` on the keyboard.
 bool TypeAddress(const Window& dialog, const std::string& address) {
-    const std::string id =
-        FirstLine("xdotool search --onlyvisible --name '^" + ax::WideToUtf8(dialog.GetWindowText()) + "$'");
+    const std::string id = VisibleWindowId(ax::WideToUtf8(dialog.GetWindowText()));
     const Rect box = dialog.GetDlgItem(3872).GetWindowRect(), client = dialog.GetWindowRect();
     const std::string x = std::to_string(box.left - client.left + 8),
                       y = std::to_string(box.top - client.top + 6);
     return !id.empty() && std::system(("xdotool windowfocus --sync " + id + " mousemove --window " + id +
                                        " " + x + " " + y + " click 1 sleep 0.3 type --delay 50 " + address)
                                           .c_str()) == 0;
-}
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(60)) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
-// A picture of the window, taken on the ui thread; false when it is missing or blank.
-bool Picture(const Window& window, const fs::path& png) {
-    std::atomic<int> saved{0};
-    RunOnUiThread([&] { saved = ax::ui::wx::SaveScreenshot(window, png) ? 1 : 2; });
-    return WaitUntil([&] { return saved != 0; }) && saved == 1 && !ax::ui::wx::PictureLooksBlank(png);
 }
 
 // What is wrong in the window's layout, or nothing.
@@ -115,11 +79,6 @@ std::string LogoFault(const Window& main, const fs::path& png) {
            std::to_string(logo.Width()) + "x" + std::to_string(logo.Height());
 }
 
-void Press(const Window& dialog, int button) {
-    Window target = dialog;
-    target.PostMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
-}
-
 // Plays the user: Ethernet, Detect, the address, Ok; takes a picture of the dialog and one of the main window
 // and closes the program. Returns what went wrong, or nothing.
 std::string Drive(const fs::path& folder, int port) {
@@ -130,7 +89,7 @@ std::string Drive(const fs::path& folder, int port) {
         }))
         return "the main window did not come up";
     // Before a detection the update buttons are disabled, and look it.
-    if (!Picture(main, folder / "main_window_start.png")) return "no picture of the main window at start";
+    if (!SavePicture(main, folder / "main_window_start.png")) return "no picture of the main window at start";
     ComboBox ports = main.Item<ComboBox>(1015);
     const int ethernet = ports.FindStringExact(-1, L"Ethernet");
     if (ethernet < 0) return "no Ethernet entry in the port list";
@@ -153,7 +112,7 @@ std::string Drive(const fs::path& folder, int port) {
     if (!WaitUntil(typedIn, std::chrono::seconds(10)))
         return "typing 127.0.0.1 gave " + std::to_string(typed[0]) + "." + std::to_string(typed[1]) + "." +
                std::to_string(typed[2]) + "." + std::to_string(typed[3]);
-    if (!Picture(telnet, folder / "ethernet_dialog.png")) return "no picture of the Ethernet dialog";
+    if (!SavePicture(telnet, folder / "ethernet_dialog.png")) return "no picture of the Ethernet dialog";
     if (auto faults = Faults(telnet, "the Ethernet dialog"); !faults.empty()) return faults;
     Press(telnet, 3857);
     const std::wstring shownPort = L"127.0.0.1(" + std::to_wstring(port) + L")";
@@ -161,7 +120,7 @@ std::string Drive(const fs::path& folder, int port) {
     const std::wstring information = g_pXmlGlobalObj->GetLanguageText(101);
     // The labels are written one after another once the dialog has gone.
     if (!WaitUntil([&] {
-            if (telnet.IsValid()) AnswerBox(information);
+            if (telnet.IsValid()) AnswerBox(ax::WideToUtf8(information));
             return !telnet.IsValid() && main.GetDlgItemText(1032) == shownPort &&
                    main.GetDlgItemText(1024) == L"MORVEN-8" && main.GetDlgItemText(1026) == L"1.02" &&
                    main.GetDlgItemText(1025) == L"40123";
@@ -172,7 +131,7 @@ std::string Drive(const fs::path& folder, int port) {
                "\"";
     // The firmware check of the server (unreachable here) settles; then the picture.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    if (!Picture(main, folder / "main_window_ethernet.png")) return "no picture of the main window";
+    if (!SavePicture(main, folder / "main_window_ethernet.png")) return "no picture of the main window";
     std::string faults =
         Faults(main, "the main window") + LogoFault(main, folder / "main_window_ethernet.png");
     // The same window in Castellano: every text of the language file fits.
@@ -181,7 +140,7 @@ std::string Drive(const fs::path& folder, int port) {
     if (!WaitUntil([&] { return main.GetDlgItemText(1079) != englishDetect; }))
         return "the language did not change";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    if (!Picture(main, folder / "main_window_ethernet_Castellano.png"))
+    if (!SavePicture(main, folder / "main_window_ethernet_Castellano.png"))
         return "no picture of the main window in Castellano";
     faults += Faults(main, "the main window in Castellano");
     main.PostMessage(WM_CLOSE);
@@ -191,22 +150,10 @@ std::string Drive(const fs::path& folder, int port) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: ethernet_look <folder>\n");
-        return 2;
-    }
-    const fs::path folder = fs::absolute(argv[1]);
-    fs::create_directories(folder);
+    const std::optional<fs::path> folder = PictureFolder(argc, argv, "ethernet_look");
+    if (!folder) return 2;
     TempFolder temp;
-    fs::create_directories(temp.path() / "home");
-    fs::create_directories(temp.path() / "run");
-    fs::permissions(temp.path() / "run", fs::perms::owner_all);
-    setenv("HOME", (temp.path() / "home").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (temp.path() / "run").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (temp.path() / "config").c_str(), 1);
-    setenv("XDG_DATA_DIRS", (temp.path() / "no-share").c_str(), 1);
-    for (const char* proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY"})
-        setenv(proxy, "http://127.0.0.1:9", 1);
+    SetUpEmptyHome(temp.path());
     if (::chdir(ARDELUX_BIN) != 0) return 1;
 
     sim::Options options;
@@ -221,13 +168,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     CArdelux40App app;
-    if (!ax::ui::wx::Start(argc, argv)) {
-        std::fprintf(stderr, "ethernet_look: no display\n");
-        return 1;
-    }
+    if (!StartDisplay(argc, argv, "ethernet_look")) return 1;
     std::string failure = "not run";
     std::thread user([&] {
-        failure = Drive(folder, instrument->Port());
+        failure = Drive(*folder, instrument->Port());
         if (!failure.empty()) {
             std::fprintf(stderr, "ethernet_look: %s\n", failure.c_str());
             // The Ethernet dialog may still run modally over the main window.
@@ -240,6 +184,6 @@ int main(int argc, char** argv) {
     user.join();
     ax::ui::wx::Stop();
     if (!failure.empty()) return 1;
-    std::printf("ethernet_look: pictures in %s\n", folder.c_str());
+    std::printf("ethernet_look: pictures in %s\n", folder->c_str());
     return 0;
 }

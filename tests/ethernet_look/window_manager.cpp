@@ -6,21 +6,19 @@
 #include "app/Ardelux40App.h"
 #include "app/SingleInstance.h"
 #include "foundation/Globals.h"
+#include "look/Look.h"
 #include "platform/Process.h"
 #include "platform/TempFolder.h"
 #include "ui/Backend.h"
 #include "ui/wx/WxBackend.h"
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <spawn.h>
-#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -28,30 +26,10 @@
 extern char** environ;
 
 using namespace ax::ui;
+using namespace look;
 namespace fs = std::filesystem;
 
 namespace {
-
-// What a command prints.
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    return out;
-}
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(30)) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-}
 
 // A program started by this test and ended by it.
 class Child {
@@ -74,14 +52,6 @@ private:
     pid_t pid_ = -1;
 };
 
-// The X ids of the shown top-level windows titled `title`.
-std::string WindowId(const std::string& title) {
-    std::istringstream ids(Output("xdotool search --onlyvisible --name '^" + title + "$'"));
-    std::string id;
-    ids >> id;
-    return id;
-}
-
 // The X window that holds the window `id` among the root's children: its window manager frame.
 unsigned long FrameOf(unsigned long id) {
     for (int depth = 0; depth < 8; ++depth) {
@@ -98,7 +68,7 @@ unsigned long FrameOf(unsigned long id) {
 // Whether the window titled `upper` lies above the one titled `lower`, by the X server's stacking order of
 // the root's children (xwininfo lists them top first).
 bool Above(const std::string& upper, const std::string& lower) {
-    const std::string a = WindowId(upper), b = WindowId(lower);
+    const std::string a = VisibleWindowId(upper), b = VisibleWindowId(lower);
     if (a.empty() || b.empty()) return false;
     const unsigned long frameA = FrameOf(std::stoul(a)), frameB = FrameOf(std::stoul(b));
     const std::string children = Output("xwininfo -root -children");
@@ -116,15 +86,15 @@ std::string Drive() {
     Window main;
     if (!WaitUntil([&] {
             main = FindWindow(L"Ardelux 4");
-            return main.IsValid() && main.IsWindowVisible() && !WindowId("Ardelux 4").empty();
+            return main.IsValid() && main.IsWindowVisible() && !VisibleWindowId("Ardelux 4").empty();
         }))
         return "the main window did not come up";
-    const std::string id = WindowId("Ardelux 4");
+    const std::string id = VisibleWindowId("Ardelux 4");
     if (!GetBackend().TrayAvailable()) return "the window manager offers no tray";
 
     // Minimised through the window manager, the window hides into the tray.
     std::system(("xdotool windowminimize " + id).c_str());
-    if (!WaitUntil([&] { return !main.IsWindowVisible() && WindowId("Ardelux 4").empty(); }))
+    if (!WaitUntil([&] { return !main.IsWindowVisible() && VisibleWindowId("Ardelux 4").empty(); }))
         return "the minimised window did not hide into the tray";
     if (g_bHiddenInTray != 1) return "the window is hidden but not in the tray";
 
@@ -133,14 +103,14 @@ std::string Drive() {
     const std::string click = "xdotool mousemove 16 " + std::to_string(GetSystemMetrics(SM_CYSCREEN) - 16) +
                               " click --repeat 2 --delay 80 1";
     if (std::system(click.c_str()) != 0) return "the tray icon could not be clicked";
-    if (!WaitUntil([&] { return main.IsWindowVisible() && !WindowId("Ardelux 4").empty(); }))
+    if (!WaitUntil([&] { return main.IsWindowVisible() && !VisibleWindowId("Ardelux 4").empty(); }))
         return "the tray's double click did not restore the window";
 
     // Another window covers it; a second start of the program raises it to the top again.
     Child cover({"xmessage", "-title", "cover", "-geometry", "700x500+0+0", "covering window"});
     const auto coverOnTop = [] {
         // The user clicks on it: the window manager raises it.
-        if (const std::string cover = WindowId("cover"); !cover.empty())
+        if (const std::string cover = VisibleWindowId("cover"); !cover.empty())
             std::system(("xdotool mousemove --window " + cover + " 20 20 click 1").c_str());
         return Above("cover", "Ardelux 4");
     };
@@ -180,7 +150,7 @@ int main(int argc, char** argv) {
         return std::fprintf(stderr, "window_manager_look: the window manager did not start\n"), 1;
 
     CArdelux40App app;
-    if (!ax::ui::wx::Start(argc, argv)) return std::fprintf(stderr, "window_manager_look: no display\n"), 1;
+    if (!StartDisplay(argc, argv, "window_manager_look")) return 1;
     std::string failure = "not run";
     std::thread user([&] {
         failure = Drive();

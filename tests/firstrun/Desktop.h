@@ -1,6 +1,7 @@
 #pragma once
-// What the first-run tests do at the desktop: wait, look at windows through the X tools, type keys, start the
-// simulator as the README says, and give the program an empty HOME.
+// What the first-run tests do at the desktop beyond the shared session helpers: look at windows through
+// the X tools, type keys and start the simulator as the README says.
+#include "look/Session.h"
 #include "platform/Files.h"
 
 #include <chrono>
@@ -8,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <net/if.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -17,43 +17,16 @@
 #include <thread>
 #include <unistd.h>
 
-inline bool WaitUntil(const std::function<bool()>& done,
-                      std::chrono::seconds bound = std::chrono::seconds(60)) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
-// What a command prints.
-inline std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
-// The first visible window titled exactly `name`; empty when none.
-inline std::string VisibleWindowId(const std::string& name) {
-    const std::string ids = Output("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null");
-    return ids.substr(0, ids.find('\n'));
-}
 inline bool VisibleWindowNamed(const std::string& name) {
-    return !VisibleWindowId(name).empty();
+    return !look::VisibleWindowId(name).empty();
 }
 // The titles of all visible windows.
 inline std::string VisibleWindowNames() {
-    return Output("xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null");
+    return look::Output("xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null");
 }
 
 inline void ClickInWindowNamed(const std::string& name, int x, int y) {
-    const std::string id = VisibleWindowId(name);
+    const std::string id = look::VisibleWindowId(name);
     if (id.empty()) return;
     std::system(("xdotool mousemove --sync --window " + id + " " + std::to_string(x) + " " +
                  std::to_string(y) + " click 1")
@@ -66,11 +39,6 @@ inline void TypeText(const std::string& text) {
 inline void Keys(const std::string& keys) {
     std::system(("xdotool key --delay 300 " + keys).c_str());
 }
-// Answers the box titled `name` with Enter, as a user at the display would.
-inline void AnswerBoxNamed(const std::string& name) {
-    const std::string id = VisibleWindowId(name);
-    if (!id.empty()) std::system(("xdotool windowfocus --sync " + id + " key Return").c_str());
-}
 inline void TakeScreen(const std::filesystem::path& png) {
     std::system(("import -window root " + png.string()).c_str());
 }
@@ -82,16 +50,16 @@ struct WindowGeometry {
 };
 inline WindowGeometry GeometryOf(const std::string& name) {
     WindowGeometry g;
-    const std::string id = VisibleWindowId(name);
+    const std::string id = look::VisibleWindowId(name);
     if (id.empty()) return g;
-    const std::string info = Output("xwininfo -id " + id);
+    const std::string info = look::Output("xwininfo -id " + id);
     const auto number = [&](const std::string& label) {
         const size_t at = info.find(label);
         return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + label.size());
     };
     g.width = number("Width: ");
     g.height = number("Height: ");
-    g.hints = Output("xprop -id " + id + " WM_NORMAL_HINTS");
+    g.hints = look::Output("xprop -id " + id + " WM_NORMAL_HINTS");
     return g;
 }
 
@@ -140,19 +108,4 @@ inline void BringUpLoopback() {
         ioctl(s, SIOCSIFFLAGS, &request);
     }
     close(s);
-}
-
-// A new user: an empty HOME and desktop folders of its own, and no maker's server (requests go to a closed
-// local port).
-inline void SetUpEmptyHome(const std::filesystem::path& temp) {
-    namespace fs = std::filesystem;
-    fs::create_directories(temp / "home");
-    fs::create_directories(temp / "run");
-    fs::permissions(temp / "run", fs::perms::owner_all);
-    setenv("HOME", (temp / "home").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (temp / "run").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (temp / "config").c_str(), 1);
-    setenv("XDG_DATA_DIRS", (temp / "no-share").c_str(), 1);
-    for (const char* proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY"})
-        setenv(proxy, "http://127.0.0.1:9", 1);
 }

@@ -19,6 +19,7 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using namespace look;
 
 namespace {
 

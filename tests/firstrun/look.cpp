@@ -13,13 +13,13 @@
 #include "app/MenuResources.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "look/Look.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
 #include "ui/Backend.h"
 #include "ui/Controls.h"
 #include "ui/wx/WxBackend.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +28,7 @@
 
 using namespace ax::ui;
 using namespace main_ids;
+using namespace look;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -40,11 +41,6 @@ std::wstring Text(int n) {
     return g_pXmlGlobalObj->GetLanguageText(n);
 }
 
-void Press(const Window& dialog, int button) {
-    Window target = dialog;
-    target.PostMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
-}
-
 Window Shown(const std::wstring& title) {
     Window found;
     WaitUntil([&] {
@@ -52,13 +48,6 @@ Window Shown(const std::wstring& title) {
         return found.IsValid() && found.IsWindowVisible();
     });
     return found;
-}
-
-// A picture of the window, taken on the ui thread; false when it is missing or blank.
-bool Picture(const Window& window, const fs::path& png) {
-    std::atomic<int> saved{0};
-    RunOnUiThread([&] { saved = ax::ui::wx::SaveScreenshot(window, png) ? 1 : 2; });
-    return WaitUntil([&] { return saved != 0; }) && saved == 1 && !ax::ui::wx::PictureLooksBlank(png);
 }
 
 // The main window's menu as a user picks it: a click on the bar's first menu opens it, `right` steps to the
@@ -78,7 +67,7 @@ std::string LoginFromMenu(const fs::path& folder, const std::string& language) {
     const Window login = Shown(L"Service User Login");
     if (!login.IsValid()) return "the login dialog did not open from the menu in " + language;
     std::this_thread::sleep_for(500ms);
-    const bool saved = Picture(login, folder / ("login_from_menu_" + language + ".png"));
+    const bool saved = SavePicture(login, folder / ("login_from_menu_" + language + ".png"));
     Press(login, kLoginCancel);
     if (!WaitUntil([&] { return !FindWindow(L"Service User Login").IsValid(); })) return "the login stayed";
     return saved ? "" : "no picture of the login dialog";
@@ -140,7 +129,7 @@ std::string UnknownSubfamilyShowsItsBox(const Window& main, const fs::path& fold
     if (!WaitUntil([] { return VisibleWindowNamed(ax::WideToUtf8(Text(99))); }))
         return "no box for an unknown subfamily";
     TakeScreen(folder / "unknown_subfamily_box.png");
-    AnswerBoxNamed(ax::WideToUtf8(Text(99)));
+    AnswerBox(ax::WideToUtf8(Text(99)));
     if (!WaitUntil([&] { return !VisibleWindowNamed(ax::WideToUtf8(Text(99))); })) return "the box stayed";
     if (!telnet.IsWindowVisible()) return "the Ethernet dialog closed";
     Press(telnet, kEthernetCancel);
@@ -159,13 +148,13 @@ std::string DemoShowsTheModel(const Window& main, const fs::path& folder) {
     if (!telnet.IsValid()) return "the Ethernet dialog did not open or took the typed address wrong";
     const std::string detected = ax::WideToUtf8(Text(101));
     if (!WaitUntil([&] {
-            AnswerBoxNamed(detected);
+            AnswerBox(detected);
             return main.GetDlgItemText(kModelValue) == L"MORVEN-8" &&
                    !FindWindow(L"Ethernet").IsWindowVisible();
         }))
         return "the model reads \"" + ax::WideToUtf8(main.GetDlgItemText(kModelValue)) + "\"";
     std::this_thread::sleep_for(1500ms);
-    return Picture(main, folder / "demo_main_window.png") ? "" : "no picture of the demo";
+    return SavePicture(main, folder / "demo_main_window.png") ? "" : "no picture of the demo";
 }
 
 std::string Use(const fs::path& folder) {
@@ -190,25 +179,18 @@ std::string Use(const fs::path& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: firstrun_look <folder>\n");
-        return 2;
-    }
-    const fs::path folder = fs::absolute(argv[1]);
-    fs::create_directories(folder);
+    const std::optional<fs::path> folder = PictureFolder(argc, argv, "firstrun_look");
+    if (!folder) return 2;
     BringUpLoopback();
     TempFolder temp;
     SetUpEmptyHome(temp.path());
     if (::chdir(ARDELUX_BIN) != 0) return 1;
 
     CArdelux40App app;
-    if (!ax::ui::wx::Start(argc, argv)) {
-        std::fprintf(stderr, "firstrun_look: no display\n");
-        return 1;
-    }
+    if (!StartDisplay(argc, argv, "firstrun_look")) return 1;
     std::string failure = "not run";
     std::thread user([&] {
-        failure = Use(folder);
+        failure = Use(*folder);
         // A step that failed may have left a dialog open over the window.
         for (auto [title, cancel] :
              {std::pair{L"Ethernet", kEthernetCancel}, {L"Service User Login", kLoginCancel}})
@@ -223,6 +205,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "firstrun_look: %s\n", failure.c_str());
         return 1;
     }
-    std::printf("firstrun_look: pictures in %s\n", folder.c_str());
+    std::printf("firstrun_look: pictures in %s\n", folder->c_str());
     return 0;
 }

@@ -1,5 +1,6 @@
 // The real program under a virtual display (the test runs under xvfb-run): its first start, a second start
 // while it runs, the hidden start, and pictures of the main window in English and Castellano.
+#include "look/Session.h"
 #include "platform/Files.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
@@ -19,28 +20,9 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using namespace look;
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = 60s) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
 
 // Map states of the top-level windows titled exactly `title`: "IsViewable", "IsUnMapped"...
 std::vector<std::string> WindowStates(const std::string& title) {

@@ -8,6 +8,7 @@
 #include "foundation/Settings.h"
 #include "link/Serial.h"
 #include "loggerpage/DataLoggerDlg.h"
+#include "look/Look.h"
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
@@ -22,6 +23,7 @@
 
 using namespace ax::ui;
 using namespace datalogger_ids;
+using namespace look;
 namespace fs = std::filesystem;
 
 namespace {
@@ -74,12 +76,8 @@ std::string Drive(const fs::path& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: loggerpage_look <folder>\n");
-        return 2;
-    }
-    const fs::path folder = fs::absolute(argv[1]);
-    fs::create_directories(folder);
+    const std::optional<fs::path> folder = PictureFolder(argc, argv, "loggerpage_look");
+    if (!folder) return 2;
     TempFolder temp;
     const fs::path program = temp.path() / "program", data = temp.path() / "data", equipment = temp.path() / "eq";
     MakeInstallation(program, data);
@@ -107,11 +105,8 @@ int main(int argc, char** argv) {
         r.BaudRate = 115200;
         r.E_ComPort = ax::AnsiToWide(instrument->SlavePath());
     });
-    if (!wx::Start(argc, argv)) {
-        std::fprintf(stderr, "loggerpage_look: no display\n");
-        return 1;
-    }
-    const std::string failure = Drive(folder);
+    if (!StartDisplay(argc, argv, "loggerpage_look")) return 1;
+    const std::string failure = Drive(*folder);
     wx::Stop();
     g_SerialPort.Close();
     instrument->Stop();

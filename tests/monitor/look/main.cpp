@@ -6,6 +6,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "link/Serial.h"
+#include "look/Look.h"
 #include "monitor/Monitor.h"
 #include "monitor/ScreenLayouts.h"
 #include "platform/Paths.h"
@@ -21,6 +22,7 @@
 
 using namespace ax::ui;
 using namespace monitor;
+using namespace look;
 namespace fs = std::filesystem;
 
 namespace {
@@ -91,12 +93,8 @@ std::string LiveScreen(const ScreenLayout& layout, const fs::path& png) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: monitor_look <folder>\n");
-        return 2;
-    }
-    const fs::path folder = fs::absolute(argv[1]);
-    fs::create_directories(folder);
+    const std::optional<fs::path> folder = PictureFolder(argc, argv, "monitor_look");
+    if (!folder) return 2;
     g_strProgramFolder = ax::FromPath(ARDELUX_BIN);
     Xml_GlobalObj settings;
     g_pXmlGlobalObj = &settings;
@@ -118,14 +116,11 @@ int main(int argc, char** argv) {
     equipment.EquipmentId = 1;
     settings.SetEquipment(equipment);
 
-    if (!wx::Start(argc, argv)) {
-        std::fprintf(stderr, "monitor_look: no display\n");
-        return 1;
-    }
+    if (!StartDisplay(argc, argv, "monitor_look")) return 1;
     int failures = 0;
     for (const ScreenLayout* layout : layouts) {
         const std::string name = ax::WideToAnsi(layout->templateName);
-        const std::string failure = LiveScreen(*layout, folder / ("monitor_" + name + ".png"));
+        const std::string failure = LiveScreen(*layout, *folder / ("monitor_" + name + ".png"));
         if (!failure.empty()) {
             std::fprintf(stderr, "monitor_look: %s: %s\n", name.c_str(), failure.c_str());
             ++failures;
@@ -135,6 +130,6 @@ int main(int argc, char** argv) {
     wx::Stop();
     instrument->Stop();
     if (failures) return 1;
-    std::printf("monitor_look: pictures in %s\n", folder.c_str());
+    std::printf("monitor_look: pictures in %s\n", folder->c_str());
     return 0;
 }

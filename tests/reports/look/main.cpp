@@ -7,6 +7,7 @@
 #include "datalogger/DlFileBuilder.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "look/Look.h"
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
@@ -16,51 +17,18 @@
 #include "ui/Backend.h"
 #include "ui/wx/WxBackend.h"
 
-#include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <thread>
 
 using namespace ax::ui;
+using namespace look;
 namespace fs = std::filesystem;
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(60)) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
-template <class T> T OnUi(const std::function<T()>& fn) {
-    std::atomic<bool> done{false};
-    T result{};
-    RunOnUiThread([&] {
-        result = fn();
-        done = true;
-    });
-    WaitUntil([&] { return done.load(); });
-    return result;
-}
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        std::array<char, 512> buffer{};
-        while (fgets(buffer.data(), int(buffer.size()), pipe))
-            out += buffer.data();
-        pclose(pipe);
-    }
-    return out;
-}
 
 // Five test points of three channels (two digital, one analog).
 void WriteLoggerFile(const fs::path& path) {
@@ -97,8 +65,7 @@ std::string Drive(ax::ReportHolder& host, const fs::path& folder, const std::str
         for (const std::string& fault : wx::LayoutFaults(*window))
             return language + ": " + fault;
     const fs::path png = folder / ("ict_report_host_" + language + ".png");
-    const bool saved = OnUi<bool>([&] { return wx::SaveScreenshot(host, png); });
-    if (!saved || wx::PictureLooksBlank(png)) return "no picture " + png.string();
+    if (!SavePicture(host, png)) return "no picture " + png.string();
     std::printf("ict_look: %s\n", png.c_str());
     return "";
 }
@@ -106,12 +73,8 @@ std::string Drive(ax::ReportHolder& host, const fs::path& folder, const std::str
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: ict_look <folder>\n");
-        return 2;
-    }
-    const fs::path folder = fs::absolute(argv[1]);
-    fs::create_directories(folder);
+    const std::optional<fs::path> folder = PictureFolder(argc, argv, "ict_look");
+    if (!folder) return 2;
     TempFolder temp;
     const fs::path data = temp.path() / "data", files = temp.path() / "files";
     fs::create_directories(data);
@@ -123,10 +86,7 @@ int main(int argc, char** argv) {
     g_strDataFolder = ax::FromPath(data);
     Xml_GlobalObj settings;
     g_pXmlGlobalObj = &settings;
-    if (!wx::Start(argc, argv)) {
-        std::fprintf(stderr, "ict_look: no display\n");
-        return 1;
-    }
+    if (!StartDisplay(argc, argv, "ict_look")) return 1;
     std::string failure;
     for (const char* language : {"English", "Castellano"}) {
         if (!failure.empty()) break;
@@ -137,7 +97,7 @@ int main(int argc, char** argv) {
         report.FileListText = L"roof.dl;";
         ax::ReportHolder host(nullptr, &report, 0);
         std::thread user([&] {
-            failure = Drive(host, folder, language);
+            failure = Drive(host, *folder, language);
             host.EndDialog(IDOK);
         });
         host.DoModal();

@@ -7,6 +7,7 @@
 #include "app/Ardelux40Dlg.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "look/Look.h"
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
@@ -17,16 +18,15 @@
 #include "ui/Controls.h"
 #include "ui/wx/WxBackend.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <thread>
 
 using namespace ax::ui;
 using namespace resource_ids;
+using namespace look;
 namespace fs = std::filesystem;
 
 namespace {
@@ -39,31 +39,6 @@ public:
     }
     std::wstring port;
 };
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(60)) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
-// Runs `fn` on the ui thread and waits for it.
-void OnUi(const std::function<void()>& fn) {
-    std::atomic<bool> done{false};
-    RunOnUiThread([&] {
-        fn();
-        done = true;
-    });
-    WaitUntil([&] { return done.load(); });
-}
-
-bool Picture(const Window& window, const fs::path& png) {
-    std::atomic<int> saved{0};
-    RunOnUiThread([&] { saved = wx::SaveScreenshot(window, png) ? 1 : 2; });
-    return WaitUntil([&] { return saved != 0; }) && saved == 1 && !wx::PictureLooksBlank(png);
-}
 
 std::string Drive(Resource_Update& page, const fs::path& folder) {
     if (!WaitUntil([&] { return page.IsWindowVisible(); })) return "the window did not come up";
@@ -87,7 +62,7 @@ std::string Drive(Resource_Update& page, const fs::path& folder) {
         OnUi([&] { page.ApplyLanguageTexts(); });
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const fs::path png = folder / ("resource_window_" + ax::WideToUtf8(language) + ".png");
-        if (!Picture(page, png)) return "no picture " + png.string();
+        if (!SavePicture(page, png)) return "no picture " + png.string();
         std::printf("resource_look: %s\n", png.c_str());
     }
     return "";
@@ -96,12 +71,8 @@ std::string Drive(Resource_Update& page, const fs::path& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: resource_look <folder>\n");
-        return 2;
-    }
-    const fs::path folder = fs::absolute(argv[1]);
-    fs::create_directories(folder);
+    const std::optional<fs::path> folder = PictureFolder(argc, argv, "resource_look");
+    if (!folder) return 2;
     TempFolder temp;
     const fs::path program = temp.path() / "program", data = temp.path() / "data", store = temp.path() / "store";
     MakeInstallation(program, data);
@@ -126,10 +97,7 @@ int main(int argc, char** argv) {
     settings.SetResourceValue(ax::FromPath(data), L"2");
     settings.SetClientValue(L"Others", L"Passive", L"FtpMode");
 
-    if (!wx::Start(argc, argv)) {
-        std::fprintf(stderr, "resource_look: no display\n");
-        return 1;
-    }
+    if (!StartDisplay(argc, argv, "resource_look")) return 1;
     SimulatorPorts ports;
     ports.port = ax::AnsiToWide(instrument->SlavePath());
     std::string failure = "not run";
@@ -137,7 +105,7 @@ int main(int argc, char** argv) {
         Resource_Update page;
         page.SetDetectionServices(&ports);
         std::thread user([&] {
-            failure = Drive(page, folder);
+            failure = Drive(page, *folder);
             page.EndDialog(IDOK);
         });
         page.DoModal();

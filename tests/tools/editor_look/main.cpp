@@ -5,6 +5,7 @@
 // Exit code 0 when every step came through in both languages and the pictures are not blank.
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "look/Look.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
@@ -18,39 +19,18 @@
 #include "ui/wx/WxBackend.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <thread>
 
 using namespace ax::ui;
+using namespace look;
 using namespace text_editor_ids;
 namespace fs = std::filesystem;
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(60)) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
-bool Picture(const Window& window, const fs::path& png) {
-    std::atomic<int> saved{0};
-    RunOnUiThread([&] { saved = ax::ui::wx::SaveScreenshot(window, png) ? 1 : 2; });
-    return WaitUntil([&] { return saved != 0; }) && saved == 1 && !ax::ui::wx::PictureLooksBlank(png);
-}
-
-void Command(const Window& window, int command) {
-    Window target = window;
-    target.PostMessage(WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
-}
 
 std::string EditorSession(const std::wstring& path, const fs::path& png) {
     Window editor;
@@ -63,13 +43,13 @@ std::string EditorSession(const std::wstring& path, const fs::path& png) {
     static_cast<Window&>(field) = editor.GetDlgItem(kEditor);
     RunOnUiThread([&] { input::TypeText(field.GetNodePtr(), L"typed in a real window"); });
     field.SetSel(0, 5);
-    Command(editor, kCopy);
+    Press(editor, kCopy);
     if (!WaitUntil([] { return GetClipboardText() == L"typed"; })) return "the selection did not reach the clipboard";
-    Command(editor, kSave);
+    Press(editor, kSave);
     if (!WaitUntil([&] { return ax::ReadWholeFile(ax::ToPath(path)) == "typed in a real window"; }))
         return "the text was not saved";
-    const bool saved = Picture(editor, png);
-    Command(editor, kExit);
+    const bool saved = SavePicture(editor, png);
+    Press(editor, kExit);
     if (!WaitUntil([&] { return !editor.IsValid() || !editor.IsWindowVisible(); })) return "the editor did not close";
     return saved ? "" : "no picture of the editor";
 }
@@ -81,8 +61,8 @@ std::string ViewerSession(CCSVEditor& viewer, const std::wstring& csv, const fs:
     ListCtrl grid;
     static_cast<Window&>(grid) = viewer.GetDlgItem(1034);
     if (!WaitUntil([&] { return loaded && grid.GetItemCount() == 20000; })) return "the file's lines are not shown";
-    const bool saved = Picture(viewer, png);
-    Command(viewer, 2);
+    const bool saved = SavePicture(viewer, png);
+    Press(viewer, 2);
     if (!WaitUntil([&] { return !viewer.IsValid() || !viewer.IsWindowVisible(); })) return "the viewer did not close";
     return saved ? "" : "no picture of the viewer";
 }
@@ -90,12 +70,8 @@ std::string ViewerSession(CCSVEditor& viewer, const std::wstring& csv, const fs:
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: editor_look <folder>\n");
-        return 2;
-    }
-    const fs::path folder = fs::absolute(argv[1]);
-    fs::create_directories(folder);
+    const std::optional<fs::path> folder = PictureFolder(argc, argv, "editor_look");
+    if (!folder) return 2;
     TempFolder temp;
     fs::create_directories(temp.path() / "data" / "Log");
     setenv("HOME", temp.path().c_str(), 1);
@@ -110,24 +86,21 @@ int main(int argc, char** argv) {
         for (int line = 0; line < 20000; ++line)
             out << line << ",474.000,DVB-T,52.3,31.5,2.1E-05,OK\r\n";
     }
-    if (!ax::ui::wx::Start(argc, argv)) {
-        std::fprintf(stderr, "editor_look: no display\n");
-        return 1;
-    }
+    if (!StartDisplay(argc, argv, "editor_look")) return 1;
     std::string failure;
     for (const wchar_t* language : {L"English", L"Castellano"}) {
         settings.LoadLanguage(language);
         const std::string name = ax::WideToUtf8(language);
         const std::wstring path = ax::FromPath(temp.path() / ("notes_" + name + ".txt"));
         std::ofstream(ax::ToPath(path)) << "first line\n";
-        std::thread user([&] { failure = EditorSession(path, folder / ("text_editor_" + name + ".png")); });
+        std::thread user([&] { failure = EditorSession(path, *folder / ("text_editor_" + name + ".png")); });
         CTextEditor editor(nullptr, path);
         editor.DoModal();
         user.join();
         if (!failure.empty()) break;
         CCSVEditor viewer;
         std::thread viewerUser(
-            [&] { failure = ViewerSession(viewer, ax::FromPath(csv), folder / ("csv_viewer_" + name + ".png")); });
+            [&] { failure = ViewerSession(viewer, ax::FromPath(csv), *folder / ("csv_viewer_" + name + ".png")); });
         viewer.DoModal();
         viewerUser.join();
         if (!failure.empty()) break;
@@ -137,6 +110,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "editor_look: %s\n", failure.c_str());
         return 1;
     }
-    std::printf("editor_look: pictures in %s\n", folder.c_str());
+    std::printf("editor_look: pictures in %s\n", folder->c_str());
     return 0;
 }

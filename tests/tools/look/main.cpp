@@ -7,6 +7,7 @@
 #include "detect/SysfsTree.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "look/Look.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
 #include "simulator/Simulator.h"
@@ -15,39 +16,17 @@
 #include "ui/Controls.h"
 #include "ui/wx/WxBackend.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <thread>
 #include <unistd.h>
 
 using namespace ax::ui;
+using namespace look;
 namespace fs = std::filesystem;
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(60)) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
-bool Picture(const Window& window, const fs::path& png) {
-    std::atomic<int> saved{0};
-    RunOnUiThread([&] { saved = ax::ui::wx::SaveScreenshot(window, png) ? 1 : 2; });
-    return WaitUntil([&] { return saved != 0; }) && saved == 1 && !ax::ui::wx::PictureLooksBlank(png);
-}
-
-void Press(const Window& dialog, int button) {
-    Window target = dialog;
-    target.PostMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
-}
 
 // One session in `language`: open the window, choose the terminal tab and the instrument's port, Start, send
 // "*?NA", take the picture, Stop and leave the window.
@@ -96,7 +75,7 @@ std::string Session(const std::wstring& language, const std::wstring& port, cons
     if (!WaitUntil([&] { return terminal.GetDlgItemText(1077).find(L"ZENTRO-5 QSX") != std::wstring::npos; }))
         return "the instrument's reply is not shown";
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    const bool saved = Picture(host, png);
+    const bool saved = SavePicture(host, png);
     Press(terminal, 1001);
     if (!WaitUntil([&] { return terminal.GetDlgItem(1000).IsWindowEnabled(); })) return "Stop did not stop";
     host.PostMessage(WM_CLOSE);
@@ -107,22 +86,10 @@ std::string Session(const std::wstring& language, const std::wstring& port, cons
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: tools_look <folder>\n");
-        return 2;
-    }
-    const fs::path folder = fs::absolute(argv[1]);
-    fs::create_directories(folder);
+    const std::optional<fs::path> folder = PictureFolder(argc, argv, "tools_look");
+    if (!folder) return 2;
     TempFolder temp;
-    fs::create_directories(temp.path() / "home");
-    fs::create_directories(temp.path() / "run");
-    fs::permissions(temp.path() / "run", fs::perms::owner_all);
-    setenv("HOME", (temp.path() / "home").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (temp.path() / "run").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (temp.path() / "config").c_str(), 1);
-    setenv("XDG_DATA_DIRS", (temp.path() / "no-share").c_str(), 1);
-    for (const char* proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY"})
-        setenv(proxy, "http://127.0.0.1:9", 1);
+    SetUpEmptyHome(temp.path());
     if (::chdir(ARDELUX_BIN) != 0) return 1;
 
     sim::Options options;
@@ -134,14 +101,11 @@ int main(int argc, char** argv) {
 
     CArdelux40App app;
     RegisterToolsHost();
-    if (!ax::ui::wx::Start(argc, argv)) {
-        std::fprintf(stderr, "tools_look: no display\n");
-        return 1;
-    }
+    if (!StartDisplay(argc, argv, "tools_look")) return 1;
     std::string failure;
     std::thread user([&] {
         for (const wchar_t* language : {L"English", L"Castellano"}) {
-            failure = Session(language, port, folder / ("tools_terminal_" + ax::WideToUtf8(language) + ".png"));
+            failure = Session(language, port, *folder / ("tools_terminal_" + ax::WideToUtf8(language) + ".png"));
             if (!failure.empty()) break;
         }
         FindWindow(L"Ardelux 4").PostMessage(WM_CLOSE);
@@ -154,6 +118,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tools_look: %s\n", failure.c_str());
         return 1;
     }
-    std::printf("tools_look: pictures in %s\n", folder.c_str());
+    std::printf("tools_look: pictures in %s\n", folder->c_str());
     return 0;
 }

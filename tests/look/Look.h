@@ -1,0 +1,52 @@
+#pragma once
+// What the look programs (the program's windows under a virtual display, pictured) share beyond the session:
+// the display's start, work on the ui thread, pictures of windows and button presses.
+#include "look/Session.h"
+#include "ui/Backend.h"
+#include "ui/wx/WxBackend.h"
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+namespace look {
+
+// Starts the ui on the virtual display; false, told, when there is none.
+inline bool StartDisplay(int& argc, char** argv, const char* program) {
+    if (ax::ui::wx::Start(argc, argv)) return true;
+    std::fprintf(stderr, "%s: no display\n", program);
+    return false;
+}
+
+// Runs `fn` on the ui thread and waits for its result.
+template <class T> T OnUi(const std::function<T()>& fn) {
+    std::atomic<bool> done{false};
+    T result{};
+    ax::ui::RunOnUiThread([&] {
+        result = fn();
+        done = true;
+    });
+    WaitUntil([&] { return done.load(); });
+    return result;
+}
+inline void OnUi(const std::function<void()>& fn) {
+    OnUi<bool>([&] {
+        fn();
+        return true;
+    });
+}
+
+// A picture of the window, taken on the ui thread; false when it is missing or blank.
+inline bool SavePicture(const ax::ui::Window& window, const std::filesystem::path& png) {
+    return OnUi<bool>([&] { return ax::ui::wx::SaveScreenshot(window, png); }) &&
+           !ax::ui::wx::PictureLooksBlank(png);
+}
+
+// A click on the window's control `button` (or a command of that id), as a posted message.
+inline void Press(const ax::ui::Window& window, int button) {
+    ax::ui::Window target = window;
+    target.PostMessage(ax::ui::WM_COMMAND, ax::ui::MAKEWPARAM(button, ax::ui::BN_CLICKED), 0);
+}
+
+} // namespace look

@@ -1,0 +1,75 @@
+#pragma once
+// What any program that drives windows on a virtual display needs, the ui aside: the picture folder from the
+// command line, a new user's empty home, waits, what a command prints and the shown windows as the X server
+// has them.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace look {
+
+// The folder the pictures go to, the program's one argument, created; nothing (the usage told) without it.
+inline std::optional<std::filesystem::path> PictureFolder(int argc, char** argv, const char* program) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <folder>\n", program);
+        return std::nullopt;
+    }
+    const std::filesystem::path folder = std::filesystem::absolute(argv[1]);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// A new user: an empty HOME and desktop folders of its own under `temp`, and no maker's server (requests go
+// to a closed local port).
+inline void SetUpEmptyHome(const std::filesystem::path& temp) {
+    namespace fs = std::filesystem;
+    fs::create_directories(temp / "home");
+    fs::create_directories(temp / "run");
+    fs::permissions(temp / "run", fs::perms::owner_all);
+    setenv("HOME", (temp / "home").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (temp / "run").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (temp / "config").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (temp / "no-share").c_str(), 1);
+    for (const char* proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY"})
+        setenv(proxy, "http://127.0.0.1:9", 1);
+}
+
+inline bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(60)) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// What a command prints.
+inline std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+// The X id of the first shown window titled exactly `title`; empty when none.
+inline std::string VisibleWindowId(const std::string& title) {
+    const std::string ids = Output("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
+    return ids.substr(0, ids.find('\n'));
+}
+
+// Answers the shown box titled `title` with Enter, as a user at the display would; false when none is shown.
+inline bool AnswerBox(const std::string& title) {
+    const std::string id = VisibleWindowId(title);
+    return !id.empty() && std::system(("xdotool windowfocus --sync " + id + " key Return").c_str()) == 0;
+}
+
+} // namespace look
