@@ -70,20 +70,31 @@ constexpr ClearKind kClearKinds[] = {{"<![CDATA[", "]]>", kXmlCdata},
                                      {"<!--", "-->", kXmlComment},
                                      {"<PRE>", "</PRE>", kXmlPre}};
 constexpr int kDoctype = 1;
+constexpr int kPre = 3; // the only opening without "<!"
 
-// What the tokenizer stops at, by ASCII code: blanks, and the characters that end a word.
-enum : uint8_t { kBlank = 1, kWordEnd = 2 };
-constexpr auto kAsciiClass = [] {
-    std::array<uint8_t, 128> table{};
+// What the tokenizer stops at, by code: blanks and the characters that end a word. It also notes what a kept
+// string of byte text holds as it passes: a unit above 7F (not its own character in UTF-8), an ampersand, or
+// anything but blanks.
+enum : uint8_t { kBlank = 1, kWordEnd = 2, kHigh = 4, kAmpersand = 8, kNonBlank = 16 };
+constexpr auto kClass = [] {
+    std::array<uint8_t, 256> table{};
+    table.fill(kNonBlank);
     for (const char c : {' ', '\t', '\r', '\n'})
         table[static_cast<size_t>(c)] = kBlank | kWordEnd;
     for (const char c : {'<', '=', '>', '/'})
-        table[static_cast<size_t>(c)] = kWordEnd;
+        table[static_cast<size_t>(c)] = kNonBlank | kWordEnd;
+    table['&'] = kNonBlank | kAmpersand;
+    for (size_t c = 0x80; c < 256; ++c)
+        table[c] = kNonBlank | kHigh;
     return table;
 }();
 
+uint8_t ClassOf(uint32_t c) {
+    return c < 256 ? kClass[c] : uint8_t{kNonBlank | kHigh};
+}
+
 bool IsSpaceCode(uint32_t c) {
-    return c < 128 && (kAsciiClass[c] & kBlank);
+    return ClassOf(c) & kBlank;
 }
 
 bool IsNameDelimiter(uint32_t c) {
@@ -108,7 +119,8 @@ template <class Char> std::optional<size_t> DecodeEntitiesInPlace(Char* s, size_
         std::wstring_view name;
         char value;
     } kNamed[] = {{L"quot;", '"'}, {L"apos;", '\''}, {L"amp;", '&'}, {L"gt;", '>'}, {L"lt;", '<'}};
-    size_t w = 0, i = 0;
+    // Up to the first ampersand nothing moves.
+    size_t i = static_cast<size_t>(std::find(s, s + n, static_cast<Char>('&')) - s), w = i;
     while (i < n) {
         if (s[i] != static_cast<Char>('&')) {
             s[w++] = s[i++];
@@ -198,7 +210,15 @@ public:
     using Unit = typename Codec::Unit;
     using View = std::basic_string_view<Unit>;
 
-    XmlParser(View text, XmlArena& arena) : s_(text), arena_(arena) {}
+    XmlParser(View text, XmlArena& arena) : s_(text), arena_(arena) {
+        // Byte text keeps a copy in the tree: names, values and texts that are their own characters refer
+        // into it rather than each being copied, and entities are decoded where they lie in it. The scan reads
+        // the caller's text, which stays as it was for error positions.
+        if constexpr (sizeof(Unit) == 1) {
+            copy_ = arena.AllocateArray<uint8_t>(text.size());
+            std::memcpy(copy_, text.data(), text.size());
+        }
+    }
 
     // Parses the content of the nameless document node.
     void ParseDocument(XmlNodeData* document) { ParseElement(document, false, 0); }
@@ -237,12 +257,31 @@ private:
     struct Token {
         Kind kind;
         size_t start = 0, end = 0; // word: the word; quoted: the content without quotes
+        uint8_t classes = 0;       // of its units, ORed
     };
 
     uint32_t At(size_t pos) const {
         return pos < s_.size() ? static_cast<std::make_unsigned_t<Unit>>(s_[pos]) : 0;
     }
     bool IsSpace(size_t pos) const { return IsSpaceCode(At(pos)); }
+
+    // The next "<" from `from` (the end when none), with the classes of the units before it ORed.
+    size_t FindTag(size_t from, uint8_t& classes) const {
+        if constexpr (sizeof(Unit) == 1) {
+            // Texts between tags are short: one pass that also classes them beats a search and a second look.
+            // Accumulated in a local: a byte store through the reference could alias the text.
+            const Unit* units = s_.data();
+            const size_t n = s_.size();
+            uint8_t seen = 0;
+            while (from < n && units[from] != '<')
+                seen |= kClass[static_cast<uint8_t>(units[from++])];
+            classes = seen;
+            return from;
+        } else {
+            classes = 0xFF; // unknown
+            return std::min(s_.find(static_cast<Unit>('<'), from), s_.size());
+        }
+    }
 
     bool StartsWith(size_t pos, const char* ascii) const {
         for (; *ascii; ++ascii, ++pos)
@@ -257,20 +296,29 @@ private:
     }
 
     int MatchClear(size_t pos) const {
-        // Every opening is "<!" or "<P" and most tags are neither.
-        if (At(pos) != '<' || (At(pos + 1) != '!' && At(pos + 1) != 'P')) return -1;
-        for (int k = 0; k < 4; ++k)
-            if (StartsWith(pos, kClearKinds[k].opening)) return k;
+        // Every opening is "<!" or "<PRE>" and most tags are neither.
+        if (At(pos) != '<') return -1;
+        const uint32_t next = At(pos + 1);
+        if (next == '!') {
+            for (int k = 0; k < kPre; ++k)
+                if (StartsWith(pos, kClearKinds[k].opening)) return k;
+        } else if (next == 'P' && StartsWith(pos, kClearKinds[kPre].opening)) {
+            return kPre;
+        }
         return -1;
     }
 
-    size_t WordEnd(size_t pos) const {
+    size_t WordEnd(size_t pos, uint8_t& classes) const {
         const Unit* units = s_.data();
+        uint8_t seen = classes;
         for (const size_t n = s_.size(); pos < n; ++pos) {
             const auto c = static_cast<std::make_unsigned_t<Unit>>(units[pos]);
-            if (c >= 128 || !(kAsciiClass[c] & kWordEnd)) continue;
+            const uint8_t cls = ClassOf(c);
+            seen |= cls;
+            if (!(cls & kWordEnd)) continue;
             if (c != '/' || At(pos + 1) == '>') break;
         }
+        classes = seen;
         return pos;
     }
 
@@ -290,7 +338,7 @@ private:
             size_t q = pos_ + 1;
             for (const Unit* units = s_.data(); q < s_.size() && units[q] != static_cast<Unit>(c) &&
                                                 units[q] != static_cast<Unit>('<');)
-                ++q;
+                t.classes |= ClassOf(static_cast<std::make_unsigned_t<Unit>>(units[q++]));
             if (q < s_.size() && At(q) == c) {
                 t.kind = kQuoted;
                 t.start = pos_ + 1;
@@ -311,10 +359,9 @@ private:
             t.kind = c == '=' ? kEquals : kTagClose;
             return t;
         }
-        t.kind = kWord;
-        t.start = pos_;
+        t = {kWord, pos_, 0, ClassOf(c)};
         // A word may begin with a quote character whose partner never came.
-        t.end = WordEnd(pos_ + 1);
+        t.end = WordEnd(pos_ + 1, t.classes);
         pos_ = t.end;
         return t;
     }
@@ -330,20 +377,35 @@ private:
         warnPos = pos;
     }
 
+    // Byte text's units [from, to) in the tree's copy of the text, as they stand.
+    XmlString InPlace(size_t from, size_t to) const {
+        XmlString kept;
+        kept.units = copy_ + from;
+        kept.size = static_cast<uint32_t>(to - from);
+        return kept;
+    }
+
+    bool InCopy(const XmlString& text) const {
+        const auto at = reinterpret_cast<uintptr_t>(text.units), copy = reinterpret_cast<uintptr_t>(copy_);
+        return at - copy < s_.size();
+    }
+
     // The units [from, to) as a string of the tree, entities decoded when asked; a malformed numeric reference
-    // sets badReference_ and gives no string. Units that are their own characters are copied as they stand.
+    // sets badReference_ and gives no string. Units that are their own characters are kept as they stand.
     // Returned by value, not as an optional: a 16-byte string comes back in registers, which the hot path of
     // the parse notices.
     XmlString Keep(size_t from, size_t to, bool decodeEntities) {
         const Unit* raw = s_.data() + from;
         const size_t n = to - from;
-        bool direct = true;
+        bool direct = true, ampersand = false;
         uint32_t largest = 0;
         if constexpr (std::is_same_v<Codec, Utf8Codec>) {
-            // ASCII is the common case: one OR over the bytes, which the compiler vectorises.
+            // ASCII is the common case: one pass of ORs and compares, which the compiler vectorises.
             uint8_t high = 0;
-            for (size_t i = 0; i < n; ++i)
+            for (size_t i = 0; i < n; ++i) {
                 high |= static_cast<uint8_t>(raw[i]);
+                ampersand |= raw[i] == '&';
+            }
             direct = high < 0x80;
             largest = high;
         } else {
@@ -352,11 +414,16 @@ private:
                 direct &= Codec::IsDirect(u);
                 largest = std::max<uint32_t>(largest, static_cast<std::make_unsigned_t<Unit>>(u));
             }
+            ampersand = View(raw, n).find(static_cast<Unit>('&')) != View::npos;
         }
-        decodeEntities = decodeEntities && View(raw, n).find(static_cast<Unit>('&')) != View::npos;
+        decodeEntities = decodeEntities && ampersand;
         uint32_t reference = 0;
         if (direct) {
-            XmlString kept = arena_.CopyUnits(raw, n, largest);
+            XmlString kept;
+            if constexpr (sizeof(Unit) == 1)
+                kept = InPlace(from, to);
+            else
+                kept = arena_.CopyUnits(raw, n, largest);
             if (!decodeEntities) return kept;
             // Decoded where it lies, unless a reference needs wider units than the text.
             auto* units = const_cast<void*>(kept.units);
@@ -371,14 +438,29 @@ private:
                 return kept;
             }
         }
-        scratch_.resize(n);
-        size_t size = Codec::Decode(View(raw, n), scratch_.data());
+        wchar_t* wide = Scratch(n);
+        size_t size = Codec::Decode(View(raw, n), wide);
         if (decodeEntities) {
-            const std::optional<size_t> decoded = DecodeEntitiesInPlace(scratch_.data(), size, reference);
+            const std::optional<size_t> decoded = DecodeEntitiesInPlace(wide, size, reference);
             if (!decoded) return BadReference();
             size = *decoded;
         }
-        return arena_.Copy(std::wstring_view(scratch_.data(), size));
+        return arena_.Copy(std::wstring_view(wide, size));
+    }
+
+    // The same for units whose classes the scan has ORed: byte text that is its own characters and needs no
+    // decoding is kept where it lies without another look.
+    XmlString Keep(size_t from, size_t to, bool decodeEntities, uint8_t classes) {
+        if constexpr (sizeof(Unit) == 1) {
+            if (!(classes & (decodeEntities ? kHigh | kAmpersand : kHigh))) return InPlace(from, to);
+        }
+        return Keep(from, to, decodeEntities);
+    }
+
+    // Room for `n` decoded characters; it only grows, so it is not cleared at every use.
+    wchar_t* Scratch(size_t n) {
+        if (scratch_.size() < n) scratch_.resize(n);
+        return scratch_.data();
     }
 
     XmlString BadReference() {
@@ -391,7 +473,13 @@ private:
         const XmlString& name = node->name;
         // ASCII on both sides (the usual case): every unit is its character.
         auto lower = [](uint32_t c) { return c - 'A' < 26u ? c + 32 : c; };
-        // The end tag written exactly as the start tag, in ASCII: the usual case, compared without decoding.
+        // The end tag written exactly as the start tag: the usual case, compared without decoding. A name kept
+        // where it lies in byte text is the text's own bytes, so equal bytes are equal characters.
+        if constexpr (sizeof(Unit) == 1) {
+            if (InCopy(name) && pos + name.size < s_.size() &&
+                std::memcmp(s_.data() + pos, name.units, name.size) == 0)
+                return IsNameDelimiter(At(pos + name.size));
+        }
         if (name.width == 1 && pos + name.size < s_.size() &&
             std::equal(s_.data() + pos, s_.data() + pos + name.size, static_cast<const uint8_t*>(name.units),
                        [](Unit u, uint8_t c) { return static_cast<uint32_t>(u) == c && c < 0x80; }))
@@ -406,20 +494,21 @@ private:
         if (ascii) return same && IsNameDelimiter(At(pos + name.size));
         const std::wstring wide = name.Wide();
         const View raw = s_.substr(pos, (wide.size() + 1) * Codec::kMaxUnitsPerChar);
-        scratch_.resize(raw.size());
-        const std::wstring_view text(scratch_.data(), Codec::Decode(raw, scratch_.data()));
+        wchar_t* decoded = Scratch(raw.size());
+        const std::wstring_view text(decoded, Codec::Decode(raw, decoded));
         return text.size() > wide.size() && ax::EqualsNoCase(text.substr(0, wide.size()), wide) &&
                IsNameDelimiter(static_cast<uint32_t>(text[wide.size()]));
     }
 
-    // The content of the element whose items start at `first` of the stack.
-    bool StoreText(size_t first, size_t from, size_t to) {
+    // The content of `node`, whose items start at `first` of the stack; `classes` are those of its units.
+    bool StoreText(XmlNodeData* node, size_t first, size_t from, size_t to, uint8_t classes) {
+        if (!(classes & kNonBlank)) return true;
         while (from < to && IsSpace(from))
             ++from;
         while (to > from && IsSpace(to - 1))
             --to;
         if (from == to) return true;
-        XmlItem text = Keep(from, to, true);
+        XmlItem text = Keep(from, to, true, classes);
         if (badReference_) return Fail(eXmlUnknownCharacterEntity, from);
         // A comment between two texts goes away and the texts join.
         const size_t n = items_.size();
@@ -430,16 +519,13 @@ private:
             return true;
         }
         items_.emplace_back(text).kind = kXmlText;
+        ++node->textCount;
         return true;
     }
 
     // Gives the element its items (the end of the stack from `first`) and its attributes.
     void Finish(XmlNodeData* node, size_t first) {
         node->items = arena_.Exact(items_.data() + first, items_.size() - first);
-        for (const XmlItem& item : node->items) {
-            node->childCount += item.kind == kXmlChild;
-            node->textCount += item.kind == kXmlText;
-        }
         items_.resize(first);
     }
 
@@ -466,23 +552,24 @@ private:
         }
         size_t textStart = pos_;
         for (;;) {
-            const size_t tag = s_.find(static_cast<Unit>('<'), pos_);
-            if (tag == View::npos) {
-                pos_ = s_.size();
-                if (!StoreText(first, textStart, pos_)) return false;
+            uint8_t classes = 0;
+            const size_t tag = FindTag(pos_, classes);
+            if (tag == s_.size()) {
+                pos_ = tag;
+                if (!StoreText(node, first, textStart, pos_, classes)) return false;
                 if (!node->isDeclaration && node->parent) Warn(pos_);
                 return true;
             }
             pos_ = tag;
             if (const int clear = MatchClear(pos_); clear >= 0) {
-                if (!StoreText(first, textStart, pos_)) return false;
+                if (!StoreText(node, first, textStart, pos_, classes)) return false;
                 if (!ParseClear(clear)) return false;
                 textStart = pos_;
                 continue;
             }
             const uint32_t next = At(pos_ + 1);
             if (next == '/') {
-                if (!StoreText(first, textStart, pos_)) return false;
+                if (!StoreText(node, first, textStart, pos_, classes)) return false;
                 pos_ += 2;
                 const Token word = Next();
                 if (word.kind != kWord || Next().kind != kTagClose) return Fail(eXmlMissingEndTagName, pos_);
@@ -493,16 +580,18 @@ private:
                 heldPos_ = word.start;
                 return true;
             }
-            if (!StoreText(first, textStart, pos_)) return false;
+            if (!StoreText(node, first, textStart, pos_, classes)) return false;
             const bool declaration = next == '?';
             pos_ += declaration ? 2 : 1;
             const Token word = Next();
             if (word.kind != kWord) return Fail(eXmlMissingStartTagName, pos_);
             if (depth >= kXmlMaxDepth) return Fail(eXmlNestedTooDeep, word.start);
-            XmlNodeData* child = arena_.NewNode(Keep(word.start, word.end, false), declaration, node);
+            XmlNodeData* child =
+                arena_.NewNode(Keep(word.start, word.end, false, word.classes), declaration, node);
             XmlItem& item = items_.emplace_back();
             item.units = child;
             item.kind = kXmlChild;
+            ++node->childCount;
             if (!ParseElement(child, true, depth + 1)) return false;
             if (held_) {
                 if (!node->parent) return Fail(eXmlUnmatchedEndTag, pos_);
@@ -539,7 +628,7 @@ private:
 
     void StoreAttribute(Token name, XmlString value) {
         XmlAttribute& attribute = attributes_.emplace_back();
-        attribute.name = Keep(name.start, name.end, false);
+        attribute.name = Keep(name.start, name.end, false, name.classes);
         attribute.value = value;
     }
 
@@ -587,7 +676,7 @@ private:
                 if (t.kind == kWord || t.kind == kQuoted) {
                     size_t end = t.end;
                     if (t.kind == kWord && node->isDeclaration && At(end - 1) == '?') --end;
-                    const XmlString value = Keep(t.start, end, true);
+                    const XmlString value = Keep(t.start, end, true, t.classes);
                     if (badReference_) return Fail(eXmlUnknownCharacterEntity, t.start);
                     StoreAttribute(remembered, value);
                     state = kNone;
@@ -605,6 +694,7 @@ private:
     size_t heldPos_ = 0;
     bool completed_ = false;
     bool badReference_ = false;
+    uint8_t* copy_ = nullptr; // byte text only: the tree's copy of it
     std::wstring scratch_;
     std::vector<XmlItem> items_;           // the items of the open elements, outermost first
     std::vector<XmlAttribute> attributes_; // of the start tag being read

@@ -1,7 +1,9 @@
 #include "foundation/XmlDocument.h"
+#include "platform/Text.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -66,21 +68,45 @@ const ParseCase kCases[] = {
     {"a quote without partner starts a word", L"<a b=\"x<c/></a>", nullptr, eXmlUnexpectedToken, 1, 9,
      nullptr},
     {"empty text", L"", nullptr, eXmlWarnNoXmlTag, 1, 1, L""},
+    {"references beyond 8 bits in ASCII text", L"<a b=\"x&#x20AC;y\">&amp;&#x20AC; t</a>", nullptr, 0, 0, 0,
+     L"<a b=\"x\u20ACy\">&amp;\u20AC t</a>\n"},
+    {"texts and values on both sides of decoded ones", L"<a b=\"&lt;\" c=\"d\">&gt;<e f=\"g\">h</e>&#65;</a>",
+     nullptr, 0, 0, 0, L"<a b=\"&lt;\" c=\"d\">\n\t>\n\t<e f=\"g\">h</e>\n\tA\n</a>\n"},
+    {"non-ASCII names close in any case", L"<\u00c9t\u00e9 \u00e0=\"\u00e9&amp;\u20ac\">x</\u00c9T\u00c9>", nullptr, 0, 0, 0,
+     L"<\u00c9t\u00e9 \u00e0=\"\u00e9&amp;\u20ac\">x</\u00c9t\u00e9>\n"},
 };
+
+// The case as the bytes of a file in each encoding the reader takes (Windows-1252 only when it holds the text
+// and the text holds no mark of another encoding).
+std::vector<std::pair<const char*, std::string>> FileEncodings(const std::wstring& text) {
+    std::vector<std::pair<const char*, std::string>> encodings = {
+        {"UTF-16LE", "\xFF\xFE" + ax::WideToUtf16Le(text)}, {"UTF-8", "\xEF\xBB\xBF" + ax::WideToUtf8(text)}};
+    if (!text.empty() && std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80; }))
+        encodings.emplace_back("Windows-1252", ax::WideToAnsi(text));
+    return encodings;
+}
 
 TEST(XmlParse, Cases) {
     for (const ParseCase& c : kCases) {
         SCOPED_TRACE(c.what);
+        auto check = [&c](const XmlTreeNode& top, const XmlParseResult& r) {
+            EXPECT_EQ(r.error, c.error);
+            EXPECT_EQ(r.line, c.line);
+            EXPECT_EQ(r.column, c.column);
+            if (c.formatted) {
+                ASSERT_FALSE(top.IsEmpty());
+                EXPECT_EQ(top.ToText(), c.formatted);
+            } else {
+                EXPECT_TRUE(top.IsEmpty());
+            }
+        };
         XmlParseResult r;
-        const XmlTreeNode top = XmlTreeNode::ParseText(c.text, c.expectedTop, &r);
-        EXPECT_EQ(r.error, c.error);
-        EXPECT_EQ(r.line, c.line);
-        EXPECT_EQ(r.column, c.column);
-        if (c.formatted) {
-            ASSERT_FALSE(top.IsEmpty());
-            EXPECT_EQ(top.ToText(), c.formatted);
-        } else {
-            EXPECT_TRUE(top.IsEmpty());
+        check(XmlTreeNode::ParseText(c.text, c.expectedTop, &r), r);
+        for (auto& [encoding, bytes] : FileEncodings(c.text)) {
+            SCOPED_TRACE(encoding);
+            const XmlTreeNode top = XmlTreeNode::ParseFileContent(bytes, c.expectedTop, &r);
+            bytes.assign(bytes.size(), '?'); // the tree holds its own text, not the caller's
+            check(top, r);
         }
     }
 }
