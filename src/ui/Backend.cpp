@@ -30,6 +30,14 @@ void Backend::SetClipboardText(const std::wstring& text) {
     clipboard_ = text;
 }
 
+void Backend::SetCursor(Cursor cursor) {
+    cursor_ = cursor;
+}
+
+Cursor Backend::CurrentCursor() const {
+    return cursor_;
+}
+
 Backend& GetBackend() {
     std::lock_guard lock(SlotMutex());
     if (!Slot()) {

@@ -2,10 +2,12 @@
 // What a backend does for the ui layer: run the ui thread, show windows, measure text, show boxes and common
 // dialogs. The headless backend (tests) and the wx backend (the program) implement it; dialog code never sees
 // it.
+#include "ui/Cursor.h"
 #include "ui/DC.h"
 #include "ui/Types.h"
 #include "ui/Window.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -99,8 +101,12 @@ public:
     virtual std::optional<Point> PointerPosition() { return std::nullopt; }
     // A drag image was shown, moved or hidden (`picture`), or ended (none); `key` names it until it ends.
     virtual void DragImageChanged(const void*, const DragPicture*) {}
+    // The pointer's shape over the program's windows; the base only records it (any thread).
+    virtual void SetCursor(Cursor cursor);
+    Cursor CurrentCursor() const;
 
 private:
+    std::atomic<Cursor> cursor_ = Cursor::Arrow;
     std::mutex clipboardMutex_;
     std::wstring clipboard_;
 };

@@ -284,7 +284,8 @@ bool Edit::Paste() {
         std::wstring inserted = *clip;
         // What would pass the limit is not inserted.
         if (node_->limit > 0)
-            inserted.resize(std::min(inserted.size(), std::size_t(std::max(0, node_->limit - int(text.size())))));
+            inserted.resize(
+                std::min(inserted.size(), std::size_t(std::max(0, node_->limit - int(text.size())))));
         if (inserted.empty() && start == end) return false;
         text.insert(std::size_t(start), inserted);
         node_->undoText = node_->text;
@@ -670,8 +671,14 @@ void ListCtrl::SetImageList(const ImageList& images) {
         Lock lock(UiLock());
         node_->imageBase = images.bitmap;
         node_->imageCount = images.count;
+        node_->imageBitmaps = images.bitmaps;
     }
     Changed(Aspect::Image);
+}
+
+std::vector<int> ListCtrl::GetImageBitmaps() const {
+    Lock lock(UiLock());
+    return node_ ? node_->imageBitmaps : std::vector<int>{};
 }
 
 void ListCtrl::SetCellColors(int item, int subItem, Colour text, Colour background) {
@@ -746,7 +753,11 @@ bool ListCtrl::GetItemRect(int item, Rect& r, int code) const {
             width += c.width;
         if (!report || node_->columns.empty()) width = node_->client.cx;
     }
-    const int icon = node_->imageBase ? 16 : 0;
+    int icon = 0;
+    {
+        Lock lock(UiLock());
+        if (node_->imageBase || !node_->imageBitmaps.empty()) icon = 16;
+    }
     switch (code) {
     case LVIR_ICON:
         r = {0, top, icon, top + row};

@@ -4,9 +4,11 @@
 #include "ui/Window.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ax::ui {
@@ -62,7 +64,8 @@ public:
     // The selection [start, end) in characters; the user's selection in the shown control.
     void GetSel(int& start, int& end) const;
     void SetSel(int start, int end);
-    // Clipboard commands on the selection; Paste replaces it, within the text limit. True when the text changed.
+    // Clipboard commands on the selection; Paste replaces it, within the text limit. True when the text
+    // changed.
     bool Cut();
     void Copy() const;
     bool Paste();
@@ -99,8 +102,14 @@ class ImageList {
 public:
     // `count` images standing side by side in one bitmap resource.
     ImageList(int bitmapId = 0, int count = 0) : bitmap(bitmapId), count(count) {}
+    // One image per bitmap resource, in this order. Braces list bitmaps: ImageList({169, 332}) and
+    // ImageList{169, 332} are two images of one bitmap each.
+    explicit ImageList(std::vector<int> bitmapIds)
+        : bitmap(0), count(int(bitmapIds.size())), bitmaps(std::move(bitmapIds)) {}
+    ImageList(std::initializer_list<int> bitmapIds) : ImageList(std::vector<int>(bitmapIds)) {}
     int bitmap;
     int count;
+    std::vector<int> bitmaps;
 };
 
 class ListCtrl : public Window {
@@ -130,6 +139,8 @@ public:
     void SetItemImage(int item, int image);
     int GetItemImage(int item) const;
     void SetImageList(const ImageList& images);
+    // The bitmap resources of an image list of several bitmaps; empty when the list has none.
+    std::vector<int> GetImageBitmaps() const;
     // Colours of one cell (kNoColour = the list's default).
     void SetCellColors(int item, int subItem, Colour text, Colour background = kNoColour);
     Colour GetCellTextColor(int item, int subItem) const;

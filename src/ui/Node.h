@@ -110,6 +110,7 @@ struct Node {
     std::uint32_t listExStyle = 0;
     int imageBase = 0; // list view: bitmap resource of the image list; 0 = none
     int imageCount = 0;
+    std::vector<int> imageBitmaps; // list view: an image list of one bitmap resource per image
     int topIndex = 0;
     std::uint8_t ip[4] = {0, 0, 0, 0};
     bool ipFilled[4] = {false, false, false, false};

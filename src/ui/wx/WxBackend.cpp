@@ -25,6 +25,7 @@
 #include <wx/choice.h>
 #include <wx/clipbrd.h>
 #include <wx/combobox.h>
+#include <wx/cursor.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
 #include <wx/dirdlg.h>
@@ -223,7 +224,8 @@ struct Peer {
     Canvas* canvas = nullptr;    // dialogs: their client area
     wxWindow* control = nullptr; // native controls
     std::vector<wxTextCtrl*> ipFields;
-    bool applying = false; // events caused by our own updates are ignored
+    std::vector<int> listImages; // list views: the image list shown (strip bitmap and count, or the bitmaps)
+    bool applying = false;       // events caused by our own updates are ignored
     // Colours the node gave the native control, handed back to the toolkit when the node drops them.
     bool nodeText = false, nodeBackground = false;
 };
@@ -671,6 +673,32 @@ public:
         return OnUi([] { return wxTaskBarIcon::IsAvailable(); });
     }
 
+    void SetCursor(Cursor cursor) override {
+        Backend::SetCursor(cursor);
+        if (IsUiThread())
+            ShowCursor();
+        else
+            Post([this] { ShowCursor(); });
+    }
+
+    // The shape set last, over every top-level window; the arrow gives each window its own shape back.
+    void ShowCursor() {
+        switch (CurrentCursor()) {
+        case Cursor::Arrow:
+            wxSetCursor(wxNullCursor);
+            break;
+        case Cursor::Wait:
+            wxSetCursor(wxCursor(wxCURSOR_WAIT));
+            break;
+        case Cursor::Hand:
+            wxSetCursor(wxCursor(wxCURSOR_HAND));
+            break;
+        case Cursor::No:
+            wxSetCursor(wxCursor(wxCURSOR_NO_ENTRY));
+            break;
+        }
+    }
+
     void Beep() override {
         OnUi([] {
             wxBell();
@@ -799,6 +827,7 @@ private:
     void BuildControl(const NodePtr& c, Canvas* canvas);
     void Apply(const NodePtr& node, Aspect aspect);
     void ApplyList(Node& n, wxListCtrl* list);
+    void ApplyListImages(Node& n, wxListCtrl* list);
     void FillMenu(wxMenu& out, const Menu& menu);
     void ApplyMenuBar(const NodePtr& node);
 
@@ -1125,19 +1154,45 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
     Apply(c, Aspect::Tip);
 }
 
-void WxBackend::ApplyList(Node& n, wxListCtrl* l) {
-    if (n.listExStyle & LVS_EX_CHECKBOXES) l->EnableCheckBoxes(true);
-    if (n.imageBase && n.imageCount > 0 && !l->GetImageList(wxIMAGE_LIST_SMALL)) {
+void WxBackend::ApplyListImages(Node& n, wxListCtrl* l) {
+    std::vector<int> want = n.imageBitmaps;
+    if (want.empty() && n.imageBase && n.imageCount > 0) want = {-n.imageBase, n.imageCount};
+    Peer* p = PeerOf(&n);
+    if (!p || p->listImages == want) return;
+    p->listImages = want;
+    wxImageList* images = nullptr;
+    if (!n.imageBitmaps.empty()) {
+        // One bitmap per image, each shown 16 x 16 in front of its rows.
+        images = new wxImageList(16, 16, true, int(n.imageBitmaps.size()));
+        for (int id : n.imageBitmaps) {
+            const wxBitmap& bitmap = ResourceBitmap(id);
+            wxImage image(16, 16);
+            if (bitmap.IsOk()) {
+                image = bitmap.ConvertToImage();
+                if (image.GetWidth() != 16 || image.GetHeight() != 16)
+                    image.Rescale(16, 16, wxIMAGE_QUALITY_HIGH);
+            } else { // a missing bitmap keeps its place, showing nothing
+                image.InitAlpha();
+                std::fill_n(image.GetAlpha(), 16 * 16, 0);
+            }
+            images->Add(wxBitmap(image));
+        }
+    } else if (!want.empty()) {
         // The images stand side by side in one bitmap.
         const wxBitmap& strip = ResourceBitmap(n.imageBase);
         if (strip.IsOk()) {
             const int w = strip.GetWidth() / n.imageCount, h = strip.GetHeight();
-            auto* images = new wxImageList(w, h, true, n.imageCount);
+            images = new wxImageList(w, h, true, n.imageCount);
             for (int i = 0; i < n.imageCount; ++i)
                 images->Add(strip.GetSubBitmap(wxRect(i * w, 0, w, h)));
-            l->AssignImageList(images, wxIMAGE_LIST_SMALL);
         }
     }
+    l->AssignImageList(images, wxIMAGE_LIST_SMALL);
+}
+
+void WxBackend::ApplyList(Node& n, wxListCtrl* l) {
+    if (n.listExStyle & LVS_EX_CHECKBOXES) l->EnableCheckBoxes(true);
+    ApplyListImages(n, l);
     if (l->GetColumnCount() != int(n.columns.size())) {
         l->ClearAll();
         for (std::size_t c = 0; c < n.columns.size(); ++c)

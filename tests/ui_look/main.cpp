@@ -1,0 +1,134 @@
+// A list with an image list of several bitmaps and the pointer's shapes, in real windows; saves a picture of
+// the list in the gallery folder.
+//   ui_look <folder for the PNG file>
+// Exit code 0 when each row shows its own image in front of its text and each shape reaches the display.
+#include "ui/Controls.h"
+#include "ui/Cursor.h"
+#include "ui/Dialog.h"
+#include "ui/TestTemplates.h"
+#include "ui/wx/WxBackend.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+#include <X11/extensions/Xfixes.h>
+#include <X11/Xlib.h>
+
+using namespace ax::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+enum { kList = 300 };
+
+// The list's images: a folder (gold), a locked file (red), the root (blue), one colour of each to look for.
+const std::vector<int> kBitmaps = {169, 332, 163};
+const Colour kColours[] = {RGB(232, 184, 74), RGB(217, 83, 79), RGB(47, 109, 181)};
+
+// The pointer's picture as the X server shows it, with the pointer at a screen point.
+std::vector<unsigned long> PointerAt(Display* display, Point screen) {
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, screen.x, screen.y);
+    XSync(display, False);
+    wx::Settle(300);
+    std::vector<unsigned long> picture;
+    if (XFixesCursorImage* image = XFixesGetCursorImage(display)) {
+        picture.assign({image->width, image->height, image->xhot, image->yhot});
+        picture.insert(picture.end(), image->pixels, image->pixels + image->width * image->height);
+        XFree(image);
+    }
+    return picture;
+}
+
+// Each shape reaches the windows, a window shown meanwhile included; the arrow gives the first look back.
+std::string CheckCursors(const Dialog& first) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return "no second connection to the display";
+    const Rect at = first.GetWindowRect();
+    const Point inside{at.left + 4, at.bottom - 4};
+    std::string failure;
+    const auto arrow = PointerAt(display, inside);
+    SetCursor(ax::ui::Cursor::Wait);
+    const auto wait = PointerAt(display, inside);
+    SetCursor(ax::ui::Cursor::No);
+    const auto no = PointerAt(display, inside);
+    SetCursor(ax::ui::Cursor::Hand);
+    const auto hand = PointerAt(display, inside);
+    if (arrow.empty() || wait == arrow || no == arrow || hand == arrow || no == wait || hand == wait ||
+        hand == no)
+        failure = "the four shapes do not all differ on the display";
+
+    SetCursor(ax::ui::Cursor::Wait);
+    Dialog second(61300);
+    second.Create();
+    second.MoveWindow(at.right + 20, at.top, at.Width(), at.Height());
+    second.ShowWindow(SW_SHOW);
+    wx::Settle(300);
+    const Rect other = second.GetWindowRect();
+    if (failure.empty() && PointerAt(display, {other.left + 4, other.bottom - 4}) != wait)
+        failure = "a window shown while waiting does not show the watch";
+    SetCursor(ax::ui::Cursor::Arrow);
+    if (failure.empty() && PointerAt(display, inside) != arrow) failure = "the arrow does not come back";
+    second.DestroyWindow();
+    XCloseDisplay(display);
+    return failure;
+}
+
+std::string Check(const fs::path& folder) {
+    DialogTemplate t = test::Template(200, 120);
+    t.style |= WS_CAPTION;
+    t.title = L"List images";
+    t.items = {test::Item(kList, 0, LVS_REPORT, 10, 10, 180, 100)};
+    t.items[0].windowClass = {-1, kListViewClass};
+    test::AddTemplates({{61300, t}});
+    Dialog dlg(61300);
+    if (!dlg.Create()) return "the dialog was not created";
+    auto list = dlg.Item<ListCtrl>(kList);
+    list.InsertColumn(0, L"Name", LVCFMT_LEFT, 150);
+    list.SetImageList(ImageList(kBitmaps));
+    for (int row = 0; row < 3; ++row)
+        list.InsertItem(row, L"Row " + std::to_wstring(row), row);
+    dlg.ShowWindow(SW_SHOW);
+    wx::Settle(500);
+
+    const fs::path png = folder / "ui_list_images.png";
+    if (!wx::SaveScreenshot(dlg, png)) return "no picture of the list";
+    const Rect box = list.GetWindowRect(), frame = dlg.GetWindowRect();
+    Rect previous;
+    for (int row = 0; row < 3; ++row) {
+        const Rect found = wx::PictureColourBounds(png, kColours[row]);
+        std::printf("ui_look: image %d at %d,%d-%d,%d\n", row, found.left, found.top, found.right,
+                    found.bottom);
+        if (found.Width() <= 0 || found.Width() > 16 || found.Height() > 16)
+            return "row " + std::to_string(row) + " shows no 16 x 16 image";
+        if (found.left < box.left - frame.left || found.right > box.left - frame.left + 24)
+            return "row " + std::to_string(row) + "'s image is not in front of its text";
+        if (row > 0 && found.top <= previous.top) return "the rows' images are not in their order";
+        previous = found;
+    }
+    return CheckCursors(dlg);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: ui_look <folder>\n");
+        return 2;
+    }
+    const fs::path folder = fs::absolute(argv[1]);
+    fs::create_directories(folder);
+    if (::chdir(ARDELUX_BIN) != 0) return 1;
+    if (!wx::Start(argc, argv)) {
+        std::fprintf(stderr, "ui_look: no display\n");
+        return 1;
+    }
+    const std::string failure = Check(folder);
+    wx::Stop();
+    if (!failure.empty()) {
+        std::fprintf(stderr, "ui_look: %s\n", failure.c_str());
+        return 1;
+    }
+    return 0;
+}
