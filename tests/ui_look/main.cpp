@@ -2,6 +2,7 @@
 // the list in the gallery folder.
 //   ui_look <folder for the PNG file>
 // Exit code 0 when each row shows its own image in front of its text and each shape reaches the display.
+#include "look/Look.h"
 #include "ui/Controls.h"
 #include "ui/Cursor.h"
 #include "ui/Dialog.h"
@@ -113,18 +114,10 @@ std::string Check(const fs::path& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: ui_look <folder>\n");
-        return 2;
-    }
-    const fs::path folder = fs::absolute(argv[1]);
-    fs::create_directories(folder);
-    if (::chdir(ARDELUX_BIN) != 0) return 1;
-    if (!wx::Start(argc, argv)) {
-        std::fprintf(stderr, "ui_look: no display\n");
-        return 1;
-    }
-    const std::string failure = Check(folder);
+    const auto folder = look::PictureFolder(argc, argv, "ui_look");
+    if (!folder) return 2;
+    if (::chdir(ARDELUX_BIN) != 0 || !look::StartDisplay(argc, argv, "ui_look")) return 1;
+    const std::string failure = Check(*folder);
     wx::Stop();
     if (!failure.empty()) {
         std::fprintf(stderr, "ui_look: %s\n", failure.c_str());
