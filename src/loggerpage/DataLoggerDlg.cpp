@@ -14,6 +14,7 @@
 #include "tools/HostControls.h"
 #include "tools/TabControl.h"
 #include "ui/CommonDialogs.h"
+#include "ui/Cursor.h"
 #include "ui/DC.h"
 #include "ui/DialogFontScaler.h"
 #include "ui/FolderDialog.h"
@@ -27,7 +28,9 @@ using namespace datalogger_ids;
 namespace {
 
 constexpr int kBackgroundBitmap = 354;
-constexpr int kRootImage = 1, kFileImage = 2;
+// The equipment list's images, one bitmap each: root, folder, file, data logger, parent.
+const std::vector<int> kEquipmentImages = {163, 169, 167, 241, 242};
+constexpr int kRootImage = 1;
 constexpr wchar_t kRootEntry[] = L"DATALOGGER";
 constexpr wchar_t kUpEntry[] = L"..";
 constexpr int kInstallationKinds = 4;
@@ -101,6 +104,8 @@ bool CDataLoggerDlg::OnInitDialog() {
     HandleNotify(kPcList, NM_CLICK, [this](const Notify& n) { OnPcListClick(n); });
     HandleNotify(kPcList, LVN_ITEMCHANGED, [this](const Notify&) { OnPcListChanged(); });
     HandleNotify(kPcList, LVN_KEYDOWN, [this](const Notify& n) { OnPcListKeyDown(n.key); });
+    for (int list : {kPcList, kEquipmentList})
+        HandleNotify(list, LVN_BEGINDRAG, [this, list](const Notify& n) { OnBeginDrag(list, n); });
     HandleMessage(WM_SHOWWINDOW, [this](WPARAM shown, LPARAM) {
         OnShow(shown != 0);
         return LRESULT(0);
@@ -134,6 +139,7 @@ void CDataLoggerDlg::InitControls() {
     PcList().SetExtendedStyle(PcList().GetExtendedStyle() | LVS_EX_CHECKBOXES);
     for (ListCtrl list : {PcList(), EquipmentList()})
         list.InsertColumn(0, L"", LVCFMT_LEFT, 180);
+    EquipmentList().SetImageList(ImageList(kEquipmentImages));
     ResetEquipmentList();
     for (int id : {kReportCaption, kFolderCaption}) {
         Item<Label>(id).SetTextColor(RGB(0, 0, 0));
@@ -324,6 +330,7 @@ void CDataLoggerDlg::OnDeleteFromPc() {
         ShowBox(Text(289), 99, MB_ICONERROR);
         m_reportList.SetCurSel(-1);
         m_reportList.EnableWindow(false);
+        SetCursor(Cursor::Arrow);
         return;
     }
     if (MessageBox(this, Text(111), Text(74), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
@@ -367,6 +374,7 @@ void CDataLoggerDlg::OnHostClosing() {
 }
 
 void CDataLoggerDlg::ViewReport() {
+    SetCursor(Cursor::Wait);
     ReleaseReports();
     ReportFolder = GetDlgItemText(kFolder);
     ValidFileCount = 0;
@@ -383,13 +391,17 @@ void CDataLoggerDlg::ViewReport() {
         ShowBox(Text(289), 99, MB_ICONERROR);
         m_reportList.SetCurSel(-1);
         m_reportList.EnableWindow(false);
+        SetCursor(Cursor::Arrow);
         return;
     }
     const int kind = m_reportList.GetCurSel();
     if (kind < 0) {
         ShowBox(Text(290), 99, MB_ICONERROR);
+        SetCursor(Cursor::Arrow);
         return;
     }
+    // The watch covers the checks; the report's own window is used with the arrow.
+    SetCursor(Cursor::Arrow);
     ax::ReportRequest request{this, kind, ReportFileList, ReportFolder, m_reportList.GetLBText(kind)};
     if (kind == 5) ReportTitle = request.title;
     const ax::ReportLauncher launch = ax::FindReportLauncher(ax::ReportKindOfEntry(kind));
@@ -400,6 +412,49 @@ void CDataLoggerDlg::ViewReport() {
         return;
     }
     m_report = launch(request);
+}
+
+// --- Drag and drop between the lists ---
+
+void CDataLoggerDlg::OnBeginDrag(int listId, const Notify& n) {
+    ListCtrl list = Item<ListCtrl>(listId);
+    // Without a selected row in view there is no picture and no drag.
+    m_dragImage.emplace(DragImage::OfSelectedRows(list));
+    if (m_dragImage->Empty()) {
+        m_dragImage.reset();
+        return;
+    }
+    SetCursor(Cursor::Hand);
+    m_dragSource = listId;
+    const Rect bounds = m_dragImage->Bounds();
+    m_dragImage->BeginDrag({n.point.x - bounds.left, n.point.y - bounds.top});
+    Point screen = n.point;
+    list.ClientToScreen(screen);
+    m_dragImage->DragEnter(screen);
+    SetCapture();
+}
+
+void CDataLoggerDlg::OnMouseMove(Point point) {
+    if (!m_dragImage) return;
+    ClientToScreen(point);
+    m_dragImage->DragMove(point);
+}
+
+void CDataLoggerDlg::OnLButtonUp(Point point) {
+    const int source = m_dragSource;
+    EndDrag();
+    ReleaseCapture();
+    ClientToScreen(point);
+    // Only equipment rows dropped on the PC list do anything: they are received as Send to PC does.
+    if (source == kEquipmentList && WindowFromPoint(point) == PcList()) OnSendToPc();
+}
+
+void CDataLoggerDlg::EndDrag() {
+    if (!m_dragImage) return;
+    m_dragImage.reset();
+    m_dragSource = 0;
+    // The hand lasts as long as the drag.
+    SetCursor(Cursor::Arrow);
 }
 
 // --- The equipment side ---

@@ -7,10 +7,12 @@
 #include "app/WorkerThread.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
+#include "ui/DragImage.h"
 #include "ui/FlatButton.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,8 @@ protected:
     void OnOK() override {}
     void OnCancel() override {}
     bool OnEraseBkgnd(ax::ui::DC& dc) override;
+    void OnMouseMove(ax::ui::Point point) override;
+    void OnLButtonUp(ax::ui::Point point) override;
 
 private:
     void InitControls();
@@ -92,6 +96,8 @@ private:
     void OnPcListChanged();
     void OnPcListClick(const ax::ui::Notify& n);
     void OnPcListKeyDown(int key);
+    void OnBeginDrag(int listId, const ax::ui::Notify& n);
+    void EndDrag();
     void StartWorker(const std::wstring& mode);
     void WorkerThread();
     void BeginBusy();
@@ -115,6 +121,9 @@ private:
     std::unique_ptr<ax::ui::ToolTipCtrl> m_toolTips;
     ::WorkerThread m_worker;
     int m_equipmentMark = -1;
+    // The list a drag of rows started from (0 when none runs) and their picture under the pointer.
+    int m_dragSource = 0;
+    std::optional<ax::ui::DragImage> m_dragImage;
     // What the last View opened; released at the next View, a change of report kind or folder, the host's
     // closing and the page's end.
     std::shared_ptr<void> m_report;

@@ -39,6 +39,35 @@ bool SettleUntil(const std::function<bool()>& done) {
     return true;
 }
 
+// Two equipment rows dragged over the PC list, as the list's begin-drag notice starts it: their picture
+// follows the pointer; the drop back on the equipment list does nothing.
+std::string DragPicture(CDataLoggerDlg& page, const Window& harness, const fs::path& folder) {
+    ListCtrl equipment = page.Item<ListCtrl>(kEquipmentList);
+    for (int row : {1, 2})
+        equipment.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+    Rect row;
+    equipment.GetItemRect(1, row, LVIR_BOUNDS);
+    Notify begin;
+    begin.id = kEquipmentList;
+    begin.code = LVN_BEGINDRAG;
+    begin.item = 1;
+    begin.point = {row.left + 30, row.top + row.Height() / 2};
+    page.SendMessage(WM_NOTIFY, kEquipmentList, reinterpret_cast<LPARAM>(&begin));
+    if (GetCapture() != page) return "the drag does not begin";
+    const auto pointInPage = [&](int listId, Point client) {
+        page.Item<ListCtrl>(listId).ClientToScreen(client);
+        page.ScreenToClient(client);
+        return MAKELPARAM(client.x, client.y);
+    };
+    page.SendMessage(WM_MOUSEMOVE, 0, pointInPage(kPcList, {60, 90}));
+    wx::Settle(300);
+    const fs::path png = folder / "datalogger_page_drag.png";
+    if (!wx::SaveScreenshot(harness, png) || wx::PictureLooksBlank(png)) return "no picture " + png.string();
+    std::printf("loggerpage_look: %s\n", png.c_str());
+    page.SendMessage(WM_LBUTTONUP, 0, pointInPage(kEquipmentList, {60, 150}));
+    return GetCapture().IsValid() || page.IsBusy() ? "the drop does not end the drag" : "";
+}
+
 std::string Drive(const fs::path& folder) {
     Dialog harness(kHarnessTemplate);
     CDataLoggerDlg page;
@@ -68,6 +97,7 @@ std::string Drive(const fs::path& folder) {
         if (!wx::SaveScreenshot(harness, png) || wx::PictureLooksBlank(png)) return "no picture " + png.string();
         std::printf("loggerpage_look: %s\n", png.c_str());
     }
+    if (const std::string fault = DragPicture(page, harness, folder); !fault.empty()) return fault;
     page.DestroyWindow();
     harness.DestroyWindow();
     return failure;
