@@ -122,6 +122,7 @@ bool CDataLoggerDlg::OnInitDialog() {
                    ? stored
                    : g_strDataFolder.Get() + L"/Files";
     SetDlgItemText(kFolder, PcFolder);
+    GetDlgItem(kFolder).SetCtlColors(kNoColour, RGB(255, 255, 255));
     // The lists get their column before they are filled.
     InitControls();
     ListPcFiles();
@@ -135,7 +136,7 @@ void CDataLoggerDlg::InitControls() {
     m_reportList.AddString(Text(kGenericReportText));
     m_reportList.AddString(Text(kCertificateText));
     m_reportList.EnableWindow(false);
-    m_view.EnableWindow(false);
+    EnableView(false);
     PcList().SetExtendedStyle(PcList().GetExtendedStyle() | LVS_EX_CHECKBOXES);
     for (ListCtrl list : {PcList(), EquipmentList()})
         list.InsertColumn(0, L"", LVCFMT_LEFT, 180);
@@ -284,6 +285,12 @@ bool CDataLoggerDlg::CheckDataLoggerFile(const std::wstring& folder, const std::
     return right;
 }
 
+void CDataLoggerDlg::EnableView(bool enable) {
+    m_view.EnableWindow(enable);
+    // Black while it can be pressed, white while it cannot.
+    m_view.SetCtlColors(enable ? RGB(0, 0, 0) : RGB(255, 255, 255), kNoColour);
+}
+
 int CDataLoggerDlg::CheckedCount() const {
     ListCtrl list = PcList();
     int checked = 0;
@@ -295,7 +302,7 @@ int CDataLoggerDlg::CheckedCount() const {
 void CDataLoggerDlg::OnPcListChanged() {
     const int checked = CheckedCount();
     m_reportList.EnableWindow(checked > 0);
-    m_view.EnableWindow(checked == 1 && m_reportList.GetCurSel() >= 0);
+    EnableView(checked == 1 && m_reportList.GetCurSel() >= 0);
 }
 
 void CDataLoggerDlg::OnPcListClick(const Notify& n) {
@@ -363,7 +370,7 @@ void CDataLoggerDlg::ReleaseReports() {
 
 void CDataLoggerDlg::OnReportKindChanged() {
     const int kind = m_reportList.GetCurSel();
-    m_view.EnableWindow(kind >= 0);
+    EnableView(kind >= 0);
     if (LastReportKind != -1 && LastReportKind != kind) ReleaseReports();
     LastReportKind = kind;
 }
@@ -544,7 +551,7 @@ void CDataLoggerDlg::WorkerThread() {
     SetDlgItemText(kProgress, Text(167));
     if (Mode == L"Eq2Pc") {
         ReceiveSelectedFiles();
-        m_view.EnableWindow(false);
+        EnableView(false);
     } else if (Mode == L"Pc2Eq") {
         SendSelectedFiles();
     } else if (Mode == L"EqListing") {

@@ -94,6 +94,7 @@ private:
     void CreateToolTips();
     void OnShow(bool shown);
     void OnPcListChanged();
+    void EnableView(bool enable);
     void OnPcListClick(const ax::ui::Notify& n);
     void OnPcListKeyDown(int key);
     void OnBeginDrag(int listId, const ax::ui::Notify& n);

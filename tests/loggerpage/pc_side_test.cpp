@@ -123,3 +123,18 @@ TEST_F(PcSideTest, SendToEquipmentTakesOnlyTheFormatOfTheEquipment) {
     EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{L"sets.xml : " + Text(142)});
     EXPECT_FALSE(page->IsBusy());
 }
+
+TEST_F(PcSideTest, ViewDrawsBlackWhileItCanBePressedAndWhiteWhileItCannotOnAWhiteFolderBox) {
+    OpenPage();
+    const ui::Window view = page->GetDlgItem(kView);
+    EXPECT_EQ(page->GetDlgItem(kFolder).GetCtlBkColor(), ui::RGB(255, 255, 255));
+    EXPECT_FALSE(view.IsWindowEnabled());
+    EXPECT_EQ(view.GetCtlTextColor(), ui::RGB(255, 255, 255));
+    Check({L"a.DL"});
+    drv.Select(page->GetDlgItem(kReportList), 4);
+    EXPECT_TRUE(view.IsWindowEnabled());
+    EXPECT_EQ(view.GetCtlTextColor(), ui::RGB(0, 0, 0));
+    Check({L"b.dl"});
+    EXPECT_FALSE(view.IsWindowEnabled());
+    EXPECT_EQ(view.GetCtlTextColor(), ui::RGB(255, 255, 255));
+}
