@@ -6,6 +6,7 @@
 #include "plans/PlanText.h"
 #include "platform/Text.h"
 #include "ui/CommonDialogs.h"
+#include "ui/Cursor.h"
 
 #include <algorithm>
 #include <vector>
@@ -14,6 +15,10 @@ using namespace ax::ui;
 using namespace dialog_look;
 
 namespace {
+
+bool IsList(const Window& window) {
+    return window && window.GetKind() == Kind::ListView;
+}
 
 bool ListHolds(const ListCtrl& list, const std::wstring& text) {
     for (int row = 0; row < list.GetItemCount(); ++row)
@@ -43,6 +48,7 @@ bool CListValues::OnInitDialog() {
     HandleCommand(IDCANCEL, [this] { OnCancelButton(); });
     HandleNotify(kChosen, NM_CLICK, [this](const Notify&) { KeepChosenSelection(); });
     HandleNotify(kChosen, NM_DBLCLK, [this](const Notify&) { KeepChosenSelection(); });
+    HandleNotify(kChoices, LVN_BEGINDRAG, [this](const Notify& n) { OnBeginDrag(n); });
 
     StyleLabels(*this, {kTitle}, kTitleBlue, 16);
     StyleLabels(*this, {4026, 4022}, kBlack, 14);
@@ -86,6 +92,7 @@ void CListValues::SelectChosen(int row) {
 
 void CListValues::AddSelected() {
     if (m_choices.GetSelectedCount() == 0) return;
+    ReleaseCapture();
     if (Layers()) {
         int position = 0;
         for (int row = 0; row < m_choices.GetItemCount(); ++row) {
@@ -111,6 +118,40 @@ void CListValues::AddSelected() {
             m_chosen.InsertItem(m_chosen.GetItemCount(), std::to_wstring(number));
     }
     SelectChosen(0);
+}
+
+void CListValues::OnBeginDrag(const Notify& n) {
+    if (m_choices.GetSelectedCount() == 0) return;
+    m_dragImage = DragImage::OfSelectedRows(m_choices);
+    const Rect bounds = m_dragImage.Bounds();
+    SetCursor(Cursor::Hand);
+    m_dragging = true;
+    m_dragImage.BeginDrag({n.point.x - bounds.left, n.point.y - bounds.top});
+    m_dragImage.DragEnter(GetCursorPos());
+    SetCapture();
+}
+
+void CListValues::OnMouseMove(Point point) {
+    if (!m_dragging) {
+        SetCursor(Cursor::Arrow);
+        return;
+    }
+    ClientToScreen(point);
+    m_dragImage.DragMove(point);
+    SetCursor(IsList(WindowFromPoint(point)) ? Cursor::Hand : Cursor::No);
+}
+
+void CListValues::OnLButtonUp(Point point) {
+    if (!m_dragging) return;
+    ClientToScreen(point);
+    m_dragImage.EndDrag();
+    ReleaseCapture();
+    const Window target = WindowFromPoint(point);
+    if (target == m_chosen) AddSelected();
+    m_dragging = false;
+    m_dragImage = DragImage();
+    // The pointer leaves the drag's shapes behind: the hand stays over a list only.
+    SetCursor(IsList(target) ? Cursor::Hand : Cursor::Arrow);
 }
 
 void CListValues::DeleteSelected() {

@@ -1,9 +1,11 @@
 #pragma once
 // The value list editor (template 408): composes a PLP, ISI or layer list from its fixed choices. ">>" adds
 // the selected choices, "Del" removes chosen values; OK hands the list back joined with ",", Cancel keeps the
-// given one. Exchange index 0 tells the outcome ("OK" or "CANCEL").
+// given one. Exchange index 0 tells the outcome ("OK" or "CANCEL"). Choices dragged onto the chosen list are
+// added as by ">>".
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
+#include "ui/DragImage.h"
 #include "ui/FlatButton.h"
 
 #include <string>
@@ -26,8 +28,11 @@ protected:
     void OnCancel() override { OnCancelButton(); }
     bool PreTranslateMessage(ax::ui::Message& msg) override;
     bool OnEraseBkgnd(ax::ui::DC& dc) override;
+    void OnMouseMove(ax::ui::Point point) override;
+    void OnLButtonUp(ax::ui::Point point) override;
 
 private:
+    void OnBeginDrag(const ax::ui::Notify& n);
     bool Layers() const;
     void AddSelected();
     void DeleteSelected();
@@ -39,4 +44,6 @@ private:
     std::wstring m_kind, m_title, m_list;
     ax::ui::CXPButton m_add, m_delete, m_ok, m_cancel;
     ax::ui::ListCtrl m_choices, m_chosen;
+    ax::ui::DragImage m_dragImage;
+    bool m_dragging = false;
 };

@@ -8,6 +8,7 @@
 #include "planeditor/PlanDownloadDialog.h"
 #include "planeditor/PlanExchange.h"
 #include "plans/PlanTestSupport.h"
+#include "ui/Cursor.h"
 
 #include <gtest/gtest.h>
 
@@ -310,6 +311,61 @@ TEST_F(DialogTest, DefaultValuesDialogChecksItsRanges) {
     runs.back().get();
     for (int index : {kLocOscBand, kLocOscLow, kLocOscHigh, kLocOscC})
         EXPECT_EQ(PlanExchange(index), L"");
+}
+
+TEST_F(DialogTest, ValueListEditorAddsChoicesDroppedOnTheChosenList) {
+    using ui::Cursor;
+    auto dialog = Start<CListValues>(nullptr, L"PLP", L"7");
+    ui::ListCtrl choices, chosen;
+    static_cast<ui::Window&>(choices) = dialog->GetDlgItem(CListValues::kChoices);
+    static_cast<ui::Window&>(chosen) = dialog->GetDlgItem(CListValues::kChosen);
+    auto values = [&] {
+        std::vector<std::wstring> texts;
+        for (int row = 0; row < chosen.GetItemCount(); ++row)
+            texts.push_back(chosen.GetItemText(row, 0));
+        return texts;
+    };
+    auto send = [&](unsigned message, ui::Window over) {
+        ui::Point point{4, 4};
+        over.ClientToScreen(point);
+        dialog->ScreenToClient(point);
+        drv().Run([&] { dialog->SendMessage(message, 0, ui::MAKELPARAM(point.x, point.y)); });
+    };
+    auto beginDrag = [&] {
+        ui::Notify n;
+        n.id = CListValues::kChoices;
+        n.code = ui::LVN_BEGINDRAG;
+        n.item = 1;
+        drv().Run([&] { dialog->SendMessage(ui::WM_NOTIFY, CListValues::kChoices, ui::LPARAM(&n)); });
+    };
+
+    // Without a selection no drag starts.
+    beginDrag();
+    EXPECT_FALSE(ui::GetCapture());
+    // While dragging the dialog holds the mouse; the pointer is a hand over a list and "no" elsewhere.
+    drv().SelectRows(choices, {1, 3});
+    beginDrag();
+    EXPECT_EQ(ui::GetCapture(), *dialog);
+    EXPECT_EQ(ui::GetCursor(), Cursor::Hand);
+    send(ui::WM_MOUSEMOVE, dialog->GetDlgItem(CListValues::kTitle));
+    EXPECT_EQ(ui::GetCursor(), Cursor::No);
+    send(ui::WM_MOUSEMOVE, chosen);
+    EXPECT_EQ(ui::GetCursor(), Cursor::Hand);
+    // Released over the title: nothing added, the mouse free and the arrow back.
+    send(ui::WM_LBUTTONUP, dialog->GetDlgItem(CListValues::kTitle));
+    EXPECT_FALSE(ui::GetCapture());
+    EXPECT_EQ(ui::GetCursor(), Cursor::Arrow);
+    EXPECT_EQ(values(), std::vector<std::wstring>{L"7"});
+    // Dropped back on the choices, then on the chosen list, which adds them as ">>" does.
+    drv().DragRows(choices, {1, 3}, choices, {5, 5});
+    EXPECT_EQ(values(), std::vector<std::wstring>{L"7"});
+    drv().DragRows(choices, {1, 3}, chosen, {5, 5});
+    EXPECT_EQ(values(), (std::vector<std::wstring>{L"1", L"3", L"7"}));
+    EXPECT_FALSE(ui::GetCapture());
+    EXPECT_EQ(ui::GetCursor(), Cursor::Hand);
+    drv().Click(dialog->GetDlgItem(ui::IDOK));
+    EXPECT_EQ(runs.back().get(), ui::IDOK);
+    EXPECT_EQ(dialog->List(), L"1,3,7");
 }
 
 TEST_F(DialogTest, PlanAndChannelAttributes) {
