@@ -155,7 +155,9 @@ template <class Char> std::optional<size_t> DecodeEntitiesInPlace(Char* s, size_
         }
         bool named = false;
         for (const auto& entity : kNamed) {
-            if (restSize >= entity.name.size() && AsciiEqualsNoCase(rest, entity.name)) {
+            // The first letter rules out most names without a loop.
+            if (restSize >= entity.name.size() && (static_cast<uint32_t>(rest[0]) | 0x20) == static_cast<uint32_t>(entity.name[0]) &&
+                AsciiEqualsNoCase(rest, entity.name)) {
                 s[w++] = static_cast<Char>(entity.value);
                 i += 1 + entity.name.size();
                 named = true;
@@ -260,9 +262,8 @@ private:
         uint8_t classes = 0;       // of its units, ORed
     };
 
-    uint32_t At(size_t pos) const {
-        return pos < s_.size() ? static_cast<std::make_unsigned_t<Unit>>(s_[pos]) : 0;
-    }
+    static uint32_t Code(Unit u) { return static_cast<std::make_unsigned_t<Unit>>(u); }
+    uint32_t At(size_t pos) const { return pos < s_.size() ? Code(s_[pos]) : 0; }
     bool IsSpace(size_t pos) const { return IsSpaceCode(At(pos)); }
 
     // The next "<" from `from` (the end when none), with the classes of the units before it ORed.
@@ -312,7 +313,7 @@ private:
         const Unit* units = s_.data();
         uint8_t seen = classes;
         for (const size_t n = s_.size(); pos < n; ++pos) {
-            const auto c = static_cast<std::make_unsigned_t<Unit>>(units[pos]);
+            const auto c = Code(units[pos]);
             const uint8_t cls = ClassOf(c);
             seen |= cls;
             if (!(cls & kWordEnd)) continue;
@@ -323,45 +324,51 @@ private:
     }
 
     Token Next() {
-        while (pos_ < s_.size() && IsSpace(pos_))
-            ++pos_;
-        Token t{kEnd};
-        if (pos_ >= s_.size()) return t;
-        if (const int clear = MatchClear(pos_); clear >= 0) {
-            t.kind = kClear;
-            pos_ += std::strlen(kClearKinds[clear].opening);
-            return t;
-        }
-        const uint32_t c = At(pos_);
-        const uint32_t next = At(pos_ + 1);
-        if (c == '"' || c == '\'') {
-            size_t q = pos_ + 1;
-            for (const Unit* units = s_.data(); q < s_.size() && units[q] != static_cast<Unit>(c) &&
-                                                units[q] != static_cast<Unit>('<');)
-                t.classes |= ClassOf(static_cast<std::make_unsigned_t<Unit>>(units[q++]));
-            if (q < s_.size() && At(q) == c) {
-                t.kind = kQuoted;
-                t.start = pos_ + 1;
-                t.end = q;
+        const Unit* units = s_.data();
+        const size_t n = s_.size();
+        size_t pos = pos_;
+        while (pos < n && IsSpaceCode(Code(units[pos])))
+            ++pos;
+        pos_ = pos;
+        if (pos >= n) return {kEnd};
+        const uint32_t c = Code(units[pos]);
+        switch (c) {
+        case '"':
+        case '\'': {
+            uint8_t classes = 0;
+            size_t q = pos + 1;
+            for (; q < n && units[q] != static_cast<Unit>(c) && units[q] != static_cast<Unit>('<'); ++q)
+                classes |= ClassOf(Code(units[q]));
+            if (q < n) {
+                if (units[q] != static_cast<Unit>(c)) break; // a quote whose partner never came starts a word
                 pos_ = q + 1;
-                return t;
+                return {kQuoted, pos + 1, q, classes};
             }
-        } else if (c == '/' && next == '>') {
-            pos_ += 2;
-            t.kind = kShortClose;
-            return t;
-        } else if (c == '<') {
-            t.kind = next == '/' ? kEndTag : next == '?' ? kDeclStart : kStartTag;
-            pos_ += t.kind == kStartTag ? 1 : 2;
-            return t;
-        } else if (c == '=' || c == '>') {
-            ++pos_;
-            t.kind = c == '=' ? kEquals : kTagClose;
-            return t;
+            break;
         }
-        t = {kWord, pos_, 0, ClassOf(c)};
-        // A word may begin with a quote character whose partner never came.
-        t.end = WordEnd(pos_ + 1, t.classes);
+        case '/':
+            if (At(pos + 1) != '>') break;
+            pos_ += 2;
+            return {kShortClose};
+        case '<': {
+            if (const int clear = MatchClear(pos); clear >= 0) {
+                pos_ += std::strlen(kClearKinds[clear].opening);
+                return {kClear};
+            }
+            const uint32_t next = At(pos + 1);
+            const Kind kind = next == '/' ? kEndTag : next == '?' ? kDeclStart : kStartTag;
+            pos_ += kind == kStartTag ? 1 : 2;
+            return {kind};
+        }
+        case '=':
+            ++pos_;
+            return {kEquals};
+        case '>':
+            ++pos_;
+            return {kTagClose};
+        }
+        Token t{kWord, pos, 0, ClassOf(c)};
+        t.end = WordEnd(pos + 1, t.classes);
         pos_ = t.end;
         return t;
     }
@@ -385,6 +392,8 @@ private:
         return kept;
     }
 
+    // The string lies in the tree's copy of byte text. For a name that means it is the text's own bytes: only
+    // texts and values are decoded there.
     bool InCopy(const XmlString& text) const {
         const auto at = reinterpret_cast<uintptr_t>(text.units), copy = reinterpret_cast<uintptr_t>(copy_);
         return at - copy < s_.size();
@@ -412,7 +421,7 @@ private:
             for (size_t i = 0; i < n; ++i) {
                 const Unit u = raw[i];
                 direct &= Codec::IsDirect(u);
-                largest = std::max<uint32_t>(largest, static_cast<std::make_unsigned_t<Unit>>(u));
+                largest = std::max<uint32_t>(largest, Code(u));
             }
             ampersand = View(raw, n).find(static_cast<Unit>('&')) != View::npos;
         }
@@ -454,7 +463,35 @@ private:
         if constexpr (sizeof(Unit) == 1) {
             if (!(classes & (decodeEntities ? kHigh | kAmpersand : kHigh))) return InPlace(from, to);
         }
+        if constexpr (std::is_same_v<Codec, Utf8Codec>) {
+            if (decodeEntities && (classes & kHigh)) return KeepUtf8(from, to, classes & kAmpersand);
+        }
         return Keep(from, to, decodeEntities);
+    }
+
+    // A text or value in UTF-8 beyond ASCII, decoded in the tree's copy (names are not: a name kept in the copy
+    // is the text's own bytes, which end tags are compared with): first the references, while every one gives ASCII (they
+    // then replace ASCII with ASCII, so the characters come out as decoding first would give them), then the
+    // characters, which stay where they lie when they fit in a byte.
+    XmlString KeepUtf8(size_t from, size_t to, bool decodeEntities) {
+        uint8_t* units = copy_ + from;
+        size_t n = to - from;
+        if (decodeEntities) {
+            uint32_t reference = 0;
+            const std::optional<size_t> size = DecodeEntitiesInPlace(units, n, reference);
+            if (!size) return BadReference();
+            if (reference >= 0x80) return Keep(from, to, true);
+            n = *size;
+        }
+        wchar_t* wide = Scratch(n);
+        const size_t count = Codec::Decode(std::string_view(reinterpret_cast<const char*>(units), n), wide);
+        uint32_t largest = 0;
+        for (size_t i = 0; i < count; ++i)
+            largest = std::max(largest, static_cast<uint32_t>(wide[i]));
+        if (largest > 0xFF) return arena_.CopyUnits(wide, count, largest);
+        for (size_t i = 0; i < count; ++i)
+            units[i] = static_cast<uint8_t>(wide[i]);
+        return InPlace(from, from + count);
     }
 
     // Room for `n` decoded characters; it only grows, so it is not cleared at every use.
@@ -486,7 +523,7 @@ private:
             return IsNameDelimiter(At(pos + name.size));
         bool ascii = pos + name.size < s_.size(), same = true;
         for (size_t i = 0; i < name.size && ascii; ++i) {
-            const uint32_t u = static_cast<std::make_unsigned_t<Unit>>(s_[pos + i]);
+            const uint32_t u = Code(s_[pos + i]);
             const auto c = static_cast<uint32_t>(name[i]);
             ascii = u < 0x80 && c < 0x80;
             same = same && lower(u) == lower(c);
@@ -498,6 +535,19 @@ private:
         const std::wstring_view text(decoded, Codec::Decode(raw, decoded));
         return text.size() > wide.size() && ax::EqualsNoCase(text.substr(0, wide.size()), wide) &&
                IsNameDelimiter(static_cast<uint32_t>(text[wide.size()]));
+    }
+
+    // The end tag at pos_ is `name` exactly as its start tag kept it, then ">": the usual case, read without
+    // tokens. Names that the tokenizer could end or begin otherwise here (a quote looks for its partner, a
+    // last "/" would close the tag) are left to it.
+    bool ClosesAsWritten(const XmlString& name) const {
+        if constexpr (sizeof(Unit) == 1) {
+            const size_t end = pos_ + name.size;
+            return InCopy(name) && name.size > 0 && end < s_.size() && s_[end] == '>' &&
+                   kClass[Code(s_[pos_])] == kNonBlank && s_[pos_] != '"' && s_[pos_] != '\'' &&
+                   s_[end - 1] != '/' && std::memcmp(s_.data() + pos_, name.units, name.size) == 0;
+        }
+        return false;
     }
 
     // The content of `node`, whose items start at `first` of the stack; `classes` are those of its units.
@@ -571,6 +621,10 @@ private:
             if (next == '/') {
                 if (!StoreText(node, first, textStart, pos_, classes)) return false;
                 pos_ += 2;
+                if (node->parent && ClosesAsWritten(node->name)) {
+                    pos_ += node->name.size + 1;
+                    return true;
+                }
                 const Token word = Next();
                 if (word.kind != kWord || Next().kind != kTagClose) return Fail(eXmlMissingEndTagName, pos_);
                 if (node->parent && NamesElement(word.start, node)) return true;

@@ -92,6 +92,22 @@ TEST(XmlFile, ErrorPositionsCountCharactersInEveryEncoding) {
     }
 }
 
+TEST(XmlFile, AnEndTagClosesOnlyTheSameCharacters) {
+    // Latin-1 "\xE9" where the start tag has UTF-8 "\xC3\xA9": the end tag reads "a\uFFFD" and closes nothing.
+    for (const char* bytes : {"\xEF\xBB\xBF<r><a\xC3\xA9>x</a\xE9></r>", "\xEF\xBB\xBF<r><\xC3\xA9>x</\xE9></r>"}) {
+        SCOPED_TRACE(bytes);
+        XmlParseResult r;
+        EXPECT_TRUE(XmlTreeNode::ParseFileContent(bytes, nullptr, &r).IsEmpty());
+        EXPECT_EQ(r.error, eXmlUnmatchedEndTag);
+    }
+    XmlParseResult r;
+    EXPECT_STREQ(XmlTreeNode::ParseFileContent("\xEF\xBB\xBF<r><a\xC3\xA9>x</A\xC3\x89></r>", nullptr, &r)
+                     .GetChildNode(0)
+                     .GetText(0),
+                 L"x");
+    EXPECT_EQ(r.error, 0);
+}
+
 TEST(XmlFile, EmptyAndMissingFilesAreErrorsAtLineZero) {
     TempFolder tmp;
     ASSERT_TRUE(ax::ReplaceFile(tmp.path() / "empty.xml", ""));

@@ -72,6 +72,10 @@ const ParseCase kCases[] = {
      L"<a b=\"x\u20ACy\">&amp;\u20AC t</a>\n"},
     {"texts and values on both sides of decoded ones", L"<a b=\"&lt;\" c=\"d\">&gt;<e f=\"g\">h</e>&#65;</a>",
      nullptr, 0, 0, 0, L"<a b=\"&lt;\" c=\"d\">\n\t>\n\t<e f=\"g\">h</e>\n\tA\n</a>\n"},
+    {"an end tag name that ends in a slash closes nothing", L"<r><a/ x></a/></r>", nullptr, eXmlMissingEndTagName,
+     1, 15, nullptr},
+    {"an end tag name that begins with a quote looks for its partner", L"<r><\"a>t</\"a>\"</r>", nullptr,
+     eXmlMissingEndTagName, 1, 15, nullptr},
     {"non-ASCII names close in any case", L"<\u00c9t\u00e9 \u00e0=\"\u00e9&amp;\u20ac\">x</\u00c9T\u00c9>", nullptr, 0, 0, 0,
      L"<\u00c9t\u00e9 \u00e0=\"\u00e9&amp;\u20ac\">x</\u00c9t\u00e9>\n"},
 };
