@@ -156,7 +156,8 @@ template <class Char> std::optional<size_t> DecodeEntitiesInPlace(Char* s, size_
         bool named = false;
         for (const auto& entity : kNamed) {
             // The first letter rules out most names without a loop.
-            if (restSize >= entity.name.size() && (static_cast<uint32_t>(rest[0]) | 0x20) == static_cast<uint32_t>(entity.name[0]) &&
+            if (restSize >= entity.name.size() &&
+                (static_cast<uint32_t>(rest[0]) | 0x20) == static_cast<uint32_t>(entity.name[0]) &&
                 AsciiEqualsNoCase(rest, entity.name)) {
                 s[w++] = static_cast<Char>(entity.value);
                 i += 1 + entity.name.size();
@@ -211,12 +212,15 @@ template <class Codec> class XmlParser {
 public:
     using Unit = typename Codec::Unit;
     using View = std::basic_string_view<Unit>;
+    // Byte text keeps a copy in the tree (see the constructor), and classes what it scans to tell which strings
+    // can stay where they lie in it.
+    static constexpr bool kByteText = sizeof(Unit) == 1;
 
     XmlParser(View text, XmlArena& arena) : s_(text), arena_(arena) {
         // Byte text keeps a copy in the tree: names, values and texts that are their own characters refer
         // into it rather than each being copied, and entities are decoded where they lie in it. The scan reads
         // the caller's text, which stays as it was for error positions.
-        if constexpr (sizeof(Unit) == 1) {
+        if constexpr (kByteText) {
             copy_ = arena.AllocateArray<uint8_t>(text.size());
             std::memcpy(copy_, text.data(), text.size());
         }
@@ -268,7 +272,7 @@ private:
 
     // The next "<" from `from` (the end when none), with the classes of the units before it ORed.
     size_t FindTag(size_t from, uint8_t& classes) const {
-        if constexpr (sizeof(Unit) == 1) {
+        if constexpr (kByteText) {
             // Texts between tags are short: one pass that also classes them beats a search and a second look.
             // Accumulated in a local: a byte store through the reference could alias the text.
             const Unit* units = s_.data();
@@ -315,7 +319,7 @@ private:
         for (const size_t n = s_.size(); pos < n; ++pos) {
             const auto c = Code(units[pos]);
             const uint8_t cls = ClassOf(c);
-            seen |= cls;
+            if constexpr (kByteText) seen |= cls;
             if (!(cls & kWordEnd)) continue;
             if (c != '/' || At(pos + 1) == '>') break;
         }
@@ -338,7 +342,7 @@ private:
             uint8_t classes = 0;
             size_t q = pos + 1;
             for (; q < n && units[q] != static_cast<Unit>(c) && units[q] != static_cast<Unit>('<'); ++q)
-                classes |= ClassOf(Code(units[q]));
+                if constexpr (kByteText) classes |= ClassOf(Code(units[q]));
             if (q < n) {
                 if (units[q] != static_cast<Unit>(c)) break; // a quote whose partner never came starts a word
                 pos_ = q + 1;
@@ -429,7 +433,7 @@ private:
         uint32_t reference = 0;
         if (direct) {
             XmlString kept;
-            if constexpr (sizeof(Unit) == 1)
+            if constexpr (kByteText)
                 kept = InPlace(from, to);
             else
                 kept = arena_.CopyUnits(raw, n, largest);
@@ -460,7 +464,7 @@ private:
     // The same for units whose classes the scan has ORed: byte text that is its own characters and needs no
     // decoding is kept where it lies without another look.
     XmlString Keep(size_t from, size_t to, bool decodeEntities, uint8_t classes) {
-        if constexpr (sizeof(Unit) == 1) {
+        if constexpr (kByteText) {
             if (!(classes & (decodeEntities ? kHigh | kAmpersand : kHigh))) return InPlace(from, to);
         }
         if constexpr (std::is_same_v<Codec, Utf8Codec>) {
@@ -469,10 +473,10 @@ private:
         return Keep(from, to, decodeEntities);
     }
 
-    // A text or value in UTF-8 beyond ASCII, decoded in the tree's copy (names are not: a name kept in the copy
-    // is the text's own bytes, which end tags are compared with): first the references, while every one gives ASCII (they
-    // then replace ASCII with ASCII, so the characters come out as decoding first would give them), then the
-    // characters, which stay where they lie when they fit in a byte.
+    // A text or value in UTF-8 beyond ASCII, decoded in the tree's copy (names are not: a name kept in the
+    // copy is the text's own bytes, which end tags are compared with). First the references, while every one
+    // gives ASCII: they then replace ASCII with ASCII, so the characters come out as decoding first would give
+    // them. Then the characters, which stay where they lie when they fit in a byte.
     XmlString KeepUtf8(size_t from, size_t to, bool decodeEntities) {
         uint8_t* units = copy_ + from;
         size_t n = to - from;
@@ -512,7 +516,7 @@ private:
         auto lower = [](uint32_t c) { return c - 'A' < 26u ? c + 32 : c; };
         // The end tag written exactly as the start tag: the usual case, compared without decoding. A name kept
         // where it lies in byte text is the text's own bytes, so equal bytes are equal characters.
-        if constexpr (sizeof(Unit) == 1) {
+        if constexpr (kByteText) {
             if (InCopy(name) && pos + name.size < s_.size() &&
                 std::memcmp(s_.data() + pos, name.units, name.size) == 0)
                 return IsNameDelimiter(At(pos + name.size));
@@ -541,7 +545,7 @@ private:
     // tokens. Names that the tokenizer could end or begin otherwise here (a quote looks for its partner, a
     // last "/" would close the tag) are left to it.
     bool ClosesAsWritten(const XmlString& name) const {
-        if constexpr (sizeof(Unit) == 1) {
+        if constexpr (kByteText) {
             const size_t end = pos_ + name.size;
             return InCopy(name) && name.size > 0 && end < s_.size() && s_[end] == '>' &&
                    kClass[Code(s_[pos_])] == kNonBlank && s_[pos_] != '"' && s_[pos_] != '\'' &&

@@ -76,8 +76,9 @@ const ParseCase kCases[] = {
      1, 15, nullptr},
     {"an end tag name that begins with a quote looks for its partner", L"<r><\"a>t</\"a>\"</r>", nullptr,
      eXmlMissingEndTagName, 1, 15, nullptr},
-    {"non-ASCII names close in any case", L"<\u00c9t\u00e9 \u00e0=\"\u00e9&amp;\u20ac\">x</\u00c9T\u00c9>", nullptr, 0, 0, 0,
-     L"<\u00c9t\u00e9 \u00e0=\"\u00e9&amp;\u20ac\">x</\u00c9t\u00e9>\n"},
+    {"non-ASCII names close in any case, non-ASCII texts decode references of any width",
+     L"<\u00c9t\u00e9 \u00e0=\"\u00e9&amp;\u20ac\">\u00e9&#xE8;&lt;</\u00c9T\u00c9>", nullptr, 0, 0, 0,
+     L"<\u00c9t\u00e9 \u00e0=\"\u00e9&amp;\u20ac\">\u00e9\u00e8&lt;</\u00c9t\u00e9>\n"},
 };
 
 // The case as the bytes of a file in each encoding the reader takes (Windows-1252 only when it holds the text
