@@ -18,6 +18,7 @@
 #include "server/Servlets.h"
 #include "ui/Backend.h"
 #include "ui/CommonDialogs.h"
+#include "ui/Cursor.h"
 
 #include <algorithm>
 #include <climits>
@@ -42,6 +43,8 @@ constexpr int kButtonIds[] = {kServerToPc, kPcToEquipment, kDeleteFromPc, kEquip
                               kDeleteFromEquipment, kExit, kOpenBrowse, kOptions};
 constexpr int kListIds[] = {kServerList, kPcList, kEquipmentList};
 constexpr std::chrono::seconds kWorkerBound{10};
+// Images 0 to 6 of the three lists: root item, folder, file, data logger, parent, locked file, zip file.
+const std::vector<int> kListBitmaps = {163, 169, 167, 241, 242, 332, 417};
 
 int ListIndex(int listId) {
     return listId == kServerList ? 0 : listId == kPcList ? 1 : 2;
@@ -161,6 +164,7 @@ void Resource_Update::BindHandlers() {
         OnShow(shown != 0);
         return LRESULT(0);
     });
+    BindDragHandlers();
 }
 
 void Resource_Update::SetLabelStyles() {
@@ -266,6 +270,7 @@ void Resource_Update::SetColumnWidth(int listId) {
 }
 
 void Resource_Update::ResetWindow() {
+    Dragging = false;
     Pc.Reset();
     EquipmentKind.clear();
     EquipmentRoot.clear();
@@ -276,6 +281,8 @@ void Resource_Update::ResetWindow() {
     SetListRoot(kServerList, L"Server");
     SetListRoot(kPcList, L"PC");
     SetListRoot(kEquipmentList, L"Equipment");
+    for (int id : kListIds)
+        Item<ListCtrl>(id).SetImageList(ImageList(kListBitmaps));
     for (int id : {kServerFolder, kPcFolder, kEquipmentFolder, kStatusLine})
         SetDlgItemText(id, L"");
     ServerPlaceholder = 0;
@@ -672,7 +679,9 @@ void Resource_Update::ServerConnectionLost() {
 void Resource_Update::OnServerDoubleClick(int) {
     const std::wstring item = SelectionMark(kServerList);
     if (item.empty()) return;
+    ax::ui::SetCursor(Cursor::Wait);
     MainServerListing(item);
+    ax::ui::SetCursor(Cursor::Arrow);
 }
 
 bool Resource_Update::ListServerFolderLevel(const std::vector<FtpEntry>& entries, bool withFiles, bool mirror) {

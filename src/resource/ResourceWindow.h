@@ -12,6 +12,7 @@
 #include "server/Unzipper.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
+#include "ui/DragImage.h"
 #include "ui/FileDropList.h"
 #include "ui/FlatButton.h"
 
@@ -89,6 +90,13 @@ public:
     void DeletePcFiles();
     void DeleteFromPc();
     void OpenBrowse();
+
+    // Drag and drop between the lists: a drag begins on a list's rows; while it lasts the pointer tells which
+    // list would take them; the drop onto the PC list downloads (from SERVER) or receives (from EQUIPMENT),
+    // onto the EQUIPMENT list sends (from PC).
+    void BeginListDrag(int listId, ax::ui::Point point);
+    bool Dragging = false;
+    int DragSourceId = 0;
 
     // The EQUIPMENT side.
     bool CollectEqSelection();
@@ -202,12 +210,18 @@ protected:
     bool OnEraseBkgnd(ax::ui::DC& dc) override;
     bool PreTranslateMessage(ax::ui::Message& msg) override;
     void OnSysCommand(unsigned id, ax::ui::LPARAM lParam) override;
+    // While a drag lasts: the pointer's shape over the lists, and the drop.
+    void OnMouseMove(ax::ui::Point point) override;
+    void OnLButtonUp(ax::ui::Point point) override;
 
 private:
     void BindHandlers();
+    void BindDragHandlers();
     void SetLabelStyles();
     void OnShow(bool shown);
     void CreateTooltips();
+    // The id of the list under a point of this window's client area; 0 over anything else.
+    int ListAt(ax::ui::Point point) const;
     void WorkerRoutine();
     void OnServerDoubleClick(int item);
     void OnPcDoubleClick(int item);
@@ -246,6 +260,7 @@ private:
     ax::ui::CXPButton m_buttons[8];
     ax::ui::ProgressCtrl m_progress;
     std::unique_ptr<ax::ui::ToolTipCtrl> m_toolTips;
+    ax::ui::DragImage m_dragImage; // the dragged rows' picture; empty unless a drag with rows lasts
     ProgressBarDriver m_linkProgress{m_progress};
     CUnzipper m_unzipper; // extraction on Windows XP
     int m_selectionMark[3] = {-1, -1, -1};

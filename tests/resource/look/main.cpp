@@ -57,6 +57,8 @@ std::string Drive(Resource_Update& page, const fs::path& folder) {
     });
     if (page.Item<ListCtrl>(kPcList).GetItemCount() < 2) return "the PC list is empty";
     if (page.Item<ListCtrl>(kServerList).GetItemCount() < 2) return "the SERVER list is empty";
+    for (int id : {kServerList, kPcList, kEquipmentList})
+        if (page.Item<ListCtrl>(id).GetImageBitmaps().size() != 7) return "a list without its seven images";
     for (const wchar_t* language : {L"English", L"Castellano"}) {
         g_pXmlGlobalObj->LoadLanguage(language);
         OnUi([&] { page.ApplyLanguageTexts(); });
