@@ -154,6 +154,13 @@ void CListValues::OnLButtonUp(Point point) {
     SetCursor(IsList(target) ? Cursor::Hand : Cursor::Arrow);
 }
 
+// Closed in the middle of a drag (Escape): the pointer does not keep the drag's shape.
+void CListValues::OnDestroy() {
+    if (m_dragging) SetCursor(Cursor::Arrow);
+    m_dragging = false;
+    Dialog::OnDestroy();
+}
+
 void CListValues::DeleteSelected() {
     if (m_chosen.GetItemCount() == 0 || m_chosen.GetSelectedCount() == 0) return;
     if (MessageBox(this, Text(531), Text(74), MB_YESNO | MB_ICONQUESTION) != IDYES) return;

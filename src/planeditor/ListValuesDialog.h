@@ -30,6 +30,7 @@ protected:
     bool OnEraseBkgnd(ax::ui::DC& dc) override;
     void OnMouseMove(ax::ui::Point point) override;
     void OnLButtonUp(ax::ui::Point point) override;
+    void OnDestroy() override;
 
 private:
     void OnBeginDrag(const ax::ui::Notify& n);

@@ -366,6 +366,20 @@ TEST_F(DialogTest, ValueListEditorAddsChoicesDroppedOnTheChosenList) {
     drv().Click(dialog->GetDlgItem(ui::IDOK));
     EXPECT_EQ(runs.back().get(), ui::IDOK);
     EXPECT_EQ(dialog->List(), L"1,3,7");
+
+    // Escape in the middle of a drag closes the dialog and gives the pointer its arrow back.
+    auto escaped = Start<CListValues>(nullptr, L"ISI", L"");
+    drv().SelectRows(escaped->GetDlgItem(CListValues::kChoices), {2});
+    ui::Notify n;
+    n.id = CListValues::kChoices;
+    n.code = ui::LVN_BEGINDRAG;
+    n.item = 2;
+    drv().Run([&] { escaped->SendMessage(ui::WM_NOTIFY, CListValues::kChoices, ui::LPARAM(&n)); });
+    EXPECT_EQ(ui::GetCursor(), Cursor::Hand);
+    drv().PressKey(*escaped, ui::VK_ESCAPE);
+    EXPECT_EQ(runs.back().get(), ui::IDCANCEL);
+    EXPECT_EQ(ui::GetCursor(), Cursor::Arrow);
+    EXPECT_FALSE(ui::GetCapture());
 }
 
 TEST_F(DialogTest, PlanAndChannelAttributes) {
