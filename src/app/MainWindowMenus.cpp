@@ -159,16 +159,8 @@ void CArdelux40Dlg::UpdateOptionsChecks() {
 }
 
 void CArdelux40Dlg::OnServiceUserLogin() {
-    if (g_bServiceUser) {
-        if (MessageBox(this, Text(4), Text(74), MB_YESNO | MB_ICONQUESTION) == IDYES) {
-            g_bServiceUser = false;
-            if (m_mainMenu) m_mainMenu->CheckMenuItem(kServiceLogin, MF_BYCOMMAND | MF_UNCHECKED);
-        }
-        return;
-    }
-    WriteLog(L"User Login window invoked");
-    m_services->ServiceUserLogin(*this);
-    if (g_bServiceUser && m_mainMenu) m_mainMenu->CheckMenuItem(kServiceLogin, MF_BYCOMMAND | MF_CHECKED);
+    const bool loggedIn = m_services->ServiceUserLogin(*this);
+    if (m_mainMenu) m_mainMenu->CheckMenuItem(kServiceLogin, MF_BYCOMMAND | (loggedIn ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void CArdelux40Dlg::OnStartAtStartup() {

@@ -1,6 +1,7 @@
 #include "app/MainWindowServices.h"
 
 #include "app/Ardelux40Dlg.h"
+#include "foundation/Globals.h"
 
 #include <mutex>
 
@@ -13,6 +14,8 @@ void RegisterTextEditorTool(TextEditorTool tool) {
     std::lock_guard lock(g_toolLock);
     g_textEditor = std::move(tool);
 }
+
+bool MainWindowServices::ServiceUserLogin(CArdelux40Dlg&) { return g_bServiceUser; }
 
 void MainWindowServices::OpenTextEditor(CArdelux40Dlg& window, const std::wstring& file) {
     TextEditorTool tool;

@@ -38,8 +38,9 @@ public:
     virtual void CheckSoftwareVersion(CArdelux40Dlg&) {}
     // Timer 15: the program update window, modeless, owned by the main window.
     virtual void OpenSoftwareUpdate(CArdelux40Dlg&, const std::wstring& /*reply*/) {}
-    // "Technical / Service User Login" (ui thread, modal).
-    virtual void ServiceUserLogin(CArdelux40Dlg&) {}
+    // "Technical / Service User Login" (ui thread, modal): logs the technician out after asking, or runs the
+    // login dialog; true when a technician is logged in afterwards. The base only tells g_bServiceUser.
+    virtual bool ServiceUserLogin(CArdelux40Dlg&);
     // "Automatic Update" after its checks: the availability check (worker thread).
     virtual void AvailabilityCheck(CArdelux40Dlg&) {}
     // "Manual Update": the stolen-equipment check (worker thread).

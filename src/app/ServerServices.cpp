@@ -50,10 +50,7 @@ void ServerServices::OpenSoftwareUpdate(CArdelux40Dlg& window, const std::wstrin
     dialog.ShowWindow(SW_SHOW);
 }
 
-void ServerServices::ServiceUserLogin(CArdelux40Dlg& window) {
-    UserLogin dialog(&window);
-    dialog.DoModal();
-}
+bool ServerServices::ServiceUserLogin(CArdelux40Dlg& window) { return ServiceUserLoginCommand(&window); }
 
 void ServerServices::RunEmailDialog(CArdelux40Dlg& window) {
     g_strMode = L"";

@@ -20,7 +20,7 @@ public:
     void AvailabilityCheck(CArdelux40Dlg&) override;
     void StolenCheck(CArdelux40Dlg&) override;
     void OpenSoftwareUpdate(CArdelux40Dlg&, const std::wstring& reply) override;
-    void ServiceUserLogin(CArdelux40Dlg&) override;
+    bool ServiceUserLogin(CArdelux40Dlg&) override;
     // The e-mail dialog is not part of the program yet: the entry says so and nothing is sent.
     void RunEmailDialog(CArdelux40Dlg&) override;
     void SendLogByEmail(CArdelux40Dlg&) override;

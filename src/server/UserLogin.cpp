@@ -145,7 +145,7 @@ bool ServiceUserLoginCommand(Window* owner) {
         return g_bServiceUser;
     }
     WriteLog(L"User Login window invoked");
-    UserLogin dialog(nullptr);
+    UserLogin dialog(owner);
     dialog.DoModal();
     return g_bServiceUser;
 }

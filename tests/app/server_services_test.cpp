@@ -76,7 +76,7 @@ TEST_F(ServerServicesTest, StolenEquipmentClosesTheProgramFromTheManualPage) {
     EXPECT_FALSE(dlg.m_manualPage.IsWindowVisible());
 }
 
-TEST_F(ServerServicesTest, LoginEntryOpensTheLoginDialogAndIsCheckedAfterALogin) {
+TEST_F(ServerServicesTest, LoginEntryLogsInWithItsCheckMarkAndOutAfterAsking) {
     Start(&server);
     WaitForWorkers();
     ServletDouble servlet(tmp.path(), R"({"/servlet/TechnicianLogin": "USER_AVAILABLE"})");
@@ -92,7 +92,11 @@ TEST_F(ServerServicesTest, LoginEntryOpensTheLoginDialogAndIsCheckedAfterALogin)
     choose.join();
     EXPECT_TRUE(g_bServiceUser);
     EXPECT_TRUE(dlg.GetMenu()->GetMenuState(kServiceLogin, ui::MF_BYCOMMAND) & ui::MF_CHECKED);
-    g_bServiceUser = false;
+    // Chosen again, it logs the technician out after asking.
+    drv.AnswerNextBox(ui::IDYES);
+    drv.ChooseMenu(dlg, kServiceLogin);
+    EXPECT_FALSE(g_bServiceUser);
+    EXPECT_FALSE(dlg.GetMenu()->GetMenuState(kServiceLogin, ui::MF_BYCOMMAND) & ui::MF_CHECKED);
 }
 
 TEST_F(ServerServicesTest, ANewerProgramOpensTheUpdateWindowOverTheMainWindow) {
