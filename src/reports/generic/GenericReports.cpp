@@ -132,31 +132,42 @@ std::wstring CGenericReports::NameOfId(int id) {
     return id >= 0 && id < kMeasurements ? GetMeasurementName(uint8_t(id)) : L"";
 }
 
+// The units row (hashes, then each test point's units cell) and, for a data logger file with point details,
+// a row each for the points' date, time, latitude and longitude. `lead` fills the columns before the points;
+// `positionPrefix` goes before the latitude and longitude labels.
+std::string CGenericReports::PointHeadRows(const std::string& lead, const std::string& separator,
+                                           const char* positionPrefix) const {
+    std::string out = kHashes + lead;
+    const std::string units = WideToAnsi(UnitsCell()) + separator;
+    for (int p = 0; p < TestPointCount; ++p)
+        out += units;
+    if (Source != 2 || PointDetails == 0) return out;
+    static const struct {
+        const char* label;
+        bool position;
+        std::wstring DataLoggerTestPoint::*field;
+    } kDetails[] = {{"DATE", false, &DataLoggerTestPoint::Date},
+                    {"TIME", false, &DataLoggerTestPoint::Time},
+                    {"LATITUDE", true, &DataLoggerTestPoint::Latitude},
+                    {"LONGITUDE", true, &DataLoggerTestPoint::Longitude}};
+    for (const auto& detail : kDetails) {
+        out += "\n";
+        if (detail.position) out += positionPrefix;
+        out += detail.label + lead;
+        for (int p = 0; p < TestPointCount && p < int(TestPoints.size()); ++p) {
+            Put(out, TestPoints[p].*detail.field);
+            out += separator;
+        }
+    }
+    return out;
+}
+
 int CGenericReports::ExportReportCsv(std::wstring fileName, std::wstring path) const {
     std::string out;
     Put(out, Trim(L"## " + ReportText(570, L"671") + Stamp()));
     out += "\n";
     Put(out, ReportText(565, L"666") + L": " + fileName);
-    out += "\n\n" + kHashes + ",,,,";
-    const std::string units = WideToAnsi(UnitsCell()) + ",";
-    for (int p = 0; p < TestPointCount; ++p)
-        out += units;
-    if (Source == 2 && PointDetails != 0) {
-        static const struct {
-            const char* label;
-            std::wstring DataLoggerTestPoint::*field;
-        } kDetails[] = {{"DATE", &DataLoggerTestPoint::Date},
-                        {"TIME", &DataLoggerTestPoint::Time},
-                        {"LATITUDE", &DataLoggerTestPoint::Latitude},
-                        {"LONGITUDE", &DataLoggerTestPoint::Longitude}};
-        for (const auto& detail : kDetails) {
-            out += std::string("\n") + detail.label + ",,,,";
-            for (int p = 0; p < TestPointCount && p < int(TestPoints.size()); ++p) {
-                Put(out, TestPoints[p].*detail.field);
-                out += ",";
-            }
-        }
-    }
+    out += "\n\n" + PointHeadRows(",,,,", ",", "");
     out += "\n";
     for (auto [n, english] : {std::pair{576, L"677"}, {577, L"678"}, {572, L"673"}, {578, L"679"}}) {
         Put(out, ReportText(n, english));
@@ -294,26 +305,7 @@ int CGenericReports::ExportReportText(std::wstring fileName, std::wstring path) 
         for (const auto& line : lines)
             Put(out, L"\n" + line[0] + L": " + line[1]);
     }
-    out += "\n\n" + kHashes + S + S + S;
-    const std::string units = WideToAnsi(UnitsCell()) + S;
-    for (int p = 0; p < TestPointCount; ++p)
-        out += units;
-    if (Source == 2 && PointDetails != 0) {
-        static const struct {
-            const char* label;
-            std::wstring DataLoggerTestPoint::*field;
-        } kDetails[] = {{"DATE", &DataLoggerTestPoint::Date},
-                        {"TIME", &DataLoggerTestPoint::Time},
-                        {"GPS LATITUDE", &DataLoggerTestPoint::Latitude},
-                        {"GPS LONGITUDE", &DataLoggerTestPoint::Longitude}};
-        for (const auto& detail : kDetails) {
-            out += std::string("\n") + detail.label + S + S + S;
-            for (int p = 0; p < TestPointCount && p < int(TestPoints.size()); ++p) {
-                Put(out, TestPoints[p].*detail.field);
-                out += S;
-            }
-        }
-    }
+    out += "\n\n" + PointHeadRows(S + S + S, S, "GPS ");
     out += "\n";
     for (auto [n, english] : {std::pair{576, L"677"}, {577, L"678"}, {578, L"679"}}) {
         Put(out, ReportText(n, english));

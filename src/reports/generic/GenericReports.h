@@ -48,6 +48,8 @@ protected:
     static std::wstring NameOfId(int id);
 
 private:
+    std::string PointHeadRows(const std::string& lead, const std::string& separator,
+                              const char* positionPrefix) const;
     std::wstring TextFrequency(int channel, bool multiStream) const;
     std::string MeasurementRows(int channel, const std::wstring& label) const;
 };
