@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
 
@@ -16,6 +17,12 @@ wxColour ToWx(Colour c) {
 
 namespace {
 
+int CharHeight(wxDC& dc, wxFont& font, int points) {
+    font.SetPointSize(points);
+    dc.SetFont(font);
+    return dc.GetCharHeight();
+}
+
 wxFont MakeFont(const Font& f) {
     // The dialog faces of the other platform are not installed here; the condensed sans face has the same
     // dialog base units (6 x 13 for the 8-point dialog font at 96 dpi), so templates keep their designed
@@ -26,13 +33,26 @@ wxFont MakeFont(const Font& f) {
     // A negative height is the character height, a positive one the cell height (as in a logical font); the
     // toolkit's pixel size is the cell height, about 2/11 above the character height.
     const int cell = f.height < 0 ? -f.height + (-f.height * 2 + 5) / 11 : std::max(1, f.height);
-    wxFontInfo info(wxSize(0, cell));
+    constexpr int kProbePoints = 100;
+    wxFontInfo info(kProbePoints);
     info.FaceName(face).Italic(f.italic).Underlined(f.underline);
     if (f.weight >= 600)
         info.Bold();
     else if (f.weight > 0 && f.weight < 400)
         info.Light();
-    return wxFont(info);
+    // The largest point size whose character height fits the cell, as the toolkit's pixel size gives it. The
+    // toolkit finds it by halving and doubling from its default size, measuring a new font at each of eight or
+    // so steps, which made a tenth of the program's start; the height grows in proportion to the size, so one
+    // large measurement lands within a step of it.
+    wxFont font(info);
+    wxMemoryDC dc;
+    int points = std::max(1, cell * kProbePoints / std::max(1, CharHeight(dc, font, kProbePoints)));
+    while (points > 1 && CharHeight(dc, font, points) > cell)
+        --points;
+    while (CharHeight(dc, font, points + 1) <= cell)
+        ++points;
+    font.SetPointSize(points);
+    return font;
 }
 
 } // namespace
