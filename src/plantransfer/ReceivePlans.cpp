@@ -7,6 +7,7 @@
 #include "resource/ResourceWindow.h"
 #include "ui/Backend.h"
 #include "ui/CommonDialogs.h"
+#include "ui/Cursor.h"
 
 using namespace ax::ui;
 using namespace receive_plans_ids;
@@ -108,6 +109,7 @@ void ReceivePlans::ListEquipmentPlans() {
     m_planList.SetColumnWidth(0, 150);
     SetStatus(LanguageText(167));
     EnableButtons(false);
+    ax::ui::SetCursor(Cursor::Wait);
     // A plan transfer is a run: closing the dialog clears the flags and so stops its waits.
     g_bRun = true;
     SendAccessCommand();
@@ -116,6 +118,8 @@ void ReceivePlans::ListEquipmentPlans() {
     const bool stopped = !g_bRun;
     g_bRun = false;
     g_bSendRunning = false;
+    // The watch goes with the listing however it ended, or it would stay over every window of the program.
+    ax::ui::SetCursor(Cursor::Arrow);
     if (listed) {
         SetStatus(L"");
         EnableButtons(true);

@@ -3,6 +3,10 @@
 #include "PlanTransferFixture.h"
 
 #include "plantransfer/ReceivePlans.h"
+#include "ui/Cursor.h"
+
+#include <future>
+#include <mutex>
 
 using namespace receive_plans_ids;
 
@@ -37,6 +41,53 @@ TEST_F(DialogTest, FailedListingClosesTheDialog) {
     EXPECT_EQ(run.get(), ax::ui::IDCANCEL);
     EXPECT_EQ(Boxes(), std::vector<std::wstring>{L"[312]"});
     EXPECT_TRUE(LogHas("XON not received from the Equipment before sending Command"));
+}
+
+// The watch shows while the listing runs and goes with it, here a listing the instrument refuses.
+TEST_F(DialogTest, WatchShowsWhileTheListingRuns) {
+    auto& instrument = Instrument(false, false);
+    // The listing waits for the held answer however slowly this test reads the cursor.
+    settings.SetClientValue(L"XON", L"600", L"TimeOut");
+    settings.SetClientValue(L"ACK", L"600", L"TimeOut");
+    LoadTimeouts();
+    std::promise<void> asked, answer;
+    std::once_flag first;
+    auto answered = answer.get_future().share();
+    instrument.AddCommand({"*?FI01", false, [&](sim::Session&, const sim::Request&) {
+                               std::call_once(first, [&] { asked.set_value(); });
+                               answered.wait();
+                               return sim::Reply{false, {}, {}};
+                           }});
+    ReceivePlans dialog;
+    auto run = ui.StartModal(dialog);
+    ASSERT_EQ(asked.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(ax::ui::GetCursor(), ax::ui::Cursor::Wait);
+    answer.set_value();
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(Boxes(), std::vector<std::wstring>{L"[312]"});
+    EXPECT_EQ(ax::ui::GetCursor(), ax::ui::Cursor::Arrow);
+}
+
+// A second press of Receive while a receive runs (a click queued before the buttons went grey) starts nothing:
+// one receive, one closing box, one received path.
+TEST_F(DialogTest, ReceivePressedTwiceReceivesOnce) {
+    Instrument(false, false);
+    ax::ReplaceFile(store / "FI02" / "A", std::string(64, 'A'));
+    ReceivePlans dialog;
+    auto run = Open(dialog);
+    EXPECT_EQ(ax::ui::GetCursor(), ax::ui::Cursor::Arrow) << "the listing ended";
+    ui.SelectRows(dialog.GetDlgItem(kPlanList), {0});
+    ui.HoldBoxes(true);
+    ui.Click(dialog.GetDlgItem(kReceive));
+    ASSERT_TRUE(ui.WaitForBox()) << "the receive waits on its closing box, so it still runs";
+    dialog.SendMessage(ax::ui::WM_COMMAND, ax::ui::MAKEWPARAM(kReceive, ax::ui::BN_CLICKED), 0);
+    ASSERT_TRUE(ui.AnswerBox(ax::ui::IDOK));
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(run.get(), kReceiveEnded);
+    EXPECT_EQ(Boxes(), std::vector<std::wstring>{L"[313]"});
+    EXPECT_EQ(dialog.ReceivedPaths.size(), 1u);
+    const std::string log = Log(), started = "Started receiving file(s) from equipment";
+    EXPECT_EQ(log.find(started), log.rfind(started));
 }
 
 // Three plans received, the second refused by the instrument: the first is in the data folder and in the
