@@ -42,7 +42,8 @@ std::vector<unsigned long> PointerAt(Display* display, Point screen) {
     return picture;
 }
 
-// Each shape reaches the windows, a window shown meanwhile included; the arrow gives the first look back.
+// Each shape reaches the windows, a window shown meanwhile included; the arrow gives the first look back. The
+// watch may be animated, so it is told by being none of the others.
 std::string CheckCursors(const Dialog& first) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return "no second connection to the display";
@@ -67,7 +68,8 @@ std::string CheckCursors(const Dialog& first) {
     second.ShowWindow(SW_SHOW);
     wx::Settle(300);
     const Rect other = second.GetWindowRect();
-    if (failure.empty() && PointerAt(display, {other.left + 4, other.bottom - 4}) != wait)
+    const auto shown = PointerAt(display, {other.left + 4, other.bottom - 4});
+    if (failure.empty() && (shown == arrow || shown == no || shown == hand))
         failure = "a window shown while waiting does not show the watch";
     SetCursor(ax::ui::Cursor::Arrow);
     if (failure.empty() && PointerAt(display, inside) != arrow) failure = "the arrow does not come back";
