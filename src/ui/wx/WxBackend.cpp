@@ -1070,11 +1070,9 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
                     note.item = int(e.GetIndex());
                     input::NotifyParent(n.get(), note);
                 }));
-        // The toolkit reports where the drag began in the rows' window, below the header.
         for (auto [type, right] : {std::pair{wxEVT_LIST_BEGIN_DRAG, false}, std::pair{wxEVT_LIST_BEGIN_RDRAG, true}})
-            l->Bind(type, guard([l, right](const NodePtr& n, wxListEvent& e) {
-                        const wxPoint p = e.GetPoint() + ListBody(l)->GetPosition();
-                        input::BeginDrag(n, int(e.GetIndex()), {p.x, p.y}, right);
+            l->Bind(type, guard([right](const NodePtr& n, wxListEvent& e) {
+                        input::BeginDrag(n, int(e.GetIndex()), {e.GetPoint().x, e.GetPoint().y}, right);
                     }));
         l->Bind(wxEVT_LIST_COL_CLICK, guard([](const NodePtr& n, wxListEvent& e) {
                     Notify note;

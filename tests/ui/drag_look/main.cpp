@@ -1,0 +1,227 @@
+// A row drag in a real window: xdotool presses a button on a row of one list, moves the pointer onto another
+// list and lets go. The dialog takes the capture at the list's begin-drag notice, moves the drag picture with
+// the pointer and reads the window under the drop (not part of the product).
+//   drag_look <folder for the PNG file>
+// Exit code 0 when both buttons' drags came through and the picture shows the dragged rows over the target.
+#include "TestTemplates.h"
+#include "platform/Process.h"
+#include "ui/Backend.h"
+#include "ui/Controls.h"
+#include "ui/Dialog.h"
+#include "ui/DragImage.h"
+#include "ui/wx/WxBackend.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+
+using namespace ax::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+enum { kSource = 10, kTarget = 11 };
+constexpr Colour kRowsBackground = RGB(255, 255, 160);
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(30)) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+bool Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    const auto code = ax::RunProgram(args);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    return code && *code == 0;
+}
+
+bool MoveTo(Point p) {
+    return Xdotool({"mousemove", std::to_string(p.x), std::to_string(p.y)});
+}
+
+// What the dialog saw of one drag.
+struct Seen {
+    int beginCode = 0, beginItem = -1, selected = -1;
+    Point beginPoint;
+    int moves = 0;
+    bool shownWhileMoving = false;
+    unsigned upMessage = 0;
+    Point drop;
+    Window dropWindow;
+    bool captureAfter = true, shownAfter = true;
+};
+
+class DragDialog : public Dialog {
+public:
+    DragDialog() : Dialog(61400) {}
+    ListCtrl source, target;
+    std::mutex mutex;
+    Seen seen;
+    std::atomic<int> drops{0};
+
+    Seen Take() {
+        std::lock_guard lock(mutex);
+        return std::exchange(seen, Seen{});
+    }
+
+protected:
+    bool OnInitDialog() override {
+        source.Create(Kind::ListView, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, {10, 10, 230, 230},
+                      *this, kSource);
+        target.Create(Kind::ListView, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, {280, 10, 500, 230}, *this, kTarget);
+        source.SetCtlColors(kNoColour, kRowsBackground);
+        for (ListCtrl* list : {&source, &target}) {
+            list->InsertColumn(0, L"File", LVCFMT_LEFT, 130);
+            list->InsertColumn(1, L"Size", LVCFMT_LEFT, 80);
+        }
+        for (int i = 0; i < 8; ++i) {
+            source.InsertItem(i, L"CHANNEL_PLAN_" + std::to_wstring(i) + L".PLN");
+            source.SetItemText(i, 1, std::to_wstring(1024 * (i + 1)));
+        }
+        for (int code : {int(LVN_BEGINDRAG), int(LVN_BEGINRDRAG)})
+            HandleNotify(kSource, code, [this](const Notify& n) { OnBeginDrag(n); });
+        return true;
+    }
+    LRESULT WindowProc(unsigned message, WPARAM wParam, LPARAM lParam) override {
+        const Point p{short(LOWORD(WPARAM(lParam))), short(HIWORD(WPARAM(lParam)))};
+        if (GetCapture() == *this) {
+            Point screen = p;
+            ClientToScreen(screen);
+            if (message == WM_MOUSEMOVE) {
+                image_.DragMove(screen);
+                std::lock_guard lock(mutex);
+                ++seen.moves;
+                seen.shownWhileMoving = seen.shownWhileMoving || image_.IsShown();
+            } else if (message == WM_LBUTTONUP || message == WM_RBUTTONUP) {
+                ReleaseCapture();
+                image_.EndDrag();
+                std::lock_guard lock(mutex);
+                seen.upMessage = message;
+                seen.drop = p;
+                seen.dropWindow = WindowFromPoint(screen);
+                seen.captureAfter = GetCapture().IsValid();
+                seen.shownAfter = image_.IsShown();
+                ++drops;
+            }
+        }
+        return Dialog::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    void OnBeginDrag(const Notify& n) {
+        SetCapture();
+        image_ = DragImage::OfSelectedRows(source);
+        const Rect bounds = image_.Bounds();
+        image_.BeginDrag({n.point.x - bounds.left, n.point.y - bounds.top});
+        image_.DragEnter(GetCursorPos());
+        std::lock_guard lock(mutex);
+        seen.beginCode = n.code;
+        seen.beginItem = n.item;
+        seen.beginPoint = n.point;
+        seen.selected = source.GetNextItem(-1, LVNI_SELECTED);
+    }
+    DragImage image_;
+};
+
+Point ScreenOf(const Window& w, Point client) {
+    w.ClientToScreen(client);
+    return client;
+}
+
+// Presses `button` on the third row of the source, drags onto the target and lets go there.
+std::string Drag(DragDialog& dlg, int button, const fs::path* png, Seen& seen) {
+    const Point press = ScreenOf(dlg.source, {60, 60}), drop = ScreenOf(dlg.target, {70, 90});
+    const std::string b = std::to_string(button);
+    if (!MoveTo(press) || !Xdotool({"mousedown", b})) return "xdotool could not press";
+    // A few pixels first, as a hand starts a drag; the notice comes at the toolkit's threshold.
+    for (int step = 1; step <= 4; ++step)
+        MoveTo({press.x + 2 * step, press.y + step});
+    for (int step = 1; step <= 12; ++step)
+        MoveTo({press.x + (drop.x - press.x) * step / 12, press.y + (drop.y - press.y) * step / 12});
+    if (png) {
+        std::atomic<int> saved{0};
+        RunOnUiThread([&] { saved = ax::ui::wx::SaveScreenshot(dlg, *png) ? 1 : 2; });
+        if (!WaitUntil([&] { return saved != 0; }) || saved != 1) return "no picture while dragging";
+    }
+    if (!Xdotool({"mouseup", b})) return "xdotool could not let go";
+    if (!WaitUntil([&] { return dlg.drops > 0; })) return "the release did not reach the capturing dialog";
+    dlg.drops = 0;
+    seen = dlg.Take();
+    Point inDialog = ScreenOf(dlg.target, {70, 90});
+    dlg.ScreenToClient(inDialog);
+    const int expected = button == 1 ? LVN_BEGINDRAG : LVN_BEGINRDRAG;
+    if (seen.beginCode != expected) return "no begin-drag notice of button " + b;
+    if (seen.beginItem < 0 || seen.beginItem != seen.selected) return "the notice names row " + std::to_string(seen.beginItem);
+    if (std::abs(seen.beginPoint.x - 60) > 12 || std::abs(seen.beginPoint.y - 60) > 12)
+        return "the notice's point " + std::to_string(seen.beginPoint.x) + "," + std::to_string(seen.beginPoint.y) +
+               " is not where the button went down";
+    if (seen.moves == 0 || !seen.shownWhileMoving) return "the moves did not reach the dialog with the picture shown";
+    if (seen.upMessage != (button == 1 ? unsigned(WM_LBUTTONUP) : unsigned(WM_RBUTTONUP))) return "wrong release";
+    if (seen.drop != inDialog)
+        return "dropped at " + std::to_string(seen.drop.x) + "," + std::to_string(seen.drop.y) + ", not " +
+               std::to_string(inDialog.x) + "," + std::to_string(inDialog.y);
+    if (!(seen.dropWindow == dlg.target)) return "the window under the drop is not the target list";
+    if (seen.captureAfter || seen.shownAfter) return "the capture or the picture outlived the drop";
+    return "";
+}
+
+std::string Session(DragDialog& dlg, const fs::path& folder) {
+    if (!WaitUntil([&] { return dlg.IsValid() && dlg.IsWindowVisible(); })) return "the dialog did not come up";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const fs::path png = folder / "drag_look.png";
+    Seen seen;
+    std::string failure = Drag(dlg, 1, &png, seen);
+    if (failure.empty()) {
+        // The rows' picture sits over the target list, beside the (same-coloured) source.
+        const Rect rows = ax::ui::wx::PictureColourBounds(png, kRowsBackground);
+        Rect target = dlg.target.GetWindowRect();
+        dlg.ScreenToClient(target);
+        if (rows.right <= target.left + 20) failure = "the drag picture is not over the target list";
+    }
+    if (failure.empty()) failure = Drag(dlg, 3, nullptr, seen);
+    dlg.PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    return failure;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: drag_look <folder>\n");
+        return 2;
+    }
+    const fs::path folder = fs::absolute(argv[1]);
+    fs::create_directories(folder);
+    if (!ax::ui::wx::Start(argc, argv)) {
+        std::fprintf(stderr, "drag_look: no display\n");
+        return 1;
+    }
+    DialogTemplate t = test::Template(360, 170);
+    t.style |= WS_CAPTION | WS_SYSMENU;
+    t.title = L"Drag";
+    test::AddTemplates({{61400, t}});
+    std::string failure;
+    {
+        DragDialog dlg;
+        std::thread user([&] { failure = Session(dlg, folder); });
+        dlg.DoModal();
+        user.join();
+    }
+    ax::ui::wx::Stop();
+    if (!failure.empty()) {
+        std::fprintf(stderr, "drag_look: %s\n", failure.c_str());
+        return 1;
+    }
+    std::printf("drag_look: %s\n", (folder / "drag_look.png").c_str());
+    return 0;
+}
