@@ -97,6 +97,9 @@ public:
     // The topmost shown top-level window whose client area holds a screen point, and the point in its client
     // coordinates; the base finds it from the windows' rectangles, the one made last on top.
     virtual std::shared_ptr<detail::Node> TopLevelAt(Point screen, Point& client);
+    // Where the backend shows a list row (its rectangle in the list's client coordinates); false leaves the
+    // rows to the layer's own geometry.
+    virtual bool ListRowPlace(const std::shared_ptr<detail::Node>&, int, Rect&) { return false; }
     // Where the pointer is on the screen, when the backend can ask the system (the base cannot).
     virtual std::optional<Point> PointerPosition() { return std::nullopt; }
     // A drag image was shown, moved or hidden (`picture`), or ended (none); `key` names it until it ends.

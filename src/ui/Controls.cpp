@@ -743,9 +743,14 @@ int ListCtrl::GetCountPerPage() const {
 
 bool ListCtrl::GetItemRect(int item, Rect& r, int code) const {
     if (!node_ || item < 0 || item >= GetItemCount()) return false;
-    const int row = GetRowHeight();
+    int row = GetRowHeight();
     const bool report = (GetStyle() & LVS_TYPEMASK) == LVS_REPORT;
-    const int top = (report ? row + 4 : 0) + (item - GetTopIndex()) * row;
+    int top = (report ? row + 4 : 0) + (item - GetTopIndex()) * row;
+    // Where the toolkit shows the row, when it says so (its header and row heights are its own).
+    if (Rect shown; GetBackend().ListRowPlace(node_, item, shown)) {
+        top = shown.top;
+        row = shown.Height();
+    }
     int width = 0;
     {
         Lock lock(UiLock());

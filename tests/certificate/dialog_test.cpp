@@ -375,26 +375,28 @@ TEST_F(Dialog, ScrollingOneGridScrollsTheOtherExceptOnWindows7And8) {
 TEST_F(Dialog, ADraggedRowMovesItsTestPointAndTheCertificateFollows) {
     D& d = Open(L"ter.dl;");
     CAX4ZellTerDlg& ter = *d.TerGrid();
-    driver_.SelectRows(ter.GridList, {4});
     Rect row;
     ter.GridList.GetItemRect(1, row, LVIR_BOUNDS);
-    Point drop{row.left + 5, row.top + 2};
-    ter.GridList.ClientToScreen(drop);
-    ter.ScreenToClient(drop);
-    driver_.Run([&] {
-        ter.OnBeginDrag(4);
-        ter.OnMouseMove(drop);
-        ter.OnLButtonUp(drop);
-    });
+    driver_.DragRows(ter.GridList, {4}, ter.GridList, {row.left + 5, row.top + 2});
     EXPECT_EQ(std::vector<int>(ter.RowOrder.begin(), ter.RowOrder.begin() + 5), (std::vector<int>{0, 4, 1, 2, 3}));
     EXPECT_EQ(Cells(ter, 0), (std::vector<std::wstring>{L"60.0", L"64.0", L"61.0", L"62.0", L"63.0"}));
     EXPECT_EQ(d.FlatPanel()->RowList.GetItemText(1, 0), L"F3");
-    // A drop outside every row changes nothing.
-    driver_.Run([&] {
-        ter.OnBeginDrag(0);
-        ter.OnLButtonUp(Point{-50, -50});
-    });
-    EXPECT_EQ(ter.RowOrder[0], 0);
+    EXPECT_EQ(ter.GridList.GetNextItem(-1, LVNI_SELECTED), 1);
+    EXPECT_FALSE(ter.Dragging());
+    EXPECT_FALSE(GetCapture().IsValid());
+    // A drop outside every row changes nothing: on the list below its rows, on the names beside it, or beyond
+    // every window.
+    ASSERT_TRUE(ter.GridList.GetItemRect(4, row, LVIR_BOUNDS));
+    ASSERT_GT(ter.GridList.GetClientRect().bottom, row.bottom + row.Height());
+    for (auto [target, point] : {std::pair<Window, Point>{ter.GridList, {row.left + 5, row.bottom + row.Height()}},
+                                 {d.FlatPanel()->RowList, {5, 30}},
+                                 {ter, {-5000, -5000}}}) {
+        driver_.DragRows(ter.GridList, {0}, target, point);
+        EXPECT_EQ(std::vector<int>(ter.RowOrder.begin(), ter.RowOrder.begin() + 5), (std::vector<int>{0, 4, 1, 2, 3}));
+        for (int r = 0; r < ter.GridList.GetItemCount(); ++r)
+            EXPECT_EQ(ter.GridList.GetItemState(r, LVIS_DROPHILITED), 0u);
+        EXPECT_FALSE(GetCapture().IsValid());
+    }
     // Row 1 (now F3) as Off Air: the certificate reads F3's value.
     driver_.SelectText(*ter.ServiceLists[0], L"A1");
     TypeRow(1, 2);

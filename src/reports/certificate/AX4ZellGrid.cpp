@@ -245,31 +245,34 @@ void CertificateGrid::OnBeginDrag(int item) {
     m_dragItem = item;
     m_dragging = true;
     m_dropItem = -1;
-}
-
-int CertificateGrid::DropRowAt(Point point) const {
-    if (!GridList) return -1;
-    Point screen = point;
-    ClientToScreen(screen);
-    GridList.ScreenToClient(screen);
-    const Rect list = GridList.GetClientRect();
-    if (screen.x < list.left || screen.x >= list.right || screen.y < list.top || screen.y >= list.bottom) return -1;
-    return GridList.HitTest(screen);
+    m_windowUnderCursor = GridList;
+    // The moves and the release reach the grid wherever the pointer goes.
+    SetCapture();
 }
 
 void CertificateGrid::OnMouseMove(Point point) {
     if (!m_dragging) return;
+    ClientToScreen(point);
+    const Window under = WindowFromPoint(point);
+    if (!(under == m_windowUnderCursor)) {
+        if (m_windowUnderCursor == GridList) {
+            GridList.SetItemState(m_dropItem, 0, LVIS_DROPHILITED); // row -1: every row
+            m_dropItem = -1;
+        }
+        m_windowUnderCursor = under;
+    }
+    if (!(under == GridList)) return;
     if (m_dropItem >= 0) GridList.SetItemState(m_dropItem, 0, LVIS_DROPHILITED);
-    m_dropItem = DropRowAt(point);
+    GridList.ScreenToClient(point);
+    m_dropItem = GridList.HitTest(point);
     if (m_dropItem >= 0) GridList.SetItemState(m_dropItem, LVIS_DROPHILITED, LVIS_DROPHILITED);
 }
 
-void CertificateGrid::OnLButtonUp(Point point) {
+void CertificateGrid::OnLButtonUp(Point) {
     if (!m_dragging) return;
+    ReleaseCapture();
     m_dragging = false;
-    OnMouseMove(point);
-    m_dragging = false;
-    MoveDraggedRow();
+    if (m_windowUnderCursor == GridList) MoveDraggedRow();
 }
 
 void CertificateGrid::MoveDraggedRow() {

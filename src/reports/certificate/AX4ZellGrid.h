@@ -57,7 +57,8 @@ public:
     ui::Point ScrollOffset() const { return {m_scrollX, m_scrollY}; }
     const ui::Rect& ContentRect() const { return m_contentRect; }
 
-    // Row drag: the row under the list's begin-drag notice, then mouse moves and the release (grid client
+    // Row drag: the row under the list's begin-drag notice takes the mouse capture; the moves highlight the
+    // row under the pointer and the release over the list moves the dragged row there (grid client
     // coordinates).
     void OnBeginDrag(int item);
     void OnMouseMove(ui::Point point) override;
@@ -99,7 +100,6 @@ private:
     void MoveDraggedRow();
     // Writes rows first..last of a column for a measurement id, with their colours.
     void WriteCells(int column, int id, int first, int last);
-    int DropRowAt(ui::Point point) const;
 
     int m_gridId, m_firstList;
     ui::ScrollBar m_vertical, m_horizontal;
@@ -108,6 +108,7 @@ private:
     int m_clientWidth = 0, m_clientHeight = 0;
     bool m_dragging = false;
     int m_dragItem = -1, m_dropItem = -1;
+    ui::Window m_windowUnderCursor; // at the drag's last mouse move
 };
 
 class CAX4ZellSatDlg;

@@ -126,7 +126,7 @@ void PaintCellColours(wxListCtrl* list, const std::weak_ptr<Node>& weak, wxPaint
             Lock lock(UiLock());
             if (size_t(r) >= node->rows.size()) break;
             const ListRow& row = node->rows[size_t(r)];
-            selected = (row.state & LVIS_SELECTED) != 0;
+            selected = (row.state & (LVIS_SELECTED | LVIS_DROPHILITED)) != 0;
             for (size_t c = 0; c < cells.size(); ++c) {
                 cells[c].text = c < row.cells.size() ? wxString(row.cells[c]) : wxString();
                 cells[c].text_colour = c < row.textColours.size() ? row.textColours[c] : kNoColour;
@@ -773,6 +773,16 @@ public:
         });
     }
 
+    bool ListRowPlace(const NodePtr& list, int item, Rect& r) override {
+        return OnUi([&] {
+            auto* l = dynamic_cast<wxListCtrl*>(PeerOf(list.get()) ? PeerOf(list.get())->control : nullptr);
+            wxRect rect;
+            if (!l || item >= l->GetItemCount() || !l->GetItemRect(item, rect)) return false;
+            r = {rect.x, rect.y, rect.GetRight() + 1, rect.GetBottom() + 1};
+            return true;
+        });
+    }
+
     std::optional<Point> PointerPosition() override {
         return OnUi([] {
             const wxPoint p = wxGetMousePosition();
@@ -1218,6 +1228,12 @@ void WxBackend::ApplyList(Node& n, wxListCtrl* l) {
         const long want = (row.state & LVIS_SELECTED) ? wxLIST_STATE_SELECTED : 0;
         if ((l->GetItemState(long(r), wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED) != want)
             l->SetItemState(long(r), want, wxLIST_STATE_SELECTED);
+        // The drop target of a row drag.
+        const long drop = (row.state & LVIS_DROPHILITED) ? wxLIST_STATE_DROPHILITED : 0;
+        if ((l->GetItemState(long(r), wxLIST_STATE_DROPHILITED) & wxLIST_STATE_DROPHILITED) != drop) {
+            l->SetItemState(long(r), drop, wxLIST_STATE_DROPHILITED);
+            l->RefreshItem(long(r));
+        }
         if (row.image >= 0 && l->GetImageList(wxIMAGE_LIST_SMALL)) l->SetItemImage(long(r), row.image);
     }
 }

@@ -3,8 +3,8 @@
 // the pointer and reads the window under the drop (not part of the product).
 //   drag_look <folder for the PNG file>
 // Exit code 0 when both buttons' drags came through and the picture shows the dragged rows over the target.
+#include "PointerActions.h"
 #include "TestTemplates.h"
-#include "platform/Process.h"
 #include "ui/Backend.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
@@ -36,17 +36,6 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = s
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
-}
-
-bool Xdotool(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    const auto code = ax::RunProgram(args);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    return code && *code == 0;
-}
-
-bool MoveTo(Point p) {
-    return Xdotool({"mousemove", std::to_string(p.x), std::to_string(p.y)});
 }
 
 // What the dialog saw of one drag.
@@ -141,27 +130,25 @@ Point ScreenOf(const Window& w, Point client) {
 // Presses `button` on the third row of the source, drags onto the target and lets go there.
 std::string Drag(DragDialog& dlg, int button, const fs::path* png, Seen& seen) {
     const Point press = ScreenOf(dlg.source, {60, 60}), drop = ScreenOf(dlg.target, {70, 90});
-    const std::string b = std::to_string(button);
-    if (!MoveTo(press) || !Xdotool({"mousedown", b})) return "xdotool could not press";
-    // A few pixels first, as a hand starts a drag; the notice comes at the toolkit's threshold.
-    for (int step = 1; step <= 4; ++step)
-        MoveTo({press.x + 2 * step, press.y + step});
-    for (int step = 1; step <= 12; ++step)
-        MoveTo({press.x + (drop.x - press.x) * step / 12, press.y + (drop.y - press.y) * step / 12});
+    if (!test::PressAndDrag(press, drop, button)) return "xdotool could not press";
     if (png) {
         std::atomic<int> saved{0};
         RunOnUiThread([&] { saved = ax::ui::wx::SaveScreenshot(dlg, *png) ? 1 : 2; });
         if (!WaitUntil([&] { return saved != 0; }) || saved != 1) return "no picture while dragging";
     }
-    if (!Xdotool({"mouseup", b})) return "xdotool could not let go";
+    if (!test::Release(button)) return "xdotool could not let go";
     if (!WaitUntil([&] { return dlg.drops > 0; })) return "the release did not reach the capturing dialog";
     dlg.drops = 0;
     seen = dlg.Take();
     Point inDialog = ScreenOf(dlg.target, {70, 90});
     dlg.ScreenToClient(inDialog);
     const int expected = button == 1 ? LVN_BEGINDRAG : LVN_BEGINRDRAG;
-    if (seen.beginCode != expected) return "no begin-drag notice of button " + b;
-    if (seen.beginItem < 0 || seen.beginItem != seen.selected) return "the notice names row " + std::to_string(seen.beginItem);
+    if (seen.beginCode != expected) return "no begin-drag notice of button " + std::to_string(button);
+    // The row the layer finds under the press is the one the toolkit pressed and selected.
+    const int pressed = dlg.source.HitTest({60, 60});
+    if (seen.beginItem < 0 || seen.beginItem != seen.selected || seen.beginItem != pressed)
+        return "the notice names row " + std::to_string(seen.beginItem) + ", the press was on row " +
+               std::to_string(pressed);
     if (std::abs(seen.beginPoint.x - 60) > 12 || std::abs(seen.beginPoint.y - 60) > 12)
         return "the notice's point " + std::to_string(seen.beginPoint.x) + "," + std::to_string(seen.beginPoint.y) +
                " is not where the button went down";

@@ -1,0 +1,140 @@
+// The certificate dialog in a real window under a virtual display: xdotool presses the left button on a row
+// of the terrestrial grid, drags it onto another row and lets go; the test point moves there in the grid and
+// in the names beside it (not part of the product).
+//   certificate_drag_look <folder for the PNG file>
+// Exit code 0 when the row moved and the grid gave the mouse back.
+#include "datalogger/DlFileBuilder.h"
+#include "foundation/Globals.h"
+#include "foundation/Settings.h"
+#include "platform/Paths.h"
+#include "platform/TempFolder.h"
+#include "reports/certificate/AX4ZellDlg.h"
+#include "ui/PointerActions.h"
+#include "ui/Backend.h"
+#include "ui/wx/WxBackend.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+using namespace ax::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(60)) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// A terrestrial file of two digital channels and six test points "P0".."P5".
+void WriteTerrestrialFile(const fs::path& path) {
+    dltest::DlFile file;
+    file.kind = 7;
+    file.info = dltest::InfoBlock("TER0001", 14, 12, 2026, 9, 5);
+    for (const char* name : {"C21", "C27"}) {
+        dltest::DlChannel channel;
+        channel.name = name;
+        channel.params = {{2, 0, 0, 0, 0}};
+        channel.numbers = {3, 2};
+        file.channels.push_back(channel);
+    }
+    for (int p = 0; p < 6; ++p) {
+        dltest::DlPoint point;
+        point.name = "P" + std::to_string(p);
+        for (int v = 0; v < 4; ++v)
+            point.values.push_back(dltest::Tenths(v % 2 ? 200 + 9 * p : 500 + 10 * p));
+        file.points.push_back(point);
+    }
+    std::ofstream(path, std::ios::binary) << file.Bytes();
+}
+
+Point RowCentre(const ListCtrl& list, int row) {
+    Rect r;
+    list.GetItemRect(row, r, LVIR_BOUNDS);
+    Point p{r.left + 30, (r.top + r.bottom) / 2};
+    list.ClientToScreen(p);
+    return p;
+}
+
+std::string Drive(ax::CAX4ZellDlg& dialog, const fs::path& png) {
+    if (!WaitUntil([&] { return dialog.IsWindowVisible() && dialog.TerGrid() && dialog.TerGrid()->IsWindowVisible(); }))
+        return "the dialog did not come up with its terrestrial grid";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ax::CAX4ZellTerDlg& grid = *dialog.TerGrid();
+    const Point from = RowCentre(grid.GridList, 4), to = RowCentre(grid.GridList, 1);
+    if (!test::PressAndDrag(from, to, 1)) return "xdotool could not press";
+    if (!grid.Dragging()) return "the grid did not start a row drag";
+    if (!(GetCapture() == grid)) return "the grid does not hold the mouse while dragging";
+    std::atomic<int> saved{0};
+    RunOnUiThread([&] { saved = ax::ui::wx::SaveScreenshot(dialog, png) ? 1 : 2; });
+    if (!WaitUntil([&] { return saved != 0; }) || saved != 1) return "no picture while dragging";
+    if (!test::Release(1)) return "xdotool could not let go";
+    if (!WaitUntil([&] { return !grid.Dragging(); })) return "the release did not reach the grid";
+    const std::vector<int> order(grid.RowOrder.begin(), grid.RowOrder.begin() + 6);
+    if (order != std::vector<int>{0, 4, 1, 2, 3, 5}) {
+        std::string shown;
+        for (int p : order)
+            shown += std::to_string(p) + " ";
+        return "the rows' order is " + shown;
+    }
+    if (dialog.FlatPanel()->RowList.GetItemText(1, 0) != L"P4") return "the names beside the grid did not follow";
+    if (GetCapture().IsValid()) return "the mouse was not given back";
+    return "";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: certificate_drag_look <folder>\n");
+        return 2;
+    }
+    const fs::path folder = fs::absolute(argv[1]);
+    fs::create_directories(folder);
+    TempFolder temp;
+    const fs::path data = temp.path() / "data", files = temp.path() / "files";
+    fs::create_directories(data / "ConfigFiles");
+    fs::create_directories(files);
+    const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
+    fs::copy_file(bin / "Client.xml", data / "Client.xml");
+    fs::copy_file(bin / "ConfigFiles" / "Zell_Config.xml", data / "ConfigFiles" / "Zell_Config.xml");
+    WriteTerrestrialFile(files / "ter.dl");
+    g_strProgramFolder = ax::FromPath(bin);
+    g_strDataFolder = ax::FromPath(data);
+    Xml_GlobalObj settings;
+    g_pXmlGlobalObj = &settings;
+    if (!ax::ui::wx::Start(argc, argv)) {
+        std::fprintf(stderr, "certificate_drag_look: no display\n");
+        return 1;
+    }
+    settings.LoadLanguage(L"English");
+    std::string failure;
+    {
+        ax::CAX4ZellDlg dialog(nullptr);
+        dialog.SourceFolder = ax::FromPath(files);
+        dialog.FileList = L"ter.dl;";
+        std::thread user([&] {
+            failure = Drive(dialog, folder / "certificate_drag.png");
+            dialog.EndDialog(IDCANCEL);
+        });
+        dialog.DoModal();
+        user.join();
+    }
+    ax::ui::wx::Stop();
+    g_pXmlGlobalObj = nullptr;
+    if (!failure.empty()) {
+        std::fprintf(stderr, "certificate_drag_look: %s\n", failure.c_str());
+        return 1;
+    }
+    std::printf("certificate_drag_look: %s\n", (folder / "certificate_drag.png").c_str());
+    return 0;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The user's pointer on the virtual display of the real-window tests, moved and pressed by xdotool.
+#include "platform/Process.h"
+#include "ui/Types.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ax::ui::test {
+
+inline bool Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    const auto code = RunProgram(args);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    return code && *code == 0;
+}
+
+inline bool MoveTo(Point screen) {
+    return Xdotool({"mousemove", std::to_string(screen.x), std::to_string(screen.y)});
+}
+
+// Presses `button` (1 left, 3 right) at `from`, moves a few pixels as a hand starts a drag, then on to `to` in
+// steps, the button still down.
+inline bool PressAndDrag(Point from, Point to, int button) {
+    if (!MoveTo(from) || !Xdotool({"mousedown", std::to_string(button)})) return false;
+    for (int step = 1; step <= 3; ++step)
+        MoveTo({from.x + 2 * step, from.y + step});
+    for (int step = 1; step <= 10; ++step)
+        MoveTo({from.x + (to.x - from.x) * step / 10, from.y + (to.y - from.y) * step / 10});
+    return true;
+}
+
+inline bool Release(int button) {
+    return Xdotool({"mouseup", std::to_string(button)});
+}
+
+} // namespace ax::ui::test
