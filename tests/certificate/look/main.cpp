@@ -6,10 +6,11 @@
 #include "datalogger/DlFileBuilder.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "look/Look.h"
+#include "look/Pointer.h"
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "reports/certificate/AX4ZellDlg.h"
-#include "ui/PointerActions.h"
 #include "ui/Backend.h"
 #include "ui/wx/WxBackend.h"
 
@@ -22,18 +23,10 @@
 #include <thread>
 
 using namespace ax::ui;
+using look::WaitUntil;
 namespace fs = std::filesystem;
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(60)) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
 
 // A terrestrial file of two digital channels and six test points "P0".."P5".
 void WriteTerrestrialFile(const fs::path& path) {
@@ -71,13 +64,11 @@ std::string Drive(ax::CAX4ZellDlg& dialog, const fs::path& png) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ax::CAX4ZellTerDlg& grid = *dialog.TerGrid();
     const Point from = RowCentre(grid.GridList, 4), to = RowCentre(grid.GridList, 1);
-    if (!test::PressAndDrag(from, to, 1)) return "xdotool could not press";
+    if (!look::PressAndDrag(from, to, 1)) return "xdotool could not press";
     if (!grid.Dragging()) return "the grid did not start a row drag";
     if (!(GetCapture() == grid)) return "the grid does not hold the mouse while dragging";
-    std::atomic<int> saved{0};
-    RunOnUiThread([&] { saved = ax::ui::wx::SaveScreenshot(dialog, png) ? 1 : 2; });
-    if (!WaitUntil([&] { return saved != 0; }) || saved != 1) return "no picture while dragging";
-    if (!test::Release(1)) return "xdotool could not let go";
+    if (!look::SavePicture(dialog, png)) return "no picture while dragging";
+    if (!look::Release(1)) return "xdotool could not let go";
     if (!WaitUntil([&] { return !grid.Dragging(); })) return "the release did not reach the grid";
     const std::vector<int> order(grid.RowOrder.begin(), grid.RowOrder.begin() + 6);
     if (order != std::vector<int>{0, 4, 1, 2, 3, 5}) {
@@ -94,12 +85,8 @@ std::string Drive(ax::CAX4ZellDlg& dialog, const fs::path& png) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: certificate_drag_look <folder>\n");
-        return 2;
-    }
-    const fs::path folder = fs::absolute(argv[1]);
-    fs::create_directories(folder);
+    const auto folder = look::PictureFolder(argc, argv, "certificate_drag_look");
+    if (!folder) return 2;
     TempFolder temp;
     const fs::path data = temp.path() / "data", files = temp.path() / "files";
     fs::create_directories(data / "ConfigFiles");
@@ -112,10 +99,7 @@ int main(int argc, char** argv) {
     g_strDataFolder = ax::FromPath(data);
     Xml_GlobalObj settings;
     g_pXmlGlobalObj = &settings;
-    if (!ax::ui::wx::Start(argc, argv)) {
-        std::fprintf(stderr, "certificate_drag_look: no display\n");
-        return 1;
-    }
+    if (!look::StartDisplay(argc, argv, "certificate_drag_look")) return 1;
     settings.LoadLanguage(L"English");
     std::string failure;
     {
@@ -123,7 +107,7 @@ int main(int argc, char** argv) {
         dialog.SourceFolder = ax::FromPath(files);
         dialog.FileList = L"ter.dl;";
         std::thread user([&] {
-            failure = Drive(dialog, folder / "certificate_drag.png");
+            failure = Drive(dialog, *folder / "certificate_drag.png");
             dialog.EndDialog(IDCANCEL);
         });
         dialog.DoModal();
@@ -135,6 +119,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "certificate_drag_look: %s\n", failure.c_str());
         return 1;
     }
-    std::printf("certificate_drag_look: %s\n", (folder / "certificate_drag.png").c_str());
+    std::printf("certificate_drag_look: %s\n", (*folder / "certificate_drag.png").c_str());
     return 0;
 }

@@ -3,8 +3,9 @@
 // the pointer and reads the window under the drop (not part of the product).
 //   drag_look <folder for the PNG file>
 // Exit code 0 when both buttons' drags came through and the picture shows the dragged rows over the target.
-#include "PointerActions.h"
 #include "TestTemplates.h"
+#include "look/Look.h"
+#include "look/Pointer.h"
 #include "ui/Backend.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
@@ -22,21 +23,13 @@
 #include <utility>
 
 using namespace ax::ui;
+using look::WaitUntil;
 namespace fs = std::filesystem;
 
 namespace {
 
 enum { kSource = 10, kTarget = 11 };
 constexpr Colour kRowsBackground = RGB(255, 255, 160);
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(30)) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 // What the dialog saw of one drag.
 struct Seen {
@@ -130,13 +123,9 @@ Point ScreenOf(const Window& w, Point client) {
 // Presses `button` on the third row of the source, drags onto the target and lets go there.
 std::string Drag(DragDialog& dlg, int button, const fs::path* png, Seen& seen) {
     const Point press = ScreenOf(dlg.source, {60, 60}), drop = ScreenOf(dlg.target, {70, 90});
-    if (!test::PressAndDrag(press, drop, button)) return "xdotool could not press";
-    if (png) {
-        std::atomic<int> saved{0};
-        RunOnUiThread([&] { saved = ax::ui::wx::SaveScreenshot(dlg, *png) ? 1 : 2; });
-        if (!WaitUntil([&] { return saved != 0; }) || saved != 1) return "no picture while dragging";
-    }
-    if (!test::Release(button)) return "xdotool could not let go";
+    if (!look::PressAndDrag(press, drop, button)) return "xdotool could not press";
+    if (png && !look::SavePicture(dlg, *png)) return "no picture while dragging";
+    if (!look::Release(button)) return "xdotool could not let go";
     if (!WaitUntil([&] { return dlg.drops > 0; })) return "the release did not reach the capturing dialog";
     dlg.drops = 0;
     seen = dlg.Take();
@@ -176,23 +165,16 @@ std::string Session(DragDialog& dlg, const fs::path& folder) {
         if (rows.right <= target.left + 20) failure = "the drag picture is not over the target list";
     }
     if (failure.empty()) failure = Drag(dlg, 3, nullptr, seen);
-    dlg.PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    look::Press(dlg, IDCANCEL);
     return failure;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: drag_look <folder>\n");
-        return 2;
-    }
-    const fs::path folder = fs::absolute(argv[1]);
-    fs::create_directories(folder);
-    if (!ax::ui::wx::Start(argc, argv)) {
-        std::fprintf(stderr, "drag_look: no display\n");
-        return 1;
-    }
+    const auto folder = look::PictureFolder(argc, argv, "drag_look");
+    if (!folder) return 2;
+    if (!look::StartDisplay(argc, argv, "drag_look")) return 1;
     DialogTemplate t = test::Template(360, 170);
     t.style |= WS_CAPTION | WS_SYSMENU;
     t.title = L"Drag";
@@ -200,7 +182,7 @@ int main(int argc, char** argv) {
     std::string failure;
     {
         DragDialog dlg;
-        std::thread user([&] { failure = Session(dlg, folder); });
+        std::thread user([&] { failure = Session(dlg, *folder); });
         dlg.DoModal();
         user.join();
     }
@@ -209,6 +191,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "drag_look: %s\n", failure.c_str());
         return 1;
     }
-    std::printf("drag_look: %s\n", (folder / "drag_look.png").c_str());
+    std::printf("drag_look: %s\n", (*folder / "drag_look.png").c_str());
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The user's pointer on the virtual display of the real-window tests, moved and pressed by xdotool.
+#include "look/Session.h"
 #include "platform/Process.h"
 #include "ui/Types.h"
 
@@ -8,22 +9,22 @@
 #include <thread>
 #include <vector>
 
-namespace ax::ui::test {
+namespace look {
 
 inline bool Xdotool(std::vector<std::string> args) {
     args.insert(args.begin(), "xdotool");
-    const auto code = RunProgram(args);
+    const auto code = ax::RunProgram(args);
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     return code && *code == 0;
 }
 
-inline bool MoveTo(Point screen) {
+inline bool MoveTo(ax::ui::Point screen) {
     return Xdotool({"mousemove", std::to_string(screen.x), std::to_string(screen.y)});
 }
 
 // Presses `button` (1 left, 3 right) at `from`, moves a few pixels as a hand starts a drag, then on to `to` in
 // steps, the button still down.
-inline bool PressAndDrag(Point from, Point to, int button) {
+inline bool PressAndDrag(ax::ui::Point from, ax::ui::Point to, int button) {
     if (!MoveTo(from) || !Xdotool({"mousedown", std::to_string(button)})) return false;
     for (int step = 1; step <= 3; ++step)
         MoveTo({from.x + 2 * step, from.y + step});
@@ -36,4 +37,4 @@ inline bool Release(int button) {
     return Xdotool({"mouseup", std::to_string(button)});
 }
 
-} // namespace ax::ui::test
+} // namespace look
