@@ -10,6 +10,7 @@
 #include "reports/certificate/CertificateLaunch.h"
 #include "reports/generic/ReportInfoDlg.h"
 #include "ui/Controls.h"
+#include "ui/Cursor.h"
 
 using namespace ax;
 using namespace ax::ui;
@@ -397,6 +398,29 @@ TEST_F(Dialog, ADraggedRowMovesItsTestPointAndTheCertificateFollows) {
             EXPECT_EQ(ter.GridList.GetItemState(r, LVIS_DROPHILITED), 0u);
         EXPECT_FALSE(GetCapture().IsValid());
     }
+    // While dragging: the arrow over a row, which shows as the drop target until the pointer leaves the list,
+    // and the no-entry sign anywhere else; the arrow again at the release.
+    const auto inGrid = [&](const Window& w, Point p) {
+        w.ClientToScreen(p);
+        ter.ScreenToClient(p);
+        return p;
+    };
+    ter.GridList.GetItemRect(2, row, LVIR_BOUNDS);
+    const Point overRow = inGrid(ter.GridList, {row.left + 5, row.top + 2});
+    const Point below = inGrid(ter.GridList, {5, ter.GridList.GetClientRect().bottom + 3});
+    driver_.Run([&] {
+        ter.OnBeginDrag(0);
+        ter.OnMouseMove(overRow);
+    });
+    EXPECT_EQ(GetCursor(), Cursor::Arrow);
+    EXPECT_EQ(ter.GridList.GetItemState(2, LVIS_DROPHILITED), unsigned(LVIS_DROPHILITED));
+    driver_.Run([&] { ter.OnMouseMove(below); });
+    EXPECT_EQ(GetCursor(), Cursor::No);
+    EXPECT_EQ(ter.GridList.GetItemState(2, LVIS_DROPHILITED), 0u);
+    driver_.Run([&] { ter.OnLButtonUp(below); });
+    EXPECT_EQ(GetCursor(), Cursor::Arrow);
+    EXPECT_EQ(std::vector<int>(ter.RowOrder.begin(), ter.RowOrder.begin() + 5), (std::vector<int>{0, 4, 1, 2, 3}));
+    EXPECT_FALSE(GetCapture().IsValid());
     // Row 1 (now F3) as Off Air: the certificate reads F3's value.
     driver_.SelectText(*ter.ServiceLists[0], L"A1");
     TypeRow(1, 2);

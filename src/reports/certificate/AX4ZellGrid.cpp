@@ -9,6 +9,7 @@
 #include "reports/generic/ReportGrid.h"
 #include "ui/DC.h"
 #include "ui/CommonDialogs.h"
+#include "ui/Cursor.h"
 #include "ui/DialogFontScaler.h"
 #include "ui/Resources.h"
 
@@ -261,16 +262,22 @@ void CertificateGrid::OnMouseMove(Point point) {
         }
         m_windowUnderCursor = under;
     }
-    if (!(under == GridList)) return;
+    if (!(under == GridList)) {
+        SetCursor(Cursor::No);
+        return;
+    }
     if (m_dropItem >= 0) GridList.SetItemState(m_dropItem, 0, LVIS_DROPHILITED);
     GridList.ScreenToClient(point);
     m_dropItem = GridList.HitTest(point);
+    SetCursor(m_dropItem < 0 ? Cursor::No : Cursor::Arrow);
     if (m_dropItem >= 0) GridList.SetItemState(m_dropItem, LVIS_DROPHILITED, LVIS_DROPHILITED);
 }
 
 void CertificateGrid::OnLButtonUp(Point) {
     if (!m_dragging) return;
     ReleaseCapture();
+    // The no-entry sign goes with the drag.
+    SetCursor(Cursor::Arrow);
     m_dragging = false;
     if (m_windowUnderCursor == GridList) MoveDraggedRow();
 }
