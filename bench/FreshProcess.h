@@ -24,9 +24,9 @@ struct LoneResult {
     double seconds = 0;
 };
 
-// Runs /proc/self/exe with `arguments` (the first is the program's name); nothing when the child failed or
-// printed something else.
-inline std::optional<LoneResult> RunAlone(const std::vector<std::string>& arguments) {
+// Runs /proc/self/exe with `arguments` (the first is the program's name) and gives the start of what the
+// child printed; nothing when the child failed.
+inline std::optional<std::string> ChildOutput(const std::vector<std::string>& arguments) {
     int out[2];
     if (pipe(out) != 0) return std::nullopt;
     const pid_t child = fork();
@@ -45,10 +45,15 @@ inline std::optional<LoneResult> RunAlone(const std::vector<std::string>& argume
     close(out[0]);
     int status = 0;
     waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return std::string(text, got > 0 ? size_t(got) : 0);
+}
+
+// Runs /proc/self/exe with `arguments`; nothing when the child failed or printed something else.
+inline std::optional<LoneResult> RunAlone(const std::vector<std::string>& arguments) {
+    const std::optional<std::string> text = ChildOutput(arguments);
     LoneResult run;
-    if (got <= 0 || std::sscanf(text, "%lf %lf", &run.peakMb, &run.seconds) != 2 || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return std::nullopt;
+    if (!text || std::sscanf(text->c_str(), "%lf %lf", &run.peakMb, &run.seconds) != 2) return std::nullopt;
     return run;
 }
 

@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "datalogger/DataLoggerParser.h"
 #include "datalogger/DlFileBuilder.h"
 #include "platform/Paths.h"
 #include "ui/headless/Driver.h"
+#include "../FreshProcess.h"
 
 namespace {
 
@@ -90,35 +90,13 @@ bool ReadOnce(const std::string& path, int points) {
     return store->TestPointCount == points && store->ChannelCount == 200;
 }
 
-// The peak resident memory of this process so far, in MB (the high-water mark of its own address space, so a
-// forked child does not count what it shared with its parent before exec).
-double PeakMb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-
 // Peak memory of a fresh process that does nothing but read the file once.
 void ReportPeak(benchmark::State& state, const std::string& path, int points) {
     state.counters["file_MB"] = std::filesystem::file_size(path) / 1e6;
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        execl("/proc/self/exe", "bench_datalogger", "--read-once", path.c_str(), std::to_string(points).c_str(),
-              nullptr);
-        _exit(2);
-    }
-    close(out[1]);
-    char peak[64] = {};
-    const ssize_t got = read(out[0], peak, sizeof peak - 1);
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    state.counters["peak_RSS_MB"] = got > 0 ? std::atof(peak) : 0;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the lone read failed");
+    const std::optional<std::string> peak =
+        bench::ChildOutput({"bench_datalogger", "--read-once", path, std::to_string(points)});
+    state.counters["peak_RSS_MB"] = peak ? std::atof(peak->c_str()) : 0;
+    if (!peak) state.SkipWithError("the lone read failed");
 }
 
 // Goals: 200 x 2000 under 1 s and 100 MB; a small file (about 20 KB) under 20 ms and 10 MB.
@@ -149,7 +127,7 @@ int main(int argc, char** argv) {
     ax::ui::headless::Driver boxes; // answers any message box of the readers
     if (argc == 4 && std::string(argv[1]) == "--read-once") {
         const bool read = ReadOnce(argv[2], std::atoi(argv[3]));
-        std::printf("%f\n", PeakMb());
+        std::printf("%f\n", bench::PeakMb());
         return read ? 0 : 1;
     }
     benchmark::Initialize(&argc, argv);

@@ -4,6 +4,7 @@
 // the median CPU time of that first parse and the tree's memory (resident growth) per byte of file.
 #include "foundation/XmlDocument.h"
 #include "platform/Text.h"
+#include "../FreshProcess.h"
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -15,7 +16,6 @@
 #include <map>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -154,24 +154,9 @@ struct FirstParseResult {
 };
 
 FirstParseResult RunFirstParse(const char* engine, const std::string& path) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        execl("/proc/self/exe", "bench_xml", "--first-parse", engine, path.c_str(), nullptr);
-        _exit(2);
-    }
-    close(pipeFds[1]);
-    char line[128] = {};
-    const ssize_t got = read(pipeFds[0], line, sizeof line - 1);
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+    const std::optional<std::string> line = bench::ChildOutput({"bench_xml", "--first-parse", engine, path});
     FirstParseResult result;
-    if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(line, "%lf %lf", &result.cpuMs, &result.treeBytes) != 2)
-        return {};
+    if (!line || std::sscanf(line->c_str(), "%lf %lf", &result.cpuMs, &result.treeBytes) != 2) return {};
     return result;
 }
 
