@@ -3,14 +3,11 @@
 // instrument on a pty; a picture in English and one in Castellano (not part of the product).
 //   loggerpage_look <folder for the PNG files>
 // Exit code 0 when both lists are filled, the texts fit their controls and the pictures are not blank.
-#include "../../resource/ResourceFolders.h"
 #include "foundation/Globals.h"
-#include "foundation/Settings.h"
 #include "link/Serial.h"
 #include "loggerpage/DataLoggerDlg.h"
+#include "look/Installation.h"
 #include "look/Look.h"
-#include "platform/Paths.h"
-#include "platform/TempFolder.h"
 #include "platform/Text.h"
 #include "simulator/Simulator.h"
 #include "tools/TabControl.h"
@@ -108,26 +105,19 @@ std::string Drive(const fs::path& folder) {
 int main(int argc, char** argv) {
     const std::optional<fs::path> folder = PictureFolder(argc, argv, "loggerpage_look");
     if (!folder) return 2;
-    TempFolder temp;
-    const fs::path program = temp.path() / "program", data = temp.path() / "data", equipment = temp.path() / "eq";
-    MakeInstallation(program, data);
-    setenv("HOME", temp.path().c_str(), 1);
+    Installation installation;
+    const fs::path equipment = installation.temp.path() / "eq";
     for (const char* name : {"ROOF_TER", "DISH_19E", "BASEMENT"})
         Put(equipment / "FI0A" / name, "data");
     for (const char* name : {"roof_ter.dl", "dish_19e.dl"})
-        Put(data / "Files" / name, "data");
+        Put(installation.data / "Files" / name, "data");
 
     sim::Options options;
     options.profile = sim::Profile::Load(fs::path(ARDELUX_SOURCE_DIR) / "tests/simulator/profiles/taliska.profile");
     options.folder = equipment;
     auto instrument = sim::Simulator::OnPty(options);
 
-    g_strProgramFolder = ax::FromPath(program);
-    g_strDataFolder = ax::FromPath(data);
-    Xml_GlobalObj settings;
-    g_pXmlGlobalObj = &settings;
-    settings.LoadLanguage(L"English");
-    settings.UpdateEquipment([&](EquipmentRecord& r) {
+    installation.settings.UpdateEquipment([&](EquipmentRecord& r) {
         r.E_Name = L"TALISKA-HD QSX";
         r.E_FamilyID = L"60";
         r.E_FileFormat = L"BINARY";
@@ -140,7 +130,6 @@ int main(int argc, char** argv) {
     wx::Stop();
     g_SerialPort.Close();
     instrument->Stop();
-    g_pXmlGlobalObj = nullptr;
     if (!failure.empty()) {
         std::fprintf(stderr, "loggerpage_look: %s\n", failure.c_str());
         return 1;

@@ -3,13 +3,11 @@
 // English and one in Castellano (not part of the product).
 //   resource_look <folder for the PNG files>
 // Exit code 0 when every list is filled and the pictures are not blank.
-#include "../ResourceFolders.h"
 #include "app/Ardelux40Dlg.h"
 #include "foundation/Globals.h"
-#include "foundation/Settings.h"
+#include "look/Installation.h"
 #include "look/Look.h"
 #include "platform/Paths.h"
-#include "platform/TempFolder.h"
 #include "platform/Text.h"
 #include "resource/ResourceWindow.h"
 #include "servers/FtpDouble.h"
@@ -75,10 +73,9 @@ std::string Drive(Resource_Update& page, const fs::path& folder) {
 int main(int argc, char** argv) {
     const std::optional<fs::path> folder = PictureFolder(argc, argv, "resource_look");
     if (!folder) return 2;
-    TempFolder temp;
-    const fs::path program = temp.path() / "program", data = temp.path() / "data", store = temp.path() / "store";
-    MakeInstallation(program, data);
-    setenv("HOME", temp.path().c_str(), 1);
+    Installation installation;
+    const fs::path &program = installation.program, &data = installation.data;
+    const fs::path store = installation.temp.path() / "store";
     for (const char* file : {"TALISKA/Sat/astra_19E.can", "TALISKA/Sat/hotbird_13E.can", "TALISKA/Ter/madrid.can"})
         Put(store / file, "plan");
     fs::create_directories(store / "TALISKA" / "Datalogger");
@@ -91,13 +88,8 @@ int main(int argc, char** argv) {
     options.profile = sim::Profile::Load(fs::path(ARDELUX_SOURCE_DIR) / "tests/simulator/profiles/taliska.profile");
     auto instrument = sim::Simulator::OnPty(options);
 
-    g_strProgramFolder = ax::FromPath(program);
-    g_strDataFolder = ax::FromPath(data);
-    Xml_GlobalObj settings;
-    g_pXmlGlobalObj = &settings;
-    settings.LoadLanguage(L"English");
-    settings.SetResourceValue(ax::FromPath(data), L"2");
-    settings.SetClientValue(L"Others", L"Passive", L"FtpMode");
+    installation.settings.SetResourceValue(ax::FromPath(data), L"2");
+    installation.settings.SetClientValue(L"Others", L"Passive", L"FtpMode");
 
     if (!StartDisplay(argc, argv, "resource_look")) return 1;
     SimulatorPorts ports;
@@ -115,7 +107,6 @@ int main(int argc, char** argv) {
     }
     wx::Stop();
     instrument->Stop();
-    g_pXmlGlobalObj = nullptr;
     if (!failure.empty()) {
         std::fprintf(stderr, "resource_look: %s\n", failure.c_str());
         return 1;
