@@ -433,11 +433,7 @@ void CDataLoggerDlg::OnBeginDrag(int listId, const Notify& n) {
     }
     SetCursor(Cursor::Hand);
     m_dragSource = listId;
-    const Rect bounds = m_dragImage->Bounds();
-    m_dragImage->BeginDrag({n.point.x - bounds.left, n.point.y - bounds.top});
-    Point screen = n.point;
-    list.ClientToScreen(screen);
-    m_dragImage->DragEnter(screen);
+    m_dragImage->StartAt(n.point);
     SetCapture();
 }
 

@@ -123,11 +123,9 @@ void CListValues::AddSelected() {
 void CListValues::OnBeginDrag(const Notify& n) {
     if (m_choices.GetSelectedCount() == 0) return;
     m_dragImage = DragImage::OfSelectedRows(m_choices);
-    const Rect bounds = m_dragImage.Bounds();
     SetCursor(Cursor::Hand);
     m_dragging = true;
-    m_dragImage.BeginDrag({n.point.x - bounds.left, n.point.y - bounds.top});
-    m_dragImage.DragEnter(GetCursorPos());
+    m_dragImage.StartAt(n.point);
     SetCapture();
 }
 

@@ -37,11 +37,7 @@ void Resource_Update::BeginListDrag(int listId, Point point) {
     if (list.GetSelectedCount() == 0) return;
     m_dragImage = DragImage::OfSelectedRows(list);
     ax::ui::SetCursor(Cursor::Hand);
-    const Rect bounds = m_dragImage.Bounds();
-    m_dragImage.BeginDrag({point.x - bounds.left, point.y - bounds.top});
-    Point screen = point;
-    list.ClientToScreen(screen);
-    m_dragImage.DragEnter(screen);
+    m_dragImage.StartAt(point);
     SetCapture();
 }
 

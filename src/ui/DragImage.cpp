@@ -78,6 +78,14 @@ void DragImage::DragEnter(Point screen) {
     Update();
 }
 
+void DragImage::StartAt(Point listPoint) {
+    if (!picture_) return;
+    BeginDrag({listPoint.x - picture_->bounds.left, listPoint.y - picture_->bounds.top});
+    Point screen = listPoint;
+    if (const auto list = picture_->list.lock()) Window::FromNode(list).ClientToScreen(screen);
+    DragEnter(screen);
+}
+
 void DragImage::DragMove(Point screen) {
     if (!dragging_) return;
     picture_->screen = screen;

@@ -2,8 +2,7 @@
 // The picture of dragged list rows that follows the pointer during a drag.
 //
 //   m_image = ui::DragImage::OfSelectedRows(list);          // at LVN_BEGINDRAG
-//   m_image.BeginDrag({hit.x - m_image.Bounds().left, hit.y - m_image.Bounds().top});
-//   m_image.DragEnter(screenPoint);
+//   m_image.StartAt(notify.point);
 //   ...  m_image.DragMove(screenPoint);                       // WM_MOUSEMOVE
 //   m_image.EndDrag();                                        // WM_LBUTTONUP
 #include "ui/Types.h"
@@ -48,6 +47,9 @@ public:
     void BeginDrag(Point hotSpot);
     // Shown over the desktop at the pointer.
     void DragEnter(Point screen);
+    // Both at once for a drag that begins at a point of the list (its client coordinates): the picture is held
+    // where the pointer took it and shown there.
+    void StartAt(Point listPoint);
     void DragMove(Point screen);
     void DragShowNolock(bool show);
     // Hidden and gone; also done by the destructor.
