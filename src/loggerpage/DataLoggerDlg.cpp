@@ -341,14 +341,14 @@ void CDataLoggerDlg::OnDeleteFromPc() {
         return;
     }
     if (MessageBox(this, Text(111), Text(74), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-    BeginBusy();
+    SetBusy(true);
     const std::wstring folder = GetDlgItemText(kFolder);
     for (const std::wstring& name : SelectedNames) {
         std::error_code ignored; // what could not be deleted stays in the refilled list
         std::filesystem::remove(ax::ToPath(folder + L"/" + name), ignored);
     }
     ListPcFiles();
-    EndBusy();
+    SetBusy(false);
 }
 
 void CDataLoggerDlg::OnBrowseFolder() {
@@ -520,30 +520,22 @@ void CDataLoggerDlg::StartWorker(const std::wstring& mode) {
     m_worker.Start([this] { WorkerThread(); });
 }
 
-void CDataLoggerDlg::BeginBusy() {
-    g_bDataLoggerBusy = true;
+void CDataLoggerDlg::SetBusy(bool busy) {
+    g_bDataLoggerBusy = busy;
     for (int id : kBusyControls)
-        GetDlgItem(id).EnableWindow(false);
+        GetDlgItem(id).EnableWindow(!busy);
     Window host = GetParent();
     if (!host.IsValid()) return;
     for (int id : kHostBusyControls)
-        host.GetDlgItem(id).EnableWindow(false);
-    DisableMenuBar(host);
-}
-
-void CDataLoggerDlg::EndBusy() {
-    g_bDataLoggerBusy = false;
-    for (int id : kBusyControls)
-        GetDlgItem(id).EnableWindow(true);
-    Window host = GetParent();
-    if (!host.IsValid()) return;
-    for (int id : kHostBusyControls)
-        host.GetDlgItem(id).EnableWindow(true);
-    EnableMenuBar(host);
+        host.GetDlgItem(id).EnableWindow(!busy);
+    if (busy)
+        DisableMenuBar(host);
+    else
+        EnableMenuBar(host);
 }
 
 void CDataLoggerDlg::WorkerThread() {
-    BeginBusy();
+    SetBusy(true);
     SetDlgItemText(kProgress, Text(167));
     if (Mode == L"Eq2Pc") {
         ReceiveSelectedFiles();
@@ -557,7 +549,7 @@ void CDataLoggerDlg::WorkerThread() {
     }
     SetDlgItemText(kProgress, L"");
     Mode.clear();
-    EndBusy();
+    SetBusy(false);
 }
 
 bool CDataLoggerDlg::ChooseEquipmentFiles() {

@@ -59,6 +59,9 @@ public:
     std::wstring WaitForXon(int limit);
     std::wstring WaitForXoff(int limit);
     std::wstring WaitForAck(int limit);
+    // The XOFF and ACK that confirm a command sent: empty when both came, else the error reply (nakReply
+    // when the ACK is missing), logged.
+    std::wstring AwaitCommandAccepted(const std::wstring& command, const wchar_t* nakReply);
     std::wstring SendCommandHandshake(const std::wstring& command);
     std::wstring QueryCommand(const std::wstring& command);
     bool Taliska_ListFiles();
@@ -101,8 +104,7 @@ private:
     void EndDrag();
     void StartWorker(const std::wstring& mode);
     void WorkerThread();
-    void BeginBusy();
-    void EndBusy();
+    void SetBusy(bool busy);
     void ReceiveSelectedFiles();
     void DeleteSelectedFiles();
     void ListEquipmentFiles();

@@ -121,20 +121,25 @@ std::wstring CDataLoggerDlg::WaitForAck(int limit) {
     return WaitFor(link, kAck, limit);
 }
 
-std::wstring CDataLoggerDlg::SendCommandHandshake(const std::wstring& command) {
-    if (WaitForXon(0) != L"XON") {
-        LogXonMissing(command);
-        return L"ErrXON";
-    }
-    SerialChannel().Send(CommandLine(command));
+std::wstring CDataLoggerDlg::AwaitCommandAccepted(const std::wstring& command, const wchar_t* nakReply) {
     if (WaitForXoff(50) != L"XOFF") {
         LogXoffMissing(command);
         return L"ErrXOFF";
     }
     if (WaitForAck(0) != L"ACK") {
         LogNakReceived(command);
-        return L"ErrACK";
+        return nakReply;
     }
+    return {};
+}
+
+std::wstring CDataLoggerDlg::SendCommandHandshake(const std::wstring& command) {
+    if (WaitForXon(0) != L"XON") {
+        LogXonMissing(command);
+        return L"ErrXON";
+    }
+    SerialChannel().Send(CommandLine(command));
+    if (std::wstring error = AwaitCommandAccepted(command, L"ErrACK"); !error.empty()) return error;
     LogCommandResult(command, L"Success");
     return L"ACK";
 }
@@ -146,14 +151,7 @@ std::wstring CDataLoggerDlg::QueryCommand(const std::wstring& command) {
         LogXonMissing(command);
         return L"ErrXON";
     }
-    if (WaitForXoff(50) != L"XOFF") {
-        LogXoffMissing(command);
-        return L"ErrXOFF";
-    }
-    if (WaitForAck(0) != L"ACK") {
-        LogNakReceived(command);
-        return L"ErrNAK";
-    }
+    if (std::wstring error = AwaitCommandAccepted(command, L"ErrNAK"); !error.empty()) return error;
     SleepMs(20);
     // The reply may come in several pieces at a low rate: it is read up to its CR and the byte after it.
     const std::string bytes = ReadAnswer(serial, 50, true);
@@ -237,14 +235,7 @@ std::wstring CDataLoggerDlg::Taliska_ReceiveFile(const std::wstring& command, co
     }
     SerialChannel serial;
     serial.Send(CommandLine(command));
-    if (WaitForXoff(50) != L"XOFF") {
-        LogXoffMissing(command);
-        return L"ErrXOFF";
-    }
-    if (WaitForAck(0) != L"ACK") {
-        LogNakReceived(command);
-        return L"ErrNAK";
-    }
+    if (std::wstring error = AwaitCommandAccepted(command, L"ErrNAK"); !error.empty()) return error;
     SleepMs(300);
 
     // The header ("*FL" and N in 8 hexadecimal digits) may arrive in pieces; leading blanks are no part of it.

@@ -50,6 +50,17 @@ bool HasRootElement(const XmlTreeNode& top, const std::wstring& rootTag) {
     return ax::EqualsNoCase(top.GetName(), rootTag) || !top.GetChildNodeByName(rootTag.c_str()).IsEmpty();
 }
 
+// What the log and the user are told once a plan send has ended.
+void ReportPlanSend(bool sent) {
+    if (sent) {
+        WriteLog(L"Channel Plan sent successfully");
+        ShowMessage(LanguageText(299), BoxIcon::Information);
+    } else {
+        WriteLog(L"Channel Plan sending failed");
+        ShowMessage(LanguageText(300), BoxIcon::Error);
+    }
+}
+
 // A name that goes into a command line and a temporary file: one clean file-name component, also as sent.
 bool SendableName(const std::wstring& name, const std::wstring& sent) {
     if (ax::IsBareFileName(name) && ax::IsBareFileName(sent)) return true;
@@ -561,19 +572,10 @@ void PlanCommands::OnSendOnePlan() {
     }
     if (IsMorvenFamily()) {
         m_page.ShowEquipmentText(LanguageText(104) + L" " + name + L".XML");
-        if (SendMorvenPlans({name}, {plan.Band})) {
-            WriteLog(L"Channel Plan sent successfully");
-            ShowMessage(LanguageText(299), BoxIcon::Information);
-        } else {
-            WriteLog(L"Channel Plan sending failed");
-            ShowMessage(LanguageText(300), BoxIcon::Error);
-        }
+        ReportPlanSend(SendMorvenPlans({name}, {plan.Band}));
     } else {
         m_page.ShowEquipmentText(LanguageText(104) + L" " + name + L".CAN");
-        if (!SendCanPlan({name}, {plan.Protection}, {plan.Band})) {
-            WriteLog(L"Channel Plan sending failed");
-            ShowMessage(LanguageText(300), BoxIcon::Error);
-        }
+        if (!SendCanPlan({name}, {plan.Protection}, {plan.Band})) ReportPlanSend(false);
     }
     EndSend();
     m_page.UpdateButtonStates();
@@ -625,13 +627,7 @@ void PlanCommands::SendAllPlans() {
     m_page.PlanList().EnsureVisible(0);
     if (IsMorvenFamily()) {
         m_page.ShowEquipmentText(LanguageText(104) + L" " + names.back() + L".XML");
-        if (SendMorvenPlans(names, bands)) {
-            WriteLog(L"Channel Plan sent successfully");
-            ShowMessage(LanguageText(299), BoxIcon::Information);
-        } else {
-            WriteLog(L"Channel Plan sending failed");
-            ShowMessage(LanguageText(300), BoxIcon::Error);
-        }
+        ReportPlanSend(SendMorvenPlans(names, bands));
     } else {
         m_page.ShowEquipmentText(LanguageText(104) + L" " + names.back() + L".CAN");
         if (SendCanPlan(names, protections, bands)) {
@@ -695,8 +691,7 @@ bool PlanCommands::SendCanPlan(const std::vector<std::wstring>& names, const std
             std::filesystem::remove(ax::ToPath(temp), ec);
         }
         if (++sent == count) {
-            WriteLog(L"Channel Plan sent successfully");
-            ShowMessage(LanguageText(299), BoxIcon::Information);
+            ReportPlanSend(true);
             return true;
         }
     }
