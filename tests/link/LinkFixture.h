@@ -16,6 +16,21 @@
 #include "platform/Text.h"
 #include "simulator/Simulator.h"
 
+// Time-outs of one second for XON and ACK, so that a silent instrument fails a test quickly.
+inline void UseShortTimeouts(Xml_GlobalObj& settings) {
+    settings.SetClientValue(L"XON", L"1", L"TimeOut");
+    settings.SetClientValue(L"ACK", L"1", L"TimeOut");
+    LoadTimeouts();
+}
+
+// Closes both links, puts back the socket's receive time-out and stops the instrument, if there is one.
+inline void ReleaseLink(sim::Simulator* sim) {
+    g_SerialPort.Close();
+    g_TelnetSocket.Close();
+    g_TelnetSocket.SetReceiveTimeout(5000);
+    if (sim) sim->Stop();
+}
+
 class LinkFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -25,18 +40,13 @@ protected:
                                    data / "Client.xml");
         g_strDataFolder = data.wstring();
         g_pXmlGlobalObj = &settings;
-        settings.SetClientValue(L"XON", L"1", L"TimeOut");
-        settings.SetClientValue(L"ACK", L"1", L"TimeOut");
-        LoadTimeouts();
+        UseShortTimeouts(settings);
         g_bRun = true;
         g_bSendRunning = false;
         CArdelux40DlgShared::CommonFlag = 0;
     }
     void TearDown() override {
-        g_SerialPort.Close();
-        g_TelnetSocket.Close();
-        g_TelnetSocket.SetReceiveTimeout(5000);
-        if (sim) sim->Stop();
+        ReleaseLink(sim.get());
         g_bRun = false;
         g_bSendRunning = false;
         g_pXmlGlobalObj = nullptr;

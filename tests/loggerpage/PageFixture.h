@@ -8,6 +8,7 @@
 #include "loggerpage/DataLoggerDlg.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/RandomBytes.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
 #include "resource/ResourceFolders.h"
@@ -17,7 +18,6 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <random>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -26,15 +26,9 @@ namespace ui = ax::ui;
 class PageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        MakeInstallation(program, data);
-        setenv("HOME", tmp.path().c_str(), 1);
-        g_strProgramFolder = ax::FromPath(program);
-        g_strDataFolder = ax::FromPath(data);
-        g_bLogOn = true;
         g_bDataLoggerBusy = false;
         g_strMorvenResources = L"Datalogger*DATALOGGER*DATALOGGER*xml&";
-        g_pXmlGlobalObj = &settings;
-        settings.LoadLanguage(L"English");
+        UseInstallation(tmp.path(), program, data, settings);
         fs::create_directories(PcFolder());
         fs::create_directories(equipment);
     }
@@ -102,13 +96,6 @@ protected:
         return texts;
     }
     std::wstring Text(int n) { return settings.GetLanguageText(n); }
-    static std::string RandomBytes(size_t n, unsigned seed) {
-        std::mt19937 generator(seed);
-        std::string bytes(n, '\0');
-        for (char& c : bytes)
-            c = static_cast<char>(generator());
-        return bytes;
-    }
     fs::path PcFolder() const { return data / "Files"; }
     std::string Log() const { return ax::ReadWholeFile(data / "Log" / "Day.log").value_or(""); }
 

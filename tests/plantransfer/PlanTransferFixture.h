@@ -12,6 +12,7 @@
 
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "link/LinkFixture.h"
 #include "link/Serial.h"
 #include "link/TelnetSocket.h"
 #include "platform/Files.h"
@@ -136,19 +137,14 @@ protected:
         g_bLogOn = true;
         g_pXmlGlobalObj = &settings;
         settings.LoadLanguage(L"Numbers");
-        settings.SetClientValue(L"XON", L"1", L"TimeOut");
-        settings.SetClientValue(L"ACK", L"1", L"TimeOut");
-        LoadTimeouts();
+        UseShortTimeouts(settings);
         g_strMorvenResources = L"ChannelPlan*plans/*CHANNEL-SET*XML&";
         g_bRun = false;
         g_bSendRunning = false;
         CArdelux40DlgShared::CommonFlag = 0;
     }
     void TearDown() override {
-        g_SerialPort.Close();
-        g_TelnetSocket.Close();
-        g_TelnetSocket.SetReceiveTimeout(5000);
-        if (sim) sim->Stop();
+        ReleaseLink(sim.get());
         g_pXmlGlobalObj = nullptr;
         g_strMorvenResources = L"";
     }

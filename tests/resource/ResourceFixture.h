@@ -17,15 +17,9 @@
 class ResourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        MakeInstallation(program, data);
-        setenv("HOME", tmp.path().c_str(), 1);
-        g_strProgramFolder = ax::FromPath(program);
-        g_strDataFolder = ax::FromPath(data);
         g_bServiceUser = false;
-        g_bLogOn = true;
         g_strMorvenResources = L"";
-        g_pXmlGlobalObj = &settings;
-        settings.LoadLanguage(L"English");
+        UseInstallation(tmp.path(), program, data, settings);
         settings.SetResourceValue(ax::FromPath(data), L"2");
     }
     void TearDown() override {

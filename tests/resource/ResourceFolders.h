@@ -6,6 +6,12 @@
 #include <fstream>
 #include <string>
 
+#include <cstdlib>
+
+#include "foundation/Globals.h"
+#include "foundation/Settings.h"
+#include "platform/Paths.h"
+
 inline void Put(const std::filesystem::path& path, const std::string& bytes = "x") {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
@@ -30,4 +36,16 @@ inline void MakeInstallation(const std::filesystem::path& program, const std::fi
     fs::copy_file(source / "Client.xml", data / "Client.xml");
     fs::copy_file(source / "Resource.xml", data / "Resource.xml");
     WriteServerXml(program, "127.0.0.1:1", "reader", "s3cret");
+}
+
+// A fresh installation under the test's folders, with the settings object over it in English and the log on.
+inline void UseInstallation(const std::filesystem::path& home, const std::filesystem::path& program,
+                            const std::filesystem::path& data, Xml_GlobalObj& settings) {
+    MakeInstallation(program, data);
+    setenv("HOME", home.c_str(), 1);
+    g_strProgramFolder = ax::FromPath(program);
+    g_strDataFolder = ax::FromPath(data);
+    g_bLogOn = true;
+    g_pXmlGlobalObj = &settings;
+    settings.LoadLanguage(L"English");
 }

@@ -3,23 +3,13 @@
 // classes.
 #include "ScriptFixture.h"
 
-#include <random>
-
 #include <sys/inotify.h>
 #include <unistd.h>
 
 #include "link/Serial.h"
 #include "link/TelnetSocket.h"
+#include "platform/RandomBytes.h"
 #include "simulator/Simulator.h"
-
-// Bytes that any file may hold, the same for the same seed.
-inline std::string RandomBytes(size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (auto& b : bytes)
-        b = static_cast<char>(random());
-    return bytes;
-}
 
 // Counts every open, read and write of a device node, by anyone: a serial port that must stay untouched.
 class DeviceWatch {
