@@ -58,6 +58,10 @@ const wchar_t* XmlSectionClosing(uint8_t kind) {
 
 std::wstring XmlString::Wide() const {
     std::wstring out(size, L'\0');
+    if (IsUndecoded()) {
+        out.resize(XmlDecodeFileText(*this, out.data()));
+        return out;
+    }
     for (size_t i = 0; i < size; ++i)
         out[i] = (*this)[i];
     return out;
@@ -91,8 +95,11 @@ const wchar_t* XmlArena::Wide(XmlString& text) {
     if (text.IsNone()) return nullptr;
     if (text.width != 4) {
         auto* wide = AllocateArray<wchar_t>(text.size + 1);
-        for (size_t i = 0; i < text.size; ++i)
-            wide[i] = text[i];
+        if (text.IsUndecoded())
+            text.size = static_cast<uint32_t>(XmlDecodeFileText(text, wide));
+        else
+            for (size_t i = 0; i < text.size; ++i)
+                wide[i] = text[i];
         wide[text.size] = L'\0';
         text.units = wide;
         text.width = 4;

@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+// Decodes an undecoded string (width 0) into `out`, which has room for `text.size` characters; returns how
+// many it wrote.
+size_t XmlDecodeFileText(const XmlString& text, wchar_t* out);
+
 class XmlArena {
 public:
     XmlArena() = default;

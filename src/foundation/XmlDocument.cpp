@@ -15,9 +15,19 @@ namespace {
 
 constexpr std::wstring_view kDeclarationLine = L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 
+// Calls `each` with every character of the string.
+template <class Each> void ForEachCharacter(const XmlString& text, Each each) {
+    if (text.IsUndecoded()) {
+        for (const wchar_t c : text.Wide())
+            each(c);
+        return;
+    }
+    for (size_t i = 0; i < text.size; ++i)
+        each(text[i]);
+}
+
 void AppendEscaped(std::wstring& out, const XmlString& text) {
-    for (size_t i = 0; i < text.size; ++i) {
-        const wchar_t c = text[i];
+    ForEachCharacter(text, [&out](wchar_t c) {
         switch (c) {
         case L'"':
             out += L"&quot;";
@@ -34,9 +44,10 @@ void AppendEscaped(std::wstring& out, const XmlString& text) {
         default:
             out += c;
         }
-    }
+    });
 }
 
+// A name or a verbatim section, which are never left undecoded.
 void Append(std::wstring& out, const XmlString& text) {
     const size_t at = out.size();
     out.resize(at + text.size);

@@ -137,19 +137,27 @@ private:
 // tree goes; nothing is freed piece by piece, and the arena's blocks serve the next tree.
 class XmlArena;
 
+// How a text or value read from a byte file still lies in the tree's copy of the file.
+enum XmlFileEncoding : uint8_t { kXmlUtf8, kXmlWindows1252 };
+
 // A string of the tree in the narrowest units that hold each of its characters as one unit: 1 byte (up to
 // U+00FF), 2 bytes (up to U+FFFF) or 4 (wchar_t, NUL-terminated). `units` null is "none". Queries hand out
 // wide text: a narrow string is widened in place the first time it is asked for.
+// Width 0 is a text or value of a byte file that needs decoding: `size` bytes in `encoding` with its entities
+// as written (already checked). Most are never asked for, so they are decoded only when they are.
 struct XmlString {
     const void* units = nullptr;
     uint32_t size = 0;
     uint8_t width = 1;
     uint8_t kind = 0; // as an item of an element's content: its XmlItemKind
+    uint8_t encoding = 0; // width 0: an XmlFileEncoding
     // Fills the 16 bytes, so a copy is two plain 8-byte moves rather than overlapping ones that stall the
     // store buffer on the parse's hot path.
-    uint16_t unused = 0;
+    uint8_t unused = 0;
 
     bool IsNone() const { return units == nullptr; }
+    bool IsUndecoded() const { return width == 0; }
+    // Not for an undecoded string, whose units are not its characters.
     wchar_t operator[](size_t i) const {
         return width == 1   ? static_cast<const uint8_t*>(units)[i]
                : width == 2 ? static_cast<const char16_t*>(units)[i]

@@ -1,5 +1,5 @@
 // The XML reader: decides the encoding of a file's bytes and parses them as they are (UTF-16LE, UTF-8 or
-// Windows-1252), decoding only the names, values and texts it keeps. Structure characters are ASCII in every
+// Windows-1252), decoding only the names, values and texts it keeps (those of byte files when first asked for). Structure characters are ASCII in every
 // encoding, so scanning the undecoded units finds the same tokens as scanning decoded text would.
 #include "foundation/XmlArena.h"
 #include "foundation/XmlDocument.h"
@@ -111,6 +111,31 @@ template <class Char> bool AsciiEqualsNoCase(const Char* text, std::wstring_view
     return true;
 }
 
+// The numeric reference after an "&#" at `rest` ("#" included): its length up to and with the ";", or 0 when it
+// is malformed. The value is taken modulo 65536.
+template <class Char> size_t ReadNumericReference(const Char* rest, size_t restSize, uint32_t& value) {
+    size_t k = 1;
+    const bool hex = k < restSize && (rest[k] == static_cast<Char>('x') || rest[k] == static_cast<Char>('X'));
+    if (hex) ++k;
+    const size_t digitsStart = k;
+    value = 0;
+    for (; k < restSize; ++k) {
+        const auto c = static_cast<uint32_t>(rest[k]);
+        uint32_t digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            break;
+        value = (value * (hex ? 16 : 10) + digit) & 0xFFFF;
+    }
+    if (k == digitsStart || k >= restSize || rest[k] != static_cast<Char>(';')) return 0;
+    return k + 1;
+}
+
 // Decodes the five named entities and numeric references (modulo 65536) in place; any other ampersand stays
 // literal. Returns the new length, or nothing for a malformed numeric reference; `largest` rises to the largest
 // value a numeric reference gave.
@@ -129,28 +154,12 @@ template <class Char> std::optional<size_t> DecodeEntitiesInPlace(Char* s, size_
         const Char* rest = s + i + 1;
         const size_t restSize = n - i - 1;
         if (restSize > 0 && rest[0] == static_cast<Char>('#')) {
-            size_t k = 1;
-            const bool hex = k < restSize && (rest[k] == static_cast<Char>('x') || rest[k] == static_cast<Char>('X'));
-            if (hex) ++k;
-            const size_t digitsStart = k;
-            uint32_t value = 0;
-            for (; k < restSize; ++k) {
-                const auto c = static_cast<uint32_t>(rest[k]);
-                uint32_t digit;
-                if (c >= '0' && c <= '9')
-                    digit = c - '0';
-                else if (hex && c >= 'a' && c <= 'f')
-                    digit = c - 'a' + 10;
-                else if (hex && c >= 'A' && c <= 'F')
-                    digit = c - 'A' + 10;
-                else
-                    break;
-                value = (value * (hex ? 16 : 10) + digit) & 0xFFFF;
-            }
-            if (k == digitsStart || k >= restSize || rest[k] != static_cast<Char>(';')) return std::nullopt;
+            uint32_t value;
+            const size_t length = ReadNumericReference(rest, restSize, value);
+            if (length == 0) return std::nullopt;
             largest = std::max(largest, value);
             s[w++] = static_cast<Char>(value);
-            i += 1 + k + 1;
+            i += 1 + length;
             continue;
         }
         bool named = false;
@@ -168,6 +177,17 @@ template <class Char> std::optional<size_t> DecodeEntitiesInPlace(Char* s, size_
         if (!named) s[w++] = s[i++];
     }
     return w;
+}
+
+// Every numeric reference in the bytes is well formed, so decoding them later cannot fail. No ampersand lies
+// inside a reference or a named entity, so each "&#" is checked on its own, as decoding would meet it.
+bool NumericReferencesWellFormed(const uint8_t* s, size_t n) {
+    // Texts and values are short: a plain loop beats a library search per ampersand.
+    for (size_t i = 0; i + 1 < n; ++i) {
+        uint32_t value;
+        if (s[i] == '&' && s[i + 1] == '#' && ReadNumericReference(s + i + 1, n - i - 1, value) == 0) return false;
+    }
+    return true;
 }
 
 // The Windows text-detection heuristic in the form this program needs: a leading FF FE, or an even-sized file
@@ -217,9 +237,8 @@ public:
     static constexpr bool kByteText = sizeof(Unit) == 1;
 
     XmlParser(View text, XmlArena& arena) : s_(text), arena_(arena) {
-        // Byte text keeps a copy in the tree: names, values and texts that are their own characters refer
-        // into it rather than each being copied, and entities are decoded where they lie in it. The scan reads
-        // the caller's text, which stays as it was for error positions.
+        // Byte text keeps a copy in the tree: names, values and texts refer into it rather than each being
+        // copied, and it is never changed, so a string lying in it is the file's own bytes.
         if constexpr (kByteText) {
             copy_ = arena.AllocateArray<uint8_t>(text.size());
             std::memcpy(copy_, text.data(), text.size());
@@ -396,8 +415,7 @@ private:
         return kept;
     }
 
-    // The string lies in the tree's copy of byte text. For a name that means it is the text's own bytes: only
-    // texts and values are decoded there.
+    // The string lies in the tree's copy of byte text, as the file's own bytes.
     bool InCopy(const XmlString& text) const {
         const auto at = reinterpret_cast<uintptr_t>(text.units), copy = reinterpret_cast<uintptr_t>(copy_);
         return at - copy < s_.size();
@@ -466,36 +484,18 @@ private:
     XmlString Keep(size_t from, size_t to, bool decodeEntities, uint8_t classes) {
         if constexpr (kByteText) {
             if (!(classes & (decodeEntities ? kHigh | kAmpersand : kHigh))) return InPlace(from, to);
-        }
-        if constexpr (std::is_same_v<Codec, Utf8Codec>) {
-            if (decodeEntities && (classes & kHigh)) return KeepUtf8(from, to, classes & kAmpersand);
+            // A text or value beyond plain ASCII stays as the file has it until it is asked for, once its
+            // references are known to decode. Names are decoded now: end tags are compared with them.
+            if (decodeEntities) {
+                if ((classes & kAmpersand) && !NumericReferencesWellFormed(copy_ + from, to - from))
+                    return BadReference();
+                XmlString kept = InPlace(from, to);
+                kept.width = 0;
+                kept.encoding = std::is_same_v<Codec, Utf8Codec> ? kXmlUtf8 : kXmlWindows1252;
+                return kept;
+            }
         }
         return Keep(from, to, decodeEntities);
-    }
-
-    // A text or value in UTF-8 beyond ASCII, decoded in the tree's copy (names are not: a name kept in the
-    // copy is the text's own bytes, which end tags are compared with). First the references, while every one
-    // gives ASCII: they then replace ASCII with ASCII, so the characters come out as decoding first would give
-    // them. Then the characters, which stay where they lie when they fit in a byte.
-    XmlString KeepUtf8(size_t from, size_t to, bool decodeEntities) {
-        uint8_t* units = copy_ + from;
-        size_t n = to - from;
-        if (decodeEntities) {
-            uint32_t reference = 0;
-            const std::optional<size_t> size = DecodeEntitiesInPlace(units, n, reference);
-            if (!size) return BadReference();
-            if (reference >= 0x80) return Keep(from, to, true);
-            n = *size;
-        }
-        wchar_t* wide = Scratch(n);
-        const size_t count = Codec::Decode(std::string_view(reinterpret_cast<const char*>(units), n), wide);
-        uint32_t largest = 0;
-        for (size_t i = 0; i < count; ++i)
-            largest = std::max(largest, static_cast<uint32_t>(wide[i]));
-        if (largest > 0xFF) return arena_.CopyUnits(wide, count, largest);
-        for (size_t i = 0; i < count; ++i)
-            units[i] = static_cast<uint8_t>(wide[i]);
-        return InPlace(from, from + count);
     }
 
     // Room for `n` decoded characters; it only grows, so it is not cleared at every use.
@@ -760,6 +760,14 @@ private:
 };
 
 } // namespace
+
+size_t XmlDecodeFileText(const XmlString& text, wchar_t* out) {
+    const std::string_view bytes(static_cast<const char*>(text.units), text.size);
+    size_t size = text.encoding == kXmlUtf8 ? Utf8Codec::Decode(bytes, out) : AnsiCodec::Decode(bytes, out);
+    uint32_t largest = 0;
+    // The references were checked when the file was read.
+    return DecodeEntitiesInPlace(out, size, largest).value_or(size);
+}
 
 // Builds the tree of a text in one encoding and picks the node to return.
 class XmlReader {

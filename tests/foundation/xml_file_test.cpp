@@ -66,6 +66,8 @@ TEST(XmlFile, ContentDecidesTheEncoding) {
         {"UTF-16LE without byte-order mark", std::string("<\0a\0>\0\xe9\0<\0/\0a\0>\0", 16), L"\u00e9"},
         {"UTF-8 mark with a stray byte", "\xEF\xBB\xBF<a>\xc3\xa9\xff</a>", L"\u00e9\ufffd"},
         {"no mark means Windows-1252", "<a>\xc3\xa9\x80</a>", L"\u00c3\u00a9\u20ac"},
+        {"references decode after the characters", "\xEF\xBB\xBF<a>\xe2\x82\xac&amp;&#233;</a>", L"\u20ac&\u00e9"},
+        {"Windows-1252 text with references", "<a>\x80&lt;&#x20AC;</a>", L"\u20ac<\u20ac"},
         {"text ends at a NUL", std::string("<a>x</a>\0<b/>", 13), L"x"},
     };
     for (const Case& c : cases) {

@@ -79,6 +79,10 @@ const ParseCase kCases[] = {
     {"non-ASCII names close in any case, non-ASCII texts decode references of any width",
      L"<\u00c9t\u00e9 \u00e0=\"\u00e9&amp;\u20ac\">\u00e9&#xE8;&lt;</\u00c9T\u00c9>", nullptr, 0, 0, 0,
      L"<\u00c9t\u00e9 \u00e0=\"\u00e9&amp;\u20ac\">\u00e9\u00e8&lt;</\u00c9t\u00e9>\n"},
+    {"a comment joins non-ASCII texts with references", L"<a>\u00e9&amp; <!-- c --> &lt;\u20ac</a>", nullptr, 0,
+     0, 0, L"<a>\u00e9&amp;&lt;\u20ac</a>\n"},
+    {"a malformed reference after non-ASCII text", L"<a>\u00e9\n&#;</a>", nullptr, eXmlUnknownCharacterEntity, 1, 4,
+     nullptr},
 };
 
 // The case as the bytes of a file in each encoding the reader takes (Windows-1252 only when it holds the text
