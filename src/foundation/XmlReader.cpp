@@ -204,16 +204,18 @@ bool LooksLikeUtf16Le(std::string_view bytes) {
     for (size_t at = 0; at < bytes.size(); at += kChunk) {
         const size_t end = std::min(bytes.size(), at + kChunk);
         size_t i = at;
-        // Eight bytes at a time: each high byte moved into its own 16-bit lane, where adding 7FFF sets the
-        // lane's top bit exactly when the byte is not zero.
-        for (; i + 8 <= end; i += 8) {
-            uint64_t word;
-            std::memcpy(&word, bytes.data() + i, 8);
-            if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-            const uint64_t high = (word >> 8) & 0x00FF00FF00FF00FFull;
-            const uint64_t nonZero = ((high + 0x7FFF7FFF7FFF7FFFull) & 0x8000800080008000ull) >> 15;
-            zeroHigh += 4 - ((nonZero * 0x0001000100010001ull) >> 48); // the four lane bits summed
+        // Eight units at a time, each lane counting its zero high bytes (the compiler's vector types, so
+        // any target gets its own instructions).
+        using Units = uint16_t __attribute__((vector_size(16)));
+        Units lanes{};
+        for (; i + sizeof(Units) <= end; i += sizeof(Units)) {
+            Units units;
+            std::memcpy(&units, bytes.data() + i, sizeof units);
+            const Units high = std::endian::native == std::endian::little ? units >> 8 : units & 0xFF;
+            lanes += reinterpret_cast<Units>(high == 0) & 1;
         }
+        for (int lane = 0; lane < 8; ++lane)
+            zeroHigh += lanes[lane];
         for (i += 1; i < end; i += 2)
             zeroHigh += bytes[i] == 0;
         if (zeroHigh >= needed) return true;

@@ -81,6 +81,21 @@ TEST(XmlFile, ContentDecidesTheEncoding) {
     }
 }
 
+TEST(XmlFile, UnmarkedUtf16NeedsMoreThanHalfItsHighBytesZero) {
+    // 5001 units over three counting chunks, the Latin ones last so that only an exact count decides, and the
+    // last unit in the bytes that fill no whole vector.
+    constexpr size_t kUnits = 5001;
+    for (const size_t latin : {size_t{2501}, size_t{2500}}) {
+        SCOPED_TRACE(latin);
+        const size_t markup = std::wstring_view(L"<a></a>").size();
+        const std::wstring fill = std::wstring(kUnits - latin, L'\u4E41') + std::wstring(latin - markup, L'x');
+        XmlParseResult r;
+        const XmlTreeNode top = XmlTreeNode::ParseFileContent(ax::WideToUtf16Le(L"<a>" + fill + L"</a>"), nullptr, &r);
+        const wchar_t* text = top.GetText(0);
+        EXPECT_EQ(text && text == fill, latin > kUnits / 2);
+    }
+}
+
 TEST(XmlFile, ErrorPositionsCountCharactersInEveryEncoding) {
     const std::wstring text = L"<r>\r\n<a>\u00e9\u20ac</b>";
     const std::string encodings[] = {"\xFF\xFE" + ax::WideToUtf16Le(text),
