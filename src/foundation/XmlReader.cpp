@@ -72,10 +72,18 @@ constexpr ClearKind kClearKinds[] = {{"<![CDATA[", "]]>", kXmlCdata},
 constexpr int kDoctype = 1;
 constexpr int kPre = 3; // the only opening without "<!"
 
-// What the tokenizer stops at, by code: blanks and the characters that end a word. It also notes what a kept
-// string of byte text holds as it passes: a unit above 7F (not its own character in UTF-8), an ampersand, or
-// anything but blanks.
-enum : uint8_t { kBlank = 1, kWordEnd = 2, kHigh = 4, kAmpersand = 8, kNonBlank = 16 };
+// What the tokenizer stops at, by code: blanks, the characters that end a word, and the "<" that opens a tag.
+// It also notes what a kept string of byte text holds as it passes: a unit above 7F (not its own character in
+// UTF-8), an ampersand or a number sign (both begin a numeric reference), or anything but blanks.
+enum : uint8_t {
+    kBlank = 1,
+    kWordEnd = 2,
+    kHigh = 4,
+    kAmpersand = 8,
+    kNonBlank = 16,
+    kTagOpen = 32,
+    kNumberSign = 64
+};
 constexpr auto kClass = [] {
     std::array<uint8_t, 256> table{};
     table.fill(kNonBlank);
@@ -83,7 +91,9 @@ constexpr auto kClass = [] {
         table[static_cast<size_t>(c)] = kBlank | kWordEnd;
     for (const char c : {'<', '=', '>', '/'})
         table[static_cast<size_t>(c)] = kNonBlank | kWordEnd;
+    table['<'] |= kTagOpen;
     table['&'] = kNonBlank | kAmpersand;
+    table['#'] = kNonBlank | kNumberSign;
     for (size_t c = 0x80; c < 256; ++c)
         table[c] = kNonBlank | kHigh;
     return table;
@@ -242,8 +252,11 @@ public:
         // Byte text keeps a copy in the tree: names, values and texts refer into it rather than each being
         // copied, and it is never changed, so a string lying in it is the file's own bytes.
         if constexpr (kByteText) {
-            copy_ = arena.AllocateArray<uint8_t>(text.size());
-            std::memcpy(copy_, text.data(), text.size());
+            auto* copy = arena.AllocateArray<uint8_t>(text.size() + 1);
+            std::memcpy(copy, text.data(), text.size());
+            copy[text.size()] = '<'; // stops the search for the next tag
+            copy_ = copy;
+            s_ = View(reinterpret_cast<const Unit*>(copy), text.size()); // what strings point into is in cache
         }
     }
 
@@ -295,12 +308,12 @@ private:
     size_t FindTag(size_t from, uint8_t& classes) const {
         if constexpr (kByteText) {
             // Texts between tags are short: one pass that also classes them beats a search and a second look.
-            // Accumulated in a local: a byte store through the reference could alias the text.
-            const Unit* units = s_.data();
-            const size_t n = s_.size();
+            // The "<" after the copy's end stops it without a bounds check. Accumulated in a local: a byte
+            // store through the reference could alias the text.
+            const uint8_t* units = copy_;
             uint8_t seen = 0;
-            while (from < n && units[from] != '<')
-                seen |= kClass[static_cast<uint8_t>(units[from++])];
+            for (uint8_t cls; !((cls = kClass[units[from]]) & kTagOpen); ++from)
+                seen |= cls;
             classes = seen;
             return from;
         } else {
@@ -424,23 +437,23 @@ private:
     }
 
     // The units [from, to) as a string of the tree, entities decoded when asked; a malformed numeric reference
-    // sets badReference_ and gives no string. Units that are their own characters are kept as they stand.
-    // Returned by value, not as an optional: a 16-byte string comes back in registers, which the hot path of
-    // the parse notices.
+    // sets badReference_ and gives no string. Units that are their own characters are kept as they stand, and
+    // byte text to be decoded is kept undecoded. Returned by value, not as an optional: a 16-byte string comes
+    // back in registers, which the hot path of the parse notices.
     XmlString Keep(size_t from, size_t to, bool decodeEntities) {
+        if constexpr (kByteText) {
+            if (decodeEntities) return Undecoded(from, to);
+        }
         const Unit* raw = s_.data() + from;
         const size_t n = to - from;
         bool direct = true, ampersand = false;
         uint32_t largest = 0;
         if constexpr (std::is_same_v<Codec, Utf8Codec>) {
-            // ASCII is the common case: one pass of ORs and compares, which the compiler vectorises.
+            // ASCII is the common case: one pass of ORs, which the compiler vectorises.
             uint8_t high = 0;
-            for (size_t i = 0; i < n; ++i) {
+            for (size_t i = 0; i < n; ++i)
                 high |= static_cast<uint8_t>(raw[i]);
-                ampersand |= raw[i] == '&';
-            }
             direct = high < 0x80;
-            largest = high;
         } else {
             for (size_t i = 0; i < n; ++i) {
                 const Unit u = raw[i];
@@ -450,30 +463,31 @@ private:
             ampersand = View(raw, n).find(static_cast<Unit>('&')) != View::npos;
         }
         decodeEntities = decodeEntities && ampersand;
-        uint32_t reference = 0;
         if (direct) {
-            XmlString kept;
-            if constexpr (kByteText)
-                kept = InPlace(from, to);
-            else
-                kept = arena_.CopyUnits(raw, n, largest);
-            if (!decodeEntities) return kept;
-            // Decoded where it lies, unless a reference needs wider units than the text.
-            auto* units = const_cast<void*>(kept.units);
-            const std::optional<size_t> size =
-                kept.width == 1   ? DecodeEntitiesInPlace(static_cast<uint8_t*>(units), n, reference)
-                : kept.width == 2 ? DecodeEntitiesInPlace(static_cast<char16_t*>(units), n, reference)
-                                  : DecodeEntitiesInPlace(static_cast<wchar_t*>(units), n, reference);
-            if (!size) return BadReference();
-            if (kept.width > 1 || reference <= 0xFF) {
-                kept.size = static_cast<uint32_t>(*size);
-                if (kept.width == 4) static_cast<wchar_t*>(units)[*size] = L'\0';
-                return kept;
+            if constexpr (kByteText) {
+                return InPlace(from, to);
+            } else {
+                XmlString kept = arena_.CopyUnits(raw, n, largest);
+                if (!decodeEntities) return kept;
+                // Decoded where it lies, unless a reference needs wider units than the text.
+                uint32_t reference = 0;
+                auto* units = const_cast<void*>(kept.units);
+                const std::optional<size_t> size =
+                    kept.width == 1   ? DecodeEntitiesInPlace(static_cast<uint8_t*>(units), n, reference)
+                    : kept.width == 2 ? DecodeEntitiesInPlace(static_cast<char16_t*>(units), n, reference)
+                                      : DecodeEntitiesInPlace(static_cast<wchar_t*>(units), n, reference);
+                if (!size) return BadReference();
+                if (kept.width > 1 || reference <= 0xFF) {
+                    kept.size = static_cast<uint32_t>(*size);
+                    if (kept.width == 4) static_cast<wchar_t*>(units)[*size] = L'\0';
+                    return kept;
+                }
             }
         }
         wchar_t* wide = Scratch(n);
         size_t size = Codec::Decode(View(raw, n), wide);
         if (decodeEntities) {
+            uint32_t reference = 0;
             const std::optional<size_t> decoded = DecodeEntitiesInPlace(wide, size, reference);
             if (!decoded) return BadReference();
             size = *decoded;
@@ -486,18 +500,20 @@ private:
     XmlString Keep(size_t from, size_t to, bool decodeEntities, uint8_t classes) {
         if constexpr (kByteText) {
             if (!(classes & (decodeEntities ? kHigh | kAmpersand : kHigh))) return InPlace(from, to);
-            // A text or value beyond plain ASCII stays as the file has it until it is asked for, once its
-            // references are known to decode. Names are decoded now: end tags are compared with them.
-            if (decodeEntities) {
-                if ((classes & kAmpersand) && !NumericReferencesWellFormed(copy_ + from, to - from))
-                    return BadReference();
-                XmlString kept = InPlace(from, to);
-                kept.width = 0;
-                kept.encoding = std::is_same_v<Codec, Utf8Codec> ? kXmlUtf8 : kXmlWindows1252;
-                return kept;
-            }
+            if (decodeEntities)
+                return Undecoded(from, to, (classes & (kAmpersand | kNumberSign)) == (kAmpersand | kNumberSign));
         }
         return Keep(from, to, decodeEntities);
+    }
+
+    // A text or value of byte text, kept as the file has it until it is asked for (most never are), once its
+    // numeric references are known to decode (there are none without "&" and "#").
+    XmlString Undecoded(size_t from, size_t to, bool mayHoldReferences = true) {
+        if (mayHoldReferences && !NumericReferencesWellFormed(copy_ + from, to - from)) return BadReference();
+        XmlString kept = InPlace(from, to);
+        kept.width = 0;
+        kept.encoding = std::is_same_v<Codec, Utf8Codec> ? kXmlUtf8 : kXmlWindows1252;
+        return kept;
     }
 
     // Room for `n` decoded characters; it only grows, so it is not cleared at every use.
@@ -557,8 +573,12 @@ private:
     }
 
     // The content of `node`, whose items start at `first` of the stack; `classes` are those of its units.
+    // Most texts between tags are blanks, told apart here without a call.
     bool StoreText(XmlNodeData* node, size_t first, size_t from, size_t to, uint8_t classes) {
-        if (!(classes & kNonBlank)) return true;
+        return !(classes & kNonBlank) || StoreNonBlankText(node, first, from, to, classes);
+    }
+
+    bool StoreNonBlankText(XmlNodeData* node, size_t first, size_t from, size_t to, uint8_t classes) {
         while (from < to && IsSpace(from))
             ++from;
         while (to > from && IsSpace(to - 1))
@@ -574,7 +594,13 @@ private:
             items_.back().kind = kXmlText;
             return true;
         }
-        items_.emplace_back(text).kind = kXmlText;
+        // Field by field: the string was just stored in pieces, and one wide load of it would stall.
+        XmlItem& item = items_.emplace_back();
+        item.units = text.units;
+        item.size = text.size;
+        item.width = text.width;
+        item.encoding = text.encoding;
+        item.kind = kXmlText;
         ++node->textCount;
         return true;
     }
@@ -754,7 +780,7 @@ private:
     size_t heldPos_ = 0;
     bool completed_ = false;
     bool badReference_ = false;
-    uint8_t* copy_ = nullptr; // byte text only: the tree's copy of it
+    const uint8_t* copy_ = nullptr; // byte text only: the tree's copy of it
     std::wstring scratch_;
     std::vector<XmlItem> items_;           // the items of the open elements, outermost first
     std::vector<XmlAttribute> attributes_; // of the start tag being read
