@@ -347,10 +347,17 @@ private:
         return -1;
     }
 
+    // A scan that stops at "<" (as those of words, blanks and quoted values do) may go on at `pos`: byte text
+    // needs no bounds check, as the "<" after its copy stops the scan there.
+    bool BeforeEnd(size_t pos) const {
+        if constexpr (kByteText) return true;
+        return pos < s_.size();
+    }
+
     size_t WordEnd(size_t pos, uint8_t& classes) const {
         const Unit* units = s_.data();
         uint8_t seen = classes;
-        for (const size_t n = s_.size(); pos < n; ++pos) {
+        for (; BeforeEnd(pos); ++pos) {
             const auto c = Code(units[pos]);
             const uint8_t cls = ClassOf(c);
             if constexpr (kByteText) seen |= cls;
@@ -365,7 +372,7 @@ private:
         const Unit* units = s_.data();
         const size_t n = s_.size();
         size_t pos = pos_;
-        while (pos < n && IsSpaceCode(Code(units[pos])))
+        while (BeforeEnd(pos) && IsSpaceCode(Code(units[pos])))
             ++pos;
         pos_ = pos;
         if (pos >= n) return {kEnd};
@@ -375,14 +382,12 @@ private:
         case '\'': {
             uint8_t classes = 0;
             size_t q = pos + 1;
-            for (; q < n && units[q] != static_cast<Unit>(c) && units[q] != static_cast<Unit>('<'); ++q)
+            for (; BeforeEnd(q) && units[q] != static_cast<Unit>(c) && units[q] != static_cast<Unit>('<'); ++q)
                 if constexpr (kByteText) classes |= ClassOf(Code(units[q]));
-            if (q < n) {
-                if (units[q] != static_cast<Unit>(c)) break; // a quote whose partner never came starts a word
-                pos_ = q + 1;
-                return {kQuoted, pos + 1, q, classes};
-            }
-            break;
+            // A quote whose partner never came starts a word.
+            if (q >= n || units[q] != static_cast<Unit>(c)) break;
+            pos_ = q + 1;
+            return {kQuoted, pos + 1, q, classes};
         }
         case '/':
             if (At(pos + 1) != '>') break;
