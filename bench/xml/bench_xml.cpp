@@ -1,6 +1,6 @@
 // Reading the same document with our model, with pugixml and with libxml2's tree parser, in UTF-16LE and UTF-8,
 // at 1 MB and 20 MB. Each iteration of the repeated-parse benchmarks decodes, builds the whole tree and frees
-// it. The first-parse benchmarks start a fresh process per parse, alternating ours and pugixml's, and report
+// it; the alternating ones set ours against pugixml's round by round. The first-parse benchmarks start a fresh process per parse, alternating ours and pugixml's, and report
 // the median CPU time of that first parse and the tree's memory (resident growth) per byte of file.
 #include "foundation/XmlDocument.h"
 #include "platform/Text.h"
@@ -56,16 +56,21 @@ const std::string& Document(Encoding encoding, size_t bytes) {
     return doc;
 }
 
+// One whole parse, the tree built and freed; false when the reader failed.
+bool ParseOurs(const std::string& doc) {
+    XmlParseResult r;
+    const XmlTreeNode top = XmlTreeNode::ParseFileContent(doc, nullptr, &r);
+    benchmark::DoNotOptimize(top.Data());
+    return r.error == 0 && top.GetChildNodeByName(L"Plans").ChildCount() > 0;
+}
+
 void Ours(benchmark::State& state, Encoding encoding, size_t size) {
     const std::string& doc = Document(encoding, size);
     for (auto _ : state) {
-        XmlParseResult r;
-        XmlTreeNode top = XmlTreeNode::ParseFileContent(doc, nullptr, &r);
-        if (r.error != 0 || top.GetChildNodeByName(L"Plans").ChildCount() == 0) {
+        if (!ParseOurs(doc)) {
             state.SkipWithError("our reader failed");
             break;
         }
-        benchmark::DoNotOptimize(top.Data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
 }
@@ -88,15 +93,20 @@ void Libxml2(benchmark::State& state, Encoding encoding, size_t size) {
 constexpr unsigned kPugiFlags = pugi::parse_default | pugi::parse_comments | pugi::parse_doctype |
                                 pugi::parse_declaration; // keeps what our tree keeps
 
+bool ParsePugixml(const std::string& doc) {
+    pugi::xml_document tree;
+    const bool parsed = tree.load_buffer(doc.data(), doc.size(), kPugiFlags) && tree.child("Plans").first_child();
+    benchmark::DoNotOptimize(tree.first_child());
+    return parsed;
+}
+
 void Pugixml(benchmark::State& state, Encoding encoding, size_t size) {
     const std::string& doc = Document(encoding, size);
     for (auto _ : state) {
-        pugi::xml_document tree;
-        if (!tree.load_buffer(doc.data(), doc.size(), kPugiFlags) || !tree.child("Plans").first_child()) {
+        if (!ParsePugixml(doc)) {
             state.SkipWithError("pugixml failed");
             break;
         }
-        benchmark::DoNotOptimize(tree.first_child());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
 }
@@ -198,6 +208,33 @@ void FirstParse(benchmark::State& state, Encoding encoding, size_t size) {
     state.counters["tree_ratio"] = Median(ourTree) / Median(pugiTree);
 }
 
+// Repeated parses in rounds that alternate ours and pugixml's, so that both meet the machine in the same state;
+// the medians of the rounds' CPU time per parse side by side.
+void Alternating(benchmark::State& state, Encoding encoding, size_t size) {
+    const std::string& doc = Document(encoding, size);
+    const int parsesPerRound = std::max(1, static_cast<int>((40u << 20) / doc.size()));
+    auto cpuPerParse = [&](bool (*parse)(const std::string&)) {
+        const double start = CpuMs();
+        for (int i = 0; i < parsesPerRound; ++i)
+            if (!parse(doc)) return 0.0;
+        return (CpuMs() - start) / parsesPerRound;
+    };
+    std::vector<double> ours, pugi;
+    for (auto _ : state) {
+        for (int round = 0; round < 21; ++round) {
+            ours.push_back(cpuPerParse(ParseOurs));
+            pugi.push_back(cpuPerParse(ParsePugixml));
+            if (ours.back() == 0 || pugi.back() == 0) {
+                state.SkipWithError("a parse failed");
+                return;
+            }
+        }
+    }
+    state.counters["ours_ms"] = Median(ours);
+    state.counters["pugi_ms"] = Median(pugi);
+    state.counters["cpu_ratio"] = Median(ours) / Median(pugi);
+}
+
 constexpr size_t k1MB = 1 << 20, k20MB = 20 << 20;
 
 // Side by side: each size and encoding with every reader.
@@ -205,6 +242,7 @@ constexpr size_t k1MB = 1 << 20, k20MB = 20 << 20;
     BENCHMARK_CAPTURE(Ours, name, encoding, size)->Unit(benchmark::kMillisecond);                              \
     BENCHMARK_CAPTURE(Pugixml, name, encoding, size)->Unit(benchmark::kMillisecond);                           \
     BENCHMARK_CAPTURE(Libxml2, name, encoding, size)->Unit(benchmark::kMillisecond);                           \
+    BENCHMARK_CAPTURE(Alternating, name, encoding, size)->Iterations(1)->Unit(benchmark::kMillisecond);          \
     BENCHMARK_CAPTURE(FirstParse, name, encoding, size)->Iterations(1)->Unit(benchmark::kMillisecond)
 
 SIDE_BY_SIDE(utf16_1MB, kUtf16, k1MB);
