@@ -1,6 +1,8 @@
 // Feeds arbitrary file content to the XML reader, then walks, formats and re-reads whatever tree comes back.
 #include "foundation/XmlDocument.h"
+#include "platform/Text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -29,6 +31,24 @@ size_t Walk(const XmlTreeNode& node) {
     return seen;
 }
 
+// A byte file reads as its text decoded first would: same outcome, same tree. Positions may differ, as a
+// malformed UTF-8 sequence counts its own columns.
+void CheckSameAsDecoded(std::string_view bytes, const XmlParseResult& r, const XmlTreeNode& top) {
+    // Not for no bytes (no data at all), nor when they may read as UTF-16: a mark, or enough zero bytes for
+    // most high bytes to be zero.
+    if (bytes.empty() || bytes.starts_with("\xFF\xFE") ||
+        (bytes.size() % 2 == 0 && static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\0')) > bytes.size() / 4))
+        return;
+    const bool utf8 = bytes.starts_with("\xEF\xBB\xBF");
+    std::wstring decoded = utf8 ? ax::Utf8ToWideLossy(bytes.substr(3)) : ax::AnsiToWide(bytes);
+    decoded = decoded.substr(0, decoded.find(L'\0'));
+    XmlParseResult fromText;
+    const XmlTreeNode same = XmlTreeNode::ParseText(std::wstring_view(decoded), nullptr, &fromText);
+    Check(fromText.error == r.error);
+    Check(same.IsEmpty() == top.IsEmpty());
+    if (!top.IsEmpty()) Check(same.ToText() == top.ToText());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -37,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const XmlTreeNode top = XmlTreeNode::ParseFileContent(bytes, nullptr, &r);
     Check(top.IsEmpty() == (r.error > eXmlWarnNoXmlTag));
     Check(r.error >= 0 && r.line >= 0 && r.column >= 0);
+    CheckSameAsDecoded(bytes, r, top);
     if (top.IsEmpty()) return 0;
     Walk(top);
 
