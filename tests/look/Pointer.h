@@ -37,4 +37,9 @@ inline bool Release(int button) {
     return Xdotool({"mouseup", std::to_string(button)});
 }
 
+inline bool Click(ax::ui::Point screen, bool twice = false) {
+    if (!MoveTo(screen)) return false;
+    return twice ? Xdotool({"click", "--repeat", "2", "--delay", "80", "1"}) : Xdotool({"click", "1"});
+}
+
 } // namespace look

@@ -11,6 +11,7 @@
 #include "ui/wx/WxDC.h"
 #include "ui/wx/WxDrag.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <future>
@@ -1210,8 +1211,9 @@ void WxBackend::ApplyList(Node& n, wxListCtrl* l) {
                                                                    : wxLIST_FORMAT_LEFT,
                             n.columns[c].width);
     }
-    while (l->GetItemCount() > long(n.rows.size()))
-        l->DeleteItem(l->GetItemCount() - 1);
+    // When rows go away the list is emptied and filled again: after rows deleted one by one, the toolkit's list
+    // read a row past its new end at the next click (an assertion, then a crash).
+    if (l->GetItemCount() > long(n.rows.size())) l->DeleteAllItems();
     for (std::size_t r = 0; r < n.rows.size(); ++r) {
         const ListRow& row = n.rows[r];
         if (long(r) >= l->GetItemCount()) l->InsertItem(long(r), row.cells.empty() ? L"" : row.cells[0]);
@@ -1702,6 +1704,15 @@ bool Start(int& argc, char** argv) {
     g_backend = backend.get();
     SetBackend(backend);
     return true;
+}
+
+void EndOnToolkitAssertion() {
+    wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& condition,
+                          const wxString& message) {
+        std::fprintf(stderr, "toolkit assertion at %s:%d: %s %s\n", file.utf8_str().data(), line,
+                     condition.utf8_str().data(), message.utf8_str().data());
+        std::_Exit(3);
+    });
 }
 
 void Stop() {

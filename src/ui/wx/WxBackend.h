@@ -15,6 +15,9 @@ namespace ax::ui::wx {
 bool Start(int& argc, char** argv);
 // Ends the toolkit (after the last window is gone).
 void Stop();
+// A failed toolkit assertion ends the process with its text on standard error, instead of asking in a dialog:
+// for unattended runs.
+void EndOnToolkitAssertion();
 // Saves a picture of a shown top-level window (its client area) as PNG; false when it cannot be taken.
 bool SaveScreenshot(const Window& window, const std::filesystem::path& png);
 // Whether the backend shows this control (a native widget, or painted by its dialog).

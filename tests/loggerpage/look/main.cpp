@@ -2,12 +2,14 @@
 // its host: the PC list from a folder made here, the equipment list after listing the simulated classic
 // instrument on a pty; a picture in English and one in Castellano (not part of the product).
 //   loggerpage_look <folder for the PNG files>
-// Exit code 0 when both lists are filled, the texts fit their controls and the pictures are not blank.
+// Exit code 0 when both lists are filled, the texts fit their controls, the pictures are not blank and the
+// pointer still selects in the equipment list after it went back to its folder row.
 #include "foundation/Globals.h"
 #include "link/Serial.h"
 #include "loggerpage/DataLoggerDlg.h"
 #include "look/Installation.h"
 #include "look/Look.h"
+#include "look/Pointer.h"
 #include "platform/Text.h"
 #include "simulator/Simulator.h"
 #include "tools/TabControl.h"
@@ -65,6 +67,28 @@ std::string DragPicture(CDataLoggerDlg& page, const Window& harness, const fs::p
     return GetCapture().IsValid() || page.IsBusy() ? "the drop does not end the drag" : "";
 }
 
+// With the user's pointer: a file clicked, ".." double-clicked (the list goes back to its one folder row), then
+// that row clicked, which selects it.
+std::string ClickAfterGoingUp(CDataLoggerDlg& page) {
+    ListCtrl equipment = page.Item<ListCtrl>(kEquipmentList);
+    const auto rowOnScreen = [&](int i) {
+        Rect row;
+        equipment.GetItemRect(i, row, LVIR_BOUNDS);
+        Point centre{row.left + 30, (row.top + row.bottom) / 2};
+        equipment.ClientToScreen(centre);
+        return centre;
+    };
+    const auto selects = [&](int i) {
+        return SettleUntil([&] { return equipment.GetNextItem(-1, LVNI_SELECTED) == i; });
+    };
+    if (!Click(rowOnScreen(2)) || !selects(2)) return "a click does not select a file";
+    if (!Click(rowOnScreen(0), true) || !SettleUntil([&] { return equipment.GetItemCount() == 1; }))
+        return "\"..\" does not go back to the folder row";
+    wx::Settle(300);
+    if (!Click(rowOnScreen(0)) || !selects(0)) return "a click on the folder row left does not select it";
+    return "";
+}
+
 std::string Drive(const fs::path& folder) {
     Dialog harness(kHarnessTemplate);
     CDataLoggerDlg page;
@@ -95,6 +119,7 @@ std::string Drive(const fs::path& folder) {
         std::printf("loggerpage_look: %s\n", png.c_str());
     }
     if (const std::string fault = DragPicture(page, harness, folder); !fault.empty()) return fault;
+    if (const std::string fault = ClickAfterGoingUp(page); !fault.empty()) return fault;
     page.DestroyWindow();
     harness.DestroyWindow();
     return failure;
