@@ -1,7 +1,8 @@
-// A list with an image list of several bitmaps and the pointer's shapes, in real windows; saves a picture of
-// the list in the gallery folder.
-//   ui_look <folder for the PNG file>
-// Exit code 0 when each row shows its own image in front of its text and each shape reaches the display.
+// A list with an image list of several bitmaps, the pointer's shapes and radio buttons on a coloured ground,
+// in real windows; saves pictures of the list and the radios in the gallery folder.
+//   ui_look <folder for the PNG files>
+// Exit code 0 when each row shows its own image in front of its text, each shape reaches the display and the
+// radios' marks keep the toolkit's own colours.
 #include "look/Look.h"
 #include "ui/Controls.h"
 #include "ui/Cursor.h"
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum { kList = 300 };
+enum { kList = 300, kFirstRadio = 301, kSecondRadio = 302 };
 
 // The list's images: a folder (gold), a locked file (red), the root (blue), one colour of each to look for.
 const std::vector<int> kBitmaps = {169, 332, 163};
@@ -78,6 +79,41 @@ std::string CheckCursors(const Dialog& first) {
     return failure;
 }
 
+// Two radio buttons given a background colour, as the plan dialogs shade theirs: the colour shows behind them
+// but must not reach their marks, where it would hide which one is ticked.
+std::string CheckRadios(const fs::path& folder) {
+    constexpr Colour kShade = RGB(255, 170, 0);
+    DialogTemplate t = test::Template(120, 60);
+    t.style |= WS_CAPTION;
+    t.title = L"Radios";
+    t.items = {test::Item(kFirstRadio, 0x80, BS_AUTORADIOBUTTON | WS_GROUP, 10, 10, 80, 12, L"One"),
+               test::Item(kSecondRadio, 0x80, BS_AUTORADIOBUTTON, 10, 30, 80, 12, L"Two")};
+    test::AddTemplates({{61301, t}});
+    Dialog dlg(61301);
+    if (!dlg.Create()) return "the radio dialog was not created";
+    for (int id : {kFirstRadio, kSecondRadio})
+        dlg.GetDlgItem(id).SetCtlColors(kNoColour, kShade);
+    dlg.Item<Button>(kFirstRadio).SetCheck(1);
+    dlg.ShowWindow(SW_SHOW);
+    wx::Settle(500);
+    const fs::path png = folder / "ui_radios.png";
+    const bool pictured = wx::SaveScreenshot(dlg, png);
+    const Rect frame = dlg.GetWindowRect();
+    std::vector<Rect> marks;
+    for (int id : {kFirstRadio, kSecondRadio}) {
+        const Rect r = dlg.GetDlgItem(id).GetWindowRect();
+        const int x = r.left - frame.left + 7, y = (r.top + r.bottom) / 2 - frame.top; // the mark's middle
+        marks.push_back({x - 3, y - 3, x + 3, y + 3});
+    }
+    dlg.DestroyWindow();
+    if (!pictured) return "no picture of the radios";
+    if (wx::PictureColourBounds(png, kShade).Width() <= 0) return "the radios' background does not show";
+    for (const Rect& mark : marks)
+        if (wx::PictureColourBounds(png, kShade, mark).Width() > 0)
+            return "a radio's mark is painted in its background";
+    return "";
+}
+
 std::string Check(const fs::path& folder) {
     DialogTemplate t = test::Template(200, 120);
     t.style |= WS_CAPTION;
@@ -110,6 +146,7 @@ std::string Check(const fs::path& folder) {
         if (row > 0 && found.top <= previous.top) return "the rows' images are not in their order";
         previous = found;
     }
+    if (const std::string failure = CheckRadios(folder); !failure.empty()) return failure;
     return CheckCursors(dlg);
 }
 

@@ -1240,6 +1240,26 @@ void WxBackend::ApplyList(Node& n, wxListCtrl* l) {
     }
 }
 
+// The ground of a check box or radio button (kNoColour: the theme's). wx would colour every part of the
+// widget, the mark too, and a ticked mark would then look like an empty one; this colours the button's own
+// ground only.
+void SetMarkedButtonGround(GtkWidget* widget, Colour colour) {
+    constexpr const char* kKey = "ax-ground";
+    GtkStyleContext* context = gtk_widget_get_style_context(widget);
+    if (auto* previous = static_cast<GtkStyleProvider*>(g_object_get_data(G_OBJECT(widget), kKey))) {
+        gtk_style_context_remove_provider(context, previous);
+        g_object_set_data(G_OBJECT(widget), kKey, nullptr);
+    }
+    if (colour == kNoColour) return;
+    char css[96];
+    std::snprintf(css, sizeof css, "checkbutton, radiobutton { background-color: rgb(%d, %d, %d); }",
+                  GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+    gtk_style_context_add_provider(context, GTK_STYLE_PROVIDER(provider), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_set_data_full(G_OBJECT(widget), kKey, provider, g_object_unref);
+}
+
 void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
     Peer* p = PeerOf(node.get());
     if (!p) return;
@@ -1344,7 +1364,9 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
     case Aspect::Colours:
         if (n.textColour != kNoColour || p->nodeText)
             w->SetForegroundColour(n.textColour != kNoColour ? wx::ToWx(n.textColour) : wxNullColour);
-        if (n.bkColour != kNoColour || p->nodeBackground)
+        if (dynamic_cast<wxCheckBox*>(w) || dynamic_cast<wxRadioButton*>(w))
+            SetMarkedButtonGround(w->GetHandle(), n.bkColour);
+        else if (n.bkColour != kNoColour || p->nodeBackground)
             w->SetBackgroundColour(n.bkColour != kNoColour ? wx::ToWx(n.bkColour) : wxNullColour);
         p->nodeText = n.textColour != kNoColour;
         p->nodeBackground = n.bkColour != kNoColour;
@@ -1740,12 +1762,16 @@ bool PictureLooksBlank(const std::filesystem::path& png) {
     return colours.size() < 16;
 }
 
-Rect PictureColourBounds(const std::filesystem::path& png, Colour colour) {
+Rect PictureColourBounds(const std::filesystem::path& png, Colour colour, const Rect& within) {
     wxImage image;
     if (!image.LoadFile(png.string(), wxBITMAP_TYPE_PNG) || !image.IsOk()) return {};
+    Rect area{0, 0, image.GetWidth(), image.GetHeight()};
+    if (within.right > within.left)
+        area = {std::max(0, within.left), std::max(0, within.top), std::min(area.right, within.right),
+                std::min(area.bottom, within.bottom)};
     Rect bounds{image.GetWidth(), image.GetHeight(), 0, 0};
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = 0; x < image.GetWidth(); ++x)
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
             if (RGB(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)) == colour)
                 bounds = {std::min(bounds.left, x), std::min(bounds.top, y), std::max(bounds.right, x + 1),
                           std::max(bounds.bottom, y + 1)};

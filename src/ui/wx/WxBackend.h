@@ -28,8 +28,9 @@ bool HasPeer(const Window& control);
 std::vector<std::string> LayoutFaults(const Window& dialog);
 // Whether a picture is (nearly) one colour, or cannot be read.
 bool PictureLooksBlank(const std::filesystem::path& png);
-// The smallest rectangle holding every pixel of `colour` in a picture (empty when there is none).
-Rect PictureColourBounds(const std::filesystem::path& png, Colour colour);
+// The smallest rectangle holding every pixel of `colour` in a picture, or in the part `within` of it when that
+// is not empty (empty when there is none).
+Rect PictureColourBounds(const std::filesystem::path& png, Colour colour, const Rect& within = {});
 // Lets the toolkit handle what is pending (paints, layout) for about `ms` milliseconds.
 void Settle(int ms);
 
