@@ -598,9 +598,12 @@ public:
             long style = r.open ? wxFD_OPEN | wxFD_FILE_MUST_EXIST : wxFD_SAVE;
             if (r.multiSelect) style |= wxFD_MULTIPLE;
             if (r.overwritePrompt) style |= wxFD_OVERWRITE_PROMPT;
+            // A name with wildcards ("*.txt") only filters the list in the Windows dialog; GTK would offer it as
+            // the file's name and save under it.
+            const std::wstring name = r.fileName.find_first_of(L"*?") == std::wstring::npos ? r.fileName : L"";
             wxFileDialog d(parent,
                            r.title.empty() ? wxString(r.open ? "Open" : "Save As") : wxString(r.title),
-                           r.initialFolder, r.fileName, filter, style);
+                           r.initialFolder, name, filter, style);
             if (d.ShowModal() != wxID_OK) return std::nullopt;
             if (r.filterIndex) *r.filterIndex = d.GetFilterIndex() + 1;
             wxArrayString paths;

@@ -1,11 +1,12 @@
 // The text editor and the CSV viewer in real windows: the editor takes typed text, copies a selection to the
-// display's clipboard and saves the file; the viewer shows a file of many lines; a picture of each, in
-// English and in Castellano (not part of the product).
+// display's clipboard, saves the file and offers no pattern as a name to save under; the viewer shows a file of
+// many lines; a picture of each, in English and in Castellano (not part of the product).
 //   editor_look <folder for the PNG files>
 // Exit code 0 when every step came through in both languages and the pictures are not blank.
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "look/Look.h"
+#include "look/Pointer.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
@@ -19,6 +20,7 @@
 #include "ui/wx/WxBackend.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,6 +50,22 @@ std::string EditorSession(const std::wstring& path, const fs::path& png) {
     Press(editor, kSave);
     if (!WaitUntil([&] { return ax::ReadWholeFile(ax::ToPath(path)) == "typed in a real window"; }))
         return "the text was not saved";
+    // "Save As" with Enter pressed at once: the "*.txt" the editor asks for is no name to save under.
+    const fs::path pattern = fs::current_path() / "*.txt";
+    fs::remove(pattern);
+    Press(editor, kSaveAs);
+    if (!WaitUntil([] { return Xdotool({"search", "--onlyvisible", "--name", "^Save As$"}); }))
+        return "no Save As dialog";
+    Xdotool({"key", "Return"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const bool savedUnderPattern = fs::exists(pattern);
+    Xdotool({"key", "Escape"});
+    if (savedUnderPattern) {
+        Press(editor, kExit);
+        return "Enter in Save As saved a file named \"*.txt\"";
+    }
+    if (!WaitUntil([] { return !Xdotool({"search", "--onlyvisible", "--name", "^Save As$"}); }))
+        return "the Save As dialog did not close";
     const bool saved = SavePicture(editor, png);
     Press(editor, kExit);
     if (!WaitUntil([&] { return !editor.IsValid() || !editor.IsWindowVisible(); })) return "the editor did not close";
