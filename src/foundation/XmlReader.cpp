@@ -451,7 +451,7 @@ private:
         }
         const Unit* raw = s_.data() + from;
         const size_t n = to - from;
-        bool direct = true, ampersand = false;
+        bool direct = true;
         uint32_t largest = 0;
         if constexpr (std::is_same_v<Codec, Utf8Codec>) {
             // ASCII is the common case: one pass of ORs, which the compiler vectorises.
@@ -465,9 +465,8 @@ private:
                 direct &= Codec::IsDirect(u);
                 largest = std::max<uint32_t>(largest, Code(u));
             }
-            ampersand = View(raw, n).find(static_cast<Unit>('&')) != View::npos;
         }
-        decodeEntities = decodeEntities && ampersand;
+        decodeEntities = decodeEntities && View(raw, n).find(static_cast<Unit>('&')) != View::npos;
         if (direct) {
             if constexpr (kByteText) {
                 return InPlace(from, to);
