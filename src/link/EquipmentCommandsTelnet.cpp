@@ -227,7 +227,7 @@ std::wstring CEquipmentCommands_Telnet::SendCommandHandshake(const std::wstring&
     return L"ACK";
 }
 
-std::wstring CEquipmentCommands_Telnet::QueryListReply(const std::wstring& command) {
+std::wstring CEquipmentCommands_Telnet::QueryListReply(const std::wstring& command, bool asReceived) {
     std::string line = CommandLine(command);
     if (!LineFits(line, kMaxLine, command)) return L"ERR";
     TelnetChannel channel;
@@ -246,7 +246,7 @@ std::wstring CEquipmentCommands_Telnet::QueryListReply(const std::wstring& comma
         LogNullValue(command);
         return L"ERR";
     }
-    return answer;
+    return asReceived ? FromWire(o.answer) : answer;
 }
 
 bool CEquipmentCommands_Telnet::SendCommandCounted(const std::wstring& command) {

@@ -114,13 +114,19 @@ StreamEnd ReceiveFileStream(FileAnswerSource& source, const StreamRules& rules, 
 std::wstring ReceiveEquipmentFileOn(LinkChannel& channel, FileAnswerSource& source,
                                     const FileRequestSteps& steps, const std::wstring& fileName,
                                     const std::wstring& sourceCode, const std::wstring& kind) {
-    std::wstring request = (Trim(kind) == L"T" ? L"*?CV" : L"*?FL") + sourceCode + fileName;
     std::filesystem::path target = ax::ToPath(g_strDataFolder.Get()) / "GetResource" / ax::ToPath(fileName);
     // The name comes from a script: it must stay one file inside the folder.
     if (!ax::IsBareFileName(fileName)) {
         WriteLog(L"File not created properly in local system : " + ax::FromPath(target));
         return L"ReceiveError";
     }
+    return ReceiveEquipmentFileTo(channel, source, steps, fileName, sourceCode, kind, target);
+}
+
+std::wstring ReceiveEquipmentFileTo(LinkChannel& channel, FileAnswerSource& source, const FileRequestSteps& steps,
+                                    const std::wstring& fileName, const std::wstring& sourceCode,
+                                    const std::wstring& kind, const std::filesystem::path& target) {
+    std::wstring request = (Trim(kind) == L"T" ? L"*?CV" : L"*?FL") + sourceCode + fileName;
     std::string line = ToWire(request) + kCr;
     if (!LineFits(line, 255, request)) return L"ReceiveError";
 

@@ -3,6 +3,7 @@
 // of L, L - 4 bytes of content, 4 trailer bytes. Shared by the serial and the
 // Ethernet command classes.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -52,10 +53,15 @@ struct StreamRules {
 // the run is stopped (g_bRun), the link falls silent twice or is lost, or 26 lone XONs come in a row.
 StreamEnd ReceiveFileStream(FileAnswerSource& source, const StreamRules& rules, std::string& held);
 
-// The whole file request on a link; the result words of the command classes.
+// The whole file request on a link, the file written to <data folder>/GetResource/<fileName>; the result words
+// of the command classes.
 std::wstring ReceiveEquipmentFileOn(LinkChannel& channel, FileAnswerSource& source,
                                     const FileRequestSteps& steps, const std::wstring& fileName,
                                     const std::wstring& sourceCode, const std::wstring& kind);
+// The same request with the file written to `target`, and only once all of it is in.
+std::wstring ReceiveEquipmentFileTo(LinkChannel& channel, FileAnswerSource& source, const FileRequestSteps& steps,
+                                    const std::wstring& fileName, const std::wstring& sourceCode,
+                                    const std::wstring& kind, const std::filesystem::path& target);
 
 // Serial reads in read mode 4: an empty read that ends before the time-out
 // means trouble with the port, which is then probed and reopened, or reported

@@ -45,9 +45,9 @@ std::wstring Logged(const std::wstring& command) {
     return CArdelux40DlgShared::CommonFlag.load() == 99 ? std::wstring() : command;
 }
 
-std::wstring Format(const char* format, int a, int b = 0, int c = 0, int d = 0) {
+std::wstring Format(const char* format, int a, int b = 0, int c = 0, int d = 0, int e = 0) {
     char text[256];
-    std::snprintf(text, sizeof(text), format, a, b, c, d);
+    std::snprintf(text, sizeof(text), format, a, b, c, d, e);
     return FromWire(text);
 }
 
@@ -168,7 +168,7 @@ bool ResourceLink::SendCommand2(const std::wstring& command) {
 }
 
 std::wstring ResourceLink::ListReply(const std::wstring& command, std::atomic<bool>& endedCrXon,
-                                     size_t length, bool successFirst) {
+                                     size_t length, bool successFirst, bool asReceived) {
     std::wstring cmd = Trim(command);
     std::string line = CommandLine(cmd);
     if (!LineFits(line, 1023, cmd)) return L"ErrXON";
@@ -195,15 +195,15 @@ std::wstring ResourceLink::ListReply(const std::wstring& command, std::atomic<bo
     } else {
         LogResult(cmd, answer);
     }
-    return answer;
+    return asReceived ? FromWire(bytes) : answer;
 }
 
 std::wstring ResourceLink::QueryListReply(const std::wstring& command) {
-    return ListReply(command, g_bReplyEndedCrXon, 250, false);
+    return ListReply(command, g_bReplyEndedCrXon, 250, false, false);
 }
 
-std::wstring ResourceLink::QueryListReply2(const std::wstring& command) {
-    return ListReply(command, g_bReplyEndedCrXon2, 50, true);
+std::wstring ResourceLink::QueryListReply2(const std::wstring& command, bool asReceived) {
+    return ListReply(command, g_bReplyEndedCrXon2, 50, true, asReceived);
 }
 
 bool ResourceLink::SendBlock(const uint8_t* data, int length, int set) {
@@ -242,49 +242,41 @@ bool ResourceLink::SendBlock2(const uint8_t* data, int length) {
     return SendBlock(data, length, 2);
 }
 
-// What tells the two Morven receives apart.
-struct ResourceLink::MorvenReceive {
-    const wchar_t* title;
-    int firstPauseMs;
-    int xonCount;
-    int xoffCount;
-    int framePauseMs;
-    bool progress;
-    bool skipHeader;
-    bool echoAfterSend; // Ethernet: one receive after the command, logged
-    bool fourValueLog;  // the size line with the bytes of the size answer
-    bool lastByteLine;  // a frame error also logs the frame's last byte
-};
-
 std::wstring ResourceLink::Morven_DLEqToPcSending(const std::wstring& command, const std::wstring& localPath,
                                                   bool skipHeader) {
-    MorvenReceive how{L"--------Morven_DLEqToPcSending----\ncommand :",
-                      100,
-                      100,
-                      100,
-                      100,
-                      !skipHeader,
-                      skipHeader,
-                      false,
-                      true,
-                      false};
+    MorvenReceiveSteps how;
+    how.title = L"--------Morven_DLEqToPcSending----\ncommand :";
+    how.firstPauseMs = 100;
+    how.xonCount = how.xoffCount = 100;
+    how.framePauseMs = 100;
+    how.progress = !skipHeader;
+    how.skipHeader = skipHeader;
+    how.fourValueLog = true;
     return ReceiveMorvenFile(command, localPath, how);
 }
 
 std::wstring ResourceLink::EqToPcSending1(const std::wstring& command, const std::wstring& localPath,
                                           const std::wstring& marker) {
     bool window = marker == L"RESOURCE_UPDATE";
-    MorvenReceive how{
-        L"--------EqToPcSending1----\ncommand :", 2000, 50, 200, 400, window, false, !window, false, true};
+    MorvenReceiveSteps how;
+    how.title = L"--------EqToPcSending1----\ncommand :";
+    how.firstPauseMs = 2000;
+    how.xonCount = 50;
+    how.xoffCount = 200;
+    how.framePauseMs = 400;
+    how.progress = window;
+    how.echoAfterSend = !window;
+    how.lastByteLine = true;
     return ReceiveMorvenFile(command, localPath, how);
 }
 
 std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const std::wstring& localPath,
-                                             const MorvenReceive& how) {
+                                             const MorvenReceiveSteps& how) {
     WriteLog(how.title + command + L"\nFilepath :" + localPath);
     SleepMs(how.firstPauseMs);
     std::string line = CommandLine(command);
     if (!LineFits(line, 1023, command)) return L"Error";
+    if (how.logCommandWrite) WriteLog(L"Command writing in  port : " + command);
     LinkInUse link;
     link.StopWhen(RunCleared);
     if (WaitFor(link, kXon, how.xonCount, &g_bSendRunning) != L"XON") {
@@ -297,7 +289,7 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
         LogXoff(command);
         return L"ErrXOFF";
     }
-    std::wstring verdict = WaitFor(link, kAck, 0, &g_bSendRunning);
+    std::wstring verdict = WaitFor(link, kAck, how.ackCount, &g_bSendRunning);
     if (verdict == L"NAK") {
         LogNak(command);
         return L"ErrNAK";
@@ -306,9 +298,9 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
         WriteLog(L"Not received ACK or NAK,Serial port error");
         return L"Error";
     }
-    SleepMs(100);
+    SleepMs(how.answerPauseMs);
     if (!link.Ethernet()) g_SerialPort.SetReadTimeoutMode(4);
-    std::string sizeBytes = ReadAnswer(link, 30, !link.Ethernet(), true);
+    std::string sizeBytes = ReadAnswer(link, how.answerLength, !link.Ethernet(), true);
     if (!link.Ethernet()) g_SerialPort.SetReadTimeoutMode(4);
     std::wstring sizeText = Trim(CleanAnswer(sizeBytes));
     WriteLog(L"Result for the Command :" + sizeText);
@@ -348,9 +340,10 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
             return L"Abort";
         }
         if (how.progress) Position(k);
+        if (how.onFrame) how.onFrame(k, blocks);
         if (k > blocks) {
             link.Send(std::string(1, kAck));
-            WriteLog(L"Total File Bytes received from Morven -> SUCCESS");
+            WriteLog(how.endLine);
             break;
         }
         bool last = k == blocks;
@@ -359,9 +352,17 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
         SleepMs(how.framePauseMs);
         std::string frame = ReadFull(link, length);
         if (!g_bRun) continue; // the stop cut the frame short: the equipment is told at the top
-        WriteLog(last
-                     ? Format("Remaining Bytes Received :%d -> SUCCESS", size - static_cast<int>(file.size()))
-                     : Format("Block Count Number : %d off %d -> SUCCESS", k + 1, blocks));
+        const int read = static_cast<int>(frame.size()), kept = static_cast<int>(file.size());
+        if (how.portFrameLines)
+            WriteLog(last ? Format("Bytes Read from  port :%d\nTotal File Size : %d off %d\n"
+                                   "Remaining Bytes Received :%d ",
+                                   read, kept, size, size - kept)
+                          : Format("Bytes Read from  port :%d\nTotal File Size : %d off %d\n"
+                                   "Block Count Number : %d off %d ",
+                                   read, kept, size, k + 1, blocks));
+        else
+            WriteLog(last ? Format("Remaining Bytes Received :%d -> SUCCESS", size - kept)
+                          : Format("Block Count Number : %d off %d -> SUCCESS", k + 1, blocks));
         // A frame cut short is an error, whichever frame it is: its missing bytes are not made up.
         if (frame.size() < length) {
             WriteLog(L"Error while receiving data from the equipemnt : " + localPath);
@@ -371,9 +372,14 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
         if (frame[0] != kXoff) {
             WriteLog(L"NOT RECEIVED XOFF FROM " + family);
             failed = true;
-        } else if (!last && frame.back() != kXon) {
-            WriteLog(L"NOT RECEIVED XON FROM " + family);
-            failed = true;
+        } else {
+            if (how.portFrameLines) WriteLog(L"RECEIVED XOFF FROM " + family);
+            if (!last && frame.back() != kXon) {
+                WriteLog(how.xonFailure + family);
+                failed = true;
+            } else if (!last && how.portFrameLines) {
+                WriteLog(L"RECEIVED XON FROM " + family);
+            }
         }
         if (failed) {
             if (how.lastByteLine) WriteLog(FromWire(frame.substr(frame.size() - 1)));

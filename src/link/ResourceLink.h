@@ -4,7 +4,31 @@
 // their own (only the process-wide flags), so any instance serves.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
+
+// How a Morven file receive (a size answer, then frames of 2048 bytes, each asked for with an ACK) runs. The
+// windows that receive files each have their own pauses, wait limits and log lines; the pauses are part of the
+// protocol's timing.
+struct MorvenReceiveSteps {
+    std::wstring title;           // the start line; the command and the local path follow it
+    int firstPauseMs = 0;         // before anything goes out
+    bool logCommandWrite = false; // "Command writing in  port : " + the command, before it goes out
+    int xonCount = 0, xoffCount = 0, ackCount = 0;
+    int answerPauseMs = 100; // before the size answer is read
+    size_t answerLength = 30;
+    int framePauseMs = 100;       // between a frame's ACK and its read
+    bool progress = false;        // the progress bar follows the frames
+    bool skipHeader = false;      // the file's first 40 bytes are not kept
+    bool echoAfterSend = false;   // Ethernet: one receive after the command, logged
+    bool fourValueLog = false;    // the size line with the bytes of the size answer
+    bool lastByteLine = false;    // a frame error also logs the frame's last byte
+    bool portFrameLines = false;  // each frame logged with the bytes read and kept, and the XOFF and XON found
+    std::wstring xonFailure = L"NOT RECEIVED XON FROM "; // the family name follows
+    std::wstring endLine = L"Total File Bytes received from Morven -> SUCCESS";
+    // Told before each frame is asked for (frame from 0, the number of full frames), and once after the last.
+    std::function<void(int frame, int fullFrames)> onFrame;
+};
 
 // The resource window's progress bar, as the transfers drive it.
 class TransferProgress {
@@ -47,9 +71,10 @@ public:
     std::wstring SendCommandHandshake(const std::wstring& command);
     std::wstring SendCommandHandshake2(const std::wstring& command);
     bool SendCommand2(const std::wstring& command);
-    // The answer, or "ErrNAK", "ErrXOFF", "ErrXON".
+    // The answer, or "ErrNAK", "ErrXOFF", "ErrXON". The answer is cleaned of CR and XON unless `asReceived`,
+    // for callers that take fields at fixed positions.
     std::wstring QueryListReply(const std::wstring& command);
-    std::wstring QueryListReply2(const std::wstring& command);
+    std::wstring QueryListReply2(const std::wstring& command, bool asReceived = false);
     // `length` data bytes and the check byte that follows them.
     bool SendBlockOnLink(const uint8_t* data, int length);
     bool SendBlock1(const uint8_t* data, int length);
@@ -71,17 +96,17 @@ public:
                                         bool skipHeader);
     std::wstring EqToPcSending1(const std::wstring& command, const std::wstring& localPath,
                                 const std::wstring& marker);
+    // A Morven file receive on the link in use, run as `how` says.
+    std::wstring ReceiveMorvenFile(const std::wstring& command, const std::wstring& localPath,
+                                   const MorvenReceiveSteps& how);
     // The other families' file receive on the serial port.
     std::wstring ReceiveEquipmentFile(const std::wstring& command, int expectedLength,
                                       const std::wstring& localPath);
 
 private:
-    struct MorvenReceive;
-    std::wstring ReceiveMorvenFile(const std::wstring& command, const std::wstring& localPath,
-                                   const MorvenReceive& how);
     std::wstring Handshake(const std::wstring& command, bool pause);
     std::wstring ListReply(const std::wstring& command, std::atomic<bool>& endedCrXon, size_t length,
-                           bool successFirst);
+                           bool successFirst, bool asReceived);
     bool SendBlock(const uint8_t* data, int length, int set);
     void Range(int low, int high);
     void Position(int position);

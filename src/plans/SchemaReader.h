@@ -18,6 +18,9 @@
 
 namespace plans {
 
+// The root element of every XML plan file the program writes.
+inline constexpr wchar_t kPlanRootTag[] = L"CHANNEL-SET";
+
 struct XsdTypeRecord {
     std::wstring ElementName;
     std::wstring MinValue;
@@ -36,7 +39,7 @@ public:
     std::vector<std::wstring> ElementTypeNames, ElementTypeTypes;
     std::vector<std::wstring> AttributeNames, AttributeFixedValues; // answer of the last GetElementAttributes
 
-    std::wstring GetRootName() const { return L"CHANNEL-SET"; }
+    std::wstring GetRootName() const { return kPlanRootTag; }
     // The element's children in schema order, each followed by ","; empty when none were found.
     std::wstring GetChildElements(const std::wstring& element) const;
     bool HasChildElement(const std::wstring& parent, const std::wstring& child) const;

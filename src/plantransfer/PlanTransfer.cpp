@@ -9,6 +9,7 @@
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "link/EquipmentCommands.h"
+#include "link/EquipmentFileReceive.h"
 #include "link/LinkExchange.h"
 #include "link/LinkText.h"
 #include "link/ResourceLink.h"
@@ -17,6 +18,7 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "plans/PlanReport.h"
+#include "plans/SchemaReader.h"
 #include "resource/ResourceStore.h"
 #include "resource/ResourceWindow.h"
 
@@ -78,10 +80,16 @@ bool DeleteOutcome(const std::wstring& word, const std::wstring& command) {
 } // namespace
 
 ChannelPlanResource LoadChannelPlanResource() {
+    ChannelPlanResource plan;
     // The description's fields in the order start-up writes them: name, plan folder, root element, extension.
     for (const ax::resource::MorvenResource& entry : ax::resource::MorvenResources())
-        if (entry.name == L"ChannelPlan") return {entry.name, entry.rootTag, entry.rootPath, entry.fileExtension};
-    return {};
+        if (entry.name == L"ChannelPlan") {
+            plan = {entry.name, entry.rootTag, entry.rootPath, entry.fileExtension};
+            break;
+        }
+    // Without a root from the family, the root the writer gives every plan: the program reads back what it saved.
+    if (plan.RootTag.empty()) plan.RootTag = plans::kPlanRootTag;
+    return plan;
 }
 
 std::wstring PlanTypeCode(const std::wstring& band, const std::wstring& protection) {
@@ -142,7 +150,7 @@ bool PlanTransfer::SendDataBlock(const uint8_t* block, int length) {
 }
 
 std::wstring PlanTransfer::QueryListReply(const std::wstring& command) {
-    return UsesEthernet() ? m_telnet.QueryListReply(command) : ResourceLink().QueryListReply2(command);
+    return UsesEthernet() ? m_telnet.QueryListReply(command, true) : ResourceLink().QueryListReply2(command, true);
 }
 
 bool PlanTransfer::CheckReplyAndLog(const std::wstring& reply, const std::wstring& command) {
@@ -237,20 +245,53 @@ bool PlanTransfer::ListEquipmentPlans() {
 std::wstring PlanTransfer::QzEqToPc(const std::wstring& command, const std::wstring& localPath) {
     WriteLog(L"-----QzEqToPc----->command =" + command);
     if (!UsesEthernet()) return ResourceLink().ReceiveEquipmentFile(command, 0, localPath);
-    // On the TCP link the command class receives into its own folder; the plan is moved from there.
-    std::wstring name = command.substr(6);
-    const std::filesystem::path received = ax::ToPath(g_strDataFolder.Get()) / "GetResource";
-    std::error_code ec;
-    std::filesystem::create_directories(received, ec);
-    std::wstring word = m_telnet.ReceiveEquipmentFile(name, command.substr(4, 2), L"");
-    if (word != L"SUCCESS") return word == L"PROTXON" ? L"ErrXON" : word == L"PROTXFF" ? L"ErrXOFF"
-                                   : word == L"NAK" ? L"ErrNAK" : L"Error";
-    std::filesystem::rename(received / ax::ToPath(name), ax::ToPath(localPath), ec);
-    if (ec) {
-        WriteLog(L"File not created properly in local system : " + localPath);
-        return L"Error";
-    }
-    return L"Success";
+    // On the TCP link the command class's receive writes straight to the plan's own path, which no other file
+    // holds: the resource window's receive folder is not touched.
+    eqlink::TelnetChannel channel;
+    eqlink::TelnetFileAnswerSource source;
+    std::wstring word = eqlink::ReceiveEquipmentFileTo(channel, source, eqlink::FileRequestSteps::Telnet(),
+                                                       command.substr(6), command.substr(4, 2), L"",
+                                                       ax::ToPath(localPath));
+    if (word == L"SUCCESS") return L"Success";
+    return word == L"PROTXON" ? L"ErrXON" : word == L"PROTXFF" ? L"ErrXOFF" : word == L"NAK" ? L"ErrNAK" : L"Error";
+}
+
+std::wstring PlanTransfer::Morven_QzEqToPc(const std::wstring& command, const std::wstring& localPath,
+                                          const std::wstring& fileName) {
+    const std::wstring family = g_pXmlGlobalObj->Equipment().E_FamilyName;
+    MorvenReceiveSteps how;
+    how.title = L"--------Morven_QzEqToPc----\ncommand :";
+    how.logCommandWrite = true;
+    how.xonCount = 5;
+    how.xoffCount = how.ackCount = 50;
+    how.answerPauseMs = how.framePauseMs = 250;
+    how.answerLength = 40;
+    how.fourValueLog = true;
+    how.portFrameLines = true;
+    how.xonFailure = L"NOT RECEIVED XON ";
+    how.endLine = L"Total File Bytes received from " + family;
+    how.onFrame = [&](int frame, int fullFrames) { ShowFrameStatus(fileName, frame, fullFrames); };
+    return ResourceLink().ReceiveMorvenFile(command, localPath, how);
+}
+
+std::wstring PlanTransfer::EqToPcSending1_New(const std::wstring& command, const std::wstring& localPath,
+                                             const std::wstring&) {
+    MorvenReceiveSteps how;
+    how.title = L"--------EqToPcSending1_New----\ncommand :";
+    how.firstPauseMs = 2000;
+    how.xonCount = 100;
+    how.xoffCount = 200;
+    how.ackCount = 20;
+    how.lastByteLine = true;
+    how.onFrame = [&](int frame, int fullFrames) { ShowFrameStatus(L"", frame, fullFrames); };
+    return ResourceLink().ReceiveMorvenFile(command, localPath, how);
+}
+
+void PlanTransfer::ShowFrameStatus(const std::wstring& fileName, int frame, int fullFrames) {
+    if (!OnStatus) return;
+    wchar_t count[64];
+    std::swprintf(count, 64, L"(%d off %d)", frame, fullFrames);
+    OnStatus(plans::LanguageText(116) + L" " + fileName + count);
 }
 
 std::wstring PlanTransfer::ReceivePlan(const std::wstring& entry, std::wstring& localPath) {
@@ -265,9 +306,8 @@ std::wstring PlanTransfer::ReceivePlan(const std::wstring& entry, std::wstring& 
         std::wstring command = L"*?FILE NAME=" + Resource.RootPath + (plan.Band == L"SAT" ? L"SAT/" : L"TER/") +
                                plan.Name + L" BLOCK=2048";
         localPath = ax::FromPath(FreeFilesPath(*local));
-        std::wstring word = ResourceLink().Morven_DLEqToPcSending(command, localPath, false);
-        if (OnStatus) OnStatus(plans::LanguageText(116) + L" " + plan.Name);
-        return word;
+        return UsesEthernet() ? EqToPcSending1_New(command, localPath, L"RECEIVE_PLAN")
+                              : Morven_QzEqToPc(command, localPath, plan.Name);
     }
     if (OnStatus) OnStatus(plans::LanguageText(116) + L" " + plan.Name + L".CAN");
     localPath = ax::FromPath(FreeFilesPath(*local + L".CAN"));

@@ -11,7 +11,8 @@
 
 namespace plantx {
 
-// The family's "ChannelPlan" entry of the Morven resource description; all empty when there is none.
+// The family's "ChannelPlan" entry of the Morven resource description; all empty when there is none, but for
+// the root element, which is then the one the plan writer uses.
 struct ChannelPlanResource {
     std::wstring Name, RootPath, RootTag, FileExtension;
 };
@@ -54,7 +55,8 @@ public:
     std::wstring SendCommandHandshake(const std::wstring& command);
     // `length` data bytes and the check byte after them; true when the equipment acknowledged the block.
     bool SendDataBlock(const uint8_t* block, int length);
-    // The reply, or "ErrXON", "ErrXOFF", "ErrNAK" (and "ERR" on the TCP link).
+    // The reply as received (its fields are at fixed positions), or "ErrXON", "ErrXOFF", "ErrNAK" (and "ERR" on
+    // the TCP link).
     std::wstring QueryListReply(const std::wstring& command);
     // False (with its log line) for an error word or an empty reply.
     static bool CheckReplyAndLog(const std::wstring& reply, const std::wstring& command);
@@ -71,6 +73,12 @@ public:
     std::wstring ReceivePlan(const std::wstring& entry, std::wstring& localPath);
     // The older family's receive ("*?FL" + type + name) into `localPath`.
     std::wstring QzEqToPc(const std::wstring& command, const std::wstring& localPath);
+    // The Morven family's receive ("*?FILE NAME=" ...) into `localPath`, with the pauses, wait limits and log
+    // lines of the link: the serial port, or TCP (`kind` is not used).
+    std::wstring Morven_QzEqToPc(const std::wstring& command, const std::wstring& localPath,
+                                 const std::wstring& fileName);
+    std::wstring EqToPcSending1_New(const std::wstring& command, const std::wstring& localPath,
+                                    const std::wstring& kind);
 
     // Deletes the entries in order; true when all were deleted. The first failure ends it.
     bool DeletePlansOnEquipment(const std::vector<std::wstring>& entries);
@@ -80,6 +88,9 @@ public:
                                 const std::wstring& path);
 
 private:
+    // The status text of a Morven receive: "receiving", the file name (serial only) and the frame count.
+    void ShowFrameStatus(const std::wstring& fileName, int frame, int fullFrames);
+
     // One object for a whole listing on the TCP link: it waits for the first XON only.
     CEquipmentCommands_Telnet m_telnet;
 };

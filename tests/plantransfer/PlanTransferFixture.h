@@ -188,7 +188,12 @@ protected:
     }
 
     std::string Log() const { return ax::ReadWholeFile(data / "Log" / "Day.log").value_or(""); }
-    bool LogHas(const std::string& text) const { return Log().find(text) != std::string::npos; }
+    // The log ends each line of a text with CR LF.
+    bool LogHas(std::string text) const {
+        for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
+            text.insert(at, 1, '\r');
+        return Log().find(text) != std::string::npos;
+    }
     std::vector<std::wstring> Boxes() {
         std::vector<std::wstring> texts;
         auto boxes = ui.Boxes();

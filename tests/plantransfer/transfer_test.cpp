@@ -2,6 +2,7 @@
 // and the older family's block send, on the pty and on TCP.
 #include "PlanTransferFixture.h"
 
+#include <chrono>
 #include <cstring>
 #include <random>
 
@@ -147,6 +148,108 @@ TEST_F(PlanTransferTest, OlderListingStopsAtAWrongType) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(rows.size(), 1u);
     EXPECT_TRUE(LogHas("Wrong filetype found in Channel Plan Listing"));
+}
+
+// The name field of a listing reply sits at fixed positions: a CR or XON before it shifts nothing, and those
+// inside it are left out of the name.
+TEST_P(OnEitherLink, OlderListingTakesTheNameFieldWhereItIs) {
+    auto& instrument = Instrument(false, GetParam());
+    instrument.AddCommand({"*?FI0200", false, [](sim::Session&, const sim::Request&) {
+                               return sim::Reply{true, std::string("*FI020000\r0abMADRID\x11NORTE    \r\x11"), {}};
+                           }});
+    instrument.AddCommand({"*?FI02", false, [](sim::Session& s, const sim::Request& r) {
+                               return sim::Reply{true, s.Answer(r.line, "01"), {}};
+                           }});
+    PlanTransfer transfer;
+    bool ok = false;
+    EXPECT_EQ(Listed(transfer, ok), std::vector<std::wstring>{L"(TER)MADRIDNORTE    (MOD)"});
+    EXPECT_TRUE(ok) << Log();
+}
+
+// The older family's receive on TCP writes the plan straight to its own file: a file of the plan's name in the
+// resource window's receive folder stays the user's.
+TEST_F(PlanTransferTest, OlderReceiveOnTcpLeavesTheResourceFolderAlone) {
+    Instrument(false, true);
+    const std::string plan = RandomBytes(200, 7);
+    ax::ReplaceFile(store / "FI01" / "CANARIAS-NORTE16", plan);
+    std::filesystem::create_directories(data / "GetResource");
+    ax::ReplaceFile(data / "GetResource" / "CANARIAS-NORTE16", "mine");
+    PlanTransfer transfer;
+    g_bRun = g_bSendRunning = true;
+    std::wstring path;
+    ASSERT_EQ(transfer.ReceivePlan(L"(TER)CANARIAS-NORTE16(PROT)", path), L"Success") << Log();
+    g_bRun = g_bSendRunning = false;
+    EXPECT_EQ(ax::ToPath(path), data / "Files" / "CANARIAS-NORTE16.CAN");
+    EXPECT_EQ(ax::ReadWholeFile(ax::ToPath(path)).value_or("-"), plan);
+    EXPECT_EQ(ax::ReadWholeFile(data / "GetResource" / "CANARIAS-NORTE16").value_or("-"), "mine");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data / "GetResource"),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+// The Morven plan receive keeps its own pacing and log lines on each link: on the serial port 250 ms before
+// the size answer and before each frame, on TCP 2000 ms before the command and 100 ms before each frame.
+TEST_P(OnEitherLink, MorvenReceivePacesItsFrames) {
+    const bool tcp = GetParam();
+    auto& instrument = Instrument(true, tcp);
+    const std::string plan = RandomBytes(4096 + 100, 9);
+    ax::ReplaceFile(store / "plans" / "SAT" / "astra.xml", plan);
+    PlanTransfer transfer;
+    transfer.Resource = plantx::LoadChannelPlanResource();
+    std::vector<std::wstring> status;
+    transfer.OnStatus = [&](const std::wstring& text) { status.push_back(text); };
+    instrument.GetTranscript().Clear();
+    g_bRun = g_bSendRunning = true;
+    std::wstring path;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point started = Clock::now();
+    ASSERT_EQ(transfer.ReceivePlan(L"(SAT)astra.xml", path), L"Success") << Log();
+    g_bRun = g_bSendRunning = false;
+    EXPECT_EQ(ax::ReadWholeFile(ax::ToPath(path)).value_or("-"), plan);
+
+    // The program's bytes: the command, then one ACK per frame and one after the last.
+    std::vector<sim::TranscriptEntry> sent;
+    for (const sim::TranscriptEntry& entry : instrument.GetTranscript().Entries())
+        if (entry.direction == sim::Direction::FromPc) sent.push_back(entry);
+    auto command = std::find_if(sent.begin(), sent.end(), [](const sim::TranscriptEntry& e) {
+        return e.bytes.find("*?FILE NAME=plans/SAT/astra.xml BLOCK=2048") != std::string::npos;
+    });
+    ASSERT_NE(command, sent.end());
+    ASSERT_EQ(sent.end() - command, 5) << "the command and four ACKs";
+    auto gap = [](const sim::TranscriptEntry& a, const sim::TranscriptEntry& b) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(b.at - a.at).count();
+    };
+    const long pause = tcp ? 100 : 250, slack = 20;
+    for (auto ack = command + 1; ack != sent.end(); ++ack) {
+        EXPECT_EQ(ack->bytes, "\x06");
+        EXPECT_GE(gap(*(ack - 1), *ack), pause - slack) << "frame " << (ack - command);
+    }
+    if (tcp) {
+        EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(command->at - started).count(), 2000);
+    }
+
+    const std::string family = "MORVEN";
+    const std::vector<std::string> lines =
+        tcp ? std::vector<std::string>{"--------EqToPcSending1_New----\ncommand :*?FILE NAME=plans/SAT/astra.xml",
+                                       "Total file size :4196\nTotal Block :2\nRemaining Bytes :100",
+                                       "Block Count Number : 2 off 2 -> SUCCESS",
+                                       "Remaining Bytes Received :100 -> SUCCESS",
+                                       "Total File Bytes received from Morven -> SUCCESS"}
+            : std::vector<std::string>{"--------Morven_QzEqToPc----\ncommand :*?FILE NAME=plans/SAT/astra.xml",
+                                       "Command writing in  port : *?FILE NAME=plans/SAT/astra.xml",
+                                       "\nTotal file size :4196\nTotal Block :2\nRemaining Bytes :100",
+                                       "Bytes Read from  port :2051\nTotal File Size : 2048 off 4196\n"
+                                       "Block Count Number : 2 off 2 ",
+                                       "Bytes Read from  port :103\nTotal File Size : 4096 off 4196\n"
+                                       "Remaining Bytes Received :100 ",
+                                       "RECEIVED XOFF FROM " + family, "RECEIVED XON FROM " + family,
+                                       "Total File Bytes received from " + family};
+    for (const std::string& line : lines)
+        EXPECT_TRUE(LogHas(line)) << line;
+    EXPECT_FALSE(LogHas("Morven_DLEqToPcSending"));
+    ASSERT_EQ(status.size(), 4u);
+    EXPECT_EQ(status[0], tcp ? L"[116] (0 off 2)" : L"[116] astra.xml(0 off 2)");
+    EXPECT_EQ(status[3], tcp ? L"[116] (3 off 2)" : L"[116] astra.xml(3 off 2)");
 }
 
 // Deleting three entries whose second the instrument refuses: the first is gone, the others stay.

@@ -161,7 +161,7 @@ void Transcript::Append(Direction direction, std::string_view bytes) {
     if (!m_entries.empty() && m_entries.back().direction == direction) {
         m_entries.back().bytes.append(bytes);
     } else {
-        m_entries.push_back({direction, std::string(bytes)});
+        m_entries.push_back({direction, std::string(bytes), std::chrono::steady_clock::now()});
     }
 }
 

@@ -94,6 +94,7 @@ enum class Direction { ToPc, FromPc };
 struct TranscriptEntry {
     Direction direction;
     std::string bytes;
+    std::chrono::steady_clock::time_point at; // when the entry's first byte was sent or received
 };
 
 class Transcript {
