@@ -62,11 +62,22 @@ void ReportPlanSend(bool sent) {
 }
 
 // A name that goes into a command line and a temporary file: one clean file-name component, also as sent.
+// The send command that called shows the failure box.
 bool SendableName(const std::wstring& name, const std::wstring& sent) {
     if (ax::IsBareFileName(name) && ax::IsBareFileName(sent)) return true;
     WriteLog(L"Channel Plan name refused for sending : " + name);
-    ShowMessage(LanguageText(300), BoxIcon::Error);
     return false;
+}
+
+// The plan names of a plan-set script: each becomes part of a script line and the name of a file beside the
+// script, so a line feed would add a command line and a separator would point into another folder.
+bool ScriptableNames(const std::vector<PlanRow>& rows) {
+    for (const PlanRow& row : rows)
+        if (!ax::IsBareFileName(row.Name)) {
+            WriteLog(L"Channel Plan name refused for the plan set : " + row.Name);
+            return false;
+        }
+    return true;
 }
 
 // The script's lines as the ANSI bytes of a file: each line ended by a line feed but the last.
@@ -183,6 +194,13 @@ int PlanCommands::PlanCount() {
     return m_page.PlanList().GetItemCount();
 }
 
+std::vector<PlanRow> PlanCommands::PlanRows() {
+    std::vector<PlanRow> rows;
+    for (int i = 0; i < PlanCount(); ++i)
+        rows.push_back(ParsePlanRow(m_page.PlanList().GetItemText(i, 0)));
+    return rows;
+}
+
 int PlanCommands::SelectedRow() {
     return m_page.PlanList().GetNextItem(-1, ax::ui::LVNI_SELECTED);
 }
@@ -271,7 +289,6 @@ bool PlanCommands::WriteXmlFile(const plans::ChannelPlanRecord& plan, const std:
         return false;
     }
     plans::XmlPlanWriteContext context{schema, CurrentPlanName, LoadChannelPlanResource().RootTag};
-    if (context.RootTag.empty()) context.RootTag = schema.GetRootName();
     return plans::WriteXmlPlan(plan, path, context);
 }
 
@@ -432,11 +449,11 @@ bool PlanCommands::WritePlanSetScript(const std::wstring& path) {
                                        kRule,
                                        kRule,
                                        L""};
-    for (int i = 0; i < PlanCount(); ++i) {
-        PlanRow row = ParsePlanRow(m_page.PlanList().GetItemText(i, 0));
+    const std::vector<PlanRow> rows = PlanRows();
+    if (!ScriptableNames(rows)) return false;
+    for (const PlanRow& row : rows)
         lines.push_back(L"SENDRESOURCE " + row.Name + L".CAN " +
                         PlanTypeCode(row.Band == L"TER" ? L"TER" : L"SAT", row.Protected ? L"PROT" : L"MOD"));
-    }
     lines.push_back(L"");
     lines.push_back(L"#SET OF CHANNELS: END -------------------------");
     return WriteScript(path, lines);
@@ -460,11 +477,11 @@ bool PlanCommands::WriteMorvenPlanSetScript(const std::wstring& path) {
                                        kRule,
                                        L"",
                                        L"DISPLAY \"Uploading channel plans...\""};
-    for (int i = 0; i < PlanCount(); ++i) {
-        PlanRow row = ParsePlanRow(m_page.PlanList().GetItemText(i, 0));
+    const std::vector<PlanRow> rows = PlanRows();
+    if (!ScriptableNames(rows)) return false;
+    for (const PlanRow& row : rows)
         if (row.Band == L"TER" || row.Band == L"SAT")
             lines.push_back(L"SENDBOOTRES " + rootPath + row.Band + L"/ " + row.Name + L".XML");
-    }
     lines.insert(lines.end(), {L"", kRule, L"DISPLAY \"Channel plans upload completed\"", kRule});
     return WriteScript(path, lines);
 }

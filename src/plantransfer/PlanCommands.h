@@ -41,6 +41,13 @@ public:
     virtual std::wstring ShownPlanBand() = 0;
 };
 
+// A row of the plan list taken apart: band, name and whether the plan is protected.
+struct PlanRow {
+    std::wstring Band, Name;
+    bool Protected = false;
+};
+PlanRow ParsePlanRow(const std::wstring& row);
+
 class PlanCommands {
 public:
     explicit PlanCommands(PlanEditorPage& page) : m_page(page) {}
@@ -76,6 +83,8 @@ public:
 
 private:
     int PlanCount();
+    // Every row of the plan list taken apart, row 0 first.
+    std::vector<PlanRow> PlanRows();
     int SelectedRow();
     bool LoadXmlPlan(const std::wstring& path, int slot, bool& wrongFormat);
     bool WriteXmlFile(const plans::ChannelPlanRecord& plan, const std::wstring& band, const std::wstring& path);
@@ -84,12 +93,5 @@ private:
 
     PlanEditorPage& m_page;
 };
-
-// A row of the plan list taken apart: band, name and whether the plan is protected.
-struct PlanRow {
-    std::wstring Band, Name;
-    bool Protected = false;
-};
-PlanRow ParsePlanRow(const std::wstring& row);
 
 } // namespace plantx

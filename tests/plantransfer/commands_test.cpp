@@ -2,6 +2,7 @@
 // save one plan, receive through the dialog, plan-set scripts.
 #include "PlanTransferFixture.h"
 
+#include <set>
 #include <thread>
 
 #include "plans/CanFormat.h"
@@ -143,7 +144,7 @@ TEST_F(CommandsTest, NothingGoesOutForAnEmptyPlanOrAnUnsafeName) {
     page.Add(SamplePlan(L"../up", L"TER", L"MOD", 2));
     page.Select(4);
     commands.OnSendOnePlan();
-    EXPECT_EQ(Boxes(), Texts({300, 300}));
+    EXPECT_EQ(Boxes(), Texts({300})) << "one failure box";
     EXPECT_EQ(instrument.GetTranscript().FromPc().find("*FL"), std::string::npos);
     EXPECT_TRUE(LogHas("Channel Plan name refused for sending : ../up"));
 }
@@ -198,6 +199,71 @@ TEST_F(CommandsTest, PlanSetScriptsBothFamilies) {
     commands.OnLoadPlanSet();
     EXPECT_EQ(page.PlanList().GetItemCount(), 6);
     EXPECT_EQ(Boxes(), std::vector<std::wstring>{L"B[256] " + ax::FromPath(folder)});
+}
+
+// A plan name that is no bare file name never reaches a plan-set script: the line feed of an XML plan's name
+// would add a command line for the instrument, the "/" of an INI plan's name would point the script into
+// another folder. Neither script is written; the log says why and the box says the script was not saved.
+TEST_F(CommandsTest, PlanSetScriptsRefuseNamesThatAreNoFileName) {
+    settings.UpdateEquipment([](EquipmentRecord& r) { r.E_FileFormat = L"BINARY"; }); // Taliska filter first
+    const std::filesystem::path folder = tmp.path() / "set";
+    std::filesystem::create_directories(folder);
+    page.Add(SamplePlan(L"EVIL", L"TER", L"MOD", 2));
+    plans::SchemaReader schema(g_strProgramFolder.Get() + L"/schema/base_channels_TER.xsd");
+    plans::XmlPlanWriteContext context{schema, L"EVIL", L"CHANNEL-SET"};
+    ASSERT_TRUE(plans::WriteXmlPlan(page.Table()[0], ax::FromPath(tmp.path() / "evil.XML"), context));
+    std::string xml = ax::ReadWholeFile(tmp.path() / "evil.XML").value_or("");
+    ASSERT_NE(xml.find("name=\"EVIL\""), std::string::npos);
+    xml.replace(xml.find("name=\"EVIL\""), 11, "name=\"EVIL&#10;ASK*?VE\"");
+    ax::ReplaceFile(tmp.path() / "evil.XML", xml);
+    std::ofstream(tmp.path() / "out.INI") << "[SATTYPE]\n2=../OUT\n0=1\nCH1=11778,V,27500,3/4,DVB-S,QPSK\n";
+
+    auto files = [&] {
+        std::set<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(tmp.path()))
+            if (entry.is_regular_file() && entry.path().parent_path() != data / "Log") found.insert(entry.path());
+        return found;
+    };
+    for (const char* plan : {"evil.XML", "out.INI"}) {
+        SCOPED_TRACE(plan);
+        page.ClearAllPlans();
+        ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(tmp.path() / plan)});
+        commands.OnLoadOnePlan();
+        ASSERT_EQ(page.PlanList().GetItemCount(), 1) << Log();
+        const std::wstring name = page.Table()[0].PlanName;
+        EXPECT_EQ(name, plan == std::string("evil.XML") ? L"EVIL\nASK*?VE" : L"../OUT");
+        const auto before = files();
+        ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(folder / "set.QSX")}, 1); // Taliska
+        commands.OnSavePlanSet();
+        ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(folder / "set.QSX")}, 2); // MORVEN
+        commands.OnSavePlanSet();
+        EXPECT_EQ(Boxes(), Texts({588, 586}));
+        EXPECT_EQ(files(), before) << "nothing written, in the plan folder or outside it";
+        EXPECT_TRUE(LogHas("Channel Plan name refused for the plan set : " + ax::WideToAnsi(name))) << Log();
+    }
+}
+
+// A family that lists no channel plan resource: the plans the program saves as XML, alone or as a plan set,
+// load again.
+TEST_F(CommandsTest, XmlPlansSavedWithoutAFamilyRootLoadAgain) {
+    settings.UpdateEquipment([](EquipmentRecord& r) { r.E_FileFormat = L"BINARY"; });
+    g_strMorvenResources = L"DataLogger*EMPTY*INSTALLATION*XML&";
+    page.Add(SamplePlan(L"OPORTO", L"TER", L"MOD", 2));
+    const std::filesystem::path folder = tmp.path() / "set";
+    std::filesystem::create_directories(folder);
+    ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(folder / "OPORTO")}, 2); // XML
+    commands.OnSaveOnePlan();
+    ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(folder / "OPORTO.XML")});
+    commands.OnLoadOnePlan();
+    ASSERT_EQ(page.PlanList().GetItemCount(), 2) << Log();
+    EXPECT_EQ(page.Table()[1].ChannelNameList, page.Table()[0].ChannelNameList);
+
+    ASSERT_TRUE(commands.WriteMorvenPlanSetScript(ax::FromPath(folder / "set.QSX")));
+    ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(folder / "set.QSX")});
+    commands.OnLoadPlanSet();
+    EXPECT_EQ(page.PlanList().GetItemCount(), 4) << Log();
+    EXPECT_EQ(Boxes(), Texts({33}));
+    EXPECT_FALSE(LogHas("Wrong XML file format"));
 }
 
 // "Save Plan Set" writes the family the chosen filter names (the connected family's first), and a Morven
