@@ -20,10 +20,11 @@ bool IsWebAddress(const std::wstring& url) {
     return std::none_of(url.begin(), url.end(), [](wchar_t c) { return c < 0x20 || c == 0x7F; });
 }
 
-void OpenInBrowser(const std::wstring& url) {
+bool OpenInBrowser(const std::wstring& url) {
     if (!IsWebAddress(url)) {
         WriteLog(L"Not a web address; the page is not opened");
-        return;
+        return false;
     }
     if (!ax::StartProgram({"xdg-open", ax::WideToUtf8(url)})) WriteLog(L"No program to open the web page");
+    return true;
 }

@@ -59,8 +59,7 @@ void ChannelPlan_Download::OnGoButton() {
         return;
     }
     // Only http and https addresses are opened, each as one argument of the opener (no shell).
-    OpenInBrowser(m_sites.GetItemText(row, 0));
-    SetDlgItemText(kMessage, L"");
+    SetDlgItemText(kMessage, OpenInBrowser(m_sites.GetItemText(row, 0)) ? L"" : Text(606));
 }
 
 void ChannelPlan_Download::OnSiteDoubleClick() {

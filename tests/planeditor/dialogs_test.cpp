@@ -455,9 +455,10 @@ TEST_F(DialogTest, DownloadSitesComeFromClientXmlAndOnlyWebAddressesOpen) {
     auto dialog = Start<ChannelPlan_Download>(nullptr);
     drv().Click(dialog->GetDlgItem(ChannelPlan_Download::kGo));
     EXPECT_EQ(Text(*dialog, ChannelPlan_Download::kMessage), TextNo(352));
-    // A path is no web address: nothing is started, the log says why.
+    // A path is no web address: nothing is started, the message line and the log say why.
     drv().SelectRows(dialog->GetDlgItem(ChannelPlan_Download::kSites), {1});
     drv().Click(dialog->GetDlgItem(ChannelPlan_Download::kGo));
+    EXPECT_EQ(Text(*dialog, ChannelPlan_Download::kMessage), TextNo(606));
     const auto log = plans::test::LogLines();
     EXPECT_NE(std::find(log.begin(), log.end(), L"Not a web address; the page is not opened"), log.end());
     drv().Click(dialog->GetDlgItem(ChannelPlan_Download::kExit));
