@@ -207,9 +207,12 @@ void CArdelux40Dlg::OnShowWindow(bool) {
         GetDlgItem(kManualUpdate).EnableWindow(false);
         m_portCombo.SetCurSel(0);
     }
+    // The equipment is forgotten at once; the ports are listed again behind the window, which is on screen
+    // meanwhile, as at start-up.
     if (g_bRedetectOnShow) {
-        ResetAndEnumeratePorts();
         g_bRedetectOnShow = false;
+        ClearEquipmentRecord();
+        StartPortCheckThread();
     }
 }
 

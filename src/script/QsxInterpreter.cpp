@@ -11,6 +11,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
+#include "foundation/StopQuestion.h"
 #include "link/LinkExchange.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -116,14 +117,6 @@ EquipmentRecord CurrentEquipment() {
 
 std::wstring LanguageText(int n) {
     return g_pXmlGlobalObj ? g_pXmlGlobalObj->GetLanguageText(n) : std::wstring();
-}
-
-bool ReadLine(std::istream& in, std::wstring& line) {
-    std::string bytes;
-    if (!std::getline(in, bytes)) return false;
-    if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
-    line = ax::AnsiToWide(bytes);
-    return true;
 }
 
 void Rewind(std::istream& in) {
@@ -242,10 +235,10 @@ ScriptResult QsxInterpreter::RunQsxFile(std::wstring folder, std::wstring script
     if (m_form == QsxForm::Morven && IsEthernetRecord()) m_links.ethernet->Open();
 
     std::wstring raw;
-    while (ReadLine(script, raw)) {
+    while (ReadTextLine(script, raw)) {
         ++m_lineNumber;
         ++m_vars.progressCount;
-        if (!g_bRun) {
+        if (!RunGoesOn()) {
             Log(L"User abort in Update process");
             return 10;
         }
@@ -282,7 +275,7 @@ QsxInterpreter::PrePassResult QsxInterpreter::CountHexLines(const std::wstring& 
         m_form == QsxForm::Morven || (m_form == QsxForm::Serial && CurrentEquipment().E_FamilyID != L"50");
     std::optional<std::wstring> hexName;
     std::wstring raw;
-    while (ReadLine(script, raw)) {
+    while (ReadTextLine(script, raw)) {
         ++result.count;
         if (!examine) continue;
         const std::wstring line = Trim(raw);
@@ -328,7 +321,7 @@ bool QsxInterpreter::LabelPass(std::istream& script, const std::wstring& scriptN
     int32_t lines = 0;
     std::wstring rows;
     std::wstring raw;
-    while (ReadLine(script, raw)) {
+    while (ReadTextLine(script, raw)) {
         ++lines;
         const std::wstring line = Trim(raw);
         if (line.empty()) continue;
@@ -910,7 +903,7 @@ ScriptResult QsxInterpreter::CountHexFileLines(const std::wstring& argument, boo
     }
     int32_t lines = 0;
     std::wstring line;
-    while (ReadLine(file, line)) {
+    while (ReadTextLine(file, line)) {
         ++lines;
         const std::wstring record = Trim(line);
         if (!moto && (record.empty() || record[0] != L':')) continue;
@@ -948,8 +941,8 @@ ScriptResult QsxInterpreter::SendRecordFile(const std::wstring& argument, bool m
     int32_t firstUnanswered = 0;
     std::wstring lastReply;
     std::wstring line;
-    while (ReadLine(file, line)) {
-        if (!g_bRun) {
+    while (ReadTextLine(file, line)) {
+        if (!RunGoesOn()) {
             if (moto && Contains(record.E_Name, L"TV")) {
                 Link().SetBaudRate(230400);
                 Link().SendRawCommand(L"*SB115200");

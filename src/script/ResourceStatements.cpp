@@ -12,6 +12,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
+#include "foundation/StopQuestion.h"
 #include "link/LinkText.h"
 #include "platform/FileNames.h"
 #include "platform/Text.h"
@@ -204,7 +205,7 @@ ScriptResult QsxInterpreter::ExeGetResource(const std::wstring& argument) {
         Log(L"User abort while getting resource file");
         return 10;
     };
-    if (!g_bRun) return stopped();
+    if (!RunGoesOn()) return stopped();
     const auto page = Page();
     if (auto* ui = GetUpdatePageStatus(); ui && page && *page != UpdatePage::Bootmode)
         ui->SetStatusText(*page, status);
@@ -248,7 +249,7 @@ std::wstring QsxInterpreter::SendFixedFrames(const FixedFrameSend& send) {
     int32_t frameNumber = 0;
     for (;;) {
         if (send.boot) ++m_vars.progressCount;
-        if (!g_bRun) {
+        if (!RunGoesOn()) {
             Log(send.boot ? L"User abort while sending resource file in BOOT mode"
                           : L"User abort while sending resource file");
             return L"UPDATE_STOP";
@@ -322,7 +323,7 @@ std::wstring QsxInterpreter::SendCountedFrames(const CountedFrameSend& send) {
     std::vector<uint8_t> frame(static_cast<size_t>(block) + 1);
     int32_t sentBlocks = 0;
     for (;;) {
-        if (!g_bRun) {
+        if (!RunGoesOn()) {
             Log(send.boot ? L"User abort while sending resource file in BOOT mode"
                           : L"User abort while sending resource file");
             return L"UPDATE_STOP";

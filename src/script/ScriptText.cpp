@@ -51,6 +51,14 @@ std::vector<std::wstring> SplitFields(std::wstring_view text, std::wstring_view 
     return fields;
 }
 
+bool ReadTextLine(std::istream& in, std::wstring& line) {
+    std::string bytes;
+    if (!std::getline(in, bytes)) return false;
+    if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
+    line = ax::AnsiToWide(bytes);
+    return true;
+}
+
 std::wstring RemoveChars(std::wstring_view text, std::wstring_view chars) {
     std::wstring out;
     out.reserve(text.size());

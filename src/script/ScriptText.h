@@ -2,6 +2,7 @@
 // Text rules of the update scripts: trimming, the C-style number readers the statements rely on, token
 // splitting, and the masking of access codes in log lines.
 #include <cstdint>
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ std::vector<std::wstring> SplitFields(std::wstring_view text, std::wstring_view 
                                       size_t maxFields = SIZE_MAX);
 
 std::wstring RemoveChars(std::wstring_view text, std::wstring_view chars);
+
+// The next line of a script or of an update folder's ".INI", in the code page, without its line end (LF or
+// CR LF, so a folder written on either system reads the same); false at the end.
+bool ReadTextLine(std::istream& in, std::wstring& line);
 
 // Service-mode access codes ("*" and four or five digits) shown as "****", wherever they stand in a line.
 std::wstring MaskAccessCodes(std::wstring_view text);

@@ -73,10 +73,8 @@ ScriptResult QsxInterpreter::ReadUpdateIni(std::wstring folder, std::wstring equ
 
     std::wstring nameValue;
     bool selected = false;
-    std::string bytes;
-    while (std::getline(ini, bytes)) {
-        if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
-        const std::wstring asWritten = ax::AnsiToWide(bytes);
+    std::wstring asWritten;
+    while (ReadTextLine(ini, asWritten)) {
         const std::wstring line = ToUpperAscii(asWritten);
         // The next block ends this one, so its script can never run for this equipment; "ID=" lines before it
         // list more ids of the same block.

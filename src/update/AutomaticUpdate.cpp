@@ -4,6 +4,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
+#include "foundation/StopQuestion.h"
 #include "foundation/WebPage.h"
 #include "plans/SignalTypeInfo.h"
 #include "platform/FileNames.h"
@@ -14,8 +15,10 @@
 #include "server/Servlets.h"
 #include "server/Unzipper.h"
 #include "server/WebForm.h"
+#include "script/ScriptText.h"
 #include "ui/CommonDialogs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -172,6 +175,13 @@ void AutomaticUpdate::OnUpdate() {
         WriteLog(L"Wrong family ID found");
         return;
     }
+    // A worker told to stop may still wait for the server; the new update starts once it has ended.
+    if (m_worker.IsRunning() && m_worker.StopRequested()) {
+        GetDlgItem(kUpdate).EnableWindow(false);
+        m_worker.Join();
+        GetDlgItem(kUpdate).EnableWindow(true);
+        if (!IsWindowVisible()) return;
+    }
     m_worker.Start([this] {
         WriteLog(L"Automatic Update worker thread started");
         AutomaticUpdateWorker();
@@ -195,19 +205,26 @@ void AutomaticUpdate::GiveUp() {
 }
 
 void AutomaticUpdate::StopAutomaticUpdate() {
-    if (g_bRun) {
-        AskStopScript(*this);
-    } else if (m_downloadRunning) {
-        if (AskYesNo(*this, Text(348), Text(74))) {
-            g_nDownloadAbort = 1;
-            m_downloadRunning = false;
+    {
+        // The worker waits at its next step while the user decides.
+        StopQuestion question;
+        if (g_bRun) {
+            AskStopScript(*this);
+            return;
         }
-    } else {
-        WriteLog(L"********Automatic Update exited************");
-        GetDlgItem(kUpdate).EnableWindow(true);
+        if (m_downloadRunning) {
+            if (AskYesNo(*this, Text(348), Text(74))) {
+                g_nDownloadAbort = 1;
+                m_downloadRunning = false;
+            }
+            return;
+        }
         m_worker.RequestStop();
-        LeaveAutomaticPage();
     }
+    // A stopped worker writes nothing more: the page is set back here.
+    WriteLog(L"********Automatic Update exited************");
+    SetAutomaticControls(true);
+    LeaveAutomaticPage();
 }
 
 bool AutomaticUpdate::ParseServerError(const std::wstring& answer) {
@@ -263,9 +280,11 @@ std::wstring RegistrationLink(const std::wstring& answer, const std::wstring& eq
 }
 } // namespace
 
-// Steps 4 to 8: the firmware answer of the server, with the registration of a new equipment between.
+// Steps 4 to 8: the firmware answer of the server, with the registration of a new equipment between. An answer
+// that arrives after the user stopped the worker is dropped.
 bool AutomaticUpdate::QueryFirmware() {
     std::wstring answer = AskServlet(L"1");
+    if (Stopped()) return false;
     if (answer.empty()) {
         WriteLog(L"Internet down or Server unavailable");
         ErrorBox(*this, Text(65));
@@ -276,8 +295,9 @@ bool AutomaticUpdate::QueryFirmware() {
         WriteLog(L"New user found for this equipment");
         if (g_pXmlGlobalObj->GetClientValue(L"Others", L"Language").empty())
             g_pXmlGlobalObj->SetClientValue(L"Others", L"English", L"Language");
-        if (AskYesNo(*this, Text(5), Text(6))) OpenInBrowser(UrlEncode(link, false));
+        if (AskYesNo(*this, Text(5), Text(6)) && !Stopped()) OpenInBrowser(UrlEncode(link, false));
         answer = AskServlet(L"2");
+        if (Stopped()) return false;
         if (answer.empty()) {
             WriteLog(L"Internet down or Server unavailable");
             ErrorBox(*this, Text(65));
@@ -297,27 +317,44 @@ bool AutomaticUpdate::QueryFirmware() {
     return true;
 }
 
+bool AutomaticUpdate::Stopped() const {
+    return m_worker.StopRequested();
+}
+
 void AutomaticUpdate::AutomaticUpdateWorker() {
     WriteLog(L"Automatic Update started to the version : " + m_availableVersion);
     if (!AskYesNo(*this, Text(73) + L" " + m_availableVersion + L"?", Text(74))) {
         WriteLog(L"User abort in Automatic Update");
         return;
     }
+    // Once stopped, the worker ends at its next step and writes nothing more; the stop has set the page back.
+    if (!AtStopStep([this] { return !Stopped(); })) return;
     SetDlgItemText(kStatus, L"");
     SetAutomaticControls(false);
-    if (m_worker.StopRequested() || !QueryFirmware()) return GiveUp();
+    if (!QueryFirmware()) {
+        if (!Stopped()) GiveUp();
+        return;
+    }
     m_firmwareFolder = CreateFirmwareFolders();
 
-    m_downloadRunning = true;
+    if (!AtStopStep([this] {
+            if (Stopped()) return false;
+            m_downloadRunning = true;
+            return true;
+        }))
+        return;
     WriteLog(L"Firmware file download started");
     m_statusBlinker.Start(Item<Label>(kProgress), Text(88));
     const std::wstring result = StartFirmwareDownload();
     m_statusBlinker.Stop();
-    if (!m_downloadRunning) {
+    // Unless the user stopped it meanwhile, the download ends here; a stop's question is answered first.
+    if (!AtStopStep([this] { return m_downloadRunning.exchange(false); })) {
+        std::error_code ignored;
+        std::filesystem::remove(ax::ToPath(m_zipPath), ignored);
+        Item<ProgressCtrl>(kBar).SetPos(0);
         SetAutomaticControls(true);
         return;
     }
-    m_downloadRunning = false;
     if (result == kError) {
         WriteLog(L"Error while downloading file from Server to PC :" + m_firmwareUrl);
         ErrorBox(*this, Text(65));
@@ -330,11 +367,13 @@ void AutomaticUpdate::AutomaticUpdateWorker() {
         return GiveUp();
     }
     const std::wstring folder = ax::Trim(m_zipPath.substr(0, m_zipPath.size() - 4)) + L"/";
-    if (m_worker.StopRequested() || !CheckUpdateFolder(folder)) return GiveUp();
+    if (!CheckUpdateFolder(folder)) {
+        if (!Stopped()) GiveUp();
+        return;
+    }
 
     const EquipmentRecord record = Record();
-    g_bRun = true;
-    g_strMode = L"AutomaticUpdate";
+    if (!EnterScriptRun(L"AutomaticUpdate", [this] { return Stopped(); })) return;
     WriteLog(L"INI file reading started");
     qsx::ScriptResult code;
     if ((!record.E_TelnetIP.empty() && record.TelnetPort != -1) || record.E_FileFormat == L"XML") {
@@ -344,8 +383,7 @@ void AutomaticUpdate::AutomaticUpdateWorker() {
         CQsxScript engine;
         code = engine.ReadUpdateIni(folder, record.E_Name);
     }
-    g_strMode = L"";
-    g_bRun = false;
+    LeaveScriptRun();
 
     const RunOutcome outcome = OutcomeOf(qsx::UpdatePage::Automatic, code);
     if (outcome.redetect) g_bRedetectOnShow = true;
@@ -375,26 +413,55 @@ std::wstring AutomaticUpdate::CreateFirmwareFolders() {
     std::error_code ignored;
     for (const wchar_t* family : {L"TALISKA", L"TALISKA-II", L"TALISKA-HD", L"MORVEN"})
         fs::create_directories(ax::ToPath(firmware + L"/" + family), ignored);
-    const std::wstring folder = firmware + L"/" + Record().E_FamilyName;
+    // The family's name may come from the server: it stands only as one folder inside the firmware folder.
+    const std::wstring family = Record().E_FamilyName;
+    if (!ax::IsBareFileName(family)) {
+        WriteLog(L"Family name refused : " + family);
+        return L"";
+    }
+    const std::wstring folder = firmware + L"/" + family;
     fs::create_directories(ax::ToPath(folder), ignored);
     return folder;
 }
 
 std::wstring AutomaticUpdate::StartFirmwareDownload() {
-    if (m_firmwareUrl.empty()) return kError;
+    if (m_firmwareUrl.empty() || m_firmwareFolder.empty()) return kError;
     return DownloadFirmwareFile();
 }
 
+namespace {
+// The download's share on the page's bar while it comes in.
+class DownloadBar : public CCallback {
+public:
+    explicit DownloadBar(ProgressCtrl bar) : m_bar(bar) {
+        m_bar.SetRange(0, 100);
+        m_bar.SetPos(0);
+    }
+    bool OnProgress(uint64_t progress, uint64_t progressMax) override {
+        if (progressMax > 0) {
+            const int percent = static_cast<int>(std::min<uint64_t>(progress, progressMax) * 100 / progressMax);
+            if (percent != m_shown) m_bar.SetPos(m_shown = percent);
+        }
+        return CCallback::OnProgress(progress, progressMax);
+    }
+
+private:
+    ProgressCtrl m_bar;
+    int m_shown = -1;
+};
+} // namespace
+
 std::wstring AutomaticUpdate::DownloadFirmwareFile() {
     g_nDownloadAbort = 0;
-    CCallback callback;
+    DownloadBar progress(Item<ProgressCtrl>(kBar));
     m_zipPath = m_firmwareFolder + L"/" + m_firmwareFileName;
     // A name from the server stands only as one file name inside the firmware folder.
     const bool named = ax::IsBareFileName(m_firmwareFileName);
     if (!named) WriteLog(L"Firmware file name refused : " + m_firmwareFileName);
-    const bool fetched = named && URLDownloadToFile(m_firmwareUrl, m_zipPath, &callback).ok;
+    const bool fetched = named && URLDownloadToFile(m_firmwareUrl, m_zipPath, &progress).ok;
     SetDlgItemText(kProgress, L"");
-    if (!fetched) {
+    // Nothing is unpacked once the user has stopped the download, though it may have come in whole meanwhile.
+    if (!fetched || !AtStopStep([this] { return m_downloadRunning.load(); })) {
         WriteLog(L"Error in downloading firmware file from Server to PC");
         return kError;
     }
@@ -452,8 +519,8 @@ bool AutomaticUpdate::CheckUpdateFolder(const std::wstring& folder) {
     const std::wstring equipmentName = Record().E_Name;
     bool matched = false;
     std::wstring iniId;
-    for (std::string bytes; std::getline(file, bytes);) {
-        std::wstring line = UpperCase(ax::AnsiToWide(bytes));
+    for (std::wstring read; qsx::ReadTextLine(file, read);) {
+        std::wstring line = UpperCase(read);
         if (matched) {
             if (line.find(L"ID=") == std::wstring::npos) continue;
             for (size_t at; (at = line.find(L"ID=")) != std::wstring::npos;)

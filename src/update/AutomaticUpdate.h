@@ -54,6 +54,8 @@ private:
     std::wstring DownloadFirmwareFile();
     std::wstring UnzipFirmware();
     void GiveUp();
+    // The user stopped the worker (Cancel while it works between a download and a script, or a move away).
+    bool Stopped() const;
 
     std::wstring m_availableVersion, m_firmwareUrl, m_firmwareFileName, m_firmwareFolder, m_zipPath;
     std::atomic<bool> m_downloadRunning{false};

@@ -3,6 +3,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
+#include "foundation/StopQuestion.h"
 #include "platform/FileNames.h"
 #include "ui/CommonDialogs.h"
 
@@ -63,13 +64,15 @@ void CBootMode::OnUpdate() {
 }
 
 void CBootMode::BootModeWorker(const std::wstring& folderName, const std::wstring& script) {
-    g_bRun = true;
-    g_strMode = L"BootmodeUpdate";
+    EnterScriptRun(L"BootmodeUpdate");
     GetDlgItem(kUpdate).EnableWindow(false);
     qsx::ScriptResult code = 112;
-    // The recovery folder's name comes from Equipment.xml or the server: one folder below the program folder.
+    // The recovery folder's and script's names come from Equipment.xml or the server: one folder below the
+    // program folder and one file in it.
     if (!ax::IsBareFileName(folderName)) {
         WriteLog(L"Recovery folder refused : " + folderName);
+    } else if (!ax::IsBareFileName(script)) {
+        WriteLog(L"Recovery script refused : " + script);
     } else {
         const std::wstring folder = g_strProgramFolder.Get() + L"/" + folderName + L"/";
         if (g_pXmlGlobalObj->Equipment().E_FileFormat == L"XML") {
@@ -80,8 +83,7 @@ void CBootMode::BootModeWorker(const std::wstring& folderName, const std::wstrin
             code = engine.RunQsxFile(folder, script, L"");
         }
     }
-    g_bRun = false;
-    g_strMode = L"";
+    LeaveScriptRun();
 
     ReportRun(
         *this, OutcomeOf(qsx::UpdatePage::Bootmode, code), code,
@@ -106,10 +108,9 @@ void CBootMode::Leave() {
 }
 
 void CBootMode::LeaveBootPage() {
-    if (g_bRun) {
-        if (MessageBox(this, Text(125) + L"\n" + Text(180), Text(101), MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return;
-        g_bRun = false;
+    // The script waits at its next line while the user decides.
+    if (StopQuestion question; g_bRun) {
+        if (!AskStopScript(*this)) return;
         ResetBootPage();
         GetDlgItem(kUpdate).EnableWindow(true);
         Leave();

@@ -105,8 +105,10 @@ bool MyFileDialogWin7::PreTranslateMessage(Message& msg) {
 }
 
 void MyFileDialogWin7::Leave() {
-    // A download still running stops at its next progress report; the destructor waits for its thread.
+    // A download still running stops at its next progress report, a finished one at its next step; the
+    // destructor waits for the thread.
     g_nDownloadAbort = 1;
+    m_download.RequestStop();
     EndDialog(IDCANCEL);
 }
 
@@ -204,9 +206,10 @@ bool MyFileDialogWin7::PickerDownloadWorker() {
     GetDlgItem(kDownloadToPc).EnableWindow(false);
     bar.SetPos(5);
     m_download.Sleep(200);
-    // A name from the server stands only as one file name inside the family's firmware folder.
-    if (!ax::IsBareFileName(m_serverFileName)) {
-        WriteLog(L"Firmware file name refused : " + m_serverFileName);
+    // Names from the server stand only as one folder in the firmware folder and one file name inside it.
+    if (!ax::IsBareFileName(family) || !ax::IsBareFileName(m_serverFileName)) {
+        WriteLog(ax::IsBareFileName(family) ? L"Firmware file name refused : " + m_serverFileName
+                                            : L"Family name refused : " + family);
         ErrorBox(*this, Text(65));
         CheckFailed();
         Item<ListBox>(kList).ResetContent();
@@ -236,6 +239,12 @@ bool MyFileDialogWin7::PickerDownloadWorker() {
         return false;
     }
     WriteLog(L"Server Download Counters :" + ax::Trim(ServletDownloadCounter(L"firmware", m_serverFileName)));
+    // Closed while the archive came in whole: no one waits for it any more, so it is not unpacked.
+    if (m_download.StopRequested()) {
+        std::error_code ignored;
+        std::filesystem::remove(ax::ToPath(path), ignored);
+        return false;
+    }
     GetDlgItem(kBusy).ShowWindow(SW_HIDE);
     SetDlgItemText(kStatus, L"");
     m_downloadRunning = false;
@@ -263,7 +272,7 @@ bool MyFileDialogWin7::PickerDownloadWorker() {
     GetDlgItem(kBusy).ShowWindow(SW_HIDE);
     SetDlgItemText(kStatus, L"");
     WriteLog(L"Successfully downloaded firmware file in Manual Update");
-    InformationBox(*this, Text(600));
+    if (!m_download.StopRequested()) InformationBox(*this, Text(600));
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/WinVersion.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "script/ScriptText.h"
 #include "server/Reminder.h"
 #include "update/FirmwarePicker.h"
 
@@ -44,8 +45,8 @@ enum : int {
 ManualIniCheck ReadManualIni(std::istream& ini, const std::wstring& equipmentName) {
     ManualIniCheck check;
     bool versionPending = true;
-    for (std::string bytes; std::getline(ini, bytes);) {
-        const std::wstring line = UpperCase(ax::AnsiToWide(bytes));
+    for (std::wstring read; qsx::ReadTextLine(ini, read);) {
+        const std::wstring line = UpperCase(read);
         const size_t id = line.find(L"ID=");
         const size_t name = line.find(L"NAME=");
         if (check.matched && id != std::wstring::npos) {
@@ -91,7 +92,7 @@ Manual_Update::~Manual_Update() {
 
 bool Manual_Update::OnInitDialog() {
     ScriptFilePage::OnInitDialog();
-    BindEngineControls(qsx::UpdatePage::Manual, *this, kBar, kLineText, kStatus);
+    BindEngineControls(qsx::UpdatePage::Manual, *this, kBar, kStatus, kLineText);
     HandleCommand(kBrowse, [this] {
         m_fileName.clear();
         m_filePath.clear();
@@ -104,7 +105,7 @@ bool Manual_Update::OnInitDialog() {
         MyFileDialogWin7 picker(nullptr);
         picker.DoModal();
     });
-    HandleCommand(kUpdate, [this] { StartWorker([this] { ManualUpdateWorker(); }); });
+    HandleCommand(kUpdate, [this] { StartWorker([this](const ChosenFile& file) { ManualUpdateWorker(file); }); });
     HandleCommand(kAutomatic, [this] { m_availability.Start(); });
     HandleCommand(kHome, [this] { Go(kMainTitle); });
     HandleCommand(kRunQsx, [this] { Go(kProfileTitle); });
@@ -157,12 +158,12 @@ void Manual_Update::OnShow(bool shown) {
     GetDlgItem(kResource).EnableWindow(Record().E_FamilyName != L"ORVEX BOX");
 }
 
-void Manual_Update::ManualUpdateWorker() {
+void Manual_Update::ManualUpdateWorker(const ChosenFile& file) {
     const std::wstring subfamilyId = GetSubFamilyId();
     const EquipmentRecord record = Record();
-    const std::wstring path = m_fileFolder + m_fileName;
+    const std::wstring path = file.folder + file.name;
     WriteLog(L"Manual Update started : URL :" + path);
-    const std::wstring upper = UpperCase(m_filePath);
+    const std::wstring upper = UpperCase(file.path);
     if (upper.find(L".INI") == std::wstring::npos) {
         WriteLog(L"Unknown extension found : " + upper);
         return;
@@ -177,7 +178,7 @@ void Manual_Update::ManualUpdateWorker() {
     const ManualIniCheck check = ReadManualIni(ini, record.E_Name);
     ini.close();
     if (!check.matched) {
-        WriteLog(L"Equipment model is not available in INI file : " + m_filePath);
+        WriteLog(L"Equipment model is not available in INI file : " + file.path);
         ErrorBox(*this, Text(142));
         return;
     }
@@ -200,20 +201,18 @@ void Manual_Update::ManualUpdateWorker() {
     }
     WriteLog(L"Update to the version : " + version + L" started.");
     EnablePage(false);
-    g_bRun = true;
-    g_strMode = L"ManualUpdate";
+    EnterScriptRun(L"ManualUpdate");
     qsx::ScriptResult code;
     const bool ethernet = !record.E_TelnetIP.empty() && record.TelnetPort != -1;
     if (ethernet || record.E_FileFormat == L"XML") {
         if (record.E_FileFormat != L"XML") WriteLog(L"Inside Telnet Firmware");
         CQsxScript_Morven engine;
-        code = engine.ReadUpdateIni(m_fileFolder, record.E_Name);
+        code = engine.ReadUpdateIni(file.folder, record.E_Name);
     } else {
         CQsxScript engine;
-        code = engine.ReadUpdateIni(m_fileFolder, record.E_Name);
+        code = engine.ReadUpdateIni(file.folder, record.E_Name);
     }
-    g_bRun = false;
-    g_strMode = L"";
+    LeaveScriptRun();
 
     const RunOutcome outcome = OutcomeOf(qsx::UpdatePage::Manual, code);
     m_returnToMain = outcome.leave;

@@ -30,7 +30,7 @@ protected:
 
 private:
     void ApplyStylesAndTexts();
-    void ManualUpdateWorker();
+    void ManualUpdateWorker(const ChosenFile& file);
 };
 
 } // namespace ax::update

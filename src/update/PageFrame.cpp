@@ -4,6 +4,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
+#include "foundation/StopQuestion.h"
 #include "ui/Backend.h"
 #include "ui/CommonDialogs.h"
 
@@ -48,9 +49,28 @@ void Navigate(Window& page, const wchar_t* ownTitle, const std::wstring& target,
     });
 }
 
-void AskStopScript(Window& page) {
-    if (MessageBox(&page, Text(125) + L"\n" + Text(180), Text(101), MB_YESNO | MB_ICONQUESTION) == IDYES)
+bool AskStopScript(Window& page) {
+    if (MessageBox(&page, Text(125) + L"\n" + Text(180), Text(101), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    g_bRun = false;
+    return true;
+}
+
+bool EnterScriptRun(const wchar_t* mode, const std::function<bool()>& stopped) {
+    return AtStopStep([&] {
+        if (stopped && stopped()) return false;
+        g_bRun = true;
+        g_strMode = mode;
+        return true;
+    });
+}
+
+void LeaveScriptRun() {
+    AtStopStep([] {
+        g_strMode = L"";
         g_bRun = false;
+        return true;
+    });
 }
 
 void ErrorBox(const Window& page, const std::wstring& text) {

@@ -41,8 +41,15 @@ void LogToolsStarted();
 // the window of the target title is shown (its show handler moves it to the saved position).
 void Navigate(ax::ui::Window& page, const wchar_t* ownTitle, const std::wstring& target, bool savePosition);
 
-// The question while a script runs; Yes clears g_bRun (the engine then ends the run with result 10).
-void AskStopScript(ax::ui::Window& page);
+// The question while a script runs; Yes clears g_bRun (the engine then ends the run with result 10) and gives
+// true. The caller holds a StopQuestion open from its look at g_bRun until the answer.
+bool AskStopScript(ax::ui::Window& page);
+
+// The run bracket around the script engine, each half at a step of the worker (see StopQuestion): g_bRun and
+// g_strMode set for the engine, unless `stopped` says the worker ends there (false then, nothing set); and both
+// cleared when the engine has returned.
+bool EnterScriptRun(const wchar_t* mode, const std::function<bool()>& stopped = {});
+void LeaveScriptRun();
 
 // Boxes of the pages: errors titled with text 99, information with text 101.
 void ErrorBox(const ax::ui::Window& page, const std::wstring& text);

@@ -122,7 +122,9 @@ void ProfileUpdate::OnShow(bool shown) {
 void ProfileUpdate::OnUpdate() {
     const std::shared_ptr<CComboBox> ports = g_PortCombo.Get();
     const std::wstring selected = ports && ports->GetCurSel() >= 0 ? ports->GetLBText(ports->GetCurSel()) : L"";
-    const auto startWorker = [this] { StartWorker([this] { ProfileUpdateWorker(); }); };
+    const auto startWorker = [this] {
+        StartWorker([this](const ChosenFile& file) { ProfileUpdateWorker(file); });
+    };
     if (OnEthernet(Record())) return startWorker();
     if (selected == kSearchAllPorts || selected == kEthernet) {
         SetDlgItemText(kStatus, Text(152));
@@ -175,13 +177,12 @@ void ProfileUpdate::OnUpdate() {
     }
 }
 
-void ProfileUpdate::ProfileUpdateWorker() {
-    if (!AskYesNo(*this, L"Do you want to update the " + m_fileName + L" patch file?", Text(74))) return;
+void ProfileUpdate::ProfileUpdateWorker(const ChosenFile& file) {
+    if (!AskYesNo(*this, L"Do you want to update the " + file.name + L" patch file?", Text(74))) return;
     WriteLog(L"QSX file Update started");
-    WriteLog(L"Update to the Patch file : " + m_fileName + L" started.");
+    WriteLog(L"Update to the Patch file : " + file.name + L" started.");
     EnablePage(false);
-    g_bRun = true;
-    g_strMode = L"ProfileUpdate";
+    EnterScriptRun(L"ProfileUpdate");
     const EquipmentRecord record = Record();
     if (!OnEthernet(record)) {
         CEquipmentCommands commands;
@@ -189,7 +190,7 @@ void ProfileUpdate::ProfileUpdateWorker() {
         commands.OpenEquipmentPort(record.E_ComPort);
     }
     qsx::ScriptResult code;
-    const auto run = [&](auto&& engine) { return engine.RunQsxFile(m_fileFolder, m_fileName, L""); };
+    const auto run = [&](auto&& engine) { return engine.RunQsxFile(file.folder, file.name, L""); };
     if (OnEthernet(record) && record.E_FileFormat != L"XML") {
         WriteLog(L"Ethernet Function");
         code = run(CQsxScript_Telnet());
@@ -205,19 +206,18 @@ void ProfileUpdate::ProfileUpdateWorker() {
     SetDlgItemText(kStatus, L"");
     SetDlgItemText(kProgress, L"");
     Item<ProgressCtrl>(kBar).SetPos(0);
-    g_bRun = false;
-    g_strMode = L"";
+    LeaveScriptRun();
 
     const RunOutcome outcome = OutcomeOf(qsx::UpdatePage::Profile, code);
     m_returnToMain = outcome.leave;
     ReportRun(
         *this, outcome, code,
-        [this] {
-            InformationBox(*this, m_fileName + L" " + Text(147) + L"\n" + Text(171));
-            WriteLog(m_fileName + L" patch file successfully executed ");
+        [&] {
+            InformationBox(*this, file.name + L" " + Text(147) + L"\n" + Text(171));
+            WriteLog(file.name + L" patch file successfully executed ");
         },
-        [this] {
-            WriteLog(L"QSX file Update process aborted due to user interruption for the " + m_fileName +
+        [&] {
+            WriteLog(L"QSX file Update process aborted due to user interruption for the " + file.name +
                      L" patch file");
         },
         L"Unknown error found while updating", [this] { ResetPage(); });

@@ -21,7 +21,7 @@ protected:
 private:
     void ApplyStylesAndTexts();
     void OnUpdate();
-    void ProfileUpdateWorker();
+    void ProfileUpdateWorker(const ChosenFile& file);
 
     std::wstring m_equipmentName;
 };

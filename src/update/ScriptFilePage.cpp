@@ -2,6 +2,7 @@
 
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
+#include "foundation/StopQuestion.h"
 #include "ui/CommonDialogs.h"
 
 using namespace ax::ui;
@@ -51,10 +52,10 @@ void ScriptFilePage::Browse(const std::wstring& logLine, const std::wstring& fol
     }
 }
 
-void ScriptFilePage::StartWorker(std::function<void()> work) {
-    m_worker.Start([work = std::move(work)] {
+void ScriptFilePage::StartWorker(std::function<void(const ChosenFile&)> work) {
+    m_worker.Start([work = std::move(work), file = ChosenFile{m_fileName, m_filePath, m_fileFolder}] {
         WriteLog(L"Manual Update worker thread started");
-        work();
+        work(file);
     });
 }
 
@@ -84,9 +85,13 @@ void ScriptFilePage::ResetPage() {
 }
 
 void ScriptFilePage::LeavePage() {
-    if (g_bRun) {
-        AskStopScript(*this);
-        return;
+    {
+        // The script waits at its next line while the user decides.
+        StopQuestion question;
+        if (g_bRun) {
+            AskStopScript(*this);
+            return;
+        }
     }
     m_availability.Stop();
     ResetPage();

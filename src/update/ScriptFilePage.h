@@ -29,8 +29,12 @@ protected:
     // The open dialog in `folder` (the process's current folder stays as it is); OK enables Update.
     void Browse(const std::wstring& logLine, const std::wstring& folder, const wchar_t* filter,
                 const wchar_t* title);
-    // Starts the worker unless one runs.
-    void StartWorker(std::function<void()> work);
+    // The file the user chose, as a worker takes it when it starts: Browse may choose again meanwhile.
+    struct ChosenFile {
+        std::wstring name, path, folder;
+    };
+    // Starts the worker with the chosen file unless one runs.
+    void StartWorker(std::function<void(const ChosenFile&)> work);
     void EnablePage(bool enable);
     // Idle again; back at the main window, which forgets the equipment, when m_returnToMain was set.
     void ResetPage();

@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
+#include "ui/Backend.h"
 #include "ui/headless/Driver.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,7 @@ public:
     void StartupVersionCheck(CArdelux40Dlg&) override { Note("StartupVersionCheck"); }
     void EnumerateEquipmentPorts(CArdelux40Dlg& dlg) override {
         Note("EnumerateEquipmentPorts");
+        if (ui::GetBackend().IsUiThread()) ++m_portListingsOnUiThread;
         MainWindowServices::EnumerateEquipmentPorts(dlg);
     }
     bool Call_DetectMethod(CArdelux40Dlg&) override {
@@ -83,6 +85,7 @@ public:
     }
 
     std::atomic<bool> m_detectionEnds{false};
+    std::atomic<int> m_portListingsOnUiThread{0};
     std::wstring m_emailMessage;
 
 private:

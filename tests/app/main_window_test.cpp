@@ -6,6 +6,7 @@
 
 #include "link/Serial.h"
 
+#include <algorithm>
 #include <pty.h>
 #include <regex>
 
@@ -342,8 +343,14 @@ TEST_F(MainWindowTest, ShowingTheWindowShowsTheDetectedEquipment) {
     EXPECT_TRUE(dlg.GetDlgItem(kAutomaticUpdate).IsWindowEnabled());
     EXPECT_FALSE(dlg.GetDlgItem(kResourceUpdate).IsWindowEnabled());
 
-    // An update page handed the screen back after an update: the equipment is forgotten.
+    // An update page handed the screen back after an update: the equipment is forgotten, and the ports are
+    // listed again behind the window, which the user sees at once.
     g_bRedetectOnShow = true;
+    const auto listings = [&] {
+        const auto calls = services.Calls();
+        return std::count(calls.begin(), calls.end(), "EnumerateEquipmentPorts");
+    };
+    const auto before = listings();
     drv.Run([&] {
         dlg.ShowWindow(ui::SW_HIDE);
         ShowWindowNotified(dlg);
@@ -352,6 +359,10 @@ TEST_F(MainWindowTest, ShowingTheWindowShowsTheDetectedEquipment) {
     EXPECT_EQ(settings.Equipment().E_Name, L"");
     EXPECT_EQ(dlg.GetDlgItemText(kModelValue), L"");
     EXPECT_FALSE(dlg.GetDlgItem(kAutomaticUpdate).IsWindowEnabled());
+    ASSERT_TRUE(drv.WaitFor([&] { return listings() > before; }));
+    WaitForWorkers();
+    EXPECT_EQ(services.m_portListingsOnUiThread, 0);
+    EXPECT_TRUE(dlg.GetDlgItem(kDetect).IsWindowEnabled());
 }
 
 TEST_F(MainWindowTest, CloseDuringADetectionEndsWithinTheBound) {

@@ -65,14 +65,15 @@ protected:
         return *sim;
     }
 
-    // An update folder for the recorded equipment: its .INI (version 2.10, id 42), a script that sends fw.hex, and fw.hex
-    // made by objcopy from `image`.
+    // An update folder for the recorded equipment: its .INI (version 2.10, id 42; lines ending in `eol`), a script
+    // that sends fw.hex, and fw.hex made by objcopy from `image`.
     fs::path UpdateFolder(const std::string& name, const std::string& image,
-                          const std::string& script = "OPENCOM\nSENDHEX fw.hex *HX\n") {
+                          const std::string& script = "OPENCOM\nSENDHEX fw.hex *HX\n", const std::string& eol = "\n") {
         const fs::path folder = work / name;
         fs::create_directories(folder);
-        std::ofstream(folder / "update.ini")
-            << "VERSION ID=2.10\nNAME=" << ax::WideToAnsi(settings->Equipment().E_Name) << "\nID=42\nPATCHFILE=upd.qsx\n";
+        std::ofstream(folder / "update.ini") << "VERSION ID=2.10" << eol << "NAME="
+                                             << ax::WideToAnsi(settings->Equipment().E_Name) << eol << "ID=42" << eol
+                                             << "PATCHFILE=upd.qsx" << eol;
         std::ofstream(folder / "upd.qsx") << script;
         std::ofstream(folder / "fw.bin", std::ios::binary) << image;
         const std::string command = "objcopy -I binary -O ihex '" + (folder / "fw.bin").string() + "' '" +

@@ -3,12 +3,15 @@
 // into the instrument simulator on a pseudo-terminal.
 #include "UpdateFixture.h"
 
+#include "foundation/StopQuestion.h"
 #include "update/AutomaticUpdate.h"
+
+#include <thread>
 
 using ax::update::AutomaticUpdate;
 
 namespace {
-constexpr int kUpdate = 1, kCancel = 2, kFeatures = 1020, kVersion = 1089, kStatus = 1275;
+constexpr int kUpdate = 1, kCancel = 2, kHome = 1060, kFeatures = 1020, kBar = 1021, kVersion = 1089, kStatus = 1275;
 } // namespace
 
 class AutomaticPage : public UpdatePageTest {
@@ -63,6 +66,17 @@ TEST_F(AutomaticPage, ClassicInstrumentIsUpdatedFromTheServer) {
     EXPECT_TRUE(g_bRedetectOnShow);
     EXPECT_FALSE(g_bRun);
     EXPECT_TRUE(fs::exists(data / "Firmware" / "TALISKA" / "TALISKA_X" / "fw.hex"));
+}
+
+TEST_F(AutomaticPage, UpdateFolderWrittenOnWindowsUpdatesTheInstrument) {
+    StartInstrument();
+    const std::string image = RandomBytes(4 * 1024, 9);
+    Offer(Archive(UpdateFolder("CRLF", image, "OPENCOM\r\nSENDHEX fw.hex *HX\r\n", "\r\n"), "CRLF.zip"));
+    ShowOffer();
+    drv.Click(page.GetDlgItem(kUpdate));
+    ASSERT_TRUE(BackAtMain());
+    EXPECT_TRUE(sim->Image() == image);
+    EXPECT_EQ(BoxTexts().back(), Text(46) + L" 2.0.\n" + Text(47));
 }
 
 TEST_F(AutomaticPage, AvailabilityAnswerFields) {
@@ -138,19 +152,126 @@ TEST_F(AutomaticPage, StopDuringTheDownloadKeepsThePageWithoutAnArchive) {
     EXPECT_EQ(sim->LinesHandled(), 0);
 }
 
+// Cancel during a slow download asks whether to stop it. The download goes on to its end meanwhile, but the
+// update waits there until the answer: Yes keeps everything from the instrument, No lets the update go on.
+TEST_F(AutomaticPage, StopQuestionHoldsTheUpdateUntilAnswered) {
+    StartInstrument();
+    const std::string image = RandomBytes(32 * 1024, 7);
+    const fs::path zip = Archive(UpdateFolder("HELD", image), "HELD.zip");
+    Serve("{}");
+    server->SetTable(R"({"/servlet/FirmwareAvailability": ")" + server->BaseUrl() + R"(/dl/HELD.zip<>2.0",
+        "/dl/HELD.zip": {"file": ")" + zip.string() + R"(", "rate": 20000},
+        "/servlet/FirmwareDownloadCounter": "COUNTED", "/servlet/CatalogAction": "RESULT_OK42"})");
+    ui::ProgressCtrl bar = page.Item<ui::ProgressCtrl>(kBar);
+    for (int answer : {ui::IDYES, ui::IDNO}) {
+        ShowOffer();
+        drv.HoldBoxes(false);
+        drv.Click(page.GetDlgItem(kUpdate));
+        // The bar shows the download coming in.
+        ASSERT_TRUE(drv.WaitFor([&] { return bar.GetPos() > 0; }));
+        EXPECT_FALSE(fs::exists(data / "Firmware" / "TALISKA" / "HELD.zip"));
+        const size_t boxes = BoxTexts().size();
+        drv.HoldBoxes(true);
+        std::thread user([&] {
+            drv.WaitForBox();
+            drv.WaitFor([&] { return HeldByStopQuestion() || sim->LinesHandled() > 0; });
+            drv.AnswerBox(answer);
+        });
+        drv.Click(page.GetDlgItem(kCancel));
+        user.join();
+        drv.HoldBoxes(false);
+        EXPECT_EQ(BoxTexts().at(boxes), Text(348));
+        if (answer == ui::IDNO) {
+            ASSERT_TRUE(BackAtMain());
+            EXPECT_TRUE(sim->Image() == image);
+            EXPECT_EQ(BoxTexts().back(), Text(46) + L" 2.0.\n" + Text(47));
+            continue;
+        }
+        ASSERT_TRUE(drv.WaitFor([&] { return page.GetDlgItemText(kCancel) == Text(29); }));
+        EXPECT_EQ(sim->LinesHandled(), 0);
+        EXPECT_EQ(BoxTexts().size(), boxes + 1) << "no success, no error";
+        EXPECT_FALSE(Logged("Successfully Unzipped"));
+        EXPECT_FALSE(fs::exists(data / "Firmware" / "TALISKA" / "HELD.zip"));
+        EXPECT_TRUE(page.IsWindowVisible());
+        EXPECT_FALSE(mainWindow.IsWindowVisible());
+        EXPECT_TRUE(page.GetDlgItem(kHome).IsWindowEnabled());
+        EXPECT_EQ(bar.GetPos(), 0);
+    }
+}
+
+// Cancel while the worker waits for the server's firmware answer: the worker ends when the answer comes,
+// writing nothing and going nowhere; an Update meanwhile starts once it has ended.
+TEST_F(AutomaticPage, CancelDuringTheFirmwareQueryEndsTheWorkerThere) {
+    StartInstrument();
+    const fs::path zip = Archive(UpdateFolder("LATE", RandomBytes(4096, 8)), "LATE.zip");
+    Serve("{}");
+    const std::string answer = server->BaseUrl() + "/dl/LATE.zip<>2.0";
+    server->SetTable(R"({"/servlet/FirmwareAvailability": {"body": ")" + answer + R"(", "chunk": )" +
+                     std::to_string(answer.size() / 2 + 1) + R"(, "pause_ms": 1500},
+        "/dl/LATE.zip": {"file": ")" + zip.string() + R"("}, "/servlet/CatalogAction": "RESULT_OK42"})");
+    ShowOffer();
+    drv.Click(page.GetDlgItem(kUpdate));
+    ASSERT_TRUE(drv.WaitFor([&] { return !server->Requests().empty(); }));
+    drv.Click(page.GetDlgItem(kCancel));
+    ASSERT_TRUE(BackAtMain());
+    EXPECT_TRUE(Logged("********Automatic Update exited************"));
+    EXPECT_EQ(page.GetDlgItemText(kCancel), Text(29));
+    // The user opens the offer again and presses Update while the stopped worker still waits.
+    drv.Run([&] { mainWindow.ShowWindow(ui::SW_HIDE); });
+    ShowOffer();
+    drv.HoldBoxes(true);
+    drv.Click(page.GetDlgItem(kUpdate));
+    ASSERT_TRUE(drv.WaitForBox()) << "the new Update asks its question";
+    drv.AnswerBox(ui::IDNO);
+    drv.HoldBoxes(false);
+    ASSERT_TRUE(drv.WaitFor([&] { return Logged("User abort in Automatic Update"); }));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{Text(73) + L" 2.0?", Text(73) + L" 2.0?"}));
+    EXPECT_EQ(server->Requests().size(), 1u) << "no download";
+    EXPECT_TRUE(page.IsWindowVisible());
+    EXPECT_FALSE(mainWindow.IsWindowVisible());
+    EXPECT_TRUE(page.GetDlgItem(kHome).IsWindowEnabled());
+    EXPECT_EQ(sim->LinesHandled(), 0);
+}
+
+// Cancel while the script runs: the script waits at its next line until the answer; Yes ends it there.
 TEST_F(AutomaticPage, StopDuringTheScriptReturnsWithoutABox) {
     StartInstrument();
     Offer(Archive(UpdateFolder("BIG", RandomBytes(64 * 1024, 5)), "BIG.zip"));
     ShowOffer();
     drv.Click(page.GetDlgItem(kUpdate));
-    ASSERT_TRUE(drv.WaitFor([&] { return page.Item<ui::ProgressCtrl>(1021).GetPos() > 20; }));
+    ASSERT_TRUE(drv.WaitFor([&] { return sim->LinesHandled() > 20; }));
     EXPECT_EQ(page.GetDlgItemText(kCancel), Text(40));
+    drv.HoldBoxes(true);
+    int asked = 0;
+    std::thread user([&] {
+        drv.WaitForBox();
+        asked = sim->LinesHandled();
+        drv.WaitFor([&] { return HeldByStopQuestion() || sim->LinesHandled() > asked + 20; });
+        drv.AnswerBox(ui::IDYES);
+    });
     drv.Click(page.GetDlgItem(kCancel));
+    user.join();
+    drv.HoldBoxes(false);
     ASSERT_TRUE(BackAtMain());
+    EXPECT_LE(sim->LinesHandled(), asked + 1) << "at most the line under way when asked";
     EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{Text(73) + L" 2.0?", Text(125) + L"\n" + Text(180)}));
     EXPECT_TRUE(Logged("Automatic Update process aborted due to user interruption for the version : 2.0"));
     EXPECT_LT(sim->Image().size(), 64u * 1024);
     EXPECT_TRUE(g_bRedetectOnShow);
+}
+
+// The family's name comes from the server: one with a path in it makes no folder outside the firmware folder.
+TEST_F(AutomaticPage, FamilyNameWithAPathIsRefused) {
+    StartInstrument();
+    settings->UpdateEquipment([](EquipmentRecord& r) { r.E_FamilyName = L"../../escape"; });
+    Offer(Archive(UpdateFolder("ESC", RandomBytes(1024, 10)), "ESC.zip"));
+    ShowOffer();
+    drv.Click(page.GetDlgItem(kUpdate));
+    ASSERT_TRUE(BackAtMain());
+    EXPECT_EQ(BoxTexts().back(), Text(65));
+    EXPECT_TRUE(Logged("Family name refused : ../../escape"));
+    EXPECT_FALSE(fs::exists(temp.path() / "escape"));
+    EXPECT_EQ(sim->LinesHandled(), 0);
 }
 
 TEST_F(AutomaticPage, BrokenArchivesAndDownloadsFlashNothing) {

@@ -3,17 +3,20 @@
 // reply words, and the picker's refusals and its close during a download.
 #include "UpdateFixture.h"
 
+#include "foundation/StopQuestion.h"
 #include "update/FirmwarePicker.h"
 #include "update/ManualUpdate.h"
 
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 using ax::update::Manual_Update;
 using ax::update::MyFileDialogWin7;
 
 namespace {
-constexpr int kBrowse = 1000, kUpdate = 1055, kExit = 1056, kAutomatic = 1063, kHome = 1064, kStatus = 1274;
+constexpr int kBrowse = 1000, kFileName = 1020, kBar = 1021, kUpdate = 1055, kExit = 1056, kAutomatic = 1063,
+              kHome = 1064, kLineText = 1088, kStatus = 1274;
 constexpr int kCheckServer = 1, kDownloadToPc = 2, kList = 502, kPickerCancel = 1000;
 } // namespace
 
@@ -135,6 +138,51 @@ TEST_F(ManualPage, IniChecksRefuseBeforeAnythingIsSent) {
     EXPECT_EQ(sim->LinesHandled(), 0);
 }
 
+// Browse while the worker waits for the server: the worker goes on with the file it started with.
+TEST_F(ManualPage, BrowseWhileTheWorkerRunsLeavesItsFile) {
+    StartInstrument();
+    const std::string image = RandomBytes(4 * 1024, 14);
+    const fs::path folder = UpdateFolder("KEPT", image);
+    Serve(R"({"/servlet/CatalogAction": {"body": "RESULT_OK42", "chunk": 6, "pause_ms": 1500}})");
+    Show(page);
+    BrowseAndUpdate(folder / "update.ini");
+    ASSERT_TRUE(drv.WaitFor([&] { return !server->Requests().empty(); }));
+    drv.AnswerNextFileDialog(std::nullopt);
+    drv.Click(page.GetDlgItem(kBrowse));
+    EXPECT_EQ(page.GetDlgItemText(kFileName), L"");
+    ASSERT_TRUE(BackAtMain()) << Log();
+    EXPECT_TRUE(sim->Image() == image);
+}
+
+// Exit while the script runs: the script waits at its next line until the answer, and Yes ends it there. Meanwhile
+// the script's line text stands beside "Progress:" and its count under the bar.
+TEST_F(ManualPage, ExitDuringTheRunHoldsTheScriptUntilAnswered) {
+    StartInstrument();
+    Serve(R"({"/servlet/CatalogAction": "RESULT_OK42"})");
+    const fs::path folder = UpdateFolder("LONG", RandomBytes(64 * 1024, 15));
+    Show(page);
+    BrowseAndUpdate(folder / "update.ini");
+    ASSERT_TRUE(drv.WaitFor([&] { return page.Item<ax::ui::ProgressCtrl>(kBar).GetPos() > 20; }));
+    EXPECT_EQ(page.GetDlgItemText(kLineText), Text(38));
+    EXPECT_EQ(page.GetDlgItemText(kStatus).rfind(Text(120), 0), 0u) << ax::WideToUtf8(page.GetDlgItemText(kStatus));
+    drv.HoldBoxes(true);
+    int asked = 0;
+    std::thread user([&] {
+        drv.WaitForBox();
+        asked = sim->LinesHandled();
+        drv.WaitFor([&] { return HeldByStopQuestion() || sim->LinesHandled() > asked + 20; });
+        drv.AnswerBox(ax::ui::IDYES);
+    });
+    drv.Click(page.GetDlgItem(kExit));
+    user.join();
+    drv.HoldBoxes(false);
+    ASSERT_TRUE(BackAtMain());
+    EXPECT_LE(sim->LinesHandled(), asked + 1) << "at most the line under way when asked";
+    EXPECT_EQ(BoxTexts().back(), Text(125) + L"\n" + Text(180));
+    EXPECT_TRUE(Logged("Manual Update process aborted due to user interruption for the version :2.10"));
+    EXPECT_EQ(page.GetDlgItemText(kStatus), L"");
+}
+
 TEST(ManualIni, VersionAndIdLines) {
     struct Case {
         const char* ini;
@@ -149,6 +197,7 @@ TEST(ManualIni, VersionAndIdLines) {
         {"ID=12\nNAME=X5\n", true, L"2", L""},
         {"NAME=X5\nID=9\n", true, L"", L"9"},
         {"NAME=X6\nID=42\n", false, L"2", L""},
+        {"VERSION ID=2.10\r\nNAME=X5\r\nID=42\r\n", true, L"2.10", L"42"},
     };
     for (const auto& c : cases) {
         std::istringstream in(c.ini);
@@ -268,4 +317,43 @@ TEST_F(ManualPage, PickerRepliesEscapeAndCloseDuringADownload) {
     EXPECT_EQ(run.get(), ax::ui::IDCANCEL);
     ASSERT_TRUE(drv.WaitFor([&] { return Logged("Download failed."); }));
     EXPECT_FALSE(fs::exists(data / "Firmware" / "TALISKA" / "BIG.zip"));
+}
+
+// A family name with a path in it gets no folder; a picker closed while its download is being counted neither
+// unpacks the archive nor reports a success.
+TEST_F(ManualPage, PickerRefusesFamilyPathsAndStopsWhenClosed) {
+    settings->UpdateEquipment([](EquipmentRecord& r) {
+        r.E_FamilyName = L"../escape";
+        r.E_Name = L"X5";
+    });
+    const fs::path zip = Archive(UpdateFolder("FW_C", RandomBytes(1024, 16)), "FW_C.zip");
+    ServeWithDownloads(R"({"/servlet/FirmwareList": "FW_C.zip",
+        "/upload/../escape/Firmware/FW_C.zip": {"file": ")" + zip.string() + R"("},
+        "/upload/TALISKA/Firmware/FW_C.zip": {"file": ")" + zip.string() + R"("},
+        "/servlet/FirmwareDownloadCounter": {"body": "COUNTED", "chunk": 4, "pause_ms": 1500}})");
+    {
+        MyFileDialogWin7 picker;
+        auto run = drv.StartModal(picker);
+        drv.Click(picker.GetDlgItem(kCheckServer));
+        drv.Click(picker.GetDlgItem(kDownloadToPc));
+        ASSERT_TRUE(drv.WaitFor([&] { return Logged("Family name refused : ../escape"); }));
+        ASSERT_TRUE(drv.WaitFor([&] { return picker.GetDlgItem(kCheckServer).IsWindowEnabled(); }));
+        EXPECT_EQ(BoxTexts().back(), Text(65));
+        EXPECT_FALSE(fs::exists(data / "escape"));
+
+        settings->UpdateEquipment([](EquipmentRecord& r) { r.E_FamilyName = L"TALISKA"; });
+        drv.Click(picker.GetDlgItem(kCheckServer));
+        drv.Click(picker.GetDlgItem(kDownloadToPc));
+        ASSERT_TRUE(drv.WaitFor([&] {
+            const auto requests = server->Requests();
+            return !requests.empty() && requests.back().find("FirmwareDownloadCounter") != std::string::npos;
+        }));
+        drv.Click(picker.GetDlgItem(kPickerCancel));
+        EXPECT_EQ(run.get(), ax::ui::IDCANCEL);
+    }
+    EXPECT_TRUE(Logged("Problem in downloading firmware file in Manual Update"));
+    EXPECT_FALSE(Logged("Successfully downloaded firmware file in Manual Update"));
+    EXPECT_NE(BoxTexts().back(), Text(600));
+    EXPECT_FALSE(fs::exists(data / "Firmware" / "TALISKA" / "FW_C"));
+    EXPECT_FALSE(fs::exists(data / "Firmware" / "TALISKA" / "FW_C.zip"));
 }

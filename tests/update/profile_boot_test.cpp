@@ -6,6 +6,9 @@
 #include "update/ProfileUpdate.h"
 
 #include "app/SharedControls.h"
+#include "foundation/StopQuestion.h"
+
+#include <thread>
 
 using ax::update::CBootMode;
 using ax::update::ProfileUpdate;
@@ -90,14 +93,15 @@ protected:
         StartInstrument();
     }
     // The recovery folder below the program folder, named in the record as the detection does.
-    void Recovery(const std::string& folderName, const std::string& image, const std::string& script) {
+    void Recovery(const std::string& folderName, const std::string& image, const std::string& script,
+                  const std::string& scriptName = "upd.qsx") {
         const fs::path folder = UpdateFolder("recovery_source", image, script);
         fs::create_directories(program / "Recovery");
         for (const char* name : {"upd.qsx", "fw.hex"})
             fs::copy_file(folder / name, program / "Recovery" / name, fs::copy_options::overwrite_existing);
         settings->UpdateEquipment([&](EquipmentRecord& r) {
             r.E_SerialNo = ax::AnsiToWide(folderName);
-            r.E_Version = L"upd.qsx";
+            r.E_Version = ax::AnsiToWide(scriptName);
         });
     }
     CBootMode page;
@@ -123,15 +127,17 @@ TEST_F(BootPage, EveryEndReturnsToTheMainWindow) {
         const char* folder;
         const char* script;
         std::wstring box;
+        const char* scriptName = "upd.qsx";
     };
     const Case cases[] = {
         {"Recovery", "VERBOSE no end\nSENDHEX missing.hex *HX\n", Text(182)},
         {"Elsewhere", "VERBOSE x\n", Text(183)},
         {"../Recovery", "VERBOSE x\n", Text(11)},
         {"Recovery", "OPENCOM\nSENDRESOURCE nothing.bin\n", Text(184)},
+        {"Recovery", "OPENCOM\nSENDHEX fw.hex *HX\n", Text(11), "../Recovery/upd.qsx"},
     };
     for (const auto& c : cases) {
-        Recovery(c.folder, "x", c.script);
+        Recovery(c.folder, "x", c.script, c.scriptName);
         const size_t boxes = BoxTexts().size();
         Show(page);
         drv.Click(page.GetDlgItem(kBootUpdate));
@@ -141,17 +147,30 @@ TEST_F(BootPage, EveryEndReturnsToTheMainWindow) {
         drv.Run([&] { mainWindow.ShowWindow(ui::SW_HIDE); });
     }
     EXPECT_TRUE(Logged("Recovery folder refused : ../Recovery"));
+    EXPECT_TRUE(Logged("Recovery script refused : ../Recovery/upd.qsx"));
     EXPECT_EQ(sim->Image().size(), 0u);
 }
 
+// The script waits at its next line while the question is open; Yes ends it there.
 TEST_F(BootPage, CloseDuringTheRunAsksAndReturnsAtOnce) {
     Recovery("Recovery", RandomBytes(64 * 1024, 32), "OPENCOM\nSENDHEX fw.hex *HX\n");
     Show(page);
     drv.Click(page.GetDlgItem(kBootUpdate));
     ASSERT_TRUE(drv.WaitFor([&] { return page.Item<ui::ProgressCtrl>(1101).GetPos() > 20; }));
     EXPECT_FALSE(page.GetDlgItem(kBootUpdate).IsWindowEnabled());
+    drv.HoldBoxes(true);
+    int asked = 0;
+    std::thread user([&] {
+        drv.WaitForBox();
+        asked = sim->LinesHandled();
+        drv.WaitFor([&] { return HeldByStopQuestion() || sim->LinesHandled() > asked + 20; });
+        drv.AnswerBox(ui::IDYES);
+    });
     drv.Close(page);
+    user.join();
+    drv.HoldBoxes(false);
     ASSERT_TRUE(BackAtMain());
+    EXPECT_LE(sim->LinesHandled(), asked + 1) << "at most the line under way when asked";
     ASSERT_TRUE(drv.WaitFor([&] { return Logged("BOOT mode update process aborted due to user interruption"); }));
     EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Text(125) + L"\n" + Text(180)});
     EXPECT_LT(sim->Image().size(), 64u * 1024);

@@ -949,6 +949,23 @@ void WxBackend::Build(const NodePtr& node) {
     Apply(node, Aspect::Menu);
 }
 
+// A progress bar fills the height of its rectangle: the theme would draw a thin bar along its bottom edge.
+void FillProgressHeight(wxGauge* gauge) {
+    constexpr const char* kKey = "ax-height";
+    GtkWidget* widget = gauge->GetHandle();
+    GtkStyleContext* context = gtk_widget_get_style_context(widget);
+    if (auto* previous = static_cast<GtkStyleProvider*>(g_object_get_data(G_OBJECT(widget), kKey)))
+        gtk_style_context_remove_provider(context, previous);
+    const int height = gauge->GetSize().y;
+    char css[128];
+    std::snprintf(css, sizeof css, "trough { min-height: %dpx; } progress { min-height: %dpx; }",
+                  std::max(0, height - 2), std::max(0, height - 4));
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+    gtk_style_context_add_provider(context, GTK_STYLE_PROVIDER(provider), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_set_data_full(G_OBJECT(widget), kKey, provider, g_object_unref);
+}
+
 void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
     Peer* peer = PeerOf(c.get());
     if (!peer) peer = &NewPeer(c.get());
@@ -1106,9 +1123,16 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
         w = l;
         break;
     }
-    case Kind::Progress:
-        w = new wxGauge(canvas, wxID_ANY, 100, at, size, wxGA_HORIZONTAL | wxGA_SMOOTH);
+    case Kind::Progress: {
+        auto* g = new wxGauge(canvas, wxID_ANY, 100, at, size, wxGA_HORIZONTAL | wxGA_SMOOTH);
+        FillProgressHeight(g);
+        g->Bind(wxEVT_SIZE, [g](wxSizeEvent& e) {
+            e.Skip();
+            FillProgressHeight(g);
+        });
+        w = g;
         break;
+    }
     case Kind::ScrollBar: {
         auto* s =
             new wxScrollBar(canvas, wxID_ANY, at, size, (style & SBS_VERT) ? wxSB_VERTICAL : wxSB_HORIZONTAL);

@@ -84,7 +84,7 @@ GALLERY_DIALOG(130, [] {
 });
 GALLERY_DIALOG(134, [] {
     return std::make_unique<MidUpdate<ax::update::Manual_Update>>(
-        Busy{1021, 1274, 1088, 1056, {1055, 1000, 4032, 1063, 1064, 1065, 1001, 1071}, {{1020, L"update.ini"}}});
+        Busy{1021, 1088, 1274, 1056, {1055, 1000, 4032, 1063, 1064, 1065, 1001, 1071}, {{1020, L"update.ini"}}});
 });
 GALLERY_DIALOG(319, [] {
     return std::make_unique<MidUpdate<ax::update::ProfileUpdate>>(

@@ -1,0 +1,175 @@
+// The automatic update page in real windows: the user starts an update of the simulated instrument from the
+// servlet double, which sends the firmware archive slowly, presses Cancel while it comes in, leaves the question
+// open until the download has ended and answers Yes. Nothing may reach the instrument and no success may show.
+// Pictures of the page during the download and after the stop, in English and Castellano (not part of the
+// product).
+//   update_look <folder for the PNG files>
+// Exit code 0 when the instrument received no record and the page stayed idle without a success.
+#include "foundation/Globals.h"
+#include "foundation/Log.h"
+#include "foundation/StopQuestion.h"
+#include "look/Installation.h"
+#include "look/Look.h"
+#include "look/Pointer.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/RandomBytes.h"
+#include "platform/Text.h"
+#include "server/ZipFixture.h"
+#include "servers/ServletDouble.h"
+#include "simulator/Simulator.h"
+#include "ui/Backend.h"
+#include "ui/Controls.h"
+#include "ui/wx/WxBackend.h"
+#include "update/AutomaticUpdate.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using namespace ax::ui;
+using namespace look;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kUpdate = 1, kCancel = 2, kBar = 1021;
+constexpr wchar_t kOffer[] = L"ArdeluxAVAILABLE<>Faster channel scans<>2.10";
+
+std::string Utf8(int text) {
+    return ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(text));
+}
+
+// The middle of a control on the screen.
+Point Middle(const Window& control) {
+    const Rect r = control.GetWindowRect();
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// The archive of an update folder for the simulated instrument: its .INI, a script that sends fw.hex, and fw.hex
+// made by objcopy from random bytes.
+bool MakeArchive(const fs::path& work, const std::string& equipment, const fs::path& zip) {
+    fs::create_directories(work);
+    std::ofstream(work / "fw.bin", std::ios::binary) << RandomBytes(64 * 1024, 42);
+    const std::string objcopy =
+        "objcopy -I binary -O ihex '" + (work / "fw.bin").string() + "' '" + (work / "fw.hex").string() + "'";
+    if (std::system(objcopy.c_str()) != 0) return false;
+    const std::vector<ZipEntry> entries = {
+        {"update.ini", "VERSION ID=2.10\r\nNAME=" + equipment + "\r\nID=42\r\nPATCHFILE=upd.qsx\r\n"},
+        {"upd.qsx", "OPENCOM\r\nSENDHEX fw.hex *HX\r\n"},
+        {"fw.hex", *ax::ReadWholeFile(work / "fw.hex")}};
+    return MakeZip(zip, entries);
+}
+
+// Server.xml naming the servlet double for the requests and the downloads.
+void ServeFrom(const fs::path& program, const std::string& location) {
+    std::ofstream(program / "Server.xml")
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Server>\n<Server_Location>" << location
+        << "</Server_Location>\n<Servlet_Path>/servlet/</Servlet_Path>\n<1>FirmwareAvailability</1>"
+           "<2>FirmwareAvailabilityNewUser</2><5>/</5><7>" << location << "/</7>"
+           "<14>FirmwareDownloadCounter</14><16>CatalogAction</16>\n</Server>\n";
+}
+
+std::string Drive(ax::update::AutomaticUpdate& page, const fs::path& folder, const fs::path& archive,
+                  const sim::Simulator& instrument) {
+    if (!WaitUntil([&] { return page.IsWindowVisible(); })) return "the page did not come up";
+    // Shown as the main window shows it, with the server's offer.
+    OnUi([&] { page.SendMessage(WM_SHOWWINDOW, 1, 0); });
+    if (!page.GetDlgItem(kUpdate).IsWindowEnabled()) return "Update is not enabled";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string confirm = Utf8(74);
+    if (!Click(Middle(page.GetDlgItem(kUpdate)))) return "Update could not be pressed";
+    if (!WaitUntil([&] { return AnswerBox(confirm); }, std::chrono::seconds(20)))
+        return "the version question did not show";
+    ProgressCtrl bar = page.Item<ProgressCtrl>(kBar);
+    if (!WaitUntil([&] { return bar.GetPos() > 10; }, std::chrono::seconds(30)))
+        return "the bar does not move while the firmware comes in";
+    if (!SavePicture(page, folder / "automatic_update_download.png")) return "no picture during the download";
+    if (fs::exists(archive)) return "the download ended before Cancel";
+    if (!Click(Middle(page.GetDlgItem(kCancel)))) return "Cancel could not be pressed";
+    if (!WaitUntil([&] { return !VisibleWindowId(confirm).empty(); }, std::chrono::seconds(20)))
+        return "the stop question did not show";
+    // The question stays open until the whole archive is in and the update waits for the answer.
+    if (!WaitUntil([&] { return fs::exists(archive) && HeldByStopQuestion(); }))
+        return "the update did not wait for the answer";
+    if (instrument.LinesHandled() != 0) return "the instrument received records while the question was open";
+    if (!AnswerBox(confirm)) return "the stop question could not be answered";
+    const std::wstring exitText = g_pXmlGlobalObj->GetLanguageText(29);
+    if (!WaitUntil([&] { return page.GetDlgItemText(kCancel) == exitText; }, std::chrono::seconds(20)))
+        return "the page did not come back to idle";
+    if (instrument.LinesHandled() != 0 || !instrument.Image().empty())
+        return "the instrument received " + std::to_string(instrument.LinesHandled()) + " records after Yes";
+    if (!VisibleWindowId(Utf8(101)).empty()) return "a success box shows";
+    const std::string log = ax::ReadWholeFile(fs::path(ax::ToPath(g_strDataFolder.Get())) / "Log" / "Day.log")
+                                .value_or("");
+    if (log.find("successfully completed") != std::string::npos) return "the log tells a success";
+    if (!page.IsWindowVisible()) return "the page went away";
+    if (fs::exists(archive)) return "the stopped download's archive is left";
+    for (const wchar_t* language : {L"English", L"Castellano"}) {
+        g_pXmlGlobalObj->LoadLanguage(language);
+        g_strMode = kOffer;
+        OnUi([&] { page.SendMessage(WM_SHOWWINDOW, 1, 0); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const fs::path png = folder / ("automatic_update_stopped_" + ax::WideToUtf8(language) + ".png");
+        if (!SavePicture(page, png)) return "no picture " + png.string();
+        std::printf("update_look: %s\n", png.c_str());
+    }
+    return "";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<fs::path> folder = PictureFolder(argc, argv, "update_look");
+    if (!folder) return 2;
+    Installation installation;
+    const fs::path work = installation.temp.path() / "work", zip = work / "SLOW.zip";
+
+    sim::Options options;
+    options.profile = sim::Profile::Load(fs::path(ARDELUX_SOURCE_DIR) / "tests/simulator/profiles/taliska.profile");
+    auto instrument = sim::Simulator::OnPty(options);
+    installation.settings.UpdateEquipment([&](EquipmentRecord& r) {
+        r.E_Name = ax::AnsiToWide(options.profile.name);
+        r.E_FamilyName = ax::AnsiToWide(options.profile.family);
+        r.E_FileFormat = L"BINARY";
+        r.E_SerialNo = ax::AnsiToWide(options.profile.serial);
+        r.E_Version = ax::AnsiToWide(options.profile.version);
+        r.E_ComPort = ax::AnsiToWide(instrument->SlavePath());
+        r.BaudRate = 115200;
+        r.CommandType = options.profile.commandType;
+        r.E_FamilyID = L"12";
+        r.EquipmentId = 42;
+    });
+    if (!MakeArchive(work, options.profile.name, zip)) {
+        std::fprintf(stderr, "update_look: no firmware archive\n");
+        return 1;
+    }
+    ServletDouble servlets(installation.temp.path(), "{}");
+    servlets.SetTable(R"({"/servlet/FirmwareAvailability": ")" + servlets.BaseUrl() + R"(/dl/SLOW.zip<>2.10",
+        "/dl/SLOW.zip": {"file": ")" + zip.string() + R"(", "rate": 25000},
+        "/servlet/FirmwareDownloadCounter": "COUNTED", "/servlet/CatalogAction": "RESULT_OK42"})");
+    ServeFrom(installation.program, servlets.BaseUrl());
+    g_strMode = kOffer;
+
+    if (!StartDisplay(argc, argv, "update_look")) return 1;
+    std::string failure = "not run";
+    {
+        ax::update::AutomaticUpdate page;
+        std::thread user([&] {
+            failure = Drive(page, *folder, installation.data / "Firmware" / "TALISKA" / "SLOW.zip", *instrument);
+            page.EndDialog(IDOK);
+        });
+        page.DoModal();
+        user.join();
+    }
+    wx::Stop();
+    instrument->Stop();
+    if (!failure.empty()) {
+        std::fprintf(stderr, "update_look: %s\n", failure.c_str());
+        return 1;
+    }
+    return 0;
+}
