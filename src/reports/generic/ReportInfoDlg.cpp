@@ -121,12 +121,12 @@ void CReportInfoDlg::OnCellClick(const Notify& n) {
     m_row = n.item;
     m_column = n.item >= 0 && n.subItem < 0 ? 1 : n.subItem;
     if (m_column <= 0 || m_row < 0 || m_row >= int(Values.size())) return;
+    // The editor covers the cell: the cell's place in the table, the table's in this dialog's client area.
     Rect cell;
     m_table.GetSubItemRect(m_row, m_column, cell);
-    const Rect table = m_table.GetWindowRect(), dialog = GetWindowRect();
-    const int x = table.left - dialog.left + m_width0;
-    const int y = table.top - dialog.top + cell.top - cell.Height() - 10;
-    m_editor.MoveWindow(x, y, m_width1 - 5, 15);
+    Rect table = m_table.GetWindowRect();
+    ScreenToClient(table);
+    m_editor.MoveWindow(table.left + cell.left, table.top + cell.top, cell.Width(), cell.Height());
     m_editor.SetWindowText(m_table.GetItemText(m_row, m_column));
     m_editor.ShowWindow(SW_SHOW);
     m_editor.SetFocus();

@@ -20,6 +20,7 @@
 #include <set>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -233,6 +234,13 @@ struct Peer {
 
 Peer* PeerOf(const Node* n) {
     return n ? static_cast<Peer*>(n->peer) : nullptr;
+}
+
+// The window a control's focus is kept by (call under the ui lock).
+const Node* TopOf(const Node* n) {
+    while (!n->topLevel && n->parent)
+        n = n->parent;
+    return n;
 }
 
 class NodeTimer : public wxTimer {
@@ -1088,6 +1096,31 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
         });
         l->Bind(wxEVT_LIST_ITEM_SELECTED, selection);
         l->Bind(wxEVT_LIST_ITEM_DESELECTED, selection);
+        // A click focuses the list before its handlers run, as the system does; the toolkit focuses it again
+        // after them. When a handler gave the focus to another control (an editor opened over the clicked
+        // cell), that control keeps it: the keys typed right after the click are meant for it.
+        auto clicking = std::make_shared<bool>(false);
+        ListBody(l)->Bind(wxEVT_LEFT_DOWN, [weak, clicking](wxMouseEvent& e) {
+            e.Skip();
+            if (auto n = weak.lock(); n && !n->destroyed) input::Focus(n);
+            *clicking = true;
+        });
+        ListBody(l)->Bind(wxEVT_LEFT_UP, [clicking](wxMouseEvent& e) {
+            e.Skip();
+            *clicking = false;
+        });
+        ListBody(l)->Bind(wxEVT_SET_FOCUS, [weak, clicking](wxFocusEvent& e) {
+            e.Skip();
+            const auto n = weak.lock();
+            if (!std::exchange(*clicking, false) || !n) return;
+            const Node* now;
+            {
+                Lock lock(UiLock());
+                now = TopOf(n.get())->focus;
+            }
+            if (Peer* p = PeerOf(now); now != n.get() && p && p->control && p->control->IsShownOnScreen())
+                p->control->SetFocus();
+        });
         l->Bind(wxEVT_LIST_ITEM_CHECKED,
                 guard([](const NodePtr& n, wxListEvent& e) { input::CheckRow(n, int(e.GetIndex()), true); }));
         l->Bind(wxEVT_LIST_ITEM_UNCHECKED, guard([](const NodePtr& n, wxListEvent& e) {
@@ -1445,12 +1478,7 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
         if (auto* lv = dynamic_cast<wxListCtrl*>(w)) ApplyList(n, lv);
         break;
     case Aspect::Focus:
-        if (n.parent) {
-            const Node* top = &n;
-            while (!top->topLevel && top->parent)
-                top = top->parent;
-            if (top->focus == &n && !w->HasFocus()) w->SetFocus();
-        }
+        if (n.parent && TopOf(&n)->focus == &n && !w->HasFocus()) w->SetFocus();
         break;
     default:
         w->Refresh();

@@ -1,0 +1,336 @@
+// The information editor of the reports in real windows under a virtual display, as a user fills it: the
+// generic report and the certificate are generated with the pointer and the keyboard (xdotool), each value
+// typed right after the click on its cell; the written PDFs (pdftotext) show every text whole under its own
+// label (not part of the product).
+//   info_look <folder for the PNG files>
+// Exit code 0 when every typed text arrived whole where it belongs.
+#include "datalogger/DlFileBuilder.h"
+#include "foundation/Globals.h"
+#include "foundation/Settings.h"
+#include "look/Look.h"
+#include "look/Pointer.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/TempFolder.h"
+#include "platform/Text.h"
+#include "reports/certificate/AX4FlatType.h"
+#include "reports/certificate/AX4ZellDlg.h"
+#include "reports/generic/GenericReportView.h"
+#include "reports/generic/QZToolRepDlg.h"
+#include "reports/generic/ReportInfoDlg.h"
+#include "ui/Backend.h"
+#include "ui/Controls.h"
+#include "ui/Input.h"
+#include "ui/wx/WxBackend.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace ax::ui;
+using namespace look;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_pictures;
+
+std::wstring Text(int n) {
+    return g_pXmlGlobalObj->GetLanguageText(n);
+}
+
+std::string Utf8(const std::wstring& text) {
+    return ax::WideToUtf8(text);
+}
+
+Point Centre(const Window& control) {
+    const Rect r = control.GetWindowRect();
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// Waits for the shown window titled `title` and gives it the keyboard.
+bool FocusWindow(const std::wstring& title) {
+    std::string id;
+    if (!WaitUntil([&] { return !(id = VisibleWindowId(Utf8(title))).empty(); })) return false;
+    return Xdotool({"windowfocus", "--sync", id});
+}
+
+// Names `path` in the shown file dialog titled `title` and accepts it, as a user types a location.
+bool ChooseFile(const std::string& title, const fs::path& path) {
+    if (!FocusWindow(ax::Utf8ToWideLossy(title))) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    if (!Xdotool({"key", "ctrl+l"}) || !Xdotool({"key", "ctrl+a"}) ||
+        !Xdotool({"type", "--delay", "20", path.string()}))
+        return false;
+    // The location's completion settles first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    return Xdotool({"key", "Return"});
+}
+
+// Clicks the value cell of each row in turn and types its text at once, as fast as a hand does; then "Done".
+std::string FillInformation(const std::vector<std::pair<int, std::wstring>>& rows) {
+    Window info;
+    if (!WaitUntil([&] {
+            info = FindWindow(Text(305));
+            return info.IsValid() && info.IsWindowVisible();
+        }))
+        return "the information dialog did not come up";
+    if (!FocusWindow(Text(305))) return "the information dialog cannot be focused";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const ListCtrl table = info.Item<ListCtrl>(ax::CReportInfoDlg::kTable);
+    const Window editor = info.GetDlgItem(ax::CReportInfoDlg::kEditor);
+    for (const auto& [row, text] : rows) {
+        Rect cell;
+        if (!table.GetSubItemRect(row, 1, cell)) return "no cell for row " + std::to_string(row);
+        Point at{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+        table.ClientToScreen(at);
+        if (!Click(at) || !Xdotool({"type", "--delay", "30", Utf8(text)}))
+            return "xdotool could not click or type";
+        // The editor covers the clicked cell, and only it.
+        Rect shown = editor.GetWindowRect(), clicked = cell;
+        table.ClientToScreen(clicked);
+        if (!editor.IsWindowVisible() || std::abs(shown.top - clicked.top) > 3 ||
+            std::abs(shown.bottom - clicked.bottom) > 3)
+            return "the editor of row " + std::to_string(row) + " is not over its cell (editor " +
+                   std::to_string(shown.top) + ".." + std::to_string(shown.bottom) + ", cell " +
+                   std::to_string(clicked.top) + ".." + std::to_string(clicked.bottom) + ")";
+    }
+    if (!SavePicture(info, g_pictures /
+                               ("report_information_" + std::to_string(table.GetItemCount()) + "_rows.png")))
+        return "no picture of the information dialog";
+    if (!Click(Centre(info.GetDlgItem(IDOK)))) return "xdotool could not press Done";
+    return WaitUntil([&] { return !info.IsValid() || !info.IsWindowVisible(); })
+               ? ""
+               : "Done did not close the dialog";
+}
+
+struct Word {
+    std::string text;
+    double x, y;
+};
+
+// The words of a PDF with their boxes' top left corners, from pdftotext -bbox.
+std::vector<Word> PdfWords(const fs::path& pdf) {
+    const std::string html = Output("pdftotext -bbox '" + pdf.string() + "' - 2>/dev/null");
+    static const std::regex word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>([^<]*)</word>)re");
+    std::vector<Word> words;
+    for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it)
+        words.push_back({(*it)[3].str(), std::stod((*it)[1].str()), std::stod((*it)[2].str())});
+    return words;
+}
+
+// The words on the line of `label` (tops within 6 points), left to right, joined by spaces.
+std::string LineOf(const std::vector<Word>& words, const std::string& label) {
+    const auto found =
+        std::find_if(words.begin(), words.end(), [&](const Word& w) { return w.text == label; });
+    if (found == words.end()) return "";
+    std::vector<Word> line;
+    for (const Word& w : words)
+        if (std::abs(w.y - found->y) < 6) line.push_back(w);
+    std::sort(line.begin(), line.end(), [](const Word& a, const Word& b) { return a.x < b.x; });
+    std::string text;
+    for (const Word& w : line)
+        text += (text.empty() ? "" : " ") + w.text;
+    return text;
+}
+
+// The words that start at x from `left` (within 3 points) on the line whose top is `top` (within 6 points).
+std::string TextAt(const std::vector<Word>& words, double left, double right, double top) {
+    std::vector<Word> line;
+    for (const Word& w : words)
+        if (std::abs(w.y - top) < 6 && w.x > left - 3 && w.x < right) line.push_back(w);
+    std::sort(line.begin(), line.end(), [](const Word& a, const Word& b) { return a.x < b.x; });
+    std::string text;
+    for (const Word& w : line)
+        text += (text.empty() ? "" : " ") + w.text;
+    return text;
+}
+
+// ---- The generic report
+// ------------------------------------------------------------------------------------
+
+dltest::DlFile GenericFile() {
+    using namespace dltest;
+    DlFile file;
+    file.header = "PLAN1";
+    file.kind = 7;
+    file.info = InfoBlock("SN0001", 14, 12, 2026, 9, 5);
+    DlChannel c21;
+    c21.name = "C21";
+    c21.params = {{2, 0, 0, 0, 0}};
+    c21.numbers = {0, 2};
+    file.channels = {c21};
+    for (const char* name : {"Roof", "Hall"}) {
+        DlPoint point;
+        point.name = name;
+        point.values = {Tenths(452), Tenths(301)};
+        file.points.push_back(point);
+    }
+    return file;
+}
+
+const std::wstring kIdentification = L"Torre Norte", kAddress = L"Calle Mayor 12",
+                   kObservations = L"Sin fallos";
+
+std::string GenerateGenericReport(ax::CGenericReportView& view, const fs::path& out) {
+    if (!WaitUntil([&] { return view.IsWindowVisible() && view.Page() && view.Page()->IsWindowVisible(); }))
+        return "the report view did not come up";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ax::CQZToolRepDlg& page = *view.Page();
+    // The PDF output, then "Generate report".
+    OnUi([&] { input::Click(page.GetDlgItem(ax::CQZToolRepDlg::kPdf).GetNodePtr()); });
+    Press(page, ax::CQZToolRepDlg::kGenerate);
+    if (!ChooseFile("Save As", out)) return "no save dialog to name the report in";
+    const std::string filled = FillInformation({{0, kIdentification}, {1, kAddress}, {2, kObservations}});
+    if (!filled.empty()) return filled;
+    if (!WaitUntil([] { return AnswerBox(Utf8(Text(100))); })) return "no box after the report";
+    OnUi([&] { view.EndDialog(IDCANCEL); });
+    return "";
+}
+
+std::string CheckGenericReport(const fs::path& out) {
+    const std::vector<Word> words = PdfWords(out.string() + ".pdf");
+    if (words.empty()) return "no PDF report";
+    const struct {
+        std::wstring label, value;
+    } lines[] = {{Text(235), kIdentification}, {Text(278), kAddress}, {Text(286), kObservations}};
+    for (const auto& line : lines) {
+        const std::string label = Utf8(line.label);
+        const std::string shown = LineOf(words, label.substr(0, label.find(' ')));
+        if (shown != label + " " + Utf8(line.value)) return "the PDF reads \"" + shown + "\"";
+    }
+    return "";
+}
+
+// ---- The certificate
+// ---------------------------------------------------------------------------------------
+
+dltest::DlFile TerrestrialFile() {
+    using namespace dltest;
+    DlFile file;
+    file.kind = 7;
+    file.info = InfoBlock("TER0001", 14, 12, 2026, 9, 5);
+    DlChannel c21;
+    c21.name = "C21";
+    c21.params = {{2, 0, 0, 0, 0}};
+    c21.numbers = {3, 2};
+    file.channels = {c21};
+    for (const char* name : {"HEAD", "AMP", "F1"}) {
+        DlPoint point;
+        point.name = name;
+        point.values = {Tenths(500), Tenths(300)};
+        file.points.push_back(point);
+    }
+    return file;
+}
+
+const std::wstring kSiteAddress = L"Calle Mayor 12", kEngineer = L"José Núñez", kOnBehalfOf = L"Antenas Sur";
+
+std::string GenerateCertificate(ax::CAX4ZellDlg& dialog, const fs::path& out) {
+    if (!WaitUntil([&] { return dialog.IsWindowVisible() && dialog.FlatPanel() && dialog.TerGrid(); }))
+        return "the certificate dialog did not come up";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The rows' kinds: Off Air, Launch, one flat.
+    OnUi([&] {
+        const auto& lists = dialog.FlatPanel()->FlatTypeLists;
+        for (int row : {0, 1, 2})
+            input::Select(lists[size_t(row)]->GetNodePtr(), row == 0 ? 2 : row == 1 ? 3 : 1);
+    });
+    Press(dialog, ax::CAX4ZellDlg::kGenerate);
+    // The channel has no service: go on without.
+    if (!WaitUntil([] { return AnswerBox(Utf8(Text(74))); })) return "no question about the services";
+    if (!ChooseFile("Save As", out)) return "no save dialog to name the certificate in";
+    const std::string filled = FillInformation({{8, kSiteAddress}, {9, kEngineer}, {10, kOnBehalfOf}});
+    if (!filled.empty()) return filled;
+    if (!WaitUntil([] { return AnswerBox(Utf8(Text(101))); })) return "no box after the certificate";
+    OnUi([&] { dialog.EndDialog(IDCANCEL); });
+    return "";
+}
+
+std::string CheckCertificate(const fs::path& pdf) {
+    const std::vector<Word> words = PdfWords(pdf);
+    if (words.empty()) return "no certificate";
+    const auto label =
+        std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "behalf"; });
+    if (label == words.end()) return "the certificate has no \"On behalf of\"";
+    // The page's coordinates count from the bottom; pdftotext's from the top of the 595-point page.
+    const double line = label->y;
+    const struct {
+        std::wstring value;
+        double left, right, top;
+        const char* where;
+    } cells[] = {{kSiteAddress, 451, 813, 595 - 497 - 7, "Site Address"},
+                 {kEngineer, 255, 365, line, "Engineers Name"},
+                 {kOnBehalfOf, 423, 575, line, "On behalf of"}};
+    for (const auto& cell : cells) {
+        const std::string shown = TextAt(words, cell.left, cell.right, cell.top);
+        if (shown != Utf8(cell.value))
+            return std::string("the certificate shows \"") + shown + "\" under " + cell.where;
+    }
+    return "";
+}
+
+// Ends the program at once when a step failed (the dialogs it was driving are still open), with a picture of
+// the screen.
+void EndOnFailure(const std::string& failure) {
+    if (failure.empty()) return;
+    std::fprintf(stderr, "info_look: %s\n", failure.c_str());
+    std::system(("import -window root '" + (g_pictures / "info_look_failure.png").string() + "'").c_str());
+    std::_Exit(1);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<fs::path> folder = PictureFolder(argc, argv, "info_look");
+    if (!folder) return 2;
+    g_pictures = *folder;
+    TempFolder temp;
+    const fs::path data = temp.path() / "data", files = temp.path() / "files";
+    fs::create_directories(data / "ConfigFiles");
+    fs::create_directories(files);
+    setenv("HOME", temp.path().c_str(), 1);
+    const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
+    fs::copy_file(bin / "Client.xml", data / "Client.xml");
+    for (const char* name : {"Zell_Config.xml", "Generic_Config.xml"})
+        fs::copy_file(bin / "ConfigFiles" / name, data / "ConfigFiles" / name);
+    std::ofstream(files / "run.dl", std::ios::binary) << GenericFile().Bytes();
+    std::ofstream(files / "ter.dl", std::ios::binary) << TerrestrialFile().Bytes();
+    g_strProgramFolder = ax::FromPath(bin);
+    g_strDataFolder = ax::FromPath(data);
+    Xml_GlobalObj settings;
+    g_pXmlGlobalObj = &settings;
+    if (!StartDisplay(argc, argv, "info_look")) return 1;
+    settings.LoadLanguage(L"English");
+    std::string failure;
+    {
+        ax::CGenericReportView view(nullptr, L"run.dl;", ax::FromPath(files));
+        std::thread user([&] { EndOnFailure(GenerateGenericReport(view, files / "report")); });
+        view.DoModal();
+        user.join();
+        failure = CheckGenericReport(files / "report");
+    }
+    if (failure.empty()) {
+        ax::CAX4ZellDlg dialog(nullptr);
+        dialog.SourceFolder = ax::FromPath(files);
+        dialog.FileList = L"ter.dl;";
+        std::thread user([&] { EndOnFailure(GenerateCertificate(dialog, files / "certificate.pdf")); });
+        dialog.DoModal();
+        user.join();
+        failure = CheckCertificate(files / "certificate.pdf");
+    }
+    ax::ui::wx::Stop();
+    g_pXmlGlobalObj = nullptr;
+    if (!failure.empty()) {
+        std::fprintf(stderr, "info_look: %s\n", failure.c_str());
+        return 1;
+    }
+    std::printf("info_look: every typed text is in the reports\n");
+    return 0;
+}
