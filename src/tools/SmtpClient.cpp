@@ -18,6 +18,8 @@
 namespace {
 
 constexpr char kBoundary[] = "#BOUNDARY#";
+// The code page every text of the message is written in (see Ansi).
+constexpr char kCharset[] = "windows-1252";
 constexpr int kConnectTimeoutMs = 10000;
 
 std::string Ansi(const std::wstring& text) {
@@ -289,12 +291,13 @@ std::wstring CSMTPMessage::BuildHeader() const {
     std::wstring header = L"From: " + m_From.GetRegularFormat() + L"\r\nTo: " + joined(m_lists[0]) + L"\r\n";
     const std::wstring cc = joined(m_lists[1]);
     if (!cc.empty()) header += L"Cc: " + cc + L"\r\n";
-    header += L"Subject: " + m_sSubject + L"\r\nDate: " + dateText + L"\r\nX-Mailer: " + m_sXMailer + L"\r\n";
+    header += L"Subject: " + m_sSubject + L"\r\nDate: " + dateText + L"\r\n";
+    if (!m_sXMailer.empty()) header += L"X-Mailer: " + m_sXMailer + L"\r\n";
     if (!m_ReplyTo.m_sEmailAddress.empty()) header += L"Reply-To: " + m_ReplyTo.GetRegularFormat() + L"\r\n";
     if (!m_attachments.empty())
         header += L"MIME-Version: 1.0\r\nContent-type: multipart/mixed; boundary=\"#BOUNDARY#\"\r\n";
     else
-        header += L"MIME-Version: 1.0\r\nContent-type: text/plain; charset=US-ASCII\r\n";
+        header += L"MIME-Version: 1.0\r\nContent-type: text/plain; charset=" + ax::AnsiToWide(kCharset) + L"\r\n";
     return header + L"\r\n";
 }
 
@@ -507,7 +510,8 @@ int CSMTPConnection::TransmitMessage(const CSMTPMessage& message) {
     const std::string body = CrLfLines(Ansi(message.GetBodyText()));
     if (multipart &&
         !Send(std::string("\r\n--") + kBoundary +
-              "\r\nContent-Type: text/plain; charset=us-ascii\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n")) {
+              "\r\nContent-Type: text/plain; charset=" + kCharset +
+              "\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n")) {
         LogWithError("Failed in call to send the body header, GetLastError returns: %d\n");
         return 0;
     }
