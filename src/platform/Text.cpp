@@ -120,6 +120,26 @@ bool Utf8ToWide(std::string_view text, std::wstring& out) {
     return true;
 }
 
+TextEncoding TextFileEncoding(std::string_view bytes) {
+    bool beyondAscii = false;
+    for (size_t i = 0; i < bytes.size();) {
+        char32_t c;
+        const size_t len = DecodeUtf8(bytes, i, c);
+        if (len == 0) return TextEncoding::Ansi;
+        beyondAscii |= len > 1;
+        i += len;
+    }
+    return beyondAscii ? TextEncoding::Utf8 : TextEncoding::Ansi;
+}
+
+std::wstring DecodeText(std::string_view bytes, TextEncoding encoding) {
+    return encoding == TextEncoding::Utf8 ? Utf8ToWideLossy(bytes) : AnsiToWide(bytes);
+}
+
+std::string EncodeText(std::wstring_view text, TextEncoding encoding) {
+    return encoding == TextEncoding::Utf8 ? WideToUtf8(text) : WideToAnsi(text);
+}
+
 size_t Utf8ToWideLossy(std::string_view text, wchar_t* out) {
     wchar_t* const start = out;
     size_t i = 0;

@@ -27,6 +27,14 @@ std::wstring Utf8ToWideLossy(std::string_view text);
 // The same into a buffer of at least text.size() characters; returns the number written.
 size_t Utf8ToWideLossy(std::string_view text, wchar_t* out);
 
+// A user's text file: bytes that are valid UTF-8 and hold a byte above 7F are UTF-8 (the normal text file of
+// the system); any other bytes are in the code page, as the program's own files and the instrument's are.
+enum class TextEncoding { Ansi, Utf8 };
+TextEncoding TextFileEncoding(std::string_view bytes);
+// Bytes of a file (or a piece of one cut at an ASCII character) in its encoding -> wide, and back.
+std::wstring DecodeText(std::string_view bytes, TextEncoding encoding);
+std::string EncodeText(std::wstring_view text, TextEncoding encoding);
+
 // UTF-16LE bytes -> wide. Surrogate pairs join into one character; a lone surrogate stays as it is; an odd
 // last byte is ignored. No byte-order mark is added or removed.
 std::wstring Utf16LeToWide(std::string_view bytes);

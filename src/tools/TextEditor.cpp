@@ -157,6 +157,7 @@ bool CTextEditor::AskToSave() {
 
 void CTextEditor::BecomeUntitled() {
     m_path = Untitled();
+    m_encoding = ax::TextEncoding::Ansi;
     SetWindowText(m_path);
 }
 
@@ -259,20 +260,23 @@ CTextEditor::LoadResult CTextEditor::Load(const std::wstring& path) {
         ShowFileError(this, errno);
         return LoadResult::Unreadable;
     }
+    const ax::TextEncoding encoding = ax::TextFileEncoding(bytes);
+    const std::wstring text = ax::DecodeText(bytes, encoding);
     auto editor = Item<Edit>(kEditor);
-    if (bytes.size() > std::size_t(kMaxChars)) {
+    if (text.size() > std::size_t(kMaxChars)) {
         editor.SetWindowText(L"");
         WriteLog(L"Unable to load the file. File too big.");
         MessageBox(this, Text(583), Text(99), MB_OK | MB_ICONERROR);
         return LoadResult::TooBig;
     }
-    editor.SetWindowText(ax::AnsiToWide(bytes));
+    editor.SetWindowText(text);
     editor.EmptyUndoBuffer();
+    m_encoding = encoding;
     return LoadResult::Loaded;
 }
 
 bool CTextEditor::Write(const std::wstring& path) {
-    const std::string bytes = ax::WideToAnsi(GetDlgItemText(kEditor));
+    const std::string bytes = ax::EncodeText(GetDlgItemText(kEditor), m_encoding);
     std::ofstream file(ax::ToPath(path), std::ios::binary | std::ios::trunc);
     if (file) file.write(bytes.data(), std::streamsize(bytes.size()));
     if (file) file.close();

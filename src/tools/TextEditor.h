@@ -1,8 +1,10 @@
 #pragma once
 // The text editor (template 224): reads the daily log or edits any plain-text file, with a File menu (New,
-// Open, Save, Save As, Print, Exit) and an Edit menu (Undo, Cut, Copy, Paste). Files are 8-bit text in the
-// system's code page, written without a byte-order mark. It holds at most kMaxChars characters; a longer
-// file is refused.
+// Open, Save, Save As, Print, Exit) and an Edit menu (Undo, Cut, Copy, Paste). A file that is valid UTF-8 is
+// read and saved as UTF-8, any other as 8-bit text in the code page (the program's log, the instrument's
+// files); nothing adds a byte-order mark. It holds at most kMaxChars characters, room for a day's log of
+// several MB; a longer file is refused.
+#include "platform/Text.h"
 #include "ui/Dialog.h"
 #include "ui/Menu.h"
 
@@ -28,7 +30,7 @@ enum {
 
 class CTextEditor : public ax::ui::Dialog {
 public:
-    static constexpr int kMaxChars = 32767;
+    static constexpr int kMaxChars = 8 * 1024 * 1024;
 
     // An empty path opens an untitled document.
     CTextEditor(ax::ui::Window* parent, std::wstring path);
@@ -65,6 +67,7 @@ private:
     void BecomeUntitled();
 
     std::wstring m_path;
+    ax::TextEncoding m_encoding = ax::TextEncoding::Ansi; // that of the file read, kept when it is saved
     bool m_modified = false;
     std::unique_ptr<ax::ui::Menu> m_menu;
 };

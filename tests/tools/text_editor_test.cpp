@@ -6,6 +6,7 @@
 #include "ui/CommonDialogs.h"
 #include "ui/Controls.h"
 
+#include <cstdlib>
 #include <memory>
 
 using namespace text_editor_ids;
@@ -116,6 +117,32 @@ TEST_F(TextEditorTest, YesToSavingGoesOnOnlyWhenTheTextWasSaved) {
             EXPECT_TRUE(editor->IsEnded());
         }
     }
+}
+
+TEST_F(TextEditorTest, AFileIsSavedInTheEncodingItWasReadIn) {
+    // Valid UTF-8 holding characters beyond ASCII is read as UTF-8; any other file (the log, an instrument's
+    // file, plain ASCII, broken UTF-8) in the code page. What is typed is saved in the file's own encoding.
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::wstring shown;
+        std::string saved;
+    } cases[] = {
+        {"utf8.txt", "Jos\xc3\xa9\n", L"Jos\u00e9\n", "Jos\xc3\xa9\nN\xc3\xba\xc3\xb1" "ez"},
+        {"codepage.txt", "Jos\xe9\n", L"Jos\u00e9\n", "Jos\xe9\nN\xfa\xf1" "ez"},
+        {"ascii.txt", "Jose\n", L"Jose\n", "Jose\nN\xfa\xf1" "ez"},
+        {"broken.txt", "Jos\xc3\n", L"Jos\u00c3\n", "Jos\xc3\nN\xfa\xf1" "ez"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(ax::FromPath(Write(c.name, c.bytes)));
+        EXPECT_EQ(Field().GetWindowText(), c.shown);
+        drv.Type(Field(), c.shown + L"N\u00fa\u00f1ez");
+        drv.ChooseMenu(*editor, kSave);
+        EXPECT_EQ(Contents(c.name), c.saved);
+    }
+    const std::string utf8 = (tmp.path() / "utf8.txt").string();
+    EXPECT_EQ(std::system(("iconv -f UTF-8 -t UTF-8 '" + utf8 + "' >/dev/null").c_str()), 0);
 }
 
 TEST_F(TextEditorTest, AFileOverTheLimitIsRefusedAndKeptAsItIs) {
