@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 using namespace ax::ui;
 
@@ -126,9 +127,13 @@ void CCSVEditor::OnOpen() {
     const char separator = ax::CGenericReports::ListSeparator();
     FileDialog dialog(true, L"", L"", L"CSV Files(*.csv)|*.csv||", this);
     if (dialog.DoModal() != IDOK) return;
-    ResetColumns();
     const std::wstring path = dialog.GetPathName();
     if (path.size() < 3 || !ax::EqualsNoCase(path.substr(path.size() - 3), L"csv")) {
+        // The default columns come back; the rows shown stay until a file replaces them.
+        auto grid = Item<ListCtrl>(kGrid);
+        grid.SetRedraw(false);
+        ResetColumns();
+        grid.SetRedraw(true);
         MessageBox(this, Text(544), Text(99), MB_OK | MB_ICONERROR);
     } else {
         WriteLog(L"CSV Viewer file selected");
@@ -141,29 +146,36 @@ void CCSVEditor::OnOpen() {
 bool CCSVEditor::Load(const std::wstring& path, char separator) {
     std::ifstream file(ax::ToPath(path), std::ios::binary);
     if (!file) {
-        MessageBox(this, ax::AnsiToWide(std::strerror(errno)), Text(99),
-                   MB_OK | MB_ICONERROR);
+        MessageBox(this, ax::AnsiToWide(std::strerror(errno)), Text(99), MB_OK | MB_ICONERROR);
         return false;
     }
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const ax::TextEncoding encoding = ax::TextFileEncoding(bytes);
     auto grid = Item<ListCtrl>(kGrid);
-    // A large file fills the grid in one go rather than showing every row as it arrives.
+    // The grid is redrawn once, with the new file: the toolkit's list never sees its columns rebuilt under the
+    // previous file's rows, nor a large file row by row.
     grid.SetRedraw(false);
     grid.DeleteAllItems();
+    ResetColumns();
     bool columnsBuilt = false;
     int row = 0;
     const std::string lone(1, separator);
-    for (std::string line; std::getline(file, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const std::vector<std::string> fields = SplitLine(line, separator);
         if (!columnsBuilt && fields.size() > 3) {
             columnsBuilt = true;
             for (std::size_t column = 0; column < fields.size(); ++column)
                 grid.InsertColumn(int(column), L"", LVCFMT_CENTER, kColumnWidth);
         }
-        grid.InsertItem(row, ax::AnsiToWide(fields.front()));
+        grid.InsertItem(row, ax::DecodeText(fields.front(), encoding));
         for (std::size_t column = 0; column < fields.size(); ++column)
             if (!fields[column].empty() && fields[column] != lone)
-                grid.SetItemText(row, int(column), ax::AnsiToWide(fields[column]));
+                grid.SetItemText(row, int(column), ax::DecodeText(fields[column], encoding));
         ++row;
     }
     grid.SetRedraw(true);

@@ -1,7 +1,7 @@
 #pragma once
 // The CSV viewer (template 348): shows a file of separated fields in a grid, one row per line and one column
 // per field. It never writes a file. The fields are split at the user's list separator as the program's
-// exports write them, without quoting.
+// exports write them, without quoting. A file that is valid UTF-8 is read as UTF-8, any other in the code page.
 #include "ui/Dialog.h"
 #include "ui/FlatButton.h"
 
@@ -19,8 +19,8 @@ public:
     // an empty field; a trailing separator adds none, and a line ending in two separators keeps the separator
     // itself as its last field (the grid does not show it).
     static std::vector<std::string> SplitLine(std::string_view line, char separator);
-    // Shows the file's lines in the grid in place of the rows shown; false (and an error box) when the file
-    // cannot be read.
+    // Shows the file's lines in the grid in place of the rows and columns shown; false (and an error box, the
+    // grid unchanged) when the file cannot be read.
     bool Load(const std::wstring& path, char separator);
 
 protected:

@@ -107,6 +107,11 @@ TEST_F(CsvViewerTest, TheFirstLineWithMoreThanThreeFieldsAddsItsColumnsInFront) 
     EXPECT_TRUE(drv.Boxes().empty());
 }
 
+TEST_F(CsvViewerTest, AFileInUtf8ShowsItsCharacters) {
+    Open(ax::FromPath(Write("names.csv", "Jos\xc3\xa9,N\xc3\xba\xc3\xb1" "ez\n")));
+    EXPECT_EQ(Row(0), (std::vector<std::wstring>{L"Jos\u00e9", L"N\u00fa\u00f1ez"}));
+}
+
 TEST_F(CsvViewerTest, ANameNotEndingInCsvOrAnUnreadableFileKeepsTheRows) {
     Open(ax::FromPath(Write("a.csv", "1,2,3,4,5\n")));
     ASSERT_EQ(Grid().GetItemCount(), 1);
