@@ -5,6 +5,7 @@
 #include "ui/Types.h"
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +41,26 @@ inline bool Release(int button) {
 inline bool Click(ax::ui::Point screen, bool twice = false) {
     if (!MoveTo(screen)) return false;
     return twice ? Xdotool({"click", "--repeat", "2", "--delay", "80", "1"}) : Xdotool({"click", "1"});
+}
+
+// Waits for the shown window titled `title` (UTF-8) and gives it the keyboard.
+inline bool FocusWindow(const std::string& title) {
+    std::string id;
+    if (!WaitUntil([&] { return !(id = VisibleWindowId(title)).empty(); })) return false;
+    return Xdotool({"windowfocus", "--sync", id});
+}
+
+// Names `path` in the shown file dialog titled `title` ("Open", "Save As") and accepts it, as a user types a
+// location.
+inline bool ChooseFile(const std::string& title, const std::filesystem::path& path) {
+    if (!FocusWindow(title)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    if (!Xdotool({"key", "ctrl+l"}) || !Xdotool({"key", "ctrl+a"}) ||
+        !Xdotool({"type", "--delay", "20", path.string()}))
+        return false;
+    // The location's completion settles first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    return Xdotool({"key", "Return"});
 }
 
 } // namespace look

@@ -54,25 +54,6 @@ Point Centre(const Window& control) {
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
-// Waits for the shown window titled `title` and gives it the keyboard.
-bool FocusWindow(const std::wstring& title) {
-    std::string id;
-    if (!WaitUntil([&] { return !(id = VisibleWindowId(Utf8(title))).empty(); })) return false;
-    return Xdotool({"windowfocus", "--sync", id});
-}
-
-// Names `path` in the shown file dialog titled `title` and accepts it, as a user types a location.
-bool ChooseFile(const std::string& title, const fs::path& path) {
-    if (!FocusWindow(ax::Utf8ToWideLossy(title))) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    if (!Xdotool({"key", "ctrl+l"}) || !Xdotool({"key", "ctrl+a"}) ||
-        !Xdotool({"type", "--delay", "20", path.string()}))
-        return false;
-    // The location's completion settles first.
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    return Xdotool({"key", "Return"});
-}
-
 // Clicks the value cell of each row in turn and types its text at once, as fast as a hand does; then "Done".
 std::string FillInformation(const std::vector<std::pair<int, std::wstring>>& rows) {
     Window info;
@@ -81,7 +62,7 @@ std::string FillInformation(const std::vector<std::pair<int, std::wstring>>& row
             return info.IsValid() && info.IsWindowVisible();
         }))
         return "the information dialog did not come up";
-    if (!FocusWindow(Text(305))) return "the information dialog cannot be focused";
+    if (!FocusWindow(Utf8(Text(305)))) return "the information dialog cannot be focused";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const ListCtrl table = info.Item<ListCtrl>(ax::CReportInfoDlg::kTable);
     const Window editor = info.GetDlgItem(ax::CReportInfoDlg::kEditor);

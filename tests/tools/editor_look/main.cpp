@@ -1,6 +1,8 @@
 // The text editor and the CSV viewer in real windows: the editor takes typed text, copies a selection to the
 // display's clipboard, saves the file and offers no pattern as a name to save under; the viewer shows a file of
-// many lines; a picture of each, in English and in Castellano (not part of the product).
+// many lines; a picture of each, in English and in Castellano. Then the editor shows a 2 MB log whole and saves
+// keys typed into a UTF-8 and a code-page file each in its own encoding, and one viewer opens three files in
+// turn through its file dialog (not part of the product).
 //   editor_look <folder for the PNG files>
 // Exit code 0 when every step came through in both languages and the pictures are not blank.
 #include "foundation/Globals.h"
@@ -25,7 +27,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace ax::ui;
 using namespace look;
@@ -85,6 +91,109 @@ std::string ViewerSession(CCSVEditor& viewer, const std::wstring& csv, const fs:
     return saved ? "" : "no picture of the viewer";
 }
 
+// Opens the editor on `path` and waits for it; an invalid window when it did not come up.
+Window ShownEditor(const std::wstring& path) {
+    Window editor;
+    WaitUntil([&] {
+        editor = FindWindow(path);
+        return editor.IsValid() && editor.IsWindowVisible();
+    });
+    return editor;
+}
+
+std::string CloseEditor(Window& editor) {
+    Press(editor, kExit);
+    return WaitUntil([&] { return !editor.IsValid() || !editor.IsWindowVisible(); }) ? "" : "the editor did not close";
+}
+
+// The editor on a file: the whole text is shown; with `typed`, that text typed with the keys at the end of
+// it is saved, and the file then holds `saved`.
+std::string KeysSession(const std::wstring& path, std::size_t shownLength, const std::string& typed,
+                        const std::string& saved) {
+    Window editor = ShownEditor(path);
+    if (!editor.IsValid()) return "the editor did not come up on " + ax::WideToUtf8(path);
+    Edit field;
+    static_cast<Window&>(field) = editor.GetDlgItem(kEditor);
+    if (field.GetWindowText().size() != shownLength)
+        return "the editor shows " + std::to_string(field.GetWindowText().size()) + " characters of " +
+               ax::WideToUtf8(path);
+    if (!typed.empty()) {
+        if (!FocusWindow(ax::WideToUtf8(path))) return "the editor cannot be focused";
+        OnUi([&] { field.SetFocus(); });
+        if (!Xdotool({"key", "ctrl+End"}) || !Xdotool({"type", "--delay", "40", typed}))
+            return "xdotool could not type";
+        Press(editor, kSave);
+        if (!WaitUntil([&] { return ax::ReadWholeFile(ax::ToPath(path)) == saved; }))
+            return "the file saved is \"" + ax::ReadWholeFile(ax::ToPath(path)).value_or("") + "\"";
+    }
+    return CloseEditor(editor);
+}
+
+// Opens each file with "Open" and its file dialog, as a user does, one after the other in the one viewer.
+std::string OpenEach(CCSVEditor& viewer, const std::vector<std::pair<fs::path, int>>& files) {
+    if (!WaitUntil([&] { return viewer.IsValid() && viewer.IsWindowVisible(); })) return "the viewer did not come up";
+    ListCtrl grid;
+    static_cast<Window&>(grid) = viewer.GetDlgItem(1034);
+    for (const auto& [file, lines] : files) {
+        Press(viewer, 1);
+        if (!ChooseFile("Open", file)) return "no file dialog for " + file.string();
+        if (!WaitUntil([&] { return grid.GetItemCount() == lines && grid.GetItemText(lines - 1, 0) == L"last"; }))
+            return file.string() + " is not shown whole";
+    }
+    Press(viewer, 2);
+    return WaitUntil([&] { return !viewer.IsValid() || !viewer.IsWindowVisible(); }) ? ""
+                                                                                     : "the viewer did not close";
+}
+
+// Runs the modal `window` while `user` drives it; the user's failure, if any.
+template <class W> std::string Drive(W& window, const std::function<std::string()>& user) {
+    std::string failure;
+    std::thread hand([&] { failure = user(); });
+    window.DoModal();
+    hand.join();
+    return failure;
+}
+
+// The program's log of a long day (8-bit, several MB), UTF-8 and code-page text kept in their encodings, and
+// three files opened in turn in one CSV viewer (a large one between two small ones).
+std::string FilesSession(const fs::path& folder) {
+    const fs::path log = folder / "Day.log", utf8 = folder / "notes_utf8.txt", codePage = folder / "notes_cp.txt";
+    {
+        std::ofstream out(log, std::ios::binary);
+        for (int line = 0; out.tellp() < 2'000'000; ++line)
+            out << "15/12/2026 09:" << line % 60 << " Equipment detected on /dev/ttyUSB0 : r\xe9ponse OK\r\n";
+    }
+    std::ofstream(utf8, std::ios::binary) << "Calle Mayor 12, Le\xc3\xb3n\n";
+    std::ofstream(codePage, std::ios::binary) << "Calle Mayor 12, Le\xf3n\n";
+    const std::size_t logSize = fs::file_size(log);
+    const struct {
+        fs::path path;
+        std::size_t shown;
+        std::string typed, saved;
+    } files[] = {{log, logSize, "", ""},
+                 {utf8, 21, "Espa\xc3\xb1" "a", "Calle Mayor 12, Le\xc3\xb3n\nEspa\xc3\xb1" "a"},
+                 {codePage, 21, "Espa\xc3\xb1" "a", "Calle Mayor 12, Le\xf3n\nEspa\xf1" "a"}};
+    for (const auto& file : files) {
+        CTextEditor editor(nullptr, ax::FromPath(file.path));
+        const std::wstring path = ax::FromPath(file.path);
+        const std::string failure =
+            Drive(editor, [&] { return KeysSession(path, file.shown, file.typed, file.saved); });
+        if (!failure.empty()) return failure;
+    }
+    if (Output("iconv -f UTF-8 -t UTF-8 '" + utf8.string() + "' >/dev/null 2>&1 && echo valid") != "valid\n")
+        return "the UTF-8 file is no longer valid UTF-8";
+    std::vector<std::pair<fs::path, int>> csvFiles;
+    for (const auto& [name, lines] : {std::pair{"first.csv", 3}, {"large.csv", 60000}, {"third.csv", 5}}) {
+        std::ofstream out(folder / name, std::ios::binary);
+        for (int line = 1; line < lines; ++line)
+            out << line << ",474.000,DVB-T,52.3,31.5,2.1E-05,OK\r\n";
+        out << "last\r\n";
+        csvFiles.emplace_back(folder / name, lines);
+    }
+    CCSVEditor viewer;
+    return Drive(viewer, [&] { return OpenEach(viewer, csvFiles); });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -122,6 +231,10 @@ int main(int argc, char** argv) {
         viewer.DoModal();
         viewerUser.join();
         if (!failure.empty()) break;
+    }
+    if (failure.empty()) {
+        settings.LoadLanguage(L"English");
+        failure = FilesSession(temp.path());
     }
     ax::ui::wx::Stop();
     if (!failure.empty()) {
