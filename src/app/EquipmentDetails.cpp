@@ -250,8 +250,20 @@ void SetCommandType(int type) {
 
 } // namespace
 
+namespace {
+thread_local int t_boxesLeftToCaller = 0;
+}
+
+DetectionBoxesLeftToCaller::DetectionBoxesLeftToCaller() {
+    ++t_boxesLeftToCaller;
+}
+
+DetectionBoxesLeftToCaller::~DetectionBoxesLeftToCaller() {
+    --t_boxesLeftToCaller;
+}
+
 void ShowDetectionError(CArdelux40Dlg& window, int text) {
-    if (g_bCloseRequested) return;
+    if (g_bCloseRequested || t_boxesLeftToCaller > 0) return;
     ax::ui::MessageBox(&window, Text(text), Text(99), ax::ui::MB_OK | ax::ui::MB_ICONERROR);
 }
 

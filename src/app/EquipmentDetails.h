@@ -30,8 +30,19 @@ inline constexpr int kDetailsRead = 1;
 inline constexpr int kDetailsBootMode = 2;
 
 // An error box of the detection (caption language text 99) on the main window; none once the window is
-// closing, since the window is going and no one is there to read it.
+// closing, since the window is going and no one is there to read it, nor while a DetectionBoxesLeftToCaller
+// lives on the thread.
 void ShowDetectionError(CArdelux40Dlg& window, int text);
+
+// While one lives on this thread, the detection's failures are only logged: its owner gives the user one box
+// for whatever failed.
+class DetectionBoxesLeftToCaller {
+public:
+    DetectionBoxesLeftToCaller();
+    ~DetectionBoxesLeftToCaller();
+    DetectionBoxesLeftToCaller(const DetectionBoxesLeftToCaller&) = delete;
+    DetectionBoxesLeftToCaller& operator=(const DetectionBoxesLeftToCaller&) = delete;
+};
 
 // Reads name, version, product or serial number and identification of the equipment on `port` into the
 // equipment record (classic command set: types 0 and 1; Morven: type 2). An equipment in boot mode is offered

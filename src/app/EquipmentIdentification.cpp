@@ -111,6 +111,14 @@ std::wstring QuerySubFamilyName() {
     return L"Error";
 }
 
+std::wstring QuerySubFamilyNameOnce() {
+    g_SerialPort.Close();
+    g_pXmlGlobalObj->UpdateEquipment([](EquipmentRecord& r) { r.CommandType = 0; });
+    const std::wstring answer = CEquipmentCommands().QueryEquipmentValue(L"*?NA");
+    WriteLog(L"*?NA result for Sub Family Name : " + answer);
+    return answer;
+}
+
 FamilyRecord FindFamilyRecord(const std::wstring& kind, const std::wstring& subfamily) {
     std::wstring reply;
     if (kind == L"RS232")

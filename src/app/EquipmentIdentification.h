@@ -18,6 +18,9 @@ FamilyRecord ParseFamilyReply(const std::wstring& reply);
 FamilyRecord ReadFamilyFromFile(const std::wstring& name);
 // The subfamily name the instrument on E_ComPort gives to "*?NA" (command type 0) or "*?NAM" (1); "Error".
 std::wstring QuerySubFamilyName();
+// The subfamily name the instrument on E_ComPort gives to one "*?NA", asked on a freshly opened port with
+// command type 0 (the detections of the other windows); "ERR" when it gives none.
+std::wstring QuerySubFamilyNameOnce();
 
 // The family record of an instrument on a port of `kind` ("RS232" with the subfamily the instrument named, a
 // family name, or empty for a port the last enumeration did not list): the server's first record, else the

@@ -2,6 +2,7 @@
 #include "app/Ardelux40Dlg.h"
 
 #include "app/Autostart.h"
+#include "app/DesktopOpener.h"
 #include "app/MenuResources.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
@@ -9,7 +10,6 @@
 #include "foundation/XmlDocument.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
-#include "platform/Process.h"
 #include "platform/Text.h"
 #include "ui/CommonDialogs.h"
 #include "ui/Resources.h"
@@ -192,13 +192,7 @@ void CArdelux40Dlg::OnHelpManual() {
     const bool spanish = language == L"Catala" || language == L"Castellano";
     const std::wstring manual =
         g_strProgramFolder.Get() + (spanish ? L"/Help/Ardelux4_spa.pdf" : L"/Help/Ardelux4_eng.pdf");
-    // The desktop's opener may run the viewer until it is closed: it is waited for on a worker, and a second
-    // request opens another viewer.
-    m_manualThread.Forget();
-    m_manualThread.Start([manual, failed = Text(604), caption = Text(99)] {
-        if (ax::RunProgram({"xdg-open", ax::WideToUtf8(manual)}) != 0)
-            MessageBox(nullptr, failed + L"\n" + manual, caption, MB_OK | MB_ICONERROR);
-    });
+    OpenWithDesktop(m_manualThread, manual, 604);
 }
 
 void CArdelux40Dlg::OnNews() {

@@ -51,6 +51,19 @@ std::wstring Format(const char* format, int a, int b = 0, int c = 0, int d = 0, 
     return FromWire(text);
 }
 
+// One frame of a Morven receive: its first bytes may take the whole ACK wait, the rest comes in one stream.
+// Bytes that come only after the stream paused are the unit's idle XONs, not the frame's: a serial frame that
+// pauses before it is whole ends there, short. (A TCP read already ends at its own short time-out.)
+std::string ReadFrame(LinkInUse& link, size_t length) {
+    if (link.Ethernet()) return ReadFull(link, length);
+    std::string frame = link.ReadOnce(length);
+    if (frame.empty() || frame.size() == length) return frame;
+    g_SerialPort.SetReadTimeoutMode(0);
+    frame += ReadFull(link, length - frame.size());
+    g_SerialPort.SetReadTimeoutMode(4);
+    return frame;
+}
+
 } // namespace
 
 bool ResourceLink::UsesEthernet() {
@@ -350,7 +363,7 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
         size_t length = last ? static_cast<size_t>(rest) + 3 : kFrame + 3;
         link.Send(std::string(1, kAck));
         SleepMs(how.framePauseMs);
-        std::string frame = ReadFull(link, length);
+        std::string frame = ReadFrame(link, length);
         if (!g_bRun) continue; // the stop cut the frame short: the equipment is told at the top
         const int read = static_cast<int>(frame.size()), kept = static_cast<int>(file.size());
         if (how.portFrameLines)
@@ -374,7 +387,7 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
             failed = true;
         } else {
             if (how.portFrameLines) WriteLog(L"RECEIVED XOFF FROM " + family);
-            if (!last && frame.back() != kXon) {
+            if (frame.back() != kXon) {
                 WriteLog(how.xonFailure + family);
                 failed = true;
             } else if (!last && how.portFrameLines) {

@@ -579,7 +579,10 @@ bool CDataLoggerDlg::ChooseEquipmentFiles() {
 void CDataLoggerDlg::ReceiveSelectedFiles() {
     WriteLog(L"Receiving Datalogger files");
     if (!ChooseEquipmentFiles()) return;
-    if (!DataLogger_FileReceive()) {
+    const bool received = DataLogger_FileReceive();
+    // Whatever came, even before a failure, is shown.
+    ListPcFiles();
+    if (!received) {
         ShowBox(Text(63), 99, MB_ICONERROR);
         WriteLog(L"Failed to receive file(s), check equipment connectivity");
         ResetEquipmentList();

@@ -218,10 +218,7 @@ bool CDataLoggerDlg::DataLogger_FileReceive() {
             g_SerialPort.Close();
             return false;
         }
-        if (last) {
-            ListPcFiles();
-            return true;
-        }
+        if (last) return true;
         SleepMs(500);
     }
     g_SerialPort.Close();
@@ -429,12 +426,15 @@ bool CDataLoggerDlg::Morven_ReceiveFile(const std::wstring& name) {
             WriteLog(L"Xml_GlobalObj->E_TelnetIP:" + Record().E_TelnetIP);
             return link.Morven_DLEqToPcSending(command, target, true);
         };
-        const ax::resource::ChildCollection how{false, L"Morven_AllFilesEqToPc() -> Start concatening Main and Child DL file"};
         // A failed child leaves the main file as it was received, without its children.
-        received = ax::resource::CollectDataLoggerChildren(staged, name, DataLoggerRootTag, receiveChild, how);
+        received = ax::resource::CollectDataLoggerChildren(
+            staged, name, DataLoggerRootTag, receiveChild,
+            L"Morven_AllFilesEqToPc() -> Start concatening Main and Child DL file");
         const std::optional<std::string> content = ax::ReadWholeFile(ax::ToPath(staged));
         const std::wstring path = PcFolder + L"/" + name;
-        if (!content || !ax::ReplaceFile(ax::ToPath(path), *content)) {
+        // A failed child keeps the PC's older file; without one, the main file stays as it came.
+        const bool keepOlder = !received && std::filesystem::exists(ax::ToPath(path));
+        if (!keepOlder && (!content || !ax::ReplaceFile(ax::ToPath(path), *content))) {
             WriteLog(L"File not created properly in local system : " + path);
             received = false;
         }

@@ -127,7 +127,7 @@ std::optional<std::vector<std::wstring>> DataLoggerChildNames(const std::wstring
     for (int i = 0; i < top.ElementCount(); ++i) {
         const XmlTreeNode test = top.GetChildNode(i).GetChildNodeByName(L"TEST");
         for (int j = 0; j < test.ElementCount(); ++j) {
-            const wchar_t* value = test.GetChildNode(j).GetAttributeValue(0);
+            const wchar_t* value = test.GetChildNode(j).GetAttribute(L"href");
             if (value && *value) names.emplace_back(value); // positions past the last child name nothing
         }
     }
@@ -175,7 +175,7 @@ bool JoinDataLoggerFiles(const std::wstring& mainPath, const std::wstring& child
 
 bool CollectDataLoggerChildren(const std::wstring& mainPath, const std::wstring& itemName,
                                const std::wstring& rootPath, const ChildReceiver& receive,
-                               const ChildCollection& how) {
+                               const wchar_t* beforeJoinLog) {
     WriteLog(L"Morven_AllFilesEqToPc() -> Start receiving child DL file");
     const std::wstring folder = ParentPath(mainPath);
     const std::wstring base = itemName.substr(0, itemName.size() - std::min<size_t>(4, itemName.size()));
@@ -192,7 +192,7 @@ bool CollectDataLoggerChildren(const std::wstring& mainPath, const std::wstring&
     const std::wstring mainName = FromPath(ToPath(mainPath).filename());
     for (const std::wstring& name : names)
         if (!AcceptChildName(name, mainName)) return false;
-    if (names.empty() && !how.joinWithoutChildren) return true;
+    if (names.empty()) return true; // its test points, if any, are in it
 
     const int count = static_cast<int>(names.size());
     for (int k = 0; k < count; ++k) {
@@ -203,7 +203,7 @@ bool CollectDataLoggerChildren(const std::wstring& mainPath, const std::wstring&
             return false;
         }
     }
-    if (how.beforeJoinLog) WriteLog(how.beforeJoinLog);
+    if (beforeJoinLog) WriteLog(beforeJoinLog);
     return JoinDataLoggerFiles(mainPath, folder, names, ChildContent::Whole, true);
 }
 
@@ -211,6 +211,7 @@ bool MergeDataLogFile(const std::wstring& folder, const std::wstring& mainPath) 
     const std::optional<std::string> main = ReadWholeFile(ToPath(mainPath));
     if (!main) return false;
     const std::vector<std::wstring> names = HrefNames(*main);
+    if (names.empty()) return true;
     const std::wstring mainName = FromPath(ToPath(mainPath).filename());
     for (const std::wstring& name : names)
         if (!AcceptChildName(name, mainName)) return false;

@@ -20,8 +20,9 @@ enum class ChildContent {
 };
 
 // The child file names a main data logger file lists: for the TEST element of each top-level element, the
-// value of the first attribute of every element inside it, in document order. Elements without one name
-// nothing and are left out. Nothing when the file does not parse as XML (its error box is shown).
+// "href" value of every element inside it, in document order. Elements without one (test points held inline,
+// as in the program's own report inputs) name nothing. Nothing when the file does not parse as XML (its
+// error box is shown).
 std::optional<std::vector<std::wstring>> DataLoggerChildNames(const std::wstring& mainPath);
 
 // Writes the joined file over `mainPath` from the children `names` in `childFolder`, then deletes the
@@ -35,25 +36,18 @@ bool JoinDataLoggerFiles(const std::wstring& mainPath, const std::wstring& child
 using ChildReceiver = std::function<std::wstring(const std::wstring& command, const std::wstring& target,
                                                  int number, int count)>;
 
-struct ChildCollection {
-    // The resource window joins a main file whose TEST names no child; the data logger page keeps it as
-    // received.
-    bool joinWithoutChildren = true;
-    // A line logged between the last child's receive and the join (the page's own), or nothing.
-    const wchar_t* beforeJoinLog = nullptr;
-};
-
 // After a main data logger file `mainPath` (named `itemName` on the unit, with its 4-character extension) has
 // arrived: receives every child it lists from the unit's active installation, where the kind's RootPath is
-// `rootPath`, into the main file's folder, and joins them into the main file. A child receive that fails
-// deletes the children received so far and leaves the main file as received. A child name that is no bare
-// file name, or that is the main file's own, is refused before anything is asked of the unit.
+// `rootPath`, into the main file's folder, and joins them into the main file. A main file that names no child
+// stays as received. A child receive that fails deletes the children received so far and leaves the main file
+// as received. A child name that is no bare file name, or that is the main file's own, is refused before
+// anything is asked of the unit. `beforeJoinLog`, when given, is logged between the last child and the join.
 bool CollectDataLoggerChildren(const std::wstring& mainPath, const std::wstring& itemName,
                                const std::wstring& rootPath, const ChildReceiver& receive,
-                               const ChildCollection& how = {});
+                               const wchar_t* beforeJoinLog = nullptr);
 
 // Joins one data logger folder of an unpacked installation: its main file with the child files beside it,
-// the names read from the main file's "href" lines. Logs nothing.
+// the names read from the main file's "href" lines; a main file that names none stays as it is. Logs nothing.
 bool MergeDataLogFile(const std::wstring& folder, const std::wstring& mainPath);
 
 // Joins every data logger folder <path>/<name>/<name>.xml of an installation's DATALOG folder; folders with

@@ -48,17 +48,19 @@ void Resource_Update::SendEqToPc() {
     if (!CollectEqSelection()) return;
     g_bRun = true;
     SetDlgItemText(kStatusLine, Text(167));
-    if (ReceiveFromEquipment()) {
+    const bool received = ReceiveFromEquipment();
+    // The PC list shows where the files went, also what arrived before a failure.
+    const bool installation = ContainsNoCase(EqTransferItem, L".zip");
+    const std::wstring folder =
+        installation ? GetMorvenTargetFolder(EqTransferItem) : GetTargetPath(L"", L"", L"getpath");
+    Pc.CurrentKindFolder = installation ? L"ZippedInstallation" : EquipmentKind;
+    Pc.CurrentFamilyName = Record().E_FamilyName;
+    Pc.CurrentLocalFolder = folder;
+    Pc.LongNameSeen = false;
+    Pc.List(folder, ax::resource::PcBrowser::Mode::ShowResourceFile);
+    ShowPcItems();
+    if (received) {
         Invalidate();
-        const bool installation = ContainsNoCase(EqTransferItem, L".zip");
-        const std::wstring folder =
-            installation ? GetMorvenTargetFolder(EqTransferItem) : GetTargetPath(L"", L"", L"getpath");
-        Pc.CurrentKindFolder = installation ? L"ZippedInstallation" : EquipmentKind;
-        Pc.CurrentFamilyName = Record().E_FamilyName;
-        Pc.CurrentLocalFolder = folder;
-        Pc.LongNameSeen = false;
-        Pc.List(folder, ax::resource::PcBrowser::Mode::ShowResourceFile);
-        ShowPcItems();
     } else {
         if (!g_bRun && ax::EqualsNoCase(EquipmentKind, L"Video")) {
             g_strMode = L"";

@@ -18,7 +18,6 @@ public:
 protected:
     bool OnInitDialog() override;
     bool OnEraseBkgnd(ax::ui::DC& dc) override;
-    void OnOK() override {}
 
 private:
     void CheckPair(int on, int off);

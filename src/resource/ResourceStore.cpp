@@ -329,7 +329,9 @@ void PcBrowser::DeleteFiles(const std::vector<std::wstring>& names) {
         if (!IsBareFileName(name)) continue;
         const std::wstring path = CurrentLocalFolder + L"/" + name;
         std::error_code error;
-        if (CurrentKindFolder == L"Video" && CurrentFamilyName == L"TALISKA-HD") fs::remove(ToPath(path + L"i"), error);
+        // A video's index file goes with it, however its name is cased ("CLIP.TSI" from the unit).
+        if (CurrentKindFolder == L"Video" && CurrentFamilyName == L"TALISKA-HD")
+            if (const auto index = FindFileNoCase(ToPath(CurrentLocalFolder), name + L"i")) fs::remove(*index, error);
         fs::remove(ToPath(path), error);
     }
     List(CurrentLocalFolder, Mode::ShowResourceFile);

@@ -1,7 +1,9 @@
 #include "resource/ResourceWindow.h"
 
 #include "app/Ardelux40Dlg.h"
+#include "app/DesktopOpener.h"
 #include "app/DetectionServices.h"
+#include "app/EquipmentIdentification.h"
 #include "app/FamilyCatalogue.h"
 #include "app/FolderTree.h"
 #include "app/PageRegistry.h"
@@ -12,7 +14,6 @@
 #include "foundation/Settings.h"
 #include "platform/FileNames.h"
 #include "platform/Paths.h"
-#include "platform/Process.h"
 #include "platform/Text.h"
 #include "resource/ResourceDialogs.h"
 #include "server/Servlets.h"
@@ -43,6 +44,7 @@ constexpr int kButtonIds[] = {kServerToPc, kPcToEquipment, kDeleteFromPc, kEquip
                               kDeleteFromEquipment, kExit, kOpenBrowse, kOptions};
 constexpr int kListIds[] = {kServerList, kPcList, kEquipmentList};
 constexpr std::chrono::seconds kWorkerBound{10};
+constexpr int kFolderNotOpened = 610; // language text: the folder could not be opened, open it yourself
 // Images 0 to 6 of the three lists: root item, folder, file, data logger, parent, locked file, zip file.
 const std::vector<int> kListBitmaps = {163, 169, 167, 241, 242, 332, 417};
 
@@ -481,7 +483,7 @@ void Resource_Update::DeletePcFiles() {
 void Resource_Update::OpenBrowse() {
     const std::wstring root = ax::resource::GetResourceRoot();
     const std::wstring folder = ax::resource::ContainsNoCase(Pc.CurrentLocalFolder, root) ? Pc.CurrentLocalFolder : root;
-    ax::StartProgram({"xdg-open", ax::WideToUtf8(folder)});
+    OpenWithDesktop(m_browseThread, folder, kFolderNotOpened);
 }
 
 // ---- The EQUIPMENT side ----
@@ -525,10 +527,8 @@ bool Resource_Update::CollectEqSelection() {
     };
     if (list.GetItemCount() > 0 && (list.GetItemState(0, LVIS_SELECTED) & LVIS_SELECTED)) return refuse(true);
     const bool installations = Record().E_FileFormat == L"XML" && EquipmentKind.empty();
-    if (!installations) {
-        if (EquipmentKind.empty()) return refuse(true);
-        if (count == 0) return refuse(false);
-    }
+    if (!installations && EquipmentKind.empty()) return refuse(true);
+    if (count == 0) return refuse(false);
     for (int row = 0; row < list.GetItemCount() && int(EqSelection.size()) < count; ++row) {
         if (!(list.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED)) continue;
         const std::wstring text = list.GetItemText(row, 0);
@@ -602,7 +602,8 @@ bool Resource_Update::Eq_CheckEquipment() {
 }
 
 bool Resource_Update::CommonEquipment_Detection() {
-    // The main window's own port scan and identification, on an unshown main-window object.
+    // The main window's port scan and identification steps, on an unshown main-window object. A failure is
+    // only logged, the record keeps what the failed reading left, and the caller gives the one box.
     CArdelux40Dlg main(nullptr);
     DetectionServices ownServices(main);
     main.SetServices(m_services ? m_services : &ownServices);
@@ -614,15 +615,35 @@ bool Resource_Update::CommonEquipment_Detection() {
     }
     const std::wstring list = g_strPortList.Get();
     const std::wstring port = list.substr(0, std::min(list.find(L'('), list.find(L',')));
+    WriteLog(L"CommonEquipment_Detection start");
+    g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) { r.E_ComPort = port; });
+    const std::wstring kind = main.GetFamilyPort(port);
+    WriteLog(L"Port : " + port + L" Type : " + kind);
+    std::wstring subfamily;
+    if (kind == L"RS232") {
+        subfamily = QuerySubFamilyNameOnce();
+        if (subfamily == L"ERR") {
+            WriteLog(L"Error in geting subfamily name");
+            return false;
+        }
+    }
+    const FamilyRecord family = FindFamilyRecord(kind, subfamily);
+    const DetectionBoxesLeftToCaller quiet;
     CArdelux40DlgShared::CommonFlag = 9;
-    const bool identified = main.CommonEquipment_Detection(port);
+    const std::optional<int> result = ReadFamilyDetails(main, port, family);
     CArdelux40DlgShared::CommonFlag = 0;
-    if (identified) {
+    if (!result) {
+        WriteLog(L"-------CommonEquipment_Detection() end ----------");
+        return false;
+    }
+    if (*result == kDetailsRead) {
         WriteLog(L"-------CommonEquipment_Detection() end 1----------");
         return true;
     }
-    if (Record().E_Name.find(L"BOOT SYSTEM") != std::wstring::npos) BootModeFound = true;
-    WriteLog(L"--------CommonEquipment_Detection() end 0----------");
+    if (*result == kDetailsBootMode) BootModeFound = true;
+    WriteLog(*result == kDetailsFailed || *result == kDetailsBootMode
+                 ? L"--------CommonEquipment_Detection() end 0----------"
+                 : L"---------CommonEquipment_Detection() end else---------");
     return false;
 }
 

@@ -253,6 +253,7 @@ private:
     ax::app::CaptionSkin m_skin;
     MainWindowServices* m_services = nullptr;
     WorkerThread m_worker;
+    WorkerThread m_browseThread; // the desktop's opener on the store's folder ("Open Browse")
     Blinker m_blinker;
     std::unique_ptr<ax::resource::FtpStore> m_ftp;
     std::vector<ax::resource::FtpEntry> m_serverEntries; // the level the SERVER list shows

@@ -7,8 +7,6 @@
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
-#include "link/EquipmentCommands.h"
-#include "link/Serial.h"
 #include "link/TelnetSocket.h"
 #include "server/Servlets.h"
 #include "tools/HostControls.h"
@@ -175,10 +173,7 @@ bool QzToolsGui::CommonEquipment_Detection(const std::wstring& port) {
     std::wstring subfamily;
     if (kind == L"RS232") {
         if (DetectionStopped()) return false;
-        g_SerialPort.Close();
-        g_pXmlGlobalObj->UpdateEquipment([](EquipmentRecord& r) { r.CommandType = 0; });
-        subfamily = CEquipmentCommands().QueryEquipmentValue(L"*?NA");
-        WriteLog(L"*?NA result for Sub Family Name : " + subfamily);
+        subfamily = QuerySubFamilyNameOnce();
         if (subfamily == L"ERR") {
             WriteLog(L"Error in geting subfamily name");
             ShowError(357);

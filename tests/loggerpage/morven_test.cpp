@@ -68,6 +68,45 @@ TEST_P(MorvenTest, AFailedChildLeavesTheMainFileAsReceivedAndNoChild) {
     EXPECT_EQ(ax::ReadWholeFile(PcFolder() / "ROOF.xml").value_or(""), kMain);
     EXPECT_FALSE(fs::exists(PcFolder() / "p1.xml"));
     EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Text(63)});
+    EXPECT_NE(Row(kPcList, L"ROOF.xml"), -1) << "what came is listed, though the receive failed";
+}
+
+// The program's own report input holds its test points inside TEST: it names no child file, so it is
+// received as it is, said to be received and listed; nothing more is asked of the unit.
+TEST_P(MorvenTest, AMainFileHoldingItsTestPointsArrivesAsItIs) {
+    const std::string report =
+        ax::ReadWholeFile(fs::path(ARDELUX_SOURCE_DIR) / "tests" / "fixtures" / "reports" / "report.xml").value();
+    Put(equipment / "CURRENT" / "DATALOGGER" / "TORRE.xml", report);
+    ListEquipment();
+    drv.SelectRows(List(kEquipmentList), {Row(kEquipmentList, L"TORRE.xml")});
+    ClickAndWait(kSendToPc);
+    EXPECT_EQ(ax::ReadWholeFile(PcFolder() / "TORRE.xml").value_or(""), report);
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Text(293)});
+    EXPECT_NE(Row(kPcList, L"TORRE.xml"), -1);
+    EXPECT_EQ(sim->GetTranscript().FromPc().find("TORRE/"), std::string::npos);
+}
+
+// The unit announces 194 bytes but its one frame carries 97 before its check byte and XON; the unit's idle
+// XONs that follow are no data. The receive fails and the PC's older file stays.
+TEST_P(MorvenTest, AFrameCutShortFailsTheReceiveAndKeepsTheOlderFile) {
+    Put(equipment / "CURRENT" / "DATALOGGER" / "DL01.xml", "listed");
+    Put(PcFolder() / "DL01.xml", "older");
+    const std::string data = "<?xml version=\"1.0\"?>\n<DATALOGGER>\n<TEST>\n" + std::string(55, 'x');
+    ASSERT_EQ(data.size(), 97u);
+    sim->AddCommand({"*?INSTALLATION CURRENT DATALOGGER=DL01.xml", true, [data](sim::Session&, const sim::Request&) {
+                         return sim::Reply{true, "*INSTALLATION SIZE=194\r", [data](sim::Session& s) {
+                                               if (s.ReadByte(s.options().byteTimeoutMs) != sim::kAck) return;
+                                               s.Write(sim::kXoff + data +
+                                                       static_cast<char>(sim::BlockCheckByte(data)) + sim::kXon);
+                                               s.ReadByte(s.options().byteTimeoutMs);
+                                           }};
+                     }});
+    ListEquipment();
+    drv.SelectRows(List(kEquipmentList), {Row(kEquipmentList, L"DL01.xml")});
+    drv.AnswerNextBox(ui::IDYES);
+    ClickAndWait(kSendToPc);
+    EXPECT_EQ(ax::ReadWholeFile(PcFolder() / "DL01.xml").value_or(""), "older");
+    EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{L"DL01.xml " + Text(552), Text(63)}));
 }
 
 TEST_P(MorvenTest, DeletesUntilTheUnitRefusesOne) {

@@ -47,10 +47,10 @@ TEST_F(JoinTest, ReceivedChildrenAreJoinedWholeAndRemoved) {
     EXPECT_NE(Log().find("File is creating in the local system with all received child file"), std::string::npos);
 }
 
-TEST_F(JoinTest, ElementsWithoutANameAndEmptyTestsNameNoChild) {
+TEST_F(JoinTest, OnlyHrefNamesAChild) {
     Put(folder / "A.xml", "<?xml version=\"1.0\"?>\n<DATALOGGER>\n<TEST>\ntext<P/><P href=\"\"/><P x=\"C.xml\"/>"
-                          "<![CDATA[z]]></TEST>\n</DATALOGGER>\n");
-    EXPECT_EQ(DataLoggerChildNames(Wide(folder / "A.xml")), (std::vector<std::wstring>{L"C.xml"}));
+                          "<P name=\"TORRE\" HREF=\"D.xml\"/><![CDATA[z]]></TEST>\n</DATALOGGER>\n");
+    EXPECT_EQ(DataLoggerChildNames(Wide(folder / "A.xml")), (std::vector<std::wstring>{L"D.xml"}));
     Put(folder / "E.xml", "<?xml version=\"1.0\"?>\n<DATALOGGER>\n\t<TEST>\n\t</TEST>\n</DATALOGGER>\n");
     EXPECT_EQ(DataLoggerChildNames(Wide(folder / "E.xml")), std::vector<std::wstring>{});
     ASSERT_TRUE(JoinDataLoggerFiles(Wide(folder / "E.xml"), Wide(folder), {}, ChildContent::Whole, false));
@@ -135,9 +135,22 @@ TEST_F(JoinTest, NamesThatLeaveTheFolderOrHitTheMainFileAreRefusedBeforeAnyRecei
     }
 }
 
-TEST_F(JoinTest, APageKeepsAMainFileWithoutChildrenAsReceived) {
-    Put(folder / "E.xml", "<?xml version=\"1.0\"?>\n<DATALOGGER>\n\t<TEST>\n\t</TEST>\n</DATALOGGER>\n");
-    auto none = [](const std::wstring&, const std::wstring&, int, int) { return std::wstring(L"Error"); };
-    EXPECT_TRUE(CollectDataLoggerChildren(Wide(folder / "E.xml"), L"E.xml", L"LOGS", none, {false, nullptr}));
-    EXPECT_EQ(Read(folder / "E.xml"), "<?xml version=\"1.0\"?>\n<DATALOGGER>\n\t<TEST>\n\t</TEST>\n</DATALOGGER>\n");
+// A main file whose test points are inline (the program's own report input) or that has none names no child:
+// nothing is asked of the unit and the file stays as it came, from the unit or in an installation.
+TEST_F(JoinTest, AMainFileNamingNoChildIsKeptAsItCame) {
+    const std::string inline_ = Read(fs::path(ARDELUX_SOURCE_DIR) / "tests" / "fixtures" / "reports" / "report.xml");
+    const std::string empty = "<?xml version=\"1.0\"?>\n<DATALOGGER>\n\t<TEST>\n\t</TEST>\n</DATALOGGER>\n";
+    for (const std::string& main : {inline_, empty}) {
+        Put(folder / "TORRE.xml", main);
+        int receives = 0;
+        auto receiver = [&](const std::wstring&, const std::wstring&, int, int) {
+            ++receives;
+            return std::wstring(L"ErrNAK");
+        };
+        EXPECT_TRUE(CollectDataLoggerChildren(Wide(folder / "TORRE.xml"), L"TORRE.xml", L"LOGS", receiver));
+        EXPECT_EQ(receives, 0);
+        EXPECT_EQ(Read(folder / "TORRE.xml"), main);
+        EXPECT_TRUE(MergeDataLogFile(Wide(folder), Wide(folder / "TORRE.xml")));
+        EXPECT_EQ(Read(folder / "TORRE.xml"), main);
+    }
 }

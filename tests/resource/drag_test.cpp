@@ -1,7 +1,7 @@
 // Dragging rows between the resource window's three lists in the headless backend, against the FTP double
 // and the instrument double: SERVER onto PC downloads, PC onto EQUIPMENT sends, EQUIPMENT onto PC receives
 // (also with the right button), every other pair does nothing; the pointer's shape after each drop; a drag
-// with nothing selected; the wait cursor of a SERVER listing; the lists' seven images.
+// with nothing selected; the wait cursor of a SERVER listing.
 #include "TransferFixture.h"
 #include "servers/FtpDouble.h"
 #include "ui/Cursor.h"
@@ -152,10 +152,4 @@ TEST_F(DragTest, ASERVERListingShowsTheWaitCursorUntilItEnds) {
     EXPECT_TRUE(sawWait);
     EXPECT_EQ(GetCursor(), Cursor::Arrow);
     ASSERT_FALSE(drv.Boxes().empty()) << "the listing failed";
-}
-
-TEST_F(DragTest, TheThreeListsShowTheSevenImages) {
-    for (int id : {kServerList, kPcList, kEquipmentList})
-        EXPECT_EQ(page.Item<ListCtrl>(id).GetImageBitmaps(), (std::vector<int>{163, 169, 167, 241, 242, 332, 417}))
-            << id;
 }

@@ -138,6 +138,37 @@ TEST_F(EquipmentTest, DeletingRemovesTheRowsOfTheDeletedItemsAndStopsAtARefusal)
     EXPECT_EQ(log.find("deleted successfully  :C.CAN"), std::string::npos) << "nothing after the refusal";
 }
 
+// A unit that cannot be identified gives one box, the window's own; the record keeps the port that was tried.
+// An RS-232 unit is asked "*?NA" once.
+TEST_F(EquipmentTest, AFailedIdentificationGivesOneBox) {
+    struct Case {
+        const wchar_t* kind; // of the port: "RS232" or the family of a USB unit
+        const char* fault;
+    };
+    for (const Case c : {Case{L"RS232", "nak@cmd=*?NA"}, Case{L"TALISKA", "nak@cmd=*?VE"}}) {
+        SCOPED_TRACE(ax::WideToUtf8(c.kind));
+        sim::Options options;
+        options.profile = sim::Profile::Load(std::filesystem::path(ARDELUX_SOURCE_DIR) / "tests" / "simulator" /
+                                             "profiles" / "taliska.profile");
+        sim = sim::Simulator::OnPty(options);
+        sim->AddFault(sim::Fault::Parse(c.fault));
+        ports.port = ax::AnsiToWide(sim->SlavePath());
+        ports.family = c.kind;
+        const size_t before = drv.Boxes().size();
+        OpenEquipmentRoot();
+        const auto boxes = drv.Boxes();
+        ASSERT_EQ(boxes.size(), before + 1);
+        EXPECT_EQ(boxes.back().text, settings.GetLanguageText(69) + L"\n" + settings.GetLanguageText(76));
+        EXPECT_EQ(settings.Equipment().E_ComPort, ports.port);
+        EXPECT_EQ(Items(), std::vector<std::wstring>{L"Equipment"});
+        const std::string sent = sim->GetTranscript().FromPc();
+        EXPECT_EQ(sent.find("*?NAM"), std::string::npos);
+        EXPECT_EQ(sent.find("*?NA\r"), sent.rfind("*?NA\r")) << "one name query";
+        g_SerialPort.Close();
+        sim->Stop();
+    }
+}
+
 TEST_F(EquipmentTest, WithoutAnInstrumentTheListStaysAtItsRoot) {
     OpenEquipmentRoot();
     ASSERT_FALSE(drv.Boxes().empty());

@@ -160,6 +160,34 @@ TEST_P(MorvenTest, ADataLoggerMainFileArrivesJoinedWithItsChildren) {
     EXPECT_EQ(page.GetDlgItemText(kProgressCaption), settings.GetLanguageText(39));
 }
 
+// The program's own report input holds its test points inside TEST and names no child: it arrives as it is.
+// The next item fails, and the PC list still shows what came.
+TEST_P(MorvenTest, AMainFileHoldingItsTestPointsArrivesAsItIsAndIsListedDespiteALaterFailure) {
+    const std::string report = Read(fs::path(ARDELUX_SOURCE_DIR) / "tests" / "fixtures" / "reports" / "report.xml");
+    Put(unit / "CURRENT" / "LOGS" / "TORRE.xml", report);
+    page.EquipmentRoot = L"MAIN(Active)\\Datalogger";
+    page.EquipmentKind = L"Datalogger";
+    page.Pc.AssignValues(L"Datalogger");
+    ListCtrl list = page.Item<ListCtrl>(kEquipmentList);
+    drv.Run([&] {
+        list.DeleteAllItems();
+        for (const wchar_t* text : {L"..", L"TORRE.xml", L"GONE.xml"})
+            list.InsertItem(list.GetItemCount(), text, 2);
+    });
+    drv.SelectRows(page.GetDlgItem(kEquipmentList), {1, 2});
+    drv.Click(page.GetDlgItem(kEquipmentToPc));
+    ASSERT_TRUE(drv.WaitFor([this] { return !page.WorkerRunning(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(Read(Morven() / "ActiveInstallation" / "Datalogger" / "TORRE.xml"), report);
+    EXPECT_EQ(Sent().find("TORRE/"), std::string::npos) << "no child is asked for";
+    ASSERT_FALSE(drv.Boxes().empty());
+    EXPECT_EQ(drv.Boxes().back().text, L"MORVEN-8 " + settings.GetLanguageText(63));
+    ListCtrl pc = page.Item<ListCtrl>(kPcList);
+    bool listed = false;
+    for (int i = 0; i < pc.GetItemCount(); ++i)
+        listed = listed || pc.GetItemText(i, 0) == L"TORRE.xml";
+    EXPECT_TRUE(listed);
+}
+
 TEST_P(MorvenTest, AnInstallationIsUnpackedRenamedAndItsDataLoggersJoined) {
     const std::string main = "<?xml version=\"1.0\"?>\r\n<DATALOGGER>\r\n<TEST>\r\n<TP href=\"T1.xml\"/>\r\n"
                              "</TEST>\r\n</DATALOGGER>\r\n";
@@ -237,6 +265,24 @@ TEST_P(MorvenTest, DeletingRemovesTheDeletedItemsRowsAndStopsAtTheRefusedOne) {
     EXPECT_EQ(Sent().find("e.bmp"), std::string::npos);
     EXPECT_EQ(drv.Boxes().back().text, L"MORVEN-8 " + settings.GetLanguageText(62));
     EXPECT_EQ(Items(), std::vector<std::wstring>{L"Equipment"});
+}
+
+TEST_P(MorvenTest, DeleteWithNothingSelectedAsksNothingAndReportsNoSuccess) {
+    ListCtrl list = page.Item<ListCtrl>(kEquipmentList);
+    drv.Run([&] {
+        list.DeleteAllItems();
+        for (const wchar_t* text : {L"..", L"DEFAULT(Active)", L"site1.zip"})
+            list.InsertItem(list.GetItemCount(), text, 2);
+    });
+    drv.SelectRows(page.GetDlgItem(kEquipmentList), {});
+    drv.Click(page.GetDlgItem(kDeleteFromEquipment));
+    ASSERT_TRUE(drv.WaitFor([this] { return !page.WorkerRunning(); }));
+    std::vector<std::wstring> boxes;
+    for (const auto& box : drv.Boxes())
+        boxes.push_back(box.text);
+    EXPECT_EQ(boxes, std::vector<std::wstring>{settings.GetLanguageText(160)});
+    EXPECT_EQ(Items(), (std::vector<std::wstring>{L"..", L"DEFAULT(Active)", L"site1.zip"}));
+    EXPECT_EQ(Sent().find("REMOVE"), std::string::npos);
 }
 
 TEST_P(MorvenTest, InstallationsAndActiveFilesHaveTheirOwnRemovals) {

@@ -398,7 +398,8 @@ TEST_F(TransferTest, AFailedBootModeLoadLeavesTheBootMode) {
     EXPECT_EQ(g_SerialPort.GetBaudRate(), 115200);
 }
 
-TEST_F(TransferTest, WithoutAnInstrumentNothingIsSent) {
+// An instrument that no port scan finds is not there for the program: the user is told, and nothing reaches it.
+TEST_F(TransferTest, WithoutADetectedInstrumentNothingIsSent) {
     struct NoPorts : MainWindowServices {
         void EnumerateEquipmentPorts(CArdelux40Dlg& window) override {
             g_strPortList = L"";
@@ -406,6 +407,7 @@ TEST_F(TransferTest, WithoutAnInstrumentNothingIsSent) {
         }
     } noPorts;
     page.SetDetectionServices(&noPorts);
+    Instrument("taliska.profile", L"TALISKA-II", L"20");
     Detected(L"", L"", L"");
     LocalFile(L"TALISKA-II", L"Datalogger", "A.dl", 20);
     drv.Run([&] {
@@ -416,4 +418,6 @@ TEST_F(TransferTest, WithoutAnInstrumentNothingIsSent) {
     Select(kPcList, {L"A.dl"});
     Run(kPcToEquipment);
     EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{T(69) + L"\n" + T(76)});
+    EXPECT_EQ(sim->GetTranscript().FromPc(), "");
+    EXPECT_TRUE(!fs::exists(instrument) || fs::is_empty(instrument));
 }

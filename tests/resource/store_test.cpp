@@ -122,15 +122,16 @@ TEST_F(StoreTest, BrowsingWithAndWithoutADetectedFamily) {
 
 TEST_F(StoreTest, DeletingAHdVideoDeletesItsIndexFileToo) {
     const fs::path folder = Store() / "TALISKA-HD" / "Video";
-    for (const char* f : {"a.ts", "a.tsi", "b.ts", "b.tsi"})
+    // "CLIP.TSI" is how a receive from the unit names the index of "CLIP.TS".
+    for (const char* f : {"a.ts", "a.tsi", "b.ts", "b.tsi", "CLIP.TS", "CLIP.TSI"})
         Put(folder / f);
     PcBrowser pc;
     pc.CurrentFamilyName = L"TALISKA-HD";
     pc.CurrentKindFolder = L"Video";
     pc.CurrentLocalFolder = ax::FromPath(folder);
-    pc.DeleteFiles({L"a.ts"});
-    EXPECT_FALSE(fs::exists(folder / "a.ts"));
-    EXPECT_FALSE(fs::exists(folder / "a.tsi"));
+    pc.DeleteFiles({L"a.ts", L"CLIP.TS"});
+    for (const char* gone : {"a.ts", "a.tsi", "CLIP.TS", "CLIP.TSI"})
+        EXPECT_FALSE(fs::exists(folder / gone)) << gone;
     EXPECT_TRUE(fs::exists(folder / "b.tsi"));
     EXPECT_EQ(Names(pc), (std::vector<std::wstring>{L"..", L"b.ts"}));
 }

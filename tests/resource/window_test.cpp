@@ -3,6 +3,8 @@
 // server), the options and the file attribute dialog.
 #include "ResourceFixture.h"
 #include "app/WindowPosition.h"
+#include "app/WorkerThread.h"
+#include "platform/Files.h"
 #include "platform/CurlLibrary.h"
 #include "platform/Text.h"
 #include "resource/ResourceDialogs.h"
@@ -187,6 +189,33 @@ TEST_F(WindowTest, ADownloadAtTheTopLevelOrWithoutSelectionIsRefused) {
     EXPECT_EQ(drv.Boxes().back().text, settings.GetLanguageText(364));
 }
 
+// "Open Browse" hands the store's folder to the desktop's opener; when that cannot open it, a box says so and
+// names the folder.
+TEST_F(WindowTest, OpenBrowseOpensTheStoreFolderOrSaysItCouldNot) {
+    const fs::path bin = tmp.path() / "bin", asked = tmp.path() / "asked";
+    fs::create_directories(bin);
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    const std::wstring root = ax::FromPath(Store());
+    for (const int exitCode : {0, 3}) { // 3: nothing installed that opens a folder
+        SCOPED_TRACE(exitCode);
+        ax::ReplaceFile(bin / "xdg-open", "#!/bin/sh\necho \"$1\" > " + asked.string() + "\nexit " +
+                                              std::to_string(exitCode) + "\n");
+        fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+        fs::remove(asked);
+        const size_t before = drv.Boxes().size();
+        drv.Click(page.GetDlgItem(kOpenBrowse));
+        ASSERT_TRUE(drv.WaitFor([&] { return fs::exists(asked) && WorkerThread::RunningCount() == 0; }));
+        EXPECT_EQ(ax::ReadWholeFile(asked).value_or(""), ax::WideToUtf8(root) + "\n");
+        const auto boxes = drv.Boxes();
+        ASSERT_EQ(boxes.size(), before + (exitCode ? 1 : 0));
+        if (exitCode) {
+            EXPECT_EQ(boxes.back().text, settings.GetLanguageText(610) + L"\n" + root);
+        }
+    }
+    setenv("PATH", path.c_str(), 1);
+}
+
 TEST_F(ResourceTest, OptionsStoreTheTransferModeAndTheStoreFolder) {
     Driver drv;
     const fs::path elsewhere = tmp.path() / "elsewhere";
@@ -225,6 +254,18 @@ TEST_F(ResourceTest, OptionsStoreTheTransferModeAndTheStoreFolder) {
     EXPECT_EQ(options.Item<Button>(1028).GetCheck(), 1) << "the stored mode stays shown";
     drv.Click(options.GetDlgItem(1002));
     EXPECT_EQ(run.get(), IDCANCEL);
+
+    // Enter ends the options as Cancel does: a choice not confirmed with "OK" is not stored.
+    Detected(L"TALISKA-II", L"20", L"BINARY");
+    CResourceOption entered(nullptr);
+    auto running = drv.StartModal(entered);
+    drv.Click(entered.GetDlgItem(1027));
+    drv.PressKey(entered, VK_RETURN);
+    const bool ended = running.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!ended) drv.Click(entered.GetDlgItem(1002));
+    running.get();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(settings.GetResourceValue(L"1"), L"Text");
 }
 
 TEST_F(ResourceTest, TheFileAttributeAnswerReachesTheSender) {

@@ -1,12 +1,16 @@
 // The resource window in real windows with its three lists filled: the SERVER list from the FTP double, the
 // PC list from a store built here, the EQUIPMENT list after detecting the simulator on a pty; a picture in
-// English and one in Castellano (not part of the product).
+// English and one in Castellano. Then the user's pointer (xdotool) drags a file from the EQUIPMENT list onto
+// the PC list and another from the PC list onto the EQUIPMENT list (not part of the product).
 //   resource_look <folder for the PNG files>
-// Exit code 0 when every list is filled and the pictures are not blank.
+// Exit code 0 when every list is filled, the pictures are not blank, the dragged rows' picture follows the
+// pointer and each drop brought the file's bytes where it went: into the store and into the simulator.
 #include "app/Ardelux40Dlg.h"
 #include "foundation/Globals.h"
 #include "look/Installation.h"
 #include "look/Look.h"
+#include "look/Pointer.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "resource/ResourceWindow.h"
@@ -18,8 +22,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 using namespace ax::ui;
@@ -29,6 +35,83 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The centre of a list's row with that text on the screen; nothing when the list has no such row.
+std::optional<Point> RowOnScreen(const ListCtrl& list, const std::wstring& text) {
+    return OnUi<std::optional<Point>>([&]() -> std::optional<Point> {
+        for (int i = 0; i < list.GetItemCount(); ++i) {
+            if (list.GetItemText(i, 0) != text) continue;
+            Rect row;
+            list.GetItemRect(i, row, LVIR_BOUNDS);
+            Point centre{row.left + 30, (row.top + row.bottom) / 2};
+            list.ClientToScreen(centre);
+            return centre;
+        }
+        return std::nullopt;
+    });
+}
+
+// A point of a list's empty lower part on the screen.
+Point EmptyPartOnScreen(const ListCtrl& list) {
+    return OnUi<Point>([&] {
+        const Rect area = list.GetClientRect();
+        Point p{area.Width() / 2, area.Height() - 40};
+        list.ClientToScreen(p);
+        return p;
+    });
+}
+
+// Whether the screen shows dark (text) pixels just right of and around the pointer, where the dragged rows'
+// picture hangs; the spot lies in an empty part of a list, so nothing else is drawn there.
+bool DragPictureAt(Point pointer, const fs::path& png) {
+    if (std::system(("import -window root '" + png.string() + "'").c_str()) != 0) return false;
+    const std::string darkest = Output("convert '" + png.string() + "' -crop 85x24+" + std::to_string(pointer.x - 25) +
+                                       "+" + std::to_string(pointer.y - 12) +
+                                       " -format '%[fx:minima.intensity]' info: 2>/dev/null");
+    return !darkest.empty() && std::atof(darkest.c_str()) < 0.4;
+}
+
+// Drags the row `text` of list `from` onto the empty part of list `onto` with the user's pointer and lets go;
+// then waits for the transfer the drop started. Fails when the drag shows no picture of the row.
+std::string DragRow(Resource_Update& page, int from, const std::wstring& text, int onto, const fs::path& png) {
+    ListCtrl source = page.Item<ListCtrl>(from), target = page.Item<ListCtrl>(onto);
+    const std::optional<Point> row = RowOnScreen(source, text);
+    if (!row) return "no row " + ax::WideToUtf8(text);
+    const Point drop = EmptyPartOnScreen(target);
+    if (!PressAndDrag(*row, drop, 1)) return "xdotool could not press";
+    if (!WaitUntil([&] { return page.Dragging; }, std::chrono::seconds(5))) {
+        Release(1);
+        return "dragging " + ax::WideToUtf8(text) + " does not begin a drag";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const bool pictured = DragPictureAt(drop, png);
+    if (!Release(1)) return "xdotool could not let go";
+    if (!WaitUntil([&] { return !page.Dragging; }, std::chrono::seconds(5))) return "the release did not end the drag";
+    if (!pictured) return "no picture of the dragged row " + ax::WideToUtf8(text) + " at the pointer";
+    std::printf("resource_look: %s\n", png.c_str());
+    if (!WaitUntil([&] { return page.WorkerRunning(); }, std::chrono::seconds(5)))
+        return "the drop of " + ax::WideToUtf8(text) + " started nothing";
+    return "";
+}
+
+// Waits for the transfer to end, answering the boxes it shows as a user would; how many there were.
+int BoxesUntilTheEnd(Resource_Update& page) {
+    int boxes = 0;
+    WaitUntil([&] {
+        for (const int caption : {99, 101})
+            if (AnswerBox(ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(caption)))) ++boxes;
+        return !page.WorkerRunning();
+    });
+    return boxes;
+}
+
+// The regular file of `folder` (and below) that holds exactly `bytes`.
+bool FolderHolds(const fs::path& folder, const std::string& bytes) {
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, error))
+        if (entry.is_regular_file() && ax::ReadWholeFile(entry.path()) == bytes) return true;
+    return false;
+}
+
 class SimulatorPorts : public MainWindowServices {
 public:
     void EnumerateEquipmentPorts(CArdelux40Dlg& window) override {
@@ -37,6 +120,37 @@ public:
     }
     std::wstring port;
 };
+
+// EQUIPMENT onto PC receives the instrument's data logger file into the store; PC onto EQUIPMENT sends the
+// store's own to the instrument.
+std::string DragBothWays(Resource_Update& page, const fs::path& folder, const fs::path& store,
+                         const fs::path& instrument, const std::string& theirs, const std::string& mine) {
+    ListCtrl equipment = page.Item<ListCtrl>(kEquipmentList);
+    OnUi([&] {
+        page.ResetPcList();
+        page.NavigatePcList(L"PC");
+        page.NavigatePcList(L"Datalogger");
+        equipment.SetItemState(-1, 0, LVIS_SELECTED);
+        for (int i = 0; i < equipment.GetItemCount(); ++i)
+            if (equipment.GetItemText(i, 0) == L"Datalogger")
+                equipment.SetItemState(i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        page.StartWorker(L"EqListing");
+    });
+    if (!WaitUntil([&] { return !page.WorkerRunning() && RowOnScreen(equipment, L"TOWER.DL"); }))
+        return "the instrument's data logger files are not listed";
+    if (std::string fault = DragRow(page, kEquipmentList, L"TOWER.DL", kPcList, folder / "resource_drag_to_pc.png");
+        !fault.empty())
+        return fault;
+    if (const int boxes = BoxesUntilTheEnd(page); boxes != 0) return std::to_string(boxes) + " boxes on a receive";
+    if (!FolderHolds(store / "TALISKA" / "Datalogger", theirs)) return "the received file is not in the store";
+    if (std::string fault = DragRow(page, kPcList, L"roof.dl", kEquipmentList, folder / "resource_drag_to_eq.png");
+        !fault.empty())
+        return fault;
+    // One box: the file went to the instrument.
+    if (const int boxes = BoxesUntilTheEnd(page); boxes != 1) return std::to_string(boxes) + " boxes on a send";
+    if (!FolderHolds(instrument, mine)) return "the sent file did not reach the instrument";
+    return "";
+}
 
 std::string Drive(Resource_Update& page, const fs::path& folder) {
     if (!WaitUntil([&] { return page.IsWindowVisible(); })) return "the window did not come up";
@@ -79,13 +193,23 @@ int main(int argc, char** argv) {
     for (const char* file : {"TALISKA/Sat/astra_19E.can", "TALISKA/Sat/hotbird_13E.can", "TALISKA/Ter/madrid.can"})
         Put(store / file, "plan");
     fs::create_directories(store / "TALISKA" / "Datalogger");
-    for (const char* file : {"TALISKA/Sat/my_dish.can", "TALISKA/Datalogger/roof.dl"})
-        Put(data / "Resource" / file, "local");
+    Put(data / "Resource" / "TALISKA/Sat/my_dish.can", "local");
+
+    // Data logger files of the instrument and of the store, to be dragged the other way each.
+    std::string theirs(3000, '\0'), mine(1500, '\0');
+    for (size_t i = 0; i < theirs.size(); ++i)
+        theirs[i] = static_cast<char>(i * 7 + i / 256);
+    for (size_t i = 0; i < mine.size(); ++i)
+        mine[i] = static_cast<char>(255 - i * 3);
+    Put(data / "Resource" / "TALISKA" / "Datalogger" / "roof.dl", mine);
+    const fs::path unit = installation.temp.path() / "unit";
+    Put(unit / "FI0A" / "TOWER.DL", theirs);
 
     FtpDouble ftp(store, "reader", "s3cret");
     WriteServerXml(program, ftp.Address(), "reader", "s3cret");
     sim::Options options;
     options.profile = sim::Profile::Load(fs::path(ARDELUX_SOURCE_DIR) / "tests/simulator/profiles/taliska.profile");
+    options.folder = unit;
     auto instrument = sim::Simulator::OnPty(options);
 
     installation.settings.SetResourceValue(ax::FromPath(data), L"2");
@@ -100,6 +224,9 @@ int main(int argc, char** argv) {
         page.SetDetectionServices(&ports);
         std::thread user([&] {
             failure = Drive(page, *folder);
+            if (failure.empty())
+                failure = DragBothWays(page, *folder, data / "Resource", unit, theirs, mine);
+            BoxesUntilTheEnd(page); // a run that failed half-way may have left a transfer and its box
             page.EndDialog(IDOK);
         });
         page.DoModal();
