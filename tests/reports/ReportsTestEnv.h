@@ -97,6 +97,30 @@ protected:
         Run("pdftotext -layout '" + ax::ToPath(path).string() + "' '" + ax::ToPath(path).string() + ".txt'");
         return ReadFile(path + L".txt");
     }
+    struct WordBox {
+        std::string text; // as pdftotext writes it (&amp; and the like left as they are)
+        int page;         // from 0
+        double xMin, yMin, xMax, yMax; // points from the page's top left
+    };
+    // Every word of a PDF with its box (pdftotext -bbox).
+    static std::vector<WordBox> WordBoxes(const std::wstring& path) {
+        const std::string file = ax::ToPath(path).string();
+        Run("pdftotext -bbox '" + file + "' '" + file + ".html'");
+        const std::string html = ReadFile(path + L".html");
+        static const std::regex item(
+            R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+        std::vector<WordBox> words;
+        int page = -1;
+        for (std::sregex_iterator it(html.begin(), html.end(), item), end; it != end; ++it) {
+            if (!(*it)[1].matched) {
+                ++page;
+                continue;
+            }
+            words.push_back({(*it)[5], page, std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
+                             std::stod((*it)[4])});
+        }
+        return words;
+    }
     static std::vector<std::string> PagesOf(const std::string& text) {
         std::vector<std::string> pages;
         size_t at = 0;
