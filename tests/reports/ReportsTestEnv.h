@@ -3,6 +3,7 @@
 // fixture logger files, and readers of the written outputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -97,6 +98,7 @@ protected:
         Run("pdftotext -layout '" + ax::ToPath(path).string() + "' '" + ax::ToPath(path).string() + ".txt'");
         return ReadFile(path + L".txt");
     }
+public:
     struct WordBox {
         std::string text; // as pdftotext writes it (&amp; and the like left as they are)
         int page;         // from 0
@@ -121,6 +123,22 @@ protected:
         }
         return words;
     }
+    // The pairs of words whose boxes cover each other on a page, as "page: word / word".
+    static std::vector<std::string> Overlaps(const std::wstring& path) {
+        const std::vector<WordBox> words = WordBoxes(path);
+        std::vector<std::string> found;
+        for (size_t a = 0; a < words.size(); ++a)
+            for (size_t b = a + 1; b < words.size(); ++b) {
+                const WordBox &u = words[a], &v = words[b];
+                const double w = std::min(u.xMax, v.xMax) - std::max(u.xMin, v.xMin);
+                const double h = std::min(u.yMax, v.yMax) - std::max(u.yMin, v.yMin);
+                if (u.page == v.page && w > 0.5 && h > 0.5)
+                    found.push_back(std::to_string(u.page + 1) + ": " + u.text + " / " + v.text);
+            }
+        return found;
+    }
+
+protected:
     static std::vector<std::string> PagesOf(const std::string& text) {
         std::vector<std::string> pages;
         size_t at = 0;

@@ -596,3 +596,55 @@ TEST_F(TerrestrialPdf, LongPathsAreWrittenWhole) {
 }
 
 } // namespace
+
+namespace {
+
+// Every document laid out from the shipped layout files, with values as the instruments write them: no text
+// runs into another.
+TEST_F(TerrestrialPdf, LayoutTextsNeverRunIntoEachOther) {
+    auto realistic = [](CTdtReports& r) {
+        for (int c = 0; c < r.ChannelCount; ++c)
+            for (int p = 0; p < r.TestPointCount; ++p) {
+                for (auto grid : {P::Grid::Power, P::Grid::Level, P::Grid::Mer, P::Grid::Reference})
+                    r.SetGridText(grid, p, c, L"65.3");
+                for (auto grid : {P::Grid::Vber, P::Grid::Lber})
+                    r.SetGridText(grid, p, c, L"1.2E-05");
+            }
+    };
+    std::vector<std::pair<std::string, std::function<int(const std::wstring&)>>> documents;
+    for (bool tdt : {false, true}) {
+        documents.push_back({tdt ? "TDT terrestrial" : "ICT terrestrial", [&, tdt](const std::wstring& path) {
+                                 auto r = Terrestrial(3, 0, 5);
+                                 realistic(*r);
+                                 return Write(*r, tdt, path, {L"Nota", L"Nota", L"Nota"});
+                             }});
+        for (bool ifTest : {false, true}) {
+            if (tdt && ifTest) continue;
+            documents.push_back({tdt ? "TDT satellite" : ifTest ? "ICT satellite IF" : "ICT satellite",
+                                 [&, tdt, ifTest](const std::wstring& path) {
+                                     auto r = Satellite(ifTest ? 3 : 0, 3, 5);
+                                     r->SatIfTest = ifTest;
+                                     realistic(*r);
+                                     int result = -2;
+                                     Answering([&] { result = tdt ? r->WriteTdtSatellitePdf(1, 0, path)
+                                                                  : r->WriteIctSatellitePdf(1, 0, path); },
+                                               {L"Nota", L"Nota"});
+                                     return result;
+                                 }});
+        }
+    }
+    documents.push_back({"ICTOM", [&](const std::wstring& path) {
+                             auto r = Attenuation();
+                             const std::wstring note = L"Nota";
+                             return Ictom::Write(*r, path, &note);
+                         }});
+    for (const auto& [what, write] : documents) {
+        SCOPED_TRACE(what);
+        const std::wstring path = Out(L"layout.pdf");
+        ASSERT_EQ(write(path), 0);
+        for (const std::string& overlap : Overlaps(path))
+            ADD_FAILURE() << overlap;
+    }
+}
+
+} // namespace
