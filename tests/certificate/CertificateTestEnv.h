@@ -42,15 +42,10 @@ protected:
 
     // Words of the first page with their positions.
     static std::vector<PdfWord> Words(const std::wstring& pdf) {
-        const std::string path = ax::ToPath(pdf).string();
-        Run("pdftotext -bbox '" + path + "' '" + path + ".html'");
-        const std::string html = ReadFile(pdf + L".html");
-        static const std::regex word(
-            R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
         std::vector<PdfWord> words;
-        for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it) {
+        for (const WordBox& w : WordBoxes(pdf)) {
             // pdftotext's box reaches below the baseline by the font's descent (Helvetica 7 pt: 1.45 points).
-            words.push_back({Unescape((*it)[5]), std::stod((*it)[1]), 595 - std::stod((*it)[4]) + 1.45});
+            if (w.page == 0) words.push_back({Unescape(w.text), w.xMin, 595 - w.yMax + 1.45});
         }
         return words;
     }

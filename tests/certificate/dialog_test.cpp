@@ -220,7 +220,9 @@ TEST_F(Dialog, GeneratesTheCertificateFromTheChosenRowsServicesAndOffsets) {
     TypeRow(1, 2);
     EXPECT_EQ(Press(D::kGenerate), Text(277)); // two Off Air rows
     TypeRow(1, 3);
-    EXPECT_EQ(Press(D::kGenerate), Text(277)); // no flat
+    const std::wstring noFlat = Press(D::kGenerate);
+    EXPECT_EQ(noFlat, Text(277));
+    EXPECT_NE(noFlat.find(Text(560)), std::wstring::npos) << WideToUtf8(noFlat); // the box names what is missing
     TypeRow(2, 1);
     TypeRow(3, 1);
     CAX4ZellTerDlg& ter = *d.TerGrid();

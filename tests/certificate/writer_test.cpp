@@ -139,6 +139,27 @@ TEST_F(Writer, PageLaysOutHeadingsInformationAndValues) {
         EXPECT_NE(std::find(boxes.begin(), boxes.end(), box), boxes.end()) << box.x << "," << box.y;
 }
 
+// The installer's declaration and the BER values print whole.
+TEST_F(Writer, DeclarationAndBerValuesPrintWhole) {
+    auto w = Filled();
+    w->TerTable.SetValue(2, P::VBER, 0, L"1.2E-05");
+    w->SatTable.Present[1][P::VBER] = 1;
+    w->SatTable.SetValue(1, P::VBER, 0, L"3.4E-07");
+    w->SatTable.SetValue(1, P::VBER, 1, L"<1.0E-08");
+    const std::wstring pdf = Out(L"whole.pdf");
+    ASSERT_EQ(w->WriteCertificatePdf(pdf), 0);
+    const std::string line = LineWith(PdfText(pdf), "I CERTIFY");
+    EXPECT_EQ(line.substr(line.find_first_not_of(' ')),
+              "I CERTIFY the completed details to be correct and that the system has been fully tested and is "
+              "working to the specification");
+    const auto words = Words(pdf);
+    EXPECT_TRUE(At(words, "I", 235, 317));
+    EXPECT_TRUE(At(words, "1.2E-05", 283, 397)); // Mux 1, Off Air
+    EXPECT_TRUE(At(words, "2.0E-6", 283, 367));  // Mux 1, Launch
+    EXPECT_TRUE(At(words, "3.4E-07", 496, 397)); // S1, Off Air
+    EXPECT_TRUE(At(words, "<1.0E-08", 496, 367)); // S1, Launch
+}
+
 TEST_F(Writer, FlatCountMovesTheEngineersBlockAndEmptyTablesLeaveTheFrame) {
     CAX4ZellReports w;
     const std::wstring flat = Text(560);

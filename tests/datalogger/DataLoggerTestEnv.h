@@ -41,6 +41,7 @@ protected:
     }
     std::vector<ax::ui::headless::BoxRecord> MessageBoxes() { return driver_.Boxes(); }
     std::wstring Text(int n) const { return settings_->GetLanguageText(n); }
+    void UseLanguage(const wchar_t* name) { settings_->LoadLanguage(name); }
     // Loads a "Russian" language whose every text n reads "R<n>", beside the installed English texts.
     void UseRussian() {
         const auto program = tmp_.path() / "program";

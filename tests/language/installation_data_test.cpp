@@ -56,6 +56,14 @@ TEST(InstallationData, XmllintAcceptsEveryFile) {
     EXPECT_TRUE(refused.empty()) << "refused: " << ::testing::PrintToString(refused);
 }
 
+// The reports draw the layout files' texts in ISO8859-3, which holds no character the files could lack.
+TEST(InstallationData, ReportLayoutTextsAreAllInTheReportsCodePage) {
+    for (const auto& entry : fs::directory_iterator(kData / "ConfigFiles"))
+        EXPECT_EQ(ax::RunProgram({"sh", "-c", "iconv -f UTF-16 -t ISO-8859-3 \"$0\" > /dev/null", entry.path().string()}),
+                  0)
+            << entry.path().filename();
+}
+
 TEST(InstallationData, EveryFileReadsBackUnchangedAfterTheProgramWritesIt) {
     TempFolder temp;
     for (const fs::path& file : XmlFiles()) {
@@ -186,30 +194,30 @@ TEST(InstallationData, ReportLayoutsHoldEveryLineTheirTablesDraw) {
         const char* file;
         const wchar_t* group;
         const wchar_t* table;
-        int headerLines;
+        std::vector<int> headerLines; // the lines that carry a text
         std::vector<std::pair<int, int>> headings; // heading number, lines
     };
     const Table tables[] = {
-        {"ICT_Config.xml", L"ICTICTOM", L"TABLEICTICTOM", 3, {{1, 2}, {2, 2}, {3, 5}, {4, 5}}},
-        {"ICT_Config.xml", L"ICTSatTables", L"TABLEICT43", 2, {{1, 2}, {2, 3}, {3, 3}, {4, 3}, {5, 3}}},
-        {"ICT_Config.xml", L"ICTSatTables", L"TABLEICT44", 2, {{1, 2}, {2, 2}}},
-        {"ICT_Config.xml", L"ICTSatTables", L"TABLEICT33Bb", 5, {{1, 2}, {2, 2}, {3, 3}, {4, 3}}},
+        {"ICT_Config.xml", L"ICTICTOM", L"TABLEICTICTOM", {1, 2, 3}, {{1, 2}, {2, 2}, {3, 5}, {4, 5}}},
+        {"ICT_Config.xml", L"ICTSatTables", L"TABLEICT43", {1, 2}, {{1, 2}, {2, 3}, {3, 3}, {4, 3}, {5, 3}}},
+        {"ICT_Config.xml", L"ICTSatTables", L"TABLEICT44", {1, 2}, {{1, 2}, {2, 2}}},
+        {"ICT_Config.xml", L"ICTSatTables", L"TABLEICT33Bb", {1, 2, 3, 4, 5}, {{1, 2}, {2, 2}, {3, 3}, {4, 3}}},
         {"ICT_Config.xml",
          L"ICTTerTables",
          L"TABLEICT33A",
-         3,
+         {1, 2, 3},
          {{1, 2}, {2, 1}, {3, 2}, {4, 2}, {6, 4}, {7, 2}}},
-        {"ICT_Config.xml", L"ICTTerTables", L"TABLEICT33Ba", 4, {{1, 2}, {2, 2}, {3, 6}, {4, 4}, {5, 4}}},
-        {"ICT_Config.xml", L"ICTTerTables", L"TABLEICT34", 2, {{1, 1}, {2, 3}}},
-        {"TDT_Config.xml", L"TDTSatTables", L"TABLETDT42", 2, {{1, 2}, {2, 2}, {3, 2}, {4, 3}, {5, 3}}},
-        {"TDT_Config.xml", L"TDTSatTables", L"TABLETDT43", 3, {{1, 1}, {2, 2}}},
+        {"ICT_Config.xml", L"ICTTerTables", L"TABLEICT33Ba", {1, 2, 3, 4}, {{1, 2}, {2, 2}, {3, 6}, {4, 4}, {5, 4}}},
+        {"ICT_Config.xml", L"ICTTerTables", L"TABLEICT34", {1, 2}, {{1, 1}, {2, 3}}},
+        {"TDT_Config.xml", L"TDTSatTables", L"TABLETDT42", {1, 2}, {{1, 2}, {2, 2}, {3, 2}, {4, 3}, {5, 3}}},
+        {"TDT_Config.xml", L"TDTSatTables", L"TABLETDT43", {1, 2, 3}, {{1, 1}, {2, 2}}},
         {"TDT_Config.xml",
          L"TDTTerTables",
          L"TABLETDT34A",
-         3,
+         {1, 2, 3},
          {{1, 2}, {2, 1}, {3, 2}, {4, 2}, {6, 4}, {7, 2}}},
-        {"TDT_Config.xml", L"TDTTerTables", L"TABLETDT34BA", 5, {{1, 2}, {2, 2}, {3, 6}, {4, 4}, {5, 4}}},
-        {"TDT_Config.xml", L"TDTTerTables", L"TABLETDT35", 2, {{1, 1}, {2, 3}}},
+        {"TDT_Config.xml", L"TDTTerTables", L"TABLETDT34BA", {1, 2, 4}, {{1, 2}, {2, 2}, {3, 6}, {4, 4}, {5, 4}}},
+        {"TDT_Config.xml", L"TDTTerTables", L"TABLETDT35", {1, 2}, {{1, 1}, {2, 3}}},
     };
     for (const Table& t : tables) {
         SCOPED_TRACE(ax::WideToUtf8(t.table));
@@ -218,7 +226,7 @@ TEST(InstallationData, ReportLayoutsHoldEveryLineTheirTablesDraw) {
             EXPECT_FALSE(group.GetChildNodeByName(L"PageHeader").IsEmpty());
         }
         const XmlTreeNode table = group.GetChildNodeByName(t.table);
-        for (int line = 1; line <= t.headerLines; ++line)
+        for (int line : t.headerLines)
             EXPECT_NE(Text(table.GetChildNodeByName(L"TableHeader")
                                .GetChildNodeByName((L"TableLine" + std::to_wstring(line)).c_str())),
                       L"")

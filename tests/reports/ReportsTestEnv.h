@@ -3,6 +3,7 @@
 // fixture logger files, and readers of the written outputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -97,6 +98,47 @@ protected:
         Run("pdftotext -layout '" + ax::ToPath(path).string() + "' '" + ax::ToPath(path).string() + ".txt'");
         return ReadFile(path + L".txt");
     }
+public:
+    struct WordBox {
+        std::string text; // as pdftotext writes it (&amp; and the like left as they are)
+        int page;         // from 0
+        double xMin, yMin, xMax, yMax; // points from the page's top left
+    };
+    // Every word of a PDF with its box (pdftotext -bbox).
+    static std::vector<WordBox> WordBoxes(const std::wstring& path) {
+        const std::string file = ax::ToPath(path).string();
+        Run("pdftotext -bbox '" + file + "' '" + file + ".html'");
+        const std::string html = ReadFile(path + L".html");
+        static const std::regex item(
+            R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+        std::vector<WordBox> words;
+        int page = -1;
+        for (std::sregex_iterator it(html.begin(), html.end(), item), end; it != end; ++it) {
+            if (!(*it)[1].matched) {
+                ++page;
+                continue;
+            }
+            words.push_back({(*it)[5], page, std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
+                             std::stod((*it)[4])});
+        }
+        return words;
+    }
+    // The pairs of words whose boxes cover each other on a page, as "page: word / word".
+    static std::vector<std::string> Overlaps(const std::wstring& path) {
+        const std::vector<WordBox> words = WordBoxes(path);
+        std::vector<std::string> found;
+        for (size_t a = 0; a < words.size(); ++a)
+            for (size_t b = a + 1; b < words.size(); ++b) {
+                const WordBox &u = words[a], &v = words[b];
+                const double w = std::min(u.xMax, v.xMax) - std::max(u.xMin, v.xMin);
+                const double h = std::min(u.yMax, v.yMax) - std::max(u.yMin, v.yMin);
+                if (u.page == v.page && w > 0.5 && h > 0.5)
+                    found.push_back(std::to_string(u.page + 1) + ": " + u.text + " / " + v.text);
+            }
+        return found;
+    }
+
+protected:
     static std::vector<std::string> PagesOf(const std::string& text) {
         std::vector<std::string> pages;
         size_t at = 0;

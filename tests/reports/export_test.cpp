@@ -67,7 +67,7 @@ TEST_F(Exports, EmptyStoreWritesTitlesHeadingsAndLastLine) {
     ASSERT_EQ(empty.ExportReportCsv(L"f.dl", Out(L"a.csv")), 0);
     EXPECT_EQ(WithoutStamp(ReadFile(Out(L"a.csv"))),
               "## Data Logger Report STAMP\nData logger file: f.dl\n\n" + std::string(50, '#') +
-                  ",,,,\nType,Channel,Frequency (MHz),Measurement,\nEnd of report");
+                  ",,,,\nType,Channel,MHz,Measurement,\nEnd of report");
     ASSERT_EQ(empty.ExportReportText(L"f.dl", Out(L"b.csv")), 0);
     EXPECT_EQ(WithoutStamp(ReadFile(Out(L"b.csv"))), "## Data Logger Report STAMP\nData logger file: f.dl\n\n" +
                                                          std::string(50, '#') +
@@ -164,7 +164,7 @@ TEST_F(Exports, RussianTakesTheEnglishReportTexts) {
     ASSERT_EQ(report->ExportReportCsv(L"run.dl", Out(L"r.csv")), 0);
     const std::string csv = ReadFile(Out(L"r.csv"));
     for (const char* text : {"## Data Logger Report", "Data logger file: run.dl",
-                             "\nType,Channel,Frequency (MHz),Measurement,", "\nEnd of report"})
+                             "\nType,Channel,MHz,Measurement,", "\nEnd of report"})
         EXPECT_NE(csv.find(text), std::string::npos) << text;
     EXPECT_EQ(csv.find("R57"), std::string::npos);
 }

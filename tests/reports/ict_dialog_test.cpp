@@ -19,8 +19,8 @@ using D = CTdt2006Dlg;
 namespace {
 
 // Three channels (C21 COFDM and C45 DVB-T2 with power, MER and VBER; E5 analog with level) measured at five
-// test points; `kind` 7 terrestrial, 5 satellite. Powers read 60.<channel><point>.
-std::string InstallationFile(uint8_t kind) {
+// test points (or `points`); `kind` 7 terrestrial, 5 satellite. Powers read 60.<channel><point>.
+std::string InstallationFile(uint8_t kind, int points = 5) {
     using namespace dltest;
     DlFile file;
     file.header = "PLAN1";
@@ -40,9 +40,9 @@ std::string InstallationFile(uint8_t kind) {
     e5.numbers = {0};
     file.channels = {c21, c45, e5};
     const char* names[] = {"Antena", "Cabecera", "Planta 1", "Planta 5", "Planta 3"};
-    for (int p = 0; p < 5; ++p) {
+    for (int p = 0; p < points; ++p) {
         DlPoint point;
-        point.name = names[p];
+        point.name = p < 5 ? names[p] : "P" + std::to_string(p);
         for (int c = 0; c < 2; ++c)
             point.values.insert(point.values.end(), {Tenths(6000 + 10 * c + p), Tenths(300 + p), Tenths(12)});
         point.values.push_back(Tenths(700 + p));
@@ -356,26 +356,54 @@ TEST_F(Host, AttenuationFileWritesTheOpticalTable) {
     EXPECT_NE(PdfText(base + L".pdf").find("Tabla ICTOM"), std::string::npos);
 }
 
+// The panel has rows for 255 test points: a file of more is refused with its own box, whatever is typed.
+TEST_F(Host, MoreTestPointsThanThePanelHoldsAreRefused) {
+    WriteFile(L"big.dl", InstallationFile(7, 256));
+    Open(1, L"big.dl;");
+    ASSERT_EQ(Panel().RowCount(), 255);
+    Classify({{L"", 3}, {L"", 4}, {L"1", 1}, {L"1", 2}});
+    const size_t asked = driver_.FileDialogs().size();
+    driver_.Click(report->GetDlgItem(D::kGenerate));
+    EXPECT_EQ(MessageBoxes().back().text, Text(596));
+    EXPECT_EQ(driver_.FileDialogs().size(), asked);
+}
+
+// An XML file without a set empties the dialog and the panel: its name never heads the data of the file before.
+TEST_F(Host, XmlFileWithoutASetLeavesNothingOfTheFileBefore) {
+    WriteFile(L"noset.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<DATALOGGER>\n</DATALOGGER>\n");
+    D& dialog = Open(0, L"ter.dl;noset.xml;");
+    driver_.Select(List(D::kFiles), 1);
+    EXPECT_EQ(dialog.CurrentFile(), L"noset.xml");
+    EXPECT_EQ(dialog.Report().ChannelCount, 0);
+    EXPECT_EQ(Grid().GetColumnCount(), 0);
+    EXPECT_EQ(Panel().RowCount(), 0);
+    driver_.Check(dialog.GetDlgItem(D::kPdf), false);
+    EXPECT_EQ(Generate(Out(L"noset")), Text(317));
+    const std::string csv = ReadFile(Out(L"noset.csv"));
+    EXPECT_NE(csv.find("noset.xml"), std::string::npos) << csv;
+    EXPECT_EQ(csv.find("C21"), std::string::npos) << csv;
+}
+
 TEST_F(Host, RefusalsAndFailuresTellTheUser) {
     D& dialog = Open(1, L"ter.dl;");
-    // Nothing typed in the panel: the check refuses; the CSV file is still written and reported.
-    const std::wstring base = Out(L"plain");
-    EXPECT_EQ(Generate(base), Text(317));
-    EXPECT_EQ(MessageBoxes()[MessageBoxes().size() - 2].text, Text(322));
-    EXPECT_TRUE(Exists(base + L".csv"));
-    EXPECT_FALSE(Exists(base + L".pdf"));
-    // Without CSV the refusal ends it, before any file dialog.
-    driver_.Check(dialog.GetDlgItem(D::kCsv), false);
-    const size_t boxes = MessageBoxes().size();
-    driver_.Click(dialog.GetDlgItem(D::kGenerate));
-    EXPECT_EQ(MessageBoxes().size(), boxes + 1);
-    EXPECT_EQ(MessageBoxes().back().text, Text(322));
+    // Nothing typed in the panel: the check refuses, and the refusal ends it, CSV or not: no file is asked for.
+    for (bool csv : {true, false}) {
+        driver_.Check(dialog.GetDlgItem(D::kCsv), csv);
+        const size_t boxes = MessageBoxes().size(), asked = driver_.FileDialogs().size();
+        driver_.Click(dialog.GetDlgItem(D::kGenerate));
+        EXPECT_EQ(MessageBoxes().size(), boxes + 1) << csv;
+        EXPECT_EQ(MessageBoxes().back().text, Text(322)) << csv;
+        EXPECT_EQ(driver_.FileDialogs().size(), asked) << csv;
+    }
     // No output chosen.
     driver_.Check(dialog.GetDlgItem(D::kPdf), false);
     driver_.Click(dialog.GetDlgItem(D::kGenerate));
     EXPECT_EQ(MessageBoxes().back().text, Text(326));
-    // A document that cannot be written reports the report type's failure, even after a good CSV file.
+    // CSV alone asks for no check.
     driver_.Check(dialog.GetDlgItem(D::kCsv), true);
+    EXPECT_EQ(Generate(Out(L"plain")), Text(317));
+    EXPECT_TRUE(Exists(Out(L"plain.csv")));
+    // A document that cannot be written reports the report type's failure, even after a good CSV file.
     driver_.Check(dialog.GetDlgItem(D::kPdf), true);
     Classify({{L"", 3}, {L"", 4}, {L"1", 1}, {L"1", 2}});
     EXPECT_EQ(Generate(Out(L"missing/x"), 3), Text(325));

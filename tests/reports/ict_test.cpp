@@ -5,6 +5,7 @@
 #include "reports/ict/ObservationDlg.h"
 
 #include <functional>
+#include <map>
 #include <thread>
 
 using namespace ax;
@@ -117,7 +118,6 @@ TEST_F(Ict, CheckRefusesEachInconsistencyWithItsText) {
     const std::vector<BranchTypeRow> pair = {{L"1", b}, {L"1", w}};
     EXPECT_EQ(CheckBranchTypes(pair, 1, false, *writer), 0);
     EXPECT_EQ(CheckBranchTypes(pair, 0, false, *writer), 322);
-    EXPECT_EQ(BranchCheckMessage(330), Text(330));
 }
 
 TEST_F(Ict, PassingCheckFillsTheWriter) {
@@ -142,7 +142,6 @@ TEST_F(Ict, BranchTablesAreNeverOverrun) {
     auto writer = std::make_unique<CTdtReports>();
     EXPECT_EQ(CheckBranchTypes(rows, 1, true, *writer), kTooManyBranchPoints);
     EXPECT_LE(writer->BestCount, CTdtReports::kBranchRecords);
-    EXPECT_NE(BranchCheckMessage(kTooManyBranchPoints).find(L"255"), std::wstring::npos);
 }
 
 TEST_F(Ict, TerrestrialProtocolMatchesItsGolden) {
@@ -300,6 +299,35 @@ TEST_F(Ictom, OnePageWithVerdictsAndTheObservation) {
     const size_t a = text.find(std::string(135, 'a'), notes), b = text.find(std::string(135, 'b'), notes),
                  c = text.find(std::string(30, 'c'), notes);
     EXPECT_TRUE(a < b && b < c && c != std::string::npos) << text.substr(notes);
+}
+
+// Twenty fibres: ten rows a page, the second page's rows where the first page's stand, inside its rules.
+TEST_F(Ictom, FibresArePagedByTen) {
+    auto r = Attenuation();
+    r->ChannelCount = 20;
+    for (int c = 0; c < 20; ++c)
+        r->Channels[c].TuneFrequency = float(1000 + c);
+    const std::wstring observation = L"Fin";
+    ASSERT_EQ(Write(*r, Out(L"f.pdf"), &observation), 0);
+    ASSERT_EQ(Pages(Out(L"f.pdf")), 2);
+    const std::vector<std::string> pages = PagesOf(PdfText(Out(L"f.pdf")));
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_NE(pages[0].find("Tabla ICTOM"), std::string::npos);
+    EXPECT_NE(pages[1].find("(Continuación)"), std::string::npos);
+    EXPECT_EQ(pages[0].find("Observaciones:"), std::string::npos);
+    EXPECT_NE(pages[1].find("Observaciones:"), std::string::npos);
+    std::map<std::string, WordBox> rows; // the first column of each fibre's row
+    for (const WordBox& w : WordBoxes(Out(L"f.pdf")))
+        if (w.xMin > 255 && w.xMin < 265 && !rows.count(w.text)) rows.emplace(w.text, w);
+    for (int c = 0; c < 20; ++c) {
+        const std::string fibre = std::to_string(1000 + c) + ".00";
+        ASSERT_EQ(rows.count(fibre), 1u) << fibre;
+        EXPECT_EQ(rows[fibre].page, c / 10) << fibre;
+        const std::string above = std::to_string(1000 + c % 10) + ".00";
+        EXPECT_DOUBLE_EQ(rows[fibre].yMax, rows[above].yMax) << fibre;
+    }
+    // The last row's baseline (y 140) stays above the table's bottom rule (y 130).
+    EXPECT_LT(rows["1019.00"].yMax, 530 - 130);
 }
 
 TEST_F(Ictom, MissingWorstPointDrawsEmptyCellsAndNoObservation) {
@@ -565,6 +593,58 @@ TEST_F(TerrestrialPdf, LongPathsAreWrittenWhole) {
     auto r = Terrestrial(2, 0, 1);
     ASSERT_EQ(Write(*r, false, path, {nullptr, nullptr, nullptr}), 0);
     EXPECT_EQ(Pages(path), 3);
+}
+
+} // namespace
+
+namespace {
+
+// Every document laid out from the shipped layout files, with values as the instruments write them: no text
+// runs into another.
+TEST_F(TerrestrialPdf, LayoutTextsNeverRunIntoEachOther) {
+    auto realistic = [](CTdtReports& r) {
+        for (int c = 0; c < r.ChannelCount; ++c)
+            for (int p = 0; p < r.TestPointCount; ++p) {
+                for (auto grid : {P::Grid::Power, P::Grid::Level, P::Grid::Mer, P::Grid::Reference})
+                    r.SetGridText(grid, p, c, L"65.3");
+                for (auto grid : {P::Grid::Vber, P::Grid::Lber})
+                    r.SetGridText(grid, p, c, L"1.2E-05");
+            }
+    };
+    std::vector<std::pair<std::string, std::function<int(const std::wstring&)>>> documents;
+    for (bool tdt : {false, true}) {
+        documents.push_back({tdt ? "TDT terrestrial" : "ICT terrestrial", [&, tdt](const std::wstring& path) {
+                                 auto r = Terrestrial(3, 0, 5);
+                                 realistic(*r);
+                                 return Write(*r, tdt, path, {L"Nota", L"Nota", L"Nota"});
+                             }});
+        for (bool ifTest : {false, true}) {
+            if (tdt && ifTest) continue;
+            documents.push_back({tdt ? "TDT satellite" : ifTest ? "ICT satellite IF" : "ICT satellite",
+                                 [&, tdt, ifTest](const std::wstring& path) {
+                                     auto r = Satellite(ifTest ? 3 : 0, 3, 5);
+                                     r->SatIfTest = ifTest;
+                                     realistic(*r);
+                                     int result = -2;
+                                     Answering([&] { result = tdt ? r->WriteTdtSatellitePdf(1, 0, path)
+                                                                  : r->WriteIctSatellitePdf(1, 0, path); },
+                                               {L"Nota", L"Nota"});
+                                     return result;
+                                 }});
+        }
+    }
+    documents.push_back({"ICTOM", [&](const std::wstring& path) {
+                             auto r = Attenuation();
+                             const std::wstring note = L"Nota";
+                             return Ictom::Write(*r, path, &note);
+                         }});
+    for (const auto& [what, write] : documents) {
+        SCOPED_TRACE(what);
+        const std::wstring path = Out(L"layout.pdf");
+        ASSERT_EQ(write(path), 0);
+        for (const std::string& overlap : Overlaps(path))
+            ADD_FAILURE() << overlap;
+    }
 }
 
 } // namespace

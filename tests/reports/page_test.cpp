@@ -162,13 +162,30 @@ TEST_F(Page, XmlFileOffersItsSetsAndReadsTheChosenOne) {
     EXPECT_FALSE(Grid());
 }
 
+// A report always carries the name of the file whose data it holds: a missing file leaves the loaded one
+// chosen, and an XML file without a set empties the page.
 TEST_F(Page, MissingFilesAreReportedAndTheGridStays) {
     Open(L"run.dl;gone.dl;");
     driver_.Select(Control(CQZToolRepDlg::kFiles), 1);
     EXPECT_EQ(MessageBoxes().back().text, L"gone.dl: " + Text(91));
-    EXPECT_EQ(view->Page()->CurrentFile(), L"gone.dl");
+    EXPECT_EQ(view->Page()->CurrentFile(), L"run.dl");
+    EXPECT_EQ(List(CQZToolRepDlg::kFiles).GetCurSel(), 0);
     EXPECT_EQ(view->Page()->Report().ChannelCount, 3);
     EXPECT_TRUE(Grid());
+}
+
+TEST_F(Page, XmlFileWithoutASetLeavesNothingOfTheFileBefore) {
+    WriteFile(L"noset.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<DATALOGGER>\n</DATALOGGER>\n");
+    CQZToolRepDlg& page = Open(L"run.dl;noset.xml;");
+    driver_.Select(Control(CQZToolRepDlg::kFiles), 1);
+    EXPECT_EQ(page.CurrentFile(), L"noset.xml");
+    EXPECT_EQ(List(CQZToolRepDlg::kSets).GetCount(), 0);
+    EXPECT_EQ(page.Report().ChannelCount, 0);
+    EXPECT_FALSE(Grid());
+    EXPECT_EQ(Generate(Out(L"noset"), false), Text(337));
+    const std::string csv = ReadFile(Out(L"noset.csv"));
+    EXPECT_NE(csv.find("noset.xml"), std::string::npos) << csv;
+    EXPECT_EQ(csv.find("C21"), std::string::npos) << csv;
 }
 
 TEST_F(Page, EscapeOnThePageClosesTheView) {

@@ -56,6 +56,21 @@ TEST_F(Pdf, PagesFollowTestPointGroupsAndRowsPerPage) {
     }
 }
 
+// The headings and the measurement names stay apart in every language the program ships.
+TEST_F(Pdf, NoTextRunsIntoAnotherInEitherLanguage) {
+    for (const wchar_t* language : {L"English", L"Castellano"}) {
+        UseLanguage(language);
+        for (bool all : {false, true}) {
+            SCOPED_TRACE(testing::Message() << WideToUtf8(language) << (all ? " all" : " shown"));
+            auto report = Store(3, 5, 17);
+            const std::wstring path = Out(L"apart.pdf");
+            ASSERT_EQ(all ? report->WriteAllPdf(L"f.dl", path) : report->WritePdf(L"f.dl", path), 0);
+            for (const std::string& overlap : Overlaps(path))
+                ADD_FAILURE() << overlap;
+        }
+    }
+}
+
 TEST_F(Pdf, ShownPagesCarryHeaderHeadingsAndRowsInOrder) {
     auto report = Store(2, 5, 3);
     report->ShownMeasurements[0] = P::POWER;
@@ -69,7 +84,7 @@ TEST_F(Pdf, ShownPagesCarryHeaderHeadingsAndRowsInOrder) {
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_TRUE(InOrder(pages[0], {"## Data Logger Report", "Identification Tower 7", "Address Calle Mayor 1",
                                    "Observations Se", "Data logger file: f.dl", "Plan: Plan A", "Channel",
-                                   "Frequency", "Type:", "Measurement", "Unit", "T0", "T1", "T2", "T3"}))
+                                   "MHz", "Type:", "Measurement", "Unit", "T0", "T1", "T2", "T3"}))
         << pages[0];
     // Drawn in ISO8859-3: "ñ" prints as itself, "¡" (not in that code page) as "?", never as another letter.
     EXPECT_NE(pages[0].find("Observations Señal ?bien!"), std::string::npos);

@@ -240,7 +240,7 @@ void CAX4ZellReports::DrawCertificatePage(HPDF_Page page) const {
     FillCell(page, 29, 335 - f, 813, 345 - f, kKhaki);
     Text(page, 235, 337 - f,
          L"I CERTIFY the completed details to be correct and that the system has been fully tested and is working "
-         L"as designed");
+         L"to the specification");
     FillCell(page, 29, 315 - f, 85, 335 - f, kKhaki);
     Text(page, 43, 323 - f, L"DATE");
     FillCell(page, 169, 315 - f, 253, 335 - f, kKhaki);

@@ -177,20 +177,18 @@ void CQZToolRepDlg::AddSetEntry(const SetEntry& entry) {
     m_setEntries.push_back(entry);
 }
 
-// Reads the set chosen in the set list into a fresh writer.
+// Reads the set chosen in the set list into a fresh writer (which stays empty when the file lists no set).
 void CQZToolRepDlg::ReadChosenSet() {
     const int selected = m_sets.GetCurSel();
-    SetEntry entry;
-    if (selected >= 0 && m_sets.GetItemData(selected) < m_setEntries.size())
-        entry = m_setEntries[m_sets.GetItemData(selected)];
     m_scroller.Home();
     m_currentFile = m_files.GetCurSel() >= 0 ? m_files.GetLBText(m_files.GetCurSel()) : L"";
     m_report = std::make_unique<CQzToolReports>();
-    if (CDataLoggerParser::HasChildFiles(DataFolder, m_currentFile)) {
-        if (CDataLoggerParser::MergeChildFiles(DataFolder, m_currentFile))
+    if (selected >= 0 && m_sets.GetItemData(selected) < m_setEntries.size()) {
+        const SetEntry& entry = m_setEntries[m_sets.GetItemData(selected)];
+        if (!CDataLoggerParser::HasChildFiles(DataFolder, m_currentFile))
+            m_report->ReadXmlDataLogger(DataFolder, m_currentFile, entry.name, entry.band, 1);
+        else if (CDataLoggerParser::MergeChildFiles(DataFolder, m_currentFile))
             m_report->ReadXmlDataLogger(DataFolderPath() + L"/Files/TEMP", m_currentFile, entry.name, entry.band, 1);
-    } else {
-        m_report->ReadXmlDataLogger(DataFolder, m_currentFile, entry.name, entry.band, 1);
     }
     ShowFileInfo();
     SetDlgItemText(kTestType, CDataLoggerParser::GetTestTypeName(m_report->Kind));
@@ -211,7 +209,8 @@ void CQZToolRepDlg::OnSetChange() {
     m_currentFile = m_files.GetCurSel() >= 0 ? m_files.GetLBText(m_files.GetCurSel()) : L"";
     const int selected = m_sets.GetCurSel();
     const std::wstring text = selected >= 0 ? m_sets.GetLBText(selected) : L"";
-    if (text == m_currentSet) return;
+    // A file without a set still replaces what was loaded, so that no report carries its name over another's data.
+    if (text == m_currentSet && selected >= 0) return;
     m_currentSet = text;
     DestroyGrid();
     ReadChosenSet();
@@ -222,13 +221,16 @@ void CQZToolRepDlg::OnSetChange() {
 void CQZToolRepDlg::OnFileChange() {
     const int selected = m_files.GetCurSel();
     if (selected == m_lastFileIndex) return;
-    m_currentFile = m_files.GetLBText(selected);
-    m_currentSet.clear();
-    const bool xml = IsXmlFileName(m_currentFile);
-    if (!FindDataLoggerFile(DataFolder, m_currentFile, xml ? L"XML" : L"DL")) {
-        MessageBox(this, m_currentFile + L": " + LanguageText(91), LanguageText(99), MB_OK | MB_ICONERROR);
+    const std::wstring chosen = m_files.GetLBText(selected);
+    const bool xml = IsXmlFileName(chosen);
+    // A missing file leaves the loaded one chosen, under its own name.
+    if (!FindDataLoggerFile(DataFolder, chosen, xml ? L"XML" : L"DL")) {
+        MessageBox(this, chosen + L": " + LanguageText(91), LanguageText(99), MB_OK | MB_ICONERROR);
+        m_files.SetCurSel(m_lastFileIndex);
         return;
     }
+    m_currentFile = chosen;
+    m_currentSet.clear();
     if (xml) {
         m_lastFileIndex = selected;
         ReadSetList(m_currentFile, L"COMBO");

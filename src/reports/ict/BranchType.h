@@ -7,18 +7,18 @@
 #include <vector>
 
 #include "reports/ict/BranchTypeCheck.h"
+#include "reports/ict/TdtReports.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
 
 namespace ax {
 
-class CTdtReports;
-
 class BranchType : public ui::Dialog {
 public:
     static constexpr int kTemplate = 331, kBranchLabel = 3804, kTypeLabel = 3803, kPointList = 3800;
     // Row r's lists; the ranges never meet, so the panel holds at most kMaxRows rows.
-    static constexpr int kFirstBranchList = 2403, kFirstTypeList = 2659, kMaxRows = 255;
+    static constexpr int kFirstBranchList = 2403, kFirstTypeList = 2659,
+                         kMaxRows = CTdtReports::kBranchRecords;
     // Rows stand level with the test point list's rows (the toolkit's list rows are 25 pixels high in the
     // list's font), and the list level with the report dialog's grid.
     static constexpr int kListTop = 24, kRowPitch = 25, kRowTop = kListTop + 27, kFieldHeight = 22;

@@ -32,7 +32,6 @@ int CheckBranchPairs(const std::vector<BranchTypeRow>& rows) {
     std::vector<std::wstring> branches;
     for (const auto& row : rows)
         if (!row.branch.empty()) branches.push_back(row.branch);
-    if (branches.size() > size_t(CTdtReports::kBranchRecords)) return kTooManyBranchPoints;
     for (size_t i = 0; i < branches.size(); ++i)
         for (size_t j = i + 1; j < branches.size(); ++j)
             if (branches[i] == branches[j]) branches[i].clear(), branches[j].clear();
@@ -45,7 +44,9 @@ int CheckBranchPairs(const std::vector<BranchTypeRow>& rows) {
 int CheckBranchTypes(const std::vector<BranchTypeRow>& rows, int reportType, bool satIfTest, CTdtReports& writer) {
     const TypeTexts texts;
     writer.BestCount = writer.WorstCount = 0;
-    if (rows.size() > size_t(CDataLoggerParser::kMaxTestPoints)) return kTooManyBranchPoints;
+    // The panel has a row for the first 255 test points only, and the branch tables hold as many records.
+    if (writer.TestPointCount > CTdtReports::kBranchRecords || rows.size() > size_t(CTdtReports::kBranchRecords))
+        return kTooManyBranchPoints;
     for (const auto& row : rows)
         if (!row.branch.empty() && row.type.empty()) return 327;
     const bool withoutInputOutput = satIfTest || (writer.AttenuationTest && reportType != 0);
@@ -71,17 +72,10 @@ int CheckBranchTypes(const std::vector<BranchTypeRow>& rows, int reportType, boo
         const bool best = row.type == texts.best, worst = !best && row.type == texts.worst;
         int& count = best ? writer.BestCount : writer.WorstCount;
         if (!best && !worst) continue;
-        if (count >= CTdtReports::kBranchRecords) return kTooManyBranchPoints;
         (best ? writer.BestList : writer.WorstList)[count++] = {m, row.branch, row.type};
     }
     if (!withoutInputOutput && (CountTyped(rows, texts.output) == 0 || CountTyped(rows, texts.input) == 0)) return 322;
     return CheckBranchPairs(rows);
-}
-
-std::wstring BranchCheckMessage(int refusal) {
-    if (refusal == kTooManyBranchPoints)
-        return L"At most " + std::to_wstring(CTdtReports::kBranchRecords) + L" test points can carry a branch.";
-    return LanguageText(refusal);
 }
 
 } // namespace ax

@@ -14,17 +14,15 @@ struct BranchTypeRow {
     std::wstring type;   // "" or one of the four type texts
 };
 
-// Refusal of the check when more test points carry a branch than the branch tables hold (255).
-constexpr int kTooManyBranchPoints = -1;
+// Refusal of the check (a language text) for a file of more test points than the panel has rows for (255).
+constexpr int kTooManyBranchPoints = 596;
 
-// 0 when the report may be written, else the refusal: a language text number, or kTooManyBranchPoints.
+// 0 when the report may be written, else the refusal: a language text number.
 // `reportType` is the position in the report list (0 to 3).
 int CheckBranchTypes(const std::vector<BranchTypeRow>& rows, int reportType, bool satIfTest, CTdtReports& writer);
 // No row is typed input or output.
 bool CheckNoInputOutputPoints(const std::vector<BranchTypeRow>& rows);
 // The pairing half of the check: 0, or the refusal.
 int CheckBranchPairs(const std::vector<BranchTypeRow>& rows);
-// The text of a refusal.
-std::wstring BranchCheckMessage(int refusal);
 
 } // namespace ax

@@ -57,18 +57,21 @@ int CTdtReports::WriteIctomPdf(int, int, std::wstring path) {
     PdfDoc = NewReportDocument(&OutlineRoot);
     if (!PdfDoc) return -1;
     AskObservation(0, L"Ahora puede añadir anotaciones a la tabla 5.1.4D (red de cables de Fibra óptica):");
-    LastPointPage = Observations[0] == L"true" && !Observations[1].empty();
+    const bool answered = Observations[0] == L"true" && !Observations[1].empty();
     FirstPage = true;
     ChannelPages = (ChannelCount + RowsPerPage - 1) / RowsPerPage;
-    // One page per best point (the last one carries the observations); a file without best points still
-    // shows its table's header on one page.
+    // The fibres of each best point, ten a page (the last page carries the observations); a file without best
+    // points still shows its table's header and rules.
     const int records = std::max(1, std::min(BestCount, int(kBranchRecords)));
     for (int j = 0; ChannelCount > 0 && j < records; ++j) {
-        HPDF_Page page = AddOutlinedPage(PdfDoc, OutlineRoot, kPageWidth, kPageHeight);
-        DrawIctomRules(page, 1);
-        EmptyTextBlock(page, 40, 480);
-        WriteIctomTable(page, j < BestCount ? j : -1, j + 1 == records ? ChannelPages : 1);
-        FirstPage = false;
+        LastPointPage = answered && j + 1 == records;
+        for (int k = 1; k <= ChannelPages; ++k) {
+            HPDF_Page page = AddOutlinedPage(PdfDoc, OutlineRoot, kPageWidth, kPageHeight);
+            DrawIctomRules(page, k);
+            EmptyTextBlock(page, 40, 480);
+            WriteIctomTable(page, j < BestCount ? j : -1, k);
+            FirstPage = false;
+        }
     }
     const int result = SaveDocument(path);
     LastPointPage = false;
@@ -105,7 +108,8 @@ void CTdtReports::WriteIctomTable(HPDF_Page page, int j, int k) {
     // A best or worst record that names no test point of this check draws empty cells.
     const int best = j >= 0 ? BestList[j].Point : -1;
     const int worst = j >= 0 && j < WorstCount ? WorstList[j].Point : -1;
-    for (int c = 0; j >= 0 && c < ChannelCount && c < kChannelRecords; ++c, ++r) {
+    const int first = (k - 1) * RowsPerPage, end = std::min({first + RowsPerPage, ChannelCount, int(kChannelRecords)});
+    for (int c = first; j >= 0 && c < end; ++c, ++r) {
         const float y = 365.0f - 25 * r;
         DrawPdfText(page, 70, y, BestList[j].Branch);
         DrawPdfText(page, 260, y, FixedTwo(Channels[c].TuneFrequency));

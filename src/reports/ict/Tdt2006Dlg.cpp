@@ -209,13 +209,16 @@ void CTdt2006Dlg::ReadChosenSet() {
 void CTdt2006Dlg::OnSelchangeFile() {
     const int selected = m_files.GetCurSel();
     if (selected == m_lastFileIndex || selected < 0) return;
-    m_currentSet.clear();
-    m_currentFile = m_files.GetLBText(selected);
-    const bool xml = IsXmlFileName(m_currentFile);
-    if (!FindDataLoggerFile(DataFolder, m_currentFile, xml ? L"XML" : L"DL")) {
-        MessageBox(this, m_currentFile + L": " + LanguageText(91), LanguageText(99), MB_OK | MB_ICONERROR);
+    const std::wstring chosen = m_files.GetLBText(selected);
+    const bool xml = IsXmlFileName(chosen);
+    // A missing file leaves the loaded one chosen, under its own name.
+    if (!FindDataLoggerFile(DataFolder, chosen, xml ? L"XML" : L"DL")) {
+        MessageBox(this, chosen + L": " + LanguageText(91), LanguageText(99), MB_OK | MB_ICONERROR);
+        m_files.SetCurSel(m_lastFileIndex);
         return;
     }
+    m_currentSet.clear();
+    m_currentFile = chosen;
     m_lastFileIndex = selected;
     m_sets.EnableWindow(xml);
     if (xml) {
@@ -243,7 +246,8 @@ void CTdt2006Dlg::OnSelchangeFile() {
 void CTdt2006Dlg::OnSelchangeSet() {
     m_currentFile = m_files.GetCurSel() >= 0 ? m_files.GetLBText(m_files.GetCurSel()) : L"";
     const std::wstring text = SelectedTitle(m_sets);
-    if (text == m_currentSet) return;
+    // A file without a set still replaces what was loaded, so that no report carries its name over another's data.
+    if (text == m_currentSet && m_sets.GetCurSel() >= 0) return;
     m_currentSet = text;
     DestroyGrid();
     ReadChosenSet();
@@ -370,7 +374,7 @@ bool CTdt2006Dlg::CheckBranchTypes() {
     const std::vector<BranchTypeRow> rows = m_panel ? m_panel->Rows() : std::vector<BranchTypeRow>{};
     const int refusal = ax::CheckBranchTypes(rows, ReportType, Item<Button>(kSatIf).GetCheck() == 1, *m_report);
     if (refusal == 0) return true;
-    MessageBox(this, BranchCheckMessage(refusal), LanguageText(99), MB_OK | MB_ICONERROR);
+    MessageBox(this, LanguageText(refusal), LanguageText(99), MB_OK | MB_ICONERROR);
     return false;
 }
 
@@ -401,8 +405,9 @@ void CTdt2006Dlg::OnGenerateReport() {
         MessageBox(this, LanguageText(326), LanguageText(99), MB_OK | MB_ICONERROR);
         return;
     }
+    // A refused check ends the generation: no file is asked for and none is written.
     const bool checked = (pdf || xml) && CheckBranchTypes();
-    if (!csv && !checked) return;
+    if ((pdf || xml) && !checked) return;
     FileDialog dialog(false, L"", L"", L"All Files(*.*)|*.*||", nullptr);
     if (dialog.DoModal() != IDOK) return;
     std::wstring path = Trim(dialog.GetPathName());

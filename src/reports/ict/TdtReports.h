@@ -48,8 +48,8 @@ public:
     // Rows of channel page k of a class of `count` channels.
     int RowsOnChannelPage(int count, int k) const;
 
-    // The attenuation report of an optical network (table 5.1.4D), one page per best point: -1 when no
-    // document could be made, else the save's result (0 written).
+    // The attenuation report of an optical network (table 5.1.4D), ten fibres a page for each best point: -1
+    // when no document could be made, else the save's result (0 written).
     int WriteIctomPdf(int outputPoint, int inputPoint, std::wstring path);
     // The satellite documents: ICT tables 4.3 (3.3B-b for an IF test) and 4.4, TDT tables 4.2 and 4.3; -1 when
     // no table has a channel to list (no file), else the save's result.
