@@ -1,6 +1,6 @@
 #include "platform/Inet.h"
 
-#include "platform/CurlLibrary.h"
+#include "platform/Curl.h"
 
 #include <cstdio>
 #include <memory>
@@ -11,31 +11,23 @@ namespace ax {
 namespace {
 
 struct EasyDeleter {
-    void operator()(CURL* curl) const { CurlLibrary().Get()->easy_cleanup(curl); }
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
 using Easy = std::unique_ptr<CURL, EasyDeleter>;
 
-// Nothing when the library cannot be loaded.
+// Nothing when the library gives no handle.
 Easy NewEasy(const std::string& url, std::chrono::milliseconds connectTimeout) {
-    const CurlFunctions* curl = CurlLibrary().Get();
-    if (!curl) return nullptr;
-    Easy easy(curl->easy_init());
+    Easy easy(NewCurlEasy());
     if (!easy) return easy;
     CURL* c = easy.get();
-    curl->easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl->easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl->easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-    curl->easy_setopt(c, CURLOPT_NOSIGNAL, 1L); // safe on worker threads
-    curl->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout.count()));
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L); // safe on worker threads
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout.count()));
     return easy;
-}
-
-// The text of a transfer's error code, or why the library could not be loaded.
-std::string ErrorText(CURLcode code) {
-    const CurlFunctions* curl = CurlLibrary().Get();
-    return curl ? curl->easy_strerror(code) : CurlLibrary().Error();
 }
 
 struct ReplySink {
@@ -61,15 +53,14 @@ HttpGetResult HttpGet(const std::string& url, const HttpGetOptions& options) {
     HttpGetResult result;
     Easy easy = NewEasy(url, options.connectTimeout);
     if (!easy) return result;
-    const CurlFunctions& curl = *CurlLibrary().Get();
     CURL* c = easy.get();
     ReplySink sink{&result.reply, options.replyLimit};
-    if (!options.userAgent.empty()) curl.easy_setopt(c, CURLOPT_USERAGENT, options.userAgent.c_str());
-    curl.easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options.totalTimeout.count()));
-    curl.easy_setopt(c, CURLOPT_WRITEFUNCTION, KeepReply);
-    curl.easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-    const CURLcode code = curl.easy_perform(c);
-    curl.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.httpCode);
+    if (!options.userAgent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, options.userAgent.c_str());
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options.totalTimeout.count()));
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, KeepReply);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    const CURLcode code = curl_easy_perform(c);
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.httpCode);
     if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && sink.full))
         result.status = HttpGetStatus::Ok;
     else
@@ -107,24 +98,23 @@ DownloadResult DownloadToFile(const std::string& url, const std::filesystem::pat
     const int fd = mkstemp(partial.data());
     if (fd < 0) {
         result.code = CURLE_WRITE_ERROR;
-        result.text = ErrorText(CURLE_WRITE_ERROR);
+        result.text = curl_easy_strerror(CURLE_WRITE_ERROR);
         return result;
     }
     FILE* file = fdopen(fd, "wb");
     DownloadSink sink{file, &progress};
     CURLcode code = CURLE_FAILED_INIT;
     if (Easy easy = NewEasy(url, connectTimeout); easy && file) {
-        const CurlFunctions& curl = *CurlLibrary().Get();
         CURL* c = easy.get();
-        curl.easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-        curl.easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl.easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
-        curl.easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteToFile);
-        curl.easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-        curl.easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnTransferInfo);
-        curl.easy_setopt(c, CURLOPT_XFERINFODATA, &sink);
-        curl.easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-        code = curl.easy_perform(c);
+        curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteToFile);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnTransferInfo);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &sink);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        code = curl_easy_perform(c);
     }
     const bool written = file && std::fclose(file) == 0;
     if (!file) ::close(fd);
@@ -138,7 +128,7 @@ DownloadResult DownloadToFile(const std::string& url, const std::filesystem::pat
     result.ok = code == CURLE_OK;
     result.aborted = sink.aborted;
     result.code = static_cast<unsigned>(code);
-    result.text = result.ok ? std::string() : ErrorText(code);
+    result.text = result.ok ? std::string() : curl_easy_strerror(code);
     return result;
 }
 

@@ -2,7 +2,7 @@
 
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
-#include "platform/CurlLibrary.h"
+#include "platform/Curl.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
@@ -127,12 +127,11 @@ FtpSettings FtpSettingsFromConfiguration() {
     return settings;
 }
 
-// The library's functions and one handle, or (the library could not be loaded) neither.
+// One handle, or none when the library gives none.
 struct FtpStore::Handle {
-    const CurlFunctions* api = CurlLibrary().Get();
-    CURL* curl = api ? api->easy_init() : nullptr;
+    CURL* curl = NewCurlEasy();
     ~Handle() {
-        if (curl) api->easy_cleanup(curl);
+        if (curl) curl_easy_cleanup(curl);
     }
 };
 
@@ -140,8 +139,7 @@ FtpStore::FtpStore(FtpSettings settings) : m_settings(std::move(settings)), m_ha
 
 bool FtpStore::Usable(FtpError& error) const {
     if (m_handle->curl) return true;
-    error = {CURLE_FAILED_INIT, AnsiToWide(m_handle->api ? m_handle->api->easy_strerror(CURLE_FAILED_INIT)
-                                                          : CurlLibrary().Error())};
+    error = {CURLE_FAILED_INIT, AnsiToWide(curl_easy_strerror(CURLE_FAILED_INIT))};
     return false;
 }
 
@@ -155,10 +153,10 @@ std::string FtpStore::Url(const std::wstring& path, bool folder) const {
         if (end == std::wstring::npos) end = path.size();
         const std::string part = WideToUtf8(path.substr(start, end - start));
         if (!part.empty()) {
-            char* escaped = m_handle->api->easy_escape(m_handle->curl, part.data(), int(part.size()));
+            char* escaped = curl_easy_escape(m_handle->curl, part.data(), int(part.size()));
             url += "/";
             url += escaped ? escaped : "";
-            m_handle->api->free(escaped);
+            curl_free(escaped);
         }
         start = end + 1;
     }
@@ -168,40 +166,38 @@ std::string FtpStore::Url(const std::wstring& path, bool folder) const {
 
 // Options every request shares. The credentials stay out of the address, so no error text can carry them.
 void FtpStore::Prepare() {
-    const CurlFunctions& api = *m_handle->api;
     CURL* curl = m_handle->curl;
-    api.easy_reset(curl);
-    api.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
-    api.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    api.easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
-    if (!m_settings.caFile.empty()) api.easy_setopt(curl, CURLOPT_CAINFO, m_settings.caFile.c_str());
-    api.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
-    api.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    api.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
-    api.easy_setopt(curl, CURLOPT_FTPPORT, m_settings.passive ? nullptr : "-");
-    api.easy_setopt(curl, CURLOPT_FTP_USE_EPSV, 0L);
+    curl_easy_reset(curl);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    if (!m_settings.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, m_settings.caFile.c_str());
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(curl, CURLOPT_FTPPORT, m_settings.passive ? nullptr : "-");
+    curl_easy_setopt(curl, CURLOPT_FTP_USE_EPSV, 0L);
     if (!m_settings.user.empty()) {
-        api.easy_setopt(curl, CURLOPT_USERNAME, m_settings.user.c_str());
-        api.easy_setopt(curl, CURLOPT_PASSWORD, m_settings.password.c_str());
+        curl_easy_setopt(curl, CURLOPT_USERNAME, m_settings.user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, m_settings.password.c_str());
     }
 }
 
 std::optional<std::vector<FtpEntry>> FtpStore::List(const std::wstring& folder, FtpError& error) {
     std::lock_guard<std::mutex> lock(m_lock);
     if (!Usable(error)) return std::nullopt;
-    const CurlFunctions& api = *m_handle->api;
     // MLSD names types and sizes exactly; servers without it get LIST in the Unix layout.
     for (const char* command : {"MLSD", "LIST"}) {
         Prepare();
         std::string reply;
         const std::string url = Url(folder, true);
-        api.easy_setopt(m_handle->curl, CURLOPT_URL, url.c_str());
-        api.easy_setopt(m_handle->curl, CURLOPT_CUSTOMREQUEST, command);
-        api.easy_setopt(m_handle->curl, CURLOPT_WRITEFUNCTION, AppendText);
-        api.easy_setopt(m_handle->curl, CURLOPT_WRITEDATA, &reply);
-        const CURLcode code = api.easy_perform(m_handle->curl);
+        curl_easy_setopt(m_handle->curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(m_handle->curl, CURLOPT_CUSTOMREQUEST, command);
+        curl_easy_setopt(m_handle->curl, CURLOPT_WRITEFUNCTION, AppendText);
+        curl_easy_setopt(m_handle->curl, CURLOPT_WRITEDATA, &reply);
+        const CURLcode code = curl_easy_perform(m_handle->curl);
         if (code == CURLE_OK) return std::string(command) == "MLSD" ? ParseMlsd(reply) : ParseUnixList(reply);
-        error = {int(code), AnsiToWide(api.easy_strerror(code))};
+        error = {int(code), AnsiToWide(curl_easy_strerror(code))};
         // Only a refused command is worth the second try; a lost connection or a missing folder is not.
         if (code != CURLE_FTP_COULDNT_RETR_FILE && code != CURLE_QUOTE_ERROR && code != CURLE_FTP_WEIRD_SERVER_REPLY)
             break;
@@ -213,7 +209,6 @@ FtpDownload FtpStore::Download(const std::wstring& remotePath, const std::wstrin
                                const std::function<bool(uint64_t)>& progress, FtpError& error) {
     std::lock_guard<std::mutex> lock(m_lock);
     if (!Usable(error)) return FtpDownload::OpenFailed;
-    const CurlFunctions& api = *m_handle->api;
     DownloadSink sink;
     sink.progress = &progress;
     const std::filesystem::path local = ToPath(localPath);
@@ -222,14 +217,14 @@ FtpDownload FtpStore::Download(const std::wstring& remotePath, const std::wstrin
     Prepare();
     const std::string url = Url(remotePath, false);
     CURL* curl = m_handle->curl;
-    api.easy_setopt(curl, CURLOPT_URL, url.c_str());
-    api.easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
-    api.easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBlock);
-    api.easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    api.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    api.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckStop);
-    api.easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
-    const CURLcode code = api.easy_perform(curl);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBlock);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckStop);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
+    const CURLcode code = curl_easy_perform(curl);
     const bool closed = std::fclose(sink.file) == 0;
     FtpDownload outcome = FtpDownload::Done;
     if (sink.stopped)
@@ -244,7 +239,7 @@ FtpDownload FtpStore::Download(const std::wstring& remotePath, const std::wstrin
         outcome = FtpDownload::ReadFailed;
     else if (sink.written != listedSize)
         outcome = FtpDownload::SizeMismatch;
-    if (code != CURLE_OK) error = {int(code), AnsiToWide(api.easy_strerror(code))};
+    if (code != CURLE_OK) error = {int(code), AnsiToWide(curl_easy_strerror(code))};
     if (outcome != FtpDownload::Done) {
         std::error_code ignored;
         std::filesystem::remove(local, ignored);

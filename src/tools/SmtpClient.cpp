@@ -6,13 +6,15 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
-#include "tools/TlsLibrary.h"
 
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <netdb.h>
+#include <openssl/bio.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 #include <unistd.h>
 
 namespace {
@@ -113,26 +115,20 @@ std::string DotStuffed(const std::string& crlfText) {
 // The encrypted link's BIO: OpenSSL reads and writes through the TCP client.
 using BioLink = CSMTPConnection::TlsLink;
 
-// Called only once the library is loaded.
-const TlsFunctions& LoadedTls() {
-    return *TlsLibrary().Get();
-}
-
 int BioWrite(BIO* bio, const char* data, int length) {
-    auto* link = static_cast<BioLink*>(LoadedTls().BIO_get_data(bio));
+    auto* link = static_cast<BioLink*>(BIO_get_data(bio));
     return link->tcp->Send(data, size_t(length)) ? length : -1;
 }
 
 int BioRead(BIO* bio, char* buffer, int length) {
-    const TlsFunctions& tls = LoadedTls();
-    auto* link = static_cast<BioLink*>(tls.BIO_get_data(bio));
+    auto* link = static_cast<BioLink*>(BIO_get_data(bio));
     size_t got = 0;
-    tls.BIO_clear_flags(bio, BIO_FLAGS_RWS | BIO_FLAGS_SHOULD_RETRY);
+    BIO_clear_flags(bio, BIO_FLAGS_RWS | BIO_FLAGS_SHOULD_RETRY);
     switch (link->tcp->Receive(buffer, size_t(length), got, link->timeoutMs)) {
     case ax::TcpClient::ReceiveStatus::Data:
         return int(got);
     case ax::TcpClient::ReceiveStatus::Timeout:
-        tls.BIO_set_flags(bio, BIO_FLAGS_READ | BIO_FLAGS_SHOULD_RETRY);
+        BIO_set_flags(bio, BIO_FLAGS_READ | BIO_FLAGS_SHOULD_RETRY);
         return -1;
     case ax::TcpClient::ReceiveStatus::Closed:
         return 0;
@@ -147,11 +143,10 @@ long BioControl(BIO*, int command, long, void*) {
 
 BIO_METHOD* LinkMethod() {
     static BIO_METHOD* method = [] {
-        const TlsFunctions& tls = LoadedTls();
-        BIO_METHOD* m = tls.BIO_meth_new(tls.BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "smtp link");
-        tls.BIO_meth_set_write(m, BioWrite);
-        tls.BIO_meth_set_read(m, BioRead);
-        tls.BIO_meth_set_ctrl(m, BioControl);
+        BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "smtp link");
+        BIO_meth_set_write(m, BioWrite);
+        BIO_meth_set_read(m, BioRead);
+        BIO_meth_set_ctrl(m, BioControl);
         return m;
     }();
     return method;
@@ -307,8 +302,8 @@ CSMTPConnection::CSMTPConnection() = default;
 
 CSMTPConnection::~CSMTPConnection() {
     if (m_connected) CloseSession();
-    if (m_ssl) LoadedTls().SSL_free(m_ssl);
-    if (m_tlsContext) LoadedTls().SSL_CTX_free(m_tlsContext);
+    if (m_ssl) SSL_free(m_ssl);
+    if (m_tlsContext) SSL_CTX_free(m_tlsContext);
 }
 
 bool CSMTPConnection::Send(const std::string& bytes) {
@@ -317,7 +312,7 @@ bool CSMTPConnection::Send(const std::string& bytes) {
     size_t sent = 0;
     while (sent < bytes.size()) {
         size_t written = 0;
-        if (LoadedTls().SSL_write_ex(m_ssl, bytes.data() + sent, bytes.size() - sent, &written) != 1) return false;
+        if (SSL_write_ex(m_ssl, bytes.data() + sent, bytes.size() - sent, &written) != 1) return false;
         sent += written;
     }
     return true;
@@ -343,12 +338,11 @@ bool CSMTPConnection::Receive(std::string& into, int timeoutMs) {
     }
     m_link.timeoutMs = timeoutMs;
     size_t got = 0;
-    const TlsFunctions& tls = LoadedTls();
-    if (tls.SSL_read_ex(m_ssl, buffer, sizeof buffer, &got) == 1) {
+    if (SSL_read_ex(m_ssl, buffer, sizeof buffer, &got) == 1) {
         into.append(buffer, got);
         return true;
     }
-    return tls.SSL_get_error(m_ssl, 0) == SSL_ERROR_WANT_READ;
+    return SSL_get_error(m_ssl, 0) == SSL_ERROR_WANT_READ;
 }
 
 int CSMTPConnection::ExpectReply(int code) {
@@ -392,32 +386,26 @@ int CSMTPConnection::FailSession(const wchar_t* logLine) {
 }
 
 bool CSMTPConnection::StartTls(const std::string& host) {
-    const TlsFunctions* loaded = TlsLibrary().Get();
-    if (!loaded) {
-        WriteLog(ax::AnsiToWide(TlsLibrary().Error()));
-        return false;
-    }
-    const TlsFunctions& tls = *loaded;
-    m_tlsContext = tls.SSL_CTX_new(tls.TLS_client_method());
+    m_tlsContext = SSL_CTX_new(TLS_client_method());
     if (!m_tlsContext) return false;
-    tls.SSL_CTX_ctrl(m_tlsContext, SSL_CTRL_SET_MIN_PROTO_VERSION, TLS1_2_VERSION, nullptr);
-    tls.SSL_CTX_set_verify(m_tlsContext, SSL_VERIFY_PEER, nullptr);
-    tls.SSL_CTX_set_default_verify_paths(m_tlsContext);
-    m_ssl = tls.SSL_new(m_tlsContext);
+    SSL_CTX_set_min_proto_version(m_tlsContext, TLS1_2_VERSION);
+    SSL_CTX_set_verify(m_tlsContext, SSL_VERIFY_PEER, nullptr);
+    SSL_CTX_set_default_verify_paths(m_tlsContext);
+    m_ssl = SSL_new(m_tlsContext);
     if (!m_ssl) return false;
     // The server must prove the name (or address) the settings give.
-    X509_VERIFY_PARAM* param = tls.SSL_get0_param(m_ssl);
-    if (tls.X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) != 1) {
-        tls.SSL_set1_host(m_ssl, host.c_str());
-        tls.SSL_ctrl(m_ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, const_cast<char*>(host.c_str()));
+    X509_VERIFY_PARAM* param = SSL_get0_param(m_ssl);
+    if (X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) != 1) {
+        SSL_set1_host(m_ssl, host.c_str());
+        SSL_set_tlsext_host_name(m_ssl, host.c_str());
     }
-    BIO* bio = tls.BIO_new(LinkMethod());
-    tls.BIO_set_data(bio, &m_link);
-    tls.BIO_set_init(bio, 1);
-    tls.SSL_set_bio(m_ssl, bio, bio);
+    BIO* bio = BIO_new(LinkMethod());
+    BIO_set_data(bio, &m_link);
+    BIO_set_init(bio, 1);
+    SSL_set_bio(m_ssl, bio, bio);
     m_link.timeoutMs = kConnectTimeoutMs;
-    if (tls.SSL_connect(m_ssl) == 1) return true;
-    tls.SSL_free(m_ssl);
+    if (SSL_connect(m_ssl) == 1) return true;
+    SSL_free(m_ssl);
     m_ssl = nullptr;
     return false;
 }
@@ -557,7 +545,7 @@ int CSMTPConnection::CloseSession() {
         WriteLog(L"Already disconnected from SMTP server, doing nothing\n");
     }
     if (m_ssl) {
-        LoadedTls().SSL_free(m_ssl);
+        SSL_free(m_ssl);
         m_ssl = nullptr;
     }
     m_tcp.Close();

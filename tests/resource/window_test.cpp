@@ -5,7 +5,6 @@
 #include "app/WindowPosition.h"
 #include "app/WorkerThread.h"
 #include "platform/Files.h"
-#include "platform/CurlLibrary.h"
 #include "platform/Text.h"
 #include "resource/ResourceDialogs.h"
 #include "resource/ResourceWindow.h"
@@ -159,19 +158,6 @@ TEST_F(WindowTest, ALostServerBringsBackThePlaceholder) {
     Open(kServerList, L"Sat");
     ASSERT_FALSE(drv.Boxes().empty());
     EXPECT_EQ(drv.Boxes().back().text, settings.GetLanguageText(363));
-    EXPECT_EQ(Items(kServerList), std::vector<std::wstring>{L"Server"});
-    EXPECT_TRUE(page.GetDlgItem(kServerToPc).IsWindowEnabled());
-}
-
-TEST_F(WindowTest, ANetworkLibraryThatCannotBeLoadedIsShownAndLogged) {
-    struct RealLibraryAfter {
-        ~RealLibraryAfter() { ax::CurlLibrary().SetFile(ax::kCurlLibraryFile); }
-    } restore;
-    ax::CurlLibrary().SetFile("libcurl-missing.so.4");
-    Open(kServerList, L"Server");
-    ASSERT_FALSE(drv.Boxes().empty());
-    EXPECT_NE(drv.Boxes().back().text.find(L"libcurl-missing.so.4"), std::wstring::npos);
-    EXPECT_NE(Log().find("libcurl-missing.so.4"), std::string::npos);
     EXPECT_EQ(Items(kServerList), std::vector<std::wstring>{L"Server"});
     EXPECT_TRUE(page.GetDlgItem(kServerToPc).IsWindowEnabled());
 }

@@ -8,7 +8,6 @@
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "tools/SmtpClient.h"
-#include "tools/TlsLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -131,20 +130,6 @@ TEST_F(SmtpTest, TheLogGoesOutOverStartTlsWithItsAttachmentIntact) {
     const std::string log = Log();
     for (const char* secret : {"dXNlcg==", "c2VjcmV0"})
         EXPECT_EQ(log.find(secret), std::string::npos) << "the account stays out of the log";
-}
-
-TEST_F(SmtpTest, WithoutItsEncryptionLibraryTheSessionEndsBeforeTheAccount) {
-    UseSettings(false);
-    ASSERT_NO_FATAL_FAILURE(MakeCertificate());
-    SmtpDouble server(tmp.path(), "tls", cert.string(), key.string());
-    TlsLibrary().SetFile("libssl-missing.so.3");
-    CSMTPConnection connection;
-    EXPECT_EQ(connection.OpenSession(L"127.0.0.1", server.Port()), 0);
-    TlsLibrary().SetFile(kTlsLibraryFile);
-    const std::string log = Log();
-    EXPECT_NE(log.find("libssl-missing.so.3"), std::string::npos) << log;
-    EXPECT_NE(log.find("The encrypted connection to the SMTP server could not be set up"), std::string::npos);
-    EXPECT_EQ(log.find("AUTH LOGIN"), std::string::npos) << log;
 }
 
 TEST_F(SmtpTest, EachRefusalEndsTheExchangeWithItsLogLine) {

@@ -21,10 +21,6 @@ HPDF_Doc NewReportDocument(HPDF_Outline* root);
 // A page of that size with an outline entry "ISO8859-3" under `root` pointing to it; null when the library
 // can add no page.
 HPDF_Page AddOutlinedPage(HPDF_Doc doc, HPDF_Outline root, float width, float height);
-// Compresses a finished page's content at once, at zlib's fastest level, for the save to copy as it stands:
-// the library would keep every page whole until the save and deflate each there at its default level, which
-// was a large report's greatest cost in time and memory. Nothing may be drawn on the page afterwards.
-void CompressFinishedPage(HPDF_Page page);
 // An empty text block that moves to (x, y).
 void EmptyTextBlock(HPDF_Page page, float x, float y);
 // Saves and frees the document; the save's result (0 written).

@@ -123,7 +123,6 @@ int CQzToolReports::WriteDocument(const std::wstring& fileName, const std::wstri
             RowsOnPage = 0;
             more = all ? DrawAllPage(page, fileName) : DrawShownPage(page, fileName);
             DrawGrid(page, all);
-            CompressFinishedPage(page);
         }
     }
     SaveResult = SaveReportDocument(PdfDoc, path);
