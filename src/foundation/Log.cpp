@@ -7,6 +7,7 @@
 #include "platform/Time.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -30,26 +31,158 @@ std::atomic<bool> g_bytesFailureReported{false};
 
 constexpr std::wstring_view kMask = L"****";
 
-std::wstring MaskSecrets(std::wstring text) {
-    std::lock_guard<std::mutex> lock(g_secretLock);
-    for (const std::wstring& secret : g_secrets) {
-        for (size_t at = text.find(secret); at != std::wstring::npos;
-             at = text.find(secret, at + kMask.size()))
-            text.replace(at, secret.size(), kMask);
+// One character of a secret with the bytes a server may percent-encode it as: its UTF-8 form and, where it
+// differs, its 8-bit code page form.
+struct SecretChar {
+    wchar_t c;
+    std::vector<std::string> byteForms;
+};
+
+std::vector<SecretChar> SecretChars(std::wstring_view secret) {
+    std::vector<SecretChar> chars;
+    for (wchar_t c : secret) {
+        SecretChar sc{c, {ax::WideToUtf8(std::wstring_view(&c, 1))}};
+        bool lossy = false;
+        const std::string ansi = ax::WideToAnsi(std::wstring_view(&c, 1), &lossy);
+        if (!lossy && ansi != sc.byteForms[0]) sc.byteForms.push_back(ansi);
+        chars.push_back(std::move(sc));
     }
+    return chars;
+}
+
+int HexValue(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
+}
+
+// The value of the digits of `base` at `at` (at least one, at most `maxDigits`), with where they end.
+bool ReadDigits(std::wstring_view text, size_t& at, int base, size_t maxDigits, unsigned long& value) {
+    size_t n = 0;
+    value = 0;
+    for (; n < maxDigits && at + n < text.size(); ++n) {
+        const int digit = base == 16 ? HexValue(text[at + n]) : (std::iswdigit(text[at + n]) ? text[at + n] - L'0' : -1);
+        if (digit < 0) break;
+        value = std::min<unsigned long>(value * base + unsigned(digit), 0x10FFFF + 1);
+    }
+    at += n;
+    return n > 0;
+}
+
+// Where the percent-encoded byte at `at` ends ("%XX", or "%25XX" for a "%" encoded once more), or npos.
+size_t PercentByteEnd(std::wstring_view text, size_t at, unsigned char byte) {
+    if (at >= text.size() || text[at] != L'%') return std::wstring_view::npos;
+    for (size_t digits : {at + 1, at + 3}) {
+        if (digits > at + 1 && text.substr(at + 1, 2) != L"25") break;
+        if (digits + 2 > text.size()) break;
+        const int high = HexValue(text[digits]), low = HexValue(text[digits + 1]);
+        if (high >= 0 && low >= 0 && (high << 4 | low) == byte) return digits + 2;
+    }
+    return std::wstring_view::npos;
+}
+
+// Where each form of the character that starts at `at` ends: as typed, "+" for a blank, percent-encoded, as an
+// HTML or XML character reference, or as a backslash escape.
+std::vector<size_t> FormEnds(std::wstring_view text, size_t at, const SecretChar& sc) {
+    std::vector<size_t> ends;
+    if (at >= text.size()) return ends;
+    const wchar_t first = text[at];
+    if (first == sc.c || (sc.c == L' ' && first == L'+')) ends.push_back(at + 1);
+    if (first == L'%') {
+        for (const std::string& bytes : sc.byteForms) {
+            size_t end = at;
+            for (char byte : bytes)
+                if (end != std::wstring_view::npos) end = PercentByteEnd(text, end, static_cast<unsigned char>(byte));
+            if (end != std::wstring_view::npos) ends.push_back(end);
+        }
+    } else if (first == L'&') {
+        static const std::pair<wchar_t, std::wstring_view> kNamed[] = {
+            {L'&', L"&amp;"}, {L'<', L"&lt;"}, {L'>', L"&gt;"}, {L'"', L"&quot;"}, {L'\'', L"&apos;"}};
+        for (const auto& [c, name] : kNamed)
+            if (c == sc.c && text.substr(at, name.size()) == name) ends.push_back(at + name.size());
+        if (at + 1 < text.size() && text[at + 1] == L'#') {
+            const bool hex = at + 2 < text.size() && (text[at + 2] == L'x' || text[at + 2] == L'X');
+            size_t end = at + (hex ? 3 : 2);
+            unsigned long value = 0;
+            if (ReadDigits(text, end, hex ? 16 : 10, 8, value) && end < text.size() && text[end] == L';' &&
+                value == static_cast<unsigned long>(sc.c))
+                ends.push_back(end + 1);
+        }
+    } else if (first == L'\\' && at + 1 < text.size()) {
+        const wchar_t next = text[at + 1];
+        if (next == sc.c) ends.push_back(at + 2);
+        size_t end = at + 2;
+        unsigned long value = 0;
+        if ((next == L'u' || next == L'x') && ReadDigits(text, end, 16, next == L'u' ? 4 : 2, value) &&
+            end == at + (next == L'u' ? 6 : 4) && value == static_cast<unsigned long>(sc.c))
+            ends.push_back(end);
+    }
+    return ends;
+}
+
+// Where a form of the secret's characters from `i` on that starts at `at` ends, or npos.
+size_t SecretEnd(std::wstring_view text, size_t at, const std::vector<SecretChar>& secret, size_t i) {
+    if (i == secret.size()) return at;
+    for (size_t end : FormEnds(text, at, secret[i])) {
+        const size_t whole = SecretEnd(text, end, secret, i + 1);
+        if (whole != std::wstring_view::npos) return whole;
+    }
+    return std::wstring_view::npos;
+}
+
+// The stretches [begin, end) of the text that hold a form of a secret, in order and apart.
+std::vector<std::pair<size_t, size_t>> SecretStretches(std::wstring_view text,
+                                                       const std::vector<std::wstring>& secrets) {
+    std::vector<std::pair<size_t, size_t>> found;
+    for (const std::wstring& secret : secrets) {
+        if (secret.empty()) continue;
+        const std::vector<SecretChar> chars = SecretChars(secret);
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = SecretEnd(text, at, chars, 0);
+            if (end == std::wstring_view::npos) {
+                ++at;
+                continue;
+            }
+            found.emplace_back(at, end);
+            at = end;
+        }
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::pair<size_t, size_t>> merged;
+    for (const auto& stretch : found) {
+        if (!merged.empty() && stretch.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, stretch.second);
+        else
+            merged.push_back(stretch);
+    }
+    return merged;
+}
+
+template <typename Text>
+Text Masked(Text text, const std::vector<std::pair<size_t, size_t>>& stretches, const Text& mask) {
+    for (auto it = stretches.rbegin(); it != stretches.rend(); ++it)
+        text.replace(it->first, it->second - it->first, mask);
     return text;
 }
 
-std::string MaskSecretBytes(std::string bytes) {
+std::wstring MaskSecrets(std::wstring text) {
     std::lock_guard<std::mutex> lock(g_secretLock);
-    const std::string mask = ax::WideToAnsi(kMask);
-    for (const std::wstring& wideSecret : g_secrets) {
-        const std::string secret = ax::WideToAnsi(wideSecret);
-        for (size_t at = bytes.find(secret); at != std::string::npos;
-             at = bytes.find(secret, at + mask.size()))
-            bytes.replace(at, secret.size(), mask);
+    const auto stretches = SecretStretches(text, g_secrets);
+    return Masked(std::move(text), stretches, std::wstring(kMask));
+}
+
+std::string MaskSecretBytes(std::string bytes) {
+    // One character per byte, so that the stretches found in the text are those of the bytes.
+    std::wstring text;
+    text.reserve(bytes.size());
+    for (char byte : bytes) {
+        const std::wstring c = ax::AnsiToWide(std::string_view(&byte, 1));
+        text += c.size() == 1 ? c[0] : L'\uFFFD';
     }
-    return bytes;
+    std::lock_guard<std::mutex> lock(g_secretLock);
+    const auto stretches = SecretStretches(text, g_secrets);
+    return Masked(std::move(bytes), stretches, ax::WideToAnsi(kMask));
 }
 
 // The file is written in text mode: every LF becomes CR LF.
@@ -107,6 +240,10 @@ void WriteLogBytes(const void* buffer, size_t length) {
 void SetLogBytesFailureHandler(std::function<void()> handler) {
     std::lock_guard<std::mutex> lock(g_handlerLock);
     g_bytesFailureHandler = std::move(handler);
+}
+
+std::wstring MaskSecret(const std::wstring& text, const std::wstring& secret) {
+    return Masked(text, SecretStretches(text, {secret}), std::wstring(kMask));
 }
 
 bool AddLogSecret(const std::wstring& secret) {

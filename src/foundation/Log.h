@@ -14,6 +14,11 @@ void WriteLogBytes(const void* buffer, size_t length);
 // Called (once per run) when WriteLogBytes cannot open the log; the program shows its message box there.
 void SetLogBytesFailureHandler(std::function<void()> handler);
 
-// A secret (access code, password) that must never reach the log: every later record shows it as "****".
+// A secret (access code, password) that must never reach the log: every later record shows it as "****", as
+// typed and in every escaping a server may echo it in (percent-encoded, "+" for a blank, HTML or XML character
+// references, backslash escapes).
 // Each secret is kept once, however often it is added (every detection adds its code); true when it is new.
 bool AddLogSecret(const std::wstring& secret);
+
+// The text with every form of the secret (as AddLogSecret lists them) shown as "****".
+std::wstring MaskSecret(const std::wstring& text, const std::wstring& secret);

@@ -4,21 +4,6 @@
 #include "foundation/Log.h"
 #include "platform/Text.h"
 #include "server/Servlets.h"
-#include "server/WebForm.h"
-
-namespace {
-
-// A server that echoes the request must not put the password, as typed or as sent, into the log.
-std::wstring WithoutPassword(std::wstring reply, const std::wstring& password) {
-    for (const std::wstring& secret : {password, UrlEncode(password, true)}) {
-        if (secret.empty()) continue;
-        for (size_t at = reply.find(secret); at != std::wstring::npos; at = reply.find(secret, at + 4))
-            reply.replace(at, secret.size(), L"****");
-    }
-    return reply;
-}
-
-} // namespace
 
 LoginCheckResult CheckServiceUserLogin(const std::wstring& userName, const std::wstring& password) {
     const std::wstring reply = ax::Trim(ServletLogin(userName, password));
@@ -38,9 +23,9 @@ LoginCheckResult CheckServiceUserLogin(const std::wstring& userName, const std::
         return {false, 158, 101, BoxIcon::Information};
     }
     if (contains(L"Servlet Could not")) {
-        WriteLog(L"Problem in retrieving details from the Server : " + WithoutPassword(reply, password));
+        WriteLog(L"Problem in retrieving details from the Server : " + MaskSecret(reply, password));
     } else if (contains(L"JDBC Driver not")) {
-        WriteLog(L"Problem in retrieving details from the Server" + WithoutPassword(reply, password));
+        WriteLog(L"Problem in retrieving details from the Server" + MaskSecret(reply, password));
     } else if (contains(L"ServerError") || contains(L"MysqlError")) {
         WriteLog(L"Problem in retrieving details from the Server");
     } else {

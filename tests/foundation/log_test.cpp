@@ -2,6 +2,7 @@
 #include "foundation/Log.h"
 #include "platform/Files.h"
 #include "platform/TempFolder.h"
+#include "platform/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -112,4 +113,28 @@ TEST_F(LogTest, SecretsNeverReachTheLog) {
     EXPECT_EQ(text.find("12345"), std::string::npos) << text;
     EXPECT_EQ(text.rfind("Access command **** sent<-->", 0), 0u);
     EXPECT_NE(text.find("\x06****\r"), std::string::npos);
+}
+
+TEST_F(LogTest, NoEscapingAServerMayEchoLetsASecretThrough) {
+    AddLogSecret(L"Tech&Pass 9");
+    AddLogSecret(L"*4321&");
+    AddLogSecret(L"Contrase\u00F1a");
+    const wchar_t* echoes[] = {
+        L"Tech&Pass 9",          L"Tech%26Pass%209",           L"Tech%26Pass+9",
+        L"%54ech%26Pass%209",     L"Tech%2526Pass%25209",       L"Tech&amp;Pass 9",
+        L"Tech&#38;Pass&#x20;9", L"Tech\\u0026Pass\\u00209", L"Tech\\&Pass\\ 9",
+        L"%2a4321%26",           L"%2A%34%33%32%31&",          L"Contrase%C3%B1a",
+        L"Contrase%F1a",         L"Contrase&#241;a",
+    };
+    for (const wchar_t* echo : echoes) {
+        SCOPED_TRACE(ax::WideToUtf8(echo));
+        fs::remove(LogFile());
+        WriteLog(std::wstring(L"reply: ") + echo + L" end");
+        const std::string bytes = ax::WideToAnsi(std::wstring(L"sent ") + echo);
+        WriteLogBytes(bytes.data(), bytes.size());
+        EXPECT_EQ(LogText().rfind("reply: **** end<-->", 0), 0u) << LogText();
+        EXPECT_NE(LogText().find("sent ****"), std::string::npos) << LogText();
+    }
+    EXPECT_EQ(MaskSecret(L"user=Tech password=Pa%2Bss+1", L"Pa+ss 1"), L"user=Tech password=****");
+    EXPECT_EQ(MaskSecret(L"Pass 9 and Tech", L"Tech&Pass 9"), L"Pass 9 and Tech") << "parts alone stay";
 }

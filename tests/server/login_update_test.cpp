@@ -56,14 +56,15 @@ TEST_F(Login, NoServerIsAServerProblem) {
 }
 
 TEST_F(Login, ThePasswordNeverReachesTheLog) {
-    // A server that echoes what it was sent.
-    Serve(
-        R"({"/servlet/TechnicianLogin": ["Servlet Could not use Pa55word!", "JDBC Driver not: Pa55word!"]})");
-    CheckServiceUserLogin(L"tech", L"Pa55word!");
-    CheckServiceUserLogin(L"tech", L"Pa55word!");
+    // A server that echoes what it was sent, as typed or in the form of a form's fields.
+    Serve(R"({"/servlet/TechnicianLogin": ["Servlet Could not use Tech&Pass 9",
+              "JDBC Driver not: password=Tech%26Pass%209 form=Tech%26Pass+9"]})");
+    CheckServiceUserLogin(L"tech", L"Tech&Pass 9");
+    CheckServiceUserLogin(L"tech", L"Tech&Pass 9");
     const std::string log = Log();
-    EXPECT_EQ(log.find("Pa55word"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Pass"), std::string::npos) << log;
     EXPECT_NE(log.find("Servlet Could not use ****"), std::string::npos) << log;
+    EXPECT_NE(log.find("password=**** form=****"), std::string::npos) << log;
 }
 
 class SelfUpdate : public ServerFixture {};
