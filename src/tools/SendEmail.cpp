@@ -119,7 +119,11 @@ void SendLogByEmail(CArdelux40Dlg& window) {
     CSMTPConnection connection;
     if (!connection.OpenSession(g_pXmlGlobalObj->GetClientValue(L"SendEmail", L"MailServer"), s_port)) {
         WriteLog(L"Problem in connecting with server");
-        box(65, 99, MB_ICONERROR);
+        const CSMTPConnection::Failure failure = connection.LastFailure();
+        box(failure == CSMTPConnection::Failure::NoEncryption           ? 607
+            : failure == CSMTPConnection::Failure::UntrustedCertificate ? 608
+                                                                        : 65,
+            99, MB_ICONERROR);
         return;
     }
     if (g_bCloseRequested) return;

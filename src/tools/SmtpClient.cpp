@@ -405,12 +405,14 @@ bool CSMTPConnection::StartTls(const std::string& host) {
     SSL_set_bio(m_ssl, bio, bio);
     m_link.timeoutMs = kConnectTimeoutMs;
     if (SSL_connect(m_ssl) == 1) return true;
+    if (SSL_get_verify_result(m_ssl) != X509_V_OK) m_failure = Failure::UntrustedCertificate;
     SSL_free(m_ssl);
     m_ssl = nullptr;
     return false;
 }
 
 int CSMTPConnection::OpenSession(const std::wstring& host, int port) {
+    m_failure = Failure::Other;
     const std::string hostName = Ansi(host);
     const std::string address = ResolveIpv4(hostName);
     if (address.empty() ||
@@ -434,22 +436,34 @@ int CSMTPConnection::OpenSession(const std::wstring& host, int port) {
             return FailSession(L"An unexpected error occurred while sending the HELO command\n");
         if (!ExpectReply(250)) return FailSession(L"An unexpected HELO response was received\n");
     }
+    const std::wstring user = g_pXmlGlobalObj->GetCredential(L"AuthUser");
+    const std::wstring password = g_pXmlGlobalObj->GetCredential(L"AuthPassword");
+    const bool account = !user.empty() || !password.empty();
     if (offersTls) {
-        if (!Send("STARTTLS\r\n") || !ExpectReply(220) || !StartTls(hostName))
+        if (!Send("STARTTLS\r\n") || !ExpectReply(220))
+            return FailSession(L"The encrypted connection to the SMTP server could not be set up\n");
+        // Bytes behind the 220 came over the plain link: read inside the encryption they could pass for the
+        // server's replies, as a machine in the middle may intend.
+        if (!m_pending.empty())
+            return FailSession(L"The SMTP server sent more than its answer to STARTTLS; the session was ended\n");
+        if (!StartTls(hostName))
             return FailSession(L"The encrypted connection to the SMTP server could not be set up\n");
         if (!Send("EHLO " + hello + "\r\n") || !ExpectReply(250))
             return FailSession(L"An unexpected HELO response was received\n");
-    } else if (g_pXmlGlobalObj->GetClientValue(L"SendEmail", L"PlainAuth") != L"True") {
+    } else if (account && g_pXmlGlobalObj->GetClientValue(L"SendEmail", L"PlainAuth") != L"True") {
+        m_failure = Failure::NoEncryption;
         return FailSession(L"The SMTP server offers no encrypted connection; the account is not sent over a plain one\n");
     }
-    const std::wstring steps[] = {L"AUTH LOGIN", g_pXmlGlobalObj->GetCredential(L"AuthUser"),
-                                  g_pXmlGlobalObj->GetCredential(L"AuthPassword")};
-    const int expected[] = {334, 334, 235};
-    for (int i = 0; i < 3; ++i) {
-        if (!SendText(steps[i] + L"\r\n"))
-            return FailSession(L"An unexpected error occurred while sending the AUTH LOGIN command\n");
-        if (!ExpectReply(expected[i])) return FailSession(L"An unexpected AUTH LOGIN response was received\n");
+    if (account) {
+        const std::wstring steps[] = {L"AUTH LOGIN", user, password};
+        const int expected[] = {334, 334, 235};
+        for (int i = 0; i < 3; ++i) {
+            if (!SendText(steps[i] + L"\r\n"))
+                return FailSession(L"An unexpected error occurred while sending the AUTH LOGIN command\n");
+            if (!ExpectReply(expected[i])) return FailSession(L"An unexpected AUTH LOGIN response was received\n");
+        }
     }
+    m_failure = Failure::None;
     return 1;
 }
 

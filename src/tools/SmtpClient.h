@@ -3,7 +3,8 @@
 // EHLO, STARTTLS when the server offers it, AUTH LOGIN with the account of the settings), one message with
 // its envelope, header, text part and Base64 attachments, and QUIT. Everything blocks the calling thread;
 // every failure is logged and returned as 0. The account goes only over an encrypted link unless the setting
-// "SendEmail"/"PlainAuth" of Client.xml is "True", and it never reaches the log.
+// "SendEmail"/"PlainAuth" of Client.xml is "True", and it never reaches the log; without an account no AUTH
+// is sent.
 #include "platform/TcpClient.h"
 
 #include <memory>
@@ -80,6 +81,9 @@ public:
         int timeoutMs = 0;
     };
 
+    // Why the last OpenSession failed, where the user can do something about it.
+    enum class Failure { None, Other, NoEncryption, UntrustedCertificate };
+
     CSMTPConnection();
     virtual ~CSMTPConnection();
     CSMTPConnection(const CSMTPConnection&) = delete;
@@ -95,6 +99,7 @@ public:
     virtual int ExpectReply(int code);
 
     bool IsEncrypted() const { return m_ssl != nullptr; }
+    Failure LastFailure() const { return m_failure; }
     int LastReplyCode() const { return m_replyCode; }
     const std::string& LastReply() const { return m_reply; }
     // How long a reply is awaited since the last bytes arrived (2000 ms).
@@ -113,6 +118,7 @@ private:
     ssl_ctx_st* m_tlsContext = nullptr;
     ssl_st* m_ssl = nullptr;
     bool m_connected = false;
+    Failure m_failure = Failure::None;
     int m_replyTimeoutMs = 2000;
     int m_replyCode = 0;
     std::string m_reply;

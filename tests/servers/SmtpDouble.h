@@ -2,6 +2,7 @@
 // Starts tests/servers/smtp_double.py (a real SMTP server, Debian's aiosmtpd) on 127.0.0.1 for one test and
 // stops it at the end. What it received is read back from the test's folder.
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,9 +12,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// A self-signed certificate for 127.0.0.1 and its key, made with openssl; false when that failed.
+inline bool MakeTestCertificate(const std::filesystem::path& certificate, const std::filesystem::path& key) {
+    return std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+                        "subjectAltName=IP:127.0.0.1 -keyout " + key.string() + " -out " + certificate.string() +
+                        " 2>/dev/null").c_str()) == 0;
+}
+
 class SmtpDouble {
 public:
-    // `mode` as the script names it; `certificate` and `key` for "tls".
+    // `mode` as the script names it; `certificate` and `key` for "tls" and "inject".
     SmtpDouble(const std::filesystem::path& folder, const std::string& mode, const std::string& certificate = "",
                const std::string& key = "")
         : m_folder(folder) {

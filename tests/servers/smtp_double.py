@@ -5,6 +5,8 @@ Usage: smtp_double.py MODE FOLDER [CERT KEY]
   Listens on an ephemeral port and prints it as the first line of standard output.
   MODE: plain        AUTH LOGIN over the plain link, no STARTTLS
         tls          STARTTLS offered with CERT and KEY; AUTH only after it
+        inject       as tls, with a forged "250" reply sent right behind the answer to STARTTLS, as a machine
+                     in the middle of the plain link could
         multiline    as plain, with a greeting of two lines
         refuse-auth  as plain, every account refused
         refuse-mail  as plain, MAIL FROM refused
@@ -72,13 +74,17 @@ class Server(SMTP):
         if MODE == "multiline" and not self.greeted and status.startswith("220 "):
             self.greeted = True
             await super().push("220-Welcome to the test server")
+        if MODE == "inject" and isinstance(status, str) and status.startswith("220 ") and self.greeted:
+            status += "\r\n250 2.0.0 forged"
+        if isinstance(status, str) and status.startswith("220 "):
+            self.greeted = True
         return await super().push(status)
 
 
 def make():
-    options = dict(authenticator=authenticator, auth_require_tls=(MODE == "tls"), decode_data=False,
+    options = dict(authenticator=authenticator, auth_require_tls=(MODE in ("tls", "inject")), decode_data=False,
                    hostname="mail.test")
-    if MODE == "tls":
+    if MODE in ("tls", "inject"):
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         context.load_cert_chain(sys.argv[3], sys.argv[4])
         options.update(tls_context=context, require_starttls=True)

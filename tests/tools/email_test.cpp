@@ -79,7 +79,7 @@ TEST_F(LogMailTest, EmailLogMailsTheDailyLogAndCancelSendsNothing) {
     settings.SetClientValue(L"SendEmail", L"127.0.0.1", L"MailServer");
     settings.SetClientValue(L"SendEmail", L"support@maker.test", L"To");
     settings.SetClientValue(L"SendEmail", L"Log of a user", L"Subject");
-    settings.FillClientValue(L"SendEmail", L"PlainAuth", L"True");
+    settings.SetClientValue(L"SendEmail", L"True", L"PlainAuth");
     settings.SetClientValue(L"SendEmail", L"dXNlcg==", L"AuthUser");
     settings.SetClientValue(L"SendEmail", L"c2VjcmV0", L"AuthPassword");
 
@@ -114,6 +114,48 @@ TEST_F(LogMailTest, EmailLogMailsTheDailyLogAndCancelSendsNothing) {
     for (const auto& box : drv.Boxes())
         sentBox = sentBox || box.text == Text(358);
     EXPECT_TRUE(sentBox);
+}
+
+TEST_F(LogMailTest, TheBoxSaysWhyTheMailServerWasNotUsed) {
+    RegisterLogMail();
+    ServerServices mailServices(dlg);
+    Start(&mailServices);
+    WaitForWorkers();
+    const std::filesystem::path cert = tmp.path() / "cert.pem", key = tmp.path() / "key.pem";
+    ASSERT_TRUE(MakeTestCertificate(cert, key)); // not in the system's bundle: untrusted
+    settings.SetClientValue(L"SendEmail", L"127.0.0.1", L"MailServer");
+    settings.SetClientValue(L"SendEmail", L"support@maker.test", L"To");
+    struct Case {
+        const char* mode;
+        bool account;
+        int box;
+    } cases[] = {
+        {"plain", true, 607}, // no encryption offered: the account is kept back
+        {"tls", true, 608},
+        {"plain", false, 358}, // nothing to keep back: sent without logging in
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode + std::string(c.account ? " with" : " without") + " account");
+        SmtpDouble server(tmp.path(), c.mode, cert.string(), key.string());
+        SetLogMailPort(server.Port());
+        settings.SetClientValue(L"SendEmail", c.account ? L"dXNlcg==" : L"", L"AuthUser");
+        settings.SetClientValue(L"SendEmail", c.account ? L"c2VjcmV0" : L"", L"AuthPassword");
+        const size_t boxesBefore = drv.Boxes().size();
+        drv.AnswerNextBox(ui::IDOK);
+        std::thread confirm([&] {
+            drv.WaitFor([&] { return drv.FindDialog(321).IsWindowVisible(); });
+            const ui::Window dialog = drv.FindDialog(321);
+            drv.Type(dialog.GetDlgItem(kAddress), L"user@shop.test");
+            drv.Type(dialog.GetDlgItem(kDescription), L"The instrument stops.");
+            drv.Click(dialog.GetDlgItem(kOk));
+        });
+        drv.ChooseMenu(dlg, menu_ids::kEmailLog);
+        confirm.join();
+        WaitForWorkers();
+        const auto boxes = drv.Boxes();
+        ASSERT_EQ(boxes.size(), boxesBefore + 1);
+        EXPECT_EQ(boxes.back().text, Text(c.box));
+    }
 }
 
 } // namespace

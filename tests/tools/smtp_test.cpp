@@ -62,10 +62,10 @@ protected:
         g_pXmlGlobalObj = nullptr;
         unsetenv("SSL_CERT_FILE");
     }
-    void UseSettings(bool plainAuth) {
+    void UseSettings(bool plainAuth, bool account = true) {
         std::ofstream(tmp.path() / "data" / "Client.xml")
             << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Client><SendEmail><MailServer>127.0.0.1</MailServer>"
-               "<AuthUser>dXNlcg==</AuthUser><AuthPassword>c2VjcmV0</AuthPassword><PlainAuth>"
+            << (account ? "<AuthUser>dXNlcg==</AuthUser><AuthPassword>c2VjcmV0</AuthPassword>" : "") << "<PlainAuth>"
             << (plainAuth ? "True" : "False") << "</PlainAuth></SendEmail></Client>\n";
     }
     std::string Log() const {
@@ -88,10 +88,7 @@ protected:
 
     // A certificate for 127.0.0.1 that the client trusts.
     void MakeCertificate() {
-        ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
-                               "subjectAltName=IP:127.0.0.1 -keyout " + key.string() + " -out " + cert.string() +
-                               " 2>/dev/null").c_str()),
-                  0);
+        ASSERT_TRUE(MakeTestCertificate(cert, key));
         setenv("SSL_CERT_FILE", cert.c_str(), 1);
     }
 
@@ -163,12 +160,51 @@ TEST_F(SmtpTest, EachRefusalEndsTheExchangeWithItsLogLine) {
     }
 }
 
+TEST_F(SmtpTest, RepliesSlippedInBehindTheStartTlsAnswerEndTheSessionBeforeTheHandshake) {
+    UseSettings(false);
+    ASSERT_NO_FATAL_FAILURE(MakeCertificate());
+    SmtpDouble server(tmp.path(), "inject", cert.string(), key.string());
+    CSMTPConnection connection;
+    EXPECT_EQ(connection.OpenSession(L"127.0.0.1", server.Port()), 0);
+    EXPECT_FALSE(connection.IsEncrypted());
+    const std::string log = Log();
+    EXPECT_NE(log.find("The SMTP server sent more than its answer to STARTTLS; the session was ended"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("AUTH LOGIN"), std::string::npos) << log;
+}
+
+TEST_F(SmtpTest, AnUntrustedCertificateIsToldApart) {
+    UseSettings(false);
+    ASSERT_NO_FATAL_FAILURE(MakeCertificate());
+    unsetenv("SSL_CERT_FILE"); // the system's bundle does not know the server's own certificate
+    SmtpDouble server(tmp.path(), "tls", cert.string(), key.string());
+    CSMTPConnection connection;
+    EXPECT_EQ(connection.OpenSession(L"127.0.0.1", server.Port()), 0);
+    EXPECT_EQ(connection.LastFailure(), CSMTPConnection::Failure::UntrustedCertificate);
+    EXPECT_NE(Log().find("The encrypted connection to the SMTP server could not be set up"), std::string::npos);
+}
+
 TEST_F(SmtpTest, NoAccountOverAPlainLinkUnlessTheSettingsAllowIt) {
     UseSettings(false);
     SmtpDouble server(tmp.path(), "plain");
     CSMTPConnection connection;
     EXPECT_EQ(connection.OpenSession(L"127.0.0.1", server.Port()), 0);
+    EXPECT_EQ(connection.LastFailure(), CSMTPConnection::Failure::NoEncryption);
     EXPECT_NE(Log().find("the account is not sent over a plain one"), std::string::npos);
+}
+
+TEST_F(SmtpTest, WithoutAnAccountTheMessageGoesOutWithoutLoggingIn) {
+    UseSettings(false, false);
+    SmtpDouble server(tmp.path(), "refuse-auth"); // any AUTH would be refused
+    CSMTPConnection connection;
+    ASSERT_EQ(connection.OpenSession(L"127.0.0.1", server.Port()), 1) << Log();
+    EXPECT_EQ(connection.LastFailure(), CSMTPConnection::Failure::None);
+    CSMTPMessage message;
+    CSMTPAttachment attachment;
+    Fill(message, attachment);
+    EXPECT_EQ(connection.TransmitMessage(message), 1) << Log();
+    EXPECT_FALSE(server.Message().empty());
 }
 
 TEST_F(SmtpTest, ASilentServerAndAnUnknownHostFailTheSession) {
