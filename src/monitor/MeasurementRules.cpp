@@ -119,16 +119,23 @@ std::wstring FormatElapsedTime(int milliseconds) {
     return buffer;
 }
 
+namespace {
+
+// Rounded to the nearest kHz, so that 100.1 MHz tunes 100100 kHz and not one kHz below.
+long long TunedKHz(const std::wstring& text) {
+    return std::llround(ReadNumber(text) * 1000);
+}
+
+} // namespace
+
 bool IsFrequencyValid(const std::wstring& text) {
     if (text.empty()) return true;
-    const double mhz = ReadNumber(text);
-    return mhz > 0 && mhz < 15000;
+    // The unit's frequency field holds seven digits of kHz: from 10000 MHz on it would tune another frequency.
+    return ReadNumber(text) > 0 && TunedKHz(text) <= 9999999;
 }
 
 std::wstring TuningCommand(const std::wstring& text) {
-    // Rounded to the nearest kHz, so that 100.1 MHz tunes 100100 kHz and not one kHz below; eight digits
-    // from 10000 MHz on, so that the frequency keeps its magnitude.
-    std::wstring kHz = std::to_wstring(std::llround(ReadNumber(text) * 1000));
+    std::wstring kHz = std::to_wstring(TunedKHz(text));
     if (kHz.size() < 7) kHz.insert(0, 7 - kHz.size(), L'0');
     return L"*FR" + kHz;
 }

@@ -48,10 +48,9 @@ PacketErrors ReadPacketErrors(const std::wstring& answer);
 // "%02d:%02d:%02d" of hours, minutes and seconds; hours are not wrapped.
 std::wstring FormatElapsedTime(int milliseconds);
 
-// The frequency field: empty, or a number of MHz above 0 and below 15000.
+// The frequency field: empty, or a number of MHz above 0 that is at most 9999999 kHz.
 bool IsFrequencyValid(const std::wstring& text);
-// The tuning command of a valid, non-empty frequency field: "*FR" and the frequency in kHz, at least seven
-// digits.
+// The tuning command of a valid, non-empty frequency field: "*FR" and the frequency in kHz, seven digits.
 std::wstring TuningCommand(const std::wstring& text);
 
 // The signal type of a "*?SA" reply: its last character as a digit (anything else reads 0).

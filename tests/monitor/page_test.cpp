@@ -112,7 +112,7 @@ TEST_P(PageFailureTest, ShowsItsBoxAndReturnsToIdle) {
 const FailureCase kFailures[] = {
     {"NoEquipment", [](PageTest& t) { t.settings.SetEquipment({}); }, 69},
     {"OtherFamily", [](PageTest& t) { t.Detected(L"TALISKA-HD", L"30"); }, 142},
-    {"FrequencyOutOfRange", [](PageTest& t) { t.Page().SetDlgItemText(kFrequency, L"15000"); }, 458},
+    {"FrequencyOutOfRange", [](PageTest& t) { t.Page().SetDlgItemText(kFrequency, L"12000"); }, 458},
     {"TuningRefused",
      [](PageTest& t) {
          t.Page().SetDlgItemText(kFrequency, L"474");

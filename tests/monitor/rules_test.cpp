@@ -22,9 +22,11 @@ TEST(TuningCommand, FrequencyFieldToCommand) {
         {L"1", true, L"*FR0001000"},
         {L"9999.999", true, L"*FR9999999"},
         {L"0.001", true, L"*FR0000001"},
-        {L"100.1", true, L"*FR0100100"},  // not one kHz below
-        {L"12000", true, L"*FR12000000"}, // from 10000 MHz on the kHz keep all their digits
-        {L"14999.9", true, L"*FR14999900"},
+        {L"100.1", true, L"*FR0100100"}, // not one kHz below
+        {L"9999.9996", false, nullptr},  // would tune 10000000 kHz: eight digits where the unit has seven
+        {L"10000", false, nullptr},
+        {L"12000", false, nullptr},
+        {L"14999.9", false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
