@@ -61,10 +61,13 @@ const ScreenCase kScreens[] = {
     {"DvbS2",
      &kDvbS2Screen,
      {{{{"*?FR", "FR:1550000"}, {"*?VB", "VB:+ 23E-05"}, {"*?LV", "LV:+ 520"}, {"*?CN", "CN:+ 101"},
-        {"*?ME", "ME:+ 99"}, {"*?CB", "CB:+ 20EQEF"}, {"*?PE", "PE:000000012000065000"}},
+        {"*?ME", "ME:+ 99"}, {"*?CB", "CB:+ 20EQEF"}, {"*?PE", "PE:000000012000065000\r"}}, // fills the read
        {{3556, L"1550.00"}, {3550, L"+2.3E-4"}, {3572, L"+2.3E-4"}, {3569, L"+52.0"}, {3568, L"+10.1"},
         {3570, L"+9.9"}, {3571, L"+2.0E1"}, {3551, L"12"}, {3554, L"00:01:05"}}},
-      {{{"*?VB", "VB:+ 20EQEF"}, {"*?PE", "NAK"}}, {{3550, L"+2.0E1"}, {3551, L"Err"}, {3554, L"Err"}}},
+      // The packet errors of the cycle before filled the whole read and left their CR: the next query still
+      // gets its own answer.
+      {{{"*?VB", "VB:+ 20EQEF"}, {"*?PE", "NAK"}},
+       {{3556, L"1550.00"}, {3550, L"+2.0E1"}, {3551, L"Err"}, {3554, L"Err"}}},
       {{{"*?VB", ""}, {"*?PE", "PE:"}}, {{3550, L"Err"}, {3572, L"Err"}, {3551, L"0"}, {3554, L"00:00:00"}}}}},
     {"DvbC",
      &kDvbCScreen,
