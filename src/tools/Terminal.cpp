@@ -184,6 +184,9 @@ void Terminal::OnStop() {
         WriteLog(L"Stopped listening the serial port ");
     }
     if (m_port.IsOpen()) m_port.Close();
+    // The menu comes back first: nobody may see a stopped terminal beside a dead menu bar.
+    Window host = GetParent();
+    EnableMenuBar(host);
     SetRunningControls(false);
     for (int id : kSettingsLists)
         GetDlgItem(id).EnableWindow(true);
@@ -191,13 +194,13 @@ void Terminal::OnStop() {
     const EquipmentRecord record = g_pXmlGlobalObj->Equipment();
     if (!record.E_TelnetIP.empty() && record.TelnetPort != -1)
         g_TelnetSocket.Connect(record.E_TelnetIP, record.TelnetPort);
-    Window host = GetParent();
-    EnableMenuBar(host);
 }
 
 void Terminal::Send() {
-    // Without a running terminal there is no link to send on.
-    if (!m_listening) return;
+    // Without a running terminal there is no link to send on; during a send's wait the command is on its way.
+    if (!m_listening || m_sending) return;
+    m_sending = true;
+    const unsigned session = m_session;
     g_bTerminalBusy = true;
     for (int id : {kStop, kGo, kStart})
         GetDlgItem(id).EnableWindow(false);
@@ -215,7 +218,9 @@ void Terminal::Send() {
         m_port.Write(bytes.data(), uint32_t(bytes.size()));
     }
     WaitPumping([] { return false; }, std::chrono::milliseconds(800));
-    SetRunningControls(true);
+    m_sending = false;
+    // The link may have gone during the wait, and the terminal stopped with it.
+    if (session == m_session && m_listener.joinable()) SetRunningControls(true);
     m_pause = false;
     command.SetFocus();
 }

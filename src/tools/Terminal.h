@@ -79,6 +79,7 @@ private:
     CSerial m_port;
     std::wstring m_linkKind; // "Ethernet" while the terminal runs on the Ethernet link
     bool m_commandTyped = false;
+    bool m_sending = false; // a Send is in its wait; an Enter meanwhile must not send again
 
     std::thread m_listener;
     std::atomic<bool> m_listening{false};

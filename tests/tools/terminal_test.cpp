@@ -9,7 +9,11 @@
 #include "tools/Terminal.h"
 #include "tools/TerminalLine.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace terminal_ids;
 
@@ -77,6 +81,25 @@ protected:
     void SendCommand(const std::wstring& command) {
         drv.Type(Item(kCommand), command);
         drv.Click(Item(kGo));
+    }
+    // Starts the terminal over TCP on the simulator through the Ethernet dialog.
+    void StartOnEthernet() {
+        sim::Options options;
+        options.profile = sim::Profile::Load(std::filesystem::path(ARDELUX_SOURCE_DIR) / "tests" / "simulator" /
+                                             "profiles" / "zentro.profile");
+        sim = sim::Simulator::OnTcp(options, 0);
+        TelnetDlg::SetDefaultPort(sim->Port());
+        OpenTerminal();
+        drv.SelectText(Item(kPortList), L"Ethernet");
+        std::thread start([this] { drv.Click(Item(kStart)); });
+        ASSERT_TRUE(
+            drv.WaitFor([this] { return drv.FindDialog(353).IsWindowVisible() && drv.Backend().LoopRunning(); }));
+        const ui::Window telnet = drv.FindDialog(353);
+        drv.SetAddress(telnet.GetDlgItem(3872), 127, 0, 0, 1);
+        drv.Click(telnet.GetDlgItem(3857));
+        start.join();
+        EXPECT_EQ(g_strMode.Get(), L"");
+        ASSERT_FALSE(Item(kStart).IsWindowEnabled());
     }
     bool MenuGrayed() { return host->GetMenu()->GetMenuState(0, ui::MF_BYPOSITION) & ui::MF_GRAYED; }
     // Waits until the terminal has stopped (by Stop or by itself).
@@ -174,7 +197,43 @@ TEST_F(TerminalTest, ALongReplyIsCutIntoLinesAndAFullOutputStartsAfresh) {
     EXPECT_NE(output.find(L"L39" + std::wstring(996, L'x') + L"\r\n"), std::wstring::npos);
 }
 
+// A loopback port whose listener takes no more connections: a connect there waits until it gives up.
+class FullListener {
+public:
+    FullListener() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(m_listener, 0) != 0 ||
+            getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            throw std::runtime_error("listener");
+        m_port = ntohs(address.sin_port);
+        for (int& held : m_held) {
+            held = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            connect(held, reinterpret_cast<sockaddr*>(&address), size);
+        }
+    }
+    ~FullListener() {
+        for (int held : m_held) close(held);
+        close(m_listener);
+    }
+    int Port() const { return m_port; }
+
+private:
+    int m_listener = socket(AF_INET, SOCK_STREAM, 0);
+    int m_held[3] = {};
+    int m_port = 0;
+};
+
 TEST_F(TerminalTest, TheInstrumentGoingAwayStopsTheTerminal) {
+    // An equipment detected over Ethernet that is slow to take its link back when the terminal stops: the
+    // terminal never shows itself stopped while the menu bar is still grayed.
+    FullListener slowEquipment;
+    settings.UpdateEquipment([&](EquipmentRecord& r) {
+        r.E_TelnetIP = L"127.0.0.1";
+        r.TelnetPort = slowEquipment.Port();
+    });
     SerialInstrument();
     OpenTerminal();
     drv.SelectText(Item(kPortList), ax::AnsiToWide(sim->SlavePath()));
@@ -187,22 +246,7 @@ TEST_F(TerminalTest, TheInstrumentGoingAwayStopsTheTerminal) {
 }
 
 TEST_F(TerminalTest, EthernetSessionExchangesLinesAndEndsWhenThePeerCloses) {
-    sim::Options options;
-    options.profile = sim::Profile::Load(std::filesystem::path(ARDELUX_SOURCE_DIR) / "tests" / "simulator" /
-                                         "profiles" / "zentro.profile");
-    sim = sim::Simulator::OnTcp(options, 0);
-    TelnetDlg::SetDefaultPort(sim->Port());
-    OpenTerminal();
-    drv.SelectText(Item(kPortList), L"Ethernet");
-    std::thread start([this] { drv.Click(Item(kStart)); });
-    ASSERT_TRUE(
-        drv.WaitFor([this] { return drv.FindDialog(353).IsWindowVisible() && drv.Backend().LoopRunning(); }));
-    const ui::Window telnet = drv.FindDialog(353);
-    drv.SetAddress(telnet.GetDlgItem(3872), 127, 0, 0, 1);
-    drv.Click(telnet.GetDlgItem(3857));
-    start.join();
-    EXPECT_EQ(g_strMode.Get(), L"");
-    ASSERT_FALSE(Item(kStart).IsWindowEnabled());
+    ASSERT_NO_FATAL_FAILURE(StartOnEthernet());
 
     SendCommand(L"*?VE");
     ASSERT_TRUE(OutputHas(L"*VE3.10.2\r\n"));
@@ -211,6 +255,42 @@ TEST_F(TerminalTest, EthernetSessionExchangesLinesAndEndsWhenThePeerCloses) {
     EXPECT_TRUE(Stopped());
     EXPECT_FALSE(g_TelnetSocket.IsConnected());
     EXPECT_NE(Log().find("The equipment closed the Terminal's Ethernet connection"), std::string::npos);
+}
+
+TEST_F(TerminalTest, ASendFollowsWhatRunsAndOneEnterSendsOnce) {
+    ASSERT_NO_FATAL_FAILURE(StartOnEthernet());
+    const auto sentCount = [this](const std::string& line) {
+        const std::string sent = sim->GetTranscript().FromPc();
+        size_t count = 0;
+        for (size_t at = sent.find(line); at != std::string::npos; at = sent.find(line, at + 1)) ++count;
+        return count;
+    };
+    // Enter once more while the command is on its way: it is not sent again.
+    drv.Type(Item(kCommand), L"*?VE");
+    std::thread again([this] {
+        drv.WaitFor([this] { return !Item(kGo).IsWindowEnabled(); });
+        drv.PressKey(*terminal, ui::VK_RETURN);
+    });
+    drv.PressKey(*terminal, ui::VK_RETURN);
+    again.join();
+    ASSERT_TRUE(OutputHas(L"*VE3.10.2\r\n"));
+    EXPECT_EQ(sentCount("*?VE\r"), 1u);
+    EXPECT_TRUE(Item(kGo).IsWindowEnabled());
+
+    // The instrument goes away while a send waits: the terminal ends up stopped, not showing Stop and Go.
+    sim->AddFault(sim::Fault::Parse("silence@cmd=*?NA"));
+    drv.Type(Item(kCommand), L"*?NA");
+    std::thread away([this] {
+        drv.WaitFor([this] { return !Item(kGo).IsWindowEnabled(); });
+        sim->Stop();
+    });
+    drv.Click(Item(kGo));
+    away.join();
+    EXPECT_TRUE(Stopped());
+    EXPECT_TRUE(Item(kStart).IsWindowEnabled());
+    EXPECT_FALSE(Item(kStop).IsWindowEnabled());
+    EXPECT_FALSE(Item(kGo).IsWindowEnabled());
+    EXPECT_FALSE(terminal->IsListening());
 }
 
 } // namespace
