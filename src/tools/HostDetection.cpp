@@ -23,7 +23,7 @@ namespace {
 constexpr wchar_t kSearchAllPorts[] = L"USB/RS232";
 constexpr wchar_t kEthernet[] = L"Ethernet";
 // How long a new detection waits for the one it replaces to see its stop request.
-constexpr std::chrono::seconds kDetectionEndBound{60};
+std::chrono::milliseconds s_detectionEndBound = std::chrono::seconds(60);
 
 std::wstring Text(int n) {
     return g_pXmlGlobalObj->GetLanguageText(n);
@@ -75,7 +75,11 @@ void QzToolsGui::OnDetect() {
 void QzToolsGui::StartDetectionThread() {
     if (m_detectionThread.joinable()) {
         StopDetectionThread();
-        if (!WaitPumping([this] { return !m_detecting; }, kDetectionEndBound)) return;
+        if (!WaitPumping([this] { return !m_detecting; }, s_detectionEndBound)) {
+            WriteLog(L"The previous detection has not ended; the new one was not started");
+            ShowError(609);
+            return;
+        }
         m_detectionThread.join();
     }
     if (!m_flash) {
@@ -88,6 +92,10 @@ void QzToolsGui::StartDetectionThread() {
         DetectionThread();
         m_detecting = false;
     });
+}
+
+void QzToolsGui::SetDetectionEndBound(std::chrono::milliseconds bound) {
+    s_detectionEndBound = bound;
 }
 
 void QzToolsGui::StopDetectionThread() {

@@ -14,6 +14,7 @@
 #include "ui/Menu.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -36,6 +37,8 @@ public:
     // Asks a running detection to stop; it ends at its next step.
     void StopDetectionThread();
     bool IsDetecting() const { return m_detecting; }
+    // How long a new detection waits for the one it replaces to end (60 s; tests shorten it).
+    static void SetDetectionEndBound(std::chrono::milliseconds bound);
     bool RunDetection();
     bool Detection_Process();
     bool CommonEquipment_Detection(const std::wstring& port);

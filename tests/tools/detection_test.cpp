@@ -20,6 +20,7 @@ class HostDetectionTest : public HostTest {
 protected:
     void TearDown() override {
         HostTest::TearDown();
+        QzToolsGui::SetDetectionEndBound(std::chrono::seconds(60));
         g_SerialPort.Close();
         g_TelnetSocket.Close();
         TelnetDlg::SetDefaultPort(2222);
@@ -113,6 +114,30 @@ TEST_F(HostDetectionTest, EquipmentReportedStolenClosesTheProgram) {
         stolenBox = stolenBox || (box.text == Text(95) && box.caption == L"KORVAN");
     EXPECT_TRUE(stolenBox);
     EXPECT_NE(Log().find("Advanced utilities exited"), std::string::npos);
+}
+
+TEST_F(HostDetectionTest, ADetectionThatCannotReplaceTheRunningOneSaysSo) {
+    // The reminder check of the first detection waits for a server that never answers.
+    servlet = std::make_unique<ServletDouble>(tmp.path(), std::string(R"({"/servlet/Family": ")") + kZentroFamily +
+                                                              R"(", "/servlet/Equipment": {"silent": true}})");
+    UseProgramFolder(servlet->BaseUrl());
+    ShowHost();
+    Instrument("zentro.profile", L"RS232");
+    QzToolsGui::SetDetectionEndBound(std::chrono::milliseconds(200));
+    drv.SelectText(HostItem(kPortList), hostServices.port);
+    drv.Click(HostItem(kDetect));
+    ASSERT_TRUE(drv.WaitFor([this] {
+        for (const std::string& request : servlet->Requests())
+            if (request.find("/servlet/Equipment") != std::string::npos) return true;
+        return false;
+    }));
+    drv.Click(HostItem(kDetect));
+    const auto boxes = drv.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, Text(609));
+    EXPECT_EQ(boxes[0].caption, Text(99));
+    EXPECT_NE(Log().find("The previous detection has not ended; the new one was not started"), std::string::npos);
+    ASSERT_TRUE(drv.WaitFor([this] { return !host->IsDetecting(); }, std::chrono::seconds(90)));
 }
 
 TEST_F(HostDetectionTest, DetectIsRefusedWhileTheTerminalRuns) {
