@@ -32,6 +32,11 @@ void RaiseOwnWindow() {
         if (window.IsWindowVisible()) titles.push_back(window.GetWindowText());
     Window target = FindWindow(ChooseWindowToRaise(titles));
     if (!target) return;
+    // A window hidden in the notification area comes back as the icon's double click brings it.
+    if (titles.empty() && g_bHiddenInTray && !target.IsWindowVisible()) {
+        target.PostMessage(kTrayMessage, 0, WM_LBUTTONDBLCLK);
+        return;
+    }
     target.SetForegroundWindow();
     if (target.IsIconic()) target.ShowWindow(SW_RESTORE);
 }

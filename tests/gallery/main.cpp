@@ -73,7 +73,8 @@ int RunModalProbe() {
     return ok ? 0 : 1;
 }
 
-// The checks themselves: a dialog with one fault of each kind must have each one reported.
+// The checks themselves: a dialog with one fault of each kind must have each one reported (a combo box shows
+// a value wider than its box).
 int RunFaultProbe() {
     using test::Item;
     DialogTemplate t = test::Template(200, 120);
@@ -84,10 +85,14 @@ int RunFaultProbe() {
                Item(13, kEditClass, 0, 60, 36, 60, 14),
                Item(14, kButtonClass, 0, 10, 70, 24, 14, L"A native button's long text"),
                Item(15, kButtonClass, BS_OWNERDRAW, 100, 70, 30, 12, L"Unbreakable-flat-button-text"),
+               Item(16, kComboBoxClass, CBS_DROPDOWNLIST, 140, 95, 40, 50),
                picture};
     test::AddTemplates({{61900, t}});
     Dialog probe(61900);
     probe.Create();
+    ComboBox clipped = probe.Item<ComboBox>(16);
+    clipped.AddString(L"Terrestre(TER) and more");
+    clipped.SetCurSel(0);
     probe.ShowWindow(SW_SHOW);
     wx::Settle(300);
     std::string all;
@@ -96,6 +101,7 @@ int RunFaultProbe() {
     std::printf("%s", all.c_str());
     const char* expected[] = {"control 10 \"A label", "control 12 overlaps control 13",
                               "control 14 \"A native", "control 15 \"Unbreakable",
+                              "control 16 \"Terrestre(TER) and more\": its text",
                               "control 11 cannot show picture 9999"};
     int missing = 0;
     for (const char* fault : expected)

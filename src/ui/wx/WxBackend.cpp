@@ -11,12 +11,14 @@
 #include "ui/wx/WxDC.h"
 #include "ui/wx/WxDrag.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -169,6 +171,35 @@ bool IsLight(const Node& n) {
     }
 }
 
+// A list of several rows selects on a click as the system's list does: a plain click the clicked row alone,
+// Shift the rows from the last row clicked without Shift to this one, Ctrl toggles the row. The toolkit's own
+// list may add a row after a Ctrl-click and extends from its focused row, so the rows are set here once it
+// has handled the press. A plain press on a selected row is left to it: it keeps the rows for a drag and
+// selects that row alone at the release.
+void SelectOnClick(wxListCtrl* list) {
+    auto anchor = std::make_shared<long>(-1);
+    ListBody(list)->Bind(wxEVT_LEFT_DOWN, [list, anchor](wxMouseEvent& e) {
+        e.Skip();
+        int flags = 0;
+        const long row = list->HitTest(e.GetPosition(), flags);
+        if (row < 0) return;
+        const bool extend = e.ShiftDown() && !e.ControlDown() && *anchor >= 0;
+        if (!extend) {
+            const bool keepForDrag = !e.ControlDown() && list->GetItemState(row, wxLIST_STATE_SELECTED);
+            *anchor = row;
+            if (e.ControlDown() || keepForDrag) return;
+        }
+        const long from = extend ? std::min(*anchor, row) : row, to = extend ? std::max(*anchor, row) : row;
+        list->CallAfter([list, from, to] {
+            for (long i = 0; i < list->GetItemCount(); ++i) {
+                const long want = i >= from && i <= to ? wxLIST_STATE_SELECTED : 0;
+                if ((list->GetItemState(i, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED) != want)
+                    list->SetItemState(i, want, wxLIST_STATE_SELECTED);
+            }
+        });
+    });
+}
+
 // A combo box's template height is its dropped-down list; closed it is one line of its font high, as an
 // edit box.
 int ClosedComboHeight(const wxWindow* w) {
@@ -295,6 +326,8 @@ private:
     void OnLeftDown(wxMouseEvent& e) {
         pressed_ = LightAt(e.GetPosition());
         if (pressed_) RefreshRect(ToWx(pressed_->rect));
+        // A pressed control's tip goes and comes back only when the pointer rests on the control anew.
+        if (!GetToolTipText().empty()) SetToolTip(wxString());
         if (auto n = node_.lock(); n && !pressed_)
             input::Deliver(n.get(), WM_LBUTTONDOWN, 0, MAKELPARAM(e.GetX(), e.GetY()));
         SetFocusIgnoringChildren();
@@ -350,18 +383,37 @@ private:
 
 class TrayIconPeer : public wxTaskBarIcon {
 public:
+    // The icon's messages come as the system's notification area sends them: a click is a press and its
+    // release, a second click soon after is a double click and its release. GTK tells only that the button
+    // went down, so each release follows its press, and the double click is told here from the time between
+    // two presses (the toolkit would call every unhandled click a double click).
     explicit TrayIconPeer() {
-        Bind(wxEVT_TASKBAR_LEFT_DCLICK, [this](wxTaskBarIconEvent&) { Send(WM_LBUTTONDBLCLK); });
-        Bind(wxEVT_TASKBAR_LEFT_UP, [this](wxTaskBarIconEvent&) { Send(WM_LBUTTONUP); });
-        Bind(wxEVT_TASKBAR_RIGHT_UP, [this](wxTaskBarIconEvent&) { Send(WM_RBUTTONUP); });
+        Bind(wxEVT_TASKBAR_LEFT_DOWN, [this](wxTaskBarIconEvent&) { LeftDown(); });
+        Bind(wxEVT_TASKBAR_LEFT_UP, [this](wxTaskBarIconEvent&) { Send({WM_LBUTTONUP}); });
+        Bind(wxEVT_TASKBAR_RIGHT_DOWN, [this](wxTaskBarIconEvent&) {
+            // Sent while the toolkit's press is current: a menu opened for it pops up at the pointer.
+            if (window.IsValid()) window.SendMessage(message, 0, LPARAM(WM_RBUTTONDOWN));
+            Send({WM_RBUTTONUP});
+        });
+        Bind(wxEVT_TASKBAR_RIGHT_UP, [this](wxTaskBarIconEvent&) { Send({WM_RBUTTONUP}); });
+        Bind(wxEVT_TASKBAR_MOVE, [this](wxTaskBarIconEvent&) { Send({WM_MOUSEMOVE}); });
     }
     Window window;
     unsigned message = 0;
 
 private:
-    void Send(unsigned mouse) {
-        if (window.IsValid()) window.PostMessage(message, 0, LPARAM(mouse));
+    void LeftDown() {
+        const auto now = std::chrono::steady_clock::now();
+        const auto interval = std::chrono::milliseconds(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC));
+        const bool second = lastPress_ && now - *lastPress_ <= interval;
+        lastPress_ = second ? std::nullopt : std::optional(now);
+        Send({second ? unsigned(WM_LBUTTONDBLCLK) : unsigned(WM_LBUTTONDOWN), WM_LBUTTONUP});
     }
+    void Send(std::initializer_list<unsigned> mouse) {
+        for (unsigned m : mouse)
+            if (window.IsValid()) window.PostMessage(message, 0, LPARAM(m));
+    }
+    std::optional<std::chrono::steady_clock::time_point> lastPress_;
 };
 
 class WxBackend : public Backend {
@@ -491,6 +543,7 @@ public:
 
     void Modal(const NodePtr& node, bool on) override {
         if (!IsUiThread()) return;
+        if (on) HideTips();
         // The owner takes no input while the dialog runs.
         if (wxWindow* owner = FrameOf(node->parent)) owner->Enable(!on);
         if (on)
@@ -832,6 +885,12 @@ public:
         n->peer = nullptr;
     }
 
+    // Another window came up: no tip of a window under it stays over it.
+    void HideTips() {
+        for (auto& [node, peer] : peers_)
+            if (peer->canvas) peer->canvas->CallAfter(&Canvas::ForgetHover);
+    }
+
     void KillTimers(Node* n) {
         for (auto it = timers_.begin(); it != timers_.end();)
             it = it->first.first == n ? timers_.erase(it) : std::next(it);
@@ -1121,6 +1180,7 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
             if (Peer* p = PeerOf(now); now != n.get() && p && p->control && p->control->IsShownOnScreen())
                 p->control->SetFocus();
         });
+        if (!(s & wxLC_SINGLE_SEL)) SelectOnClick(l);
         l->Bind(wxEVT_LIST_ITEM_CHECKED,
                 guard([](const NodePtr& n, wxListEvent& e) { input::CheckRow(n, int(e.GetIndex()), true); }));
         l->Bind(wxEVT_LIST_ITEM_UNCHECKED, guard([](const NodePtr& n, wxListEvent& e) {
@@ -1334,6 +1394,10 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
             break;
         case Aspect::Visible:
             if (p->frame) {
+                if (n.visible && !p->frame->IsShown()) HideTips();
+                // A window hidden while minimised would come back minimised, and its state change would
+                // read as the user's minimise.
+                if (n.visible && !n.iconic) p->frame->Iconize(false);
                 p->frame->Show(n.visible);
                 if (n.visible) p->frame->Iconize(n.iconic);
             } else {
@@ -1367,7 +1431,9 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
             p->canvas->Refresh();
             break;
         case Aspect::Focus:
-            if (p->frame) p->frame->Raise();
+            // Raising a hidden frame would map it behind the layer's back: a bare taskbar entry, later a window
+            // without its contents.
+            if (p->frame && p->frame->IsShown()) p->frame->Raise();
             break;
         case Aspect::Menu:
             ApplyMenuBar(node);
@@ -1744,11 +1810,15 @@ void Canvas::SelectTab(const NodePtr& tab, wxPoint p) {
 }
 
 // Native controls in dialogs keep their template heights: the theme's paddings and minimum heights would make
-// combo boxes, edits and buttons taller than the templates and lay them over their neighbours.
+// combo boxes, edits and buttons taller than the templates and lay them over their neighbours. A combo box's
+// arrow and margins take no more of its width than the system's do, so that its value has the room the
+// template gives it.
 void CompactNativeControls() {
     static const char css[] =
         ".ax-dialog button, .ax-dialog entry, .ax-dialog combobox box, .ax-dialog combobox button,"
         ".ax-dialog combobox entry { min-height: 0; padding-top: 0; padding-bottom: 0; }"
+        ".ax-dialog combobox entry { padding-left: 3px; padding-right: 1px; }"
+        ".ax-dialog combobox button { min-width: 0; padding-left: 2px; padding-right: 2px; }"
         ".ax-dialog checkbutton, .ax-dialog radiobutton { min-height: 0; padding: 0; }"
         ".ax-dialog check, .ax-dialog radio { min-width: 12px; min-height: 12px; margin: 0 3px 0 0; }";
     GtkCssProvider* provider = gtk_css_provider_new();
@@ -1872,9 +1942,24 @@ std::string Describe(const Node& n) {
     return "control " + std::to_string(n.id) + (n.text.empty() ? "" : " \"" + WideToUtf8(n.text) + "\"");
 }
 
+// The text a combo box shows and the room its box has for it, beside the arrow.
+std::optional<std::pair<wxSize, wxSize>> ComboTextAndRoom(const Node& n) {
+    const Peer* p = PeerOf(&n);
+    auto* combo = p ? dynamic_cast<wxComboBox*>(p->control) : nullptr;
+    if (!combo || combo->GetValue().empty()) return std::nullopt;
+    GtkWidget* entry = gtk_bin_get_child(GTK_BIN(combo->GetHandle()));
+    if (!entry || !GTK_IS_ENTRY(entry)) return std::nullopt;
+    GdkRectangle area;
+    gtk_entry_get_text_area(GTK_ENTRY(entry), &area);
+    wxMemoryDC dc;
+    dc.SetFont(combo->GetFont());
+    return std::pair{dc.GetTextExtent(combo->GetValue()), wxSize(area.width, area.height)};
+}
+
 // The space a control's text takes and the space it has, as its dialog or the toolkit draws it; nothing when
 // the control shows no text of its own.
 std::optional<std::pair<wxSize, wxSize>> TextAndRoom(const Node& n, const Font& font) {
+    if (n.kind == Kind::ComboBox) return ComboTextAndRoom(n);
     if (n.text.empty()) return std::nullopt;
     wxMemoryDC dc;
     dc.SetFont(wx::ToWx(font));

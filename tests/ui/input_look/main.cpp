@@ -1,0 +1,245 @@
+// A user's pointer on a list and a flat button in a real window (not part of the product):
+// - a list that allows several rows: a plain click selects the clicked row alone, Ctrl-click toggles a row,
+//   Shift-click extends from the last clicked row;
+// - the flat button's tool tip goes when the button is pressed, when the pointer leaves it and when another
+//   window comes up (the tip windows read from the X server).
+//   input_look
+// Exit code 0 when all of it holds.
+#include "TestTemplates.h"
+#include "look/Look.h"
+#include "look/Pointer.h"
+#include "ui/Controls.h"
+#include "ui/Dialog.h"
+#include "ui/FlatButton.h"
+#include "ui/wx/WxBackend.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace ax::ui;
+using look::Output;
+using look::WaitUntil;
+using look::Xdotool;
+using namespace std::chrono_literals;
+
+namespace {
+
+enum { kRows = 10, kDetect = 11 };
+constexpr int kDialog = 61410, kSecond = 61411;
+constexpr unsigned kOpenSecond = WM_USER + 7;
+
+// The window that comes up over the first: opened modally by the button's click or by a posted message.
+class SecondDialog : public Dialog {
+public:
+    SecondDialog(Window* owner, Window& shown) : Dialog(kSecond, owner), shown_(shown) {}
+
+protected:
+    bool OnInitDialog() override {
+        shown_ = *this;
+        return true;
+    }
+
+private:
+    Window& shown_;
+};
+
+class InputDialog : public Dialog {
+public:
+    InputDialog() : Dialog(kDialog) {}
+    CXPButton detect;
+    std::atomic<bool> secondShown{false};
+    Window second;
+
+protected:
+    bool OnInitDialog() override {
+        ListCtrl rows = Item<ListCtrl>(kRows);
+        rows.InsertColumn(0, L"Channel", LVCFMT_LEFT, 150);
+        for (int i = 0; i < 8; ++i)
+            rows.InsertItem(i, L"Channel " + std::to_wstring(i));
+        SubclassDlgItem(kDetect, detect);
+        GetDlgItem(kDetect).SetTipText(L"Detects the connected equipment");
+        HandleCommand(kDetect, [this] { OpenSecond(); });
+        HandleMessage(kOpenSecond, [this](WPARAM, LPARAM) {
+            OpenSecond();
+            return 0;
+        });
+        return true;
+    }
+
+private:
+    void OpenSecond() {
+        SecondDialog dlg(this, second);
+        secondShown = true;
+        dlg.DoModal();
+        secondShown = false;
+    }
+};
+
+// The row selection the list reports.
+std::set<int> Selected(const ListCtrl& list) {
+    std::set<int> rows;
+    for (int i = list.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list.GetNextItem(i, LVNI_SELECTED))
+        rows.insert(i);
+    return rows;
+}
+
+std::string Describe(const std::set<int>& rows) {
+    std::string text = "{";
+    for (int r : rows)
+        text += (text.size() > 1 ? "," : "") + std::to_string(r);
+    return text + "}";
+}
+
+// One click on `row` with the keys `modifier` ("", "ctrl", "shift") held.
+bool ClickRow(const ListCtrl& list, int row, const std::string& modifier) {
+    Rect place;
+    if (!list.GetItemRect(row, place, LVIR_BOUNDS)) return false;
+    Point at{place.left + 30, (place.top + place.bottom) / 2};
+    list.ClientToScreen(at);
+    if (!look::MoveTo(at)) return false;
+    const bool clicked = modifier.empty() ? Xdotool({"click", "1"})
+                                          : Xdotool({"keydown", modifier, "click", "1", "keyup", modifier});
+    // A later click must not count as the second half of a double click.
+    std::this_thread::sleep_for(600ms);
+    return clicked;
+}
+
+std::string ClickTable(InputDialog& dlg) {
+    const ListCtrl list = dlg.Item<ListCtrl>(kRows);
+    struct Step {
+        int row;
+        const char* modifier;
+        std::set<int> after;
+    };
+    const Step table[] = {
+        {1, "", {1}},           {3, "", {3}},                // a plain click selects the row alone
+        {5, "ctrl", {3, 5}},    {3, "ctrl", {5}},            // Ctrl-click toggles one row
+        {2, "", {2}},           {5, "shift", {2, 3, 4, 5}},  // Shift-click extends from the last clicked row
+        {4, "", {4}},                                        // a plain click on a selected row keeps it alone
+    };
+    for (const Step& step : table) {
+        if (!ClickRow(list, step.row, step.modifier)) return "xdotool could not click";
+        std::set<int> seen;
+        WaitUntil([&] { return (seen = Selected(list)) == step.after; }, 3s);
+        if (seen != step.after)
+            return std::string(*step.modifier ? step.modifier : "plain") + "-click on row " +
+                   std::to_string(step.row) + " left " + Describe(seen) + ", not " + Describe(step.after);
+    }
+    return "";
+}
+
+// Whether a tool tip window is shown on the display.
+bool TipShown() {
+    return !Output("for w in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do "
+                   "xwininfo -id $w | grep -q IsViewable && "
+                   "xprop -id $w _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q TOOLTIP && echo $w; done")
+                .empty();
+}
+
+// Rests the pointer on the button until its tip shows.
+bool HoverUntilTip(const Window& button) {
+    Point centre{button.GetClientRect().Width() / 2, button.GetClientRect().Height() / 2};
+    button.ClientToScreen(centre);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        look::MoveTo({centre.x - 40, centre.y - 40});
+        look::MoveTo({centre.x - 2, centre.y});
+        look::MoveTo(centre);
+        if (WaitUntil(TipShown, 5s)) return true;
+    }
+    return false;
+}
+
+// The tip stays away for a while, the pointer still moving on the window.
+bool TipStaysAway(const Window& button) {
+    Point centre{button.GetClientRect().Width() / 2, button.GetClientRect().Height() / 2};
+    button.ClientToScreen(centre);
+    if (!WaitUntil([] { return !TipShown(); }, 3s)) return false;
+    for (int i = 0; i < 6; ++i) {
+        look::MoveTo({centre.x + (i % 2), centre.y + 1});
+        std::this_thread::sleep_for(300ms);
+        if (TipShown()) return false;
+    }
+    return true;
+}
+
+void CloseSecond(InputDialog& dlg) {
+    if (dlg.secondShown) look::Press(dlg.second, IDCANCEL);
+    WaitUntil([&] { return !dlg.secondShown.load(); }, 10s);
+}
+
+std::string Tips(InputDialog& dlg) {
+    const Window button = dlg.GetDlgItem(kDetect);
+    // Pressed: the tip goes at once, and stays away while the click's window is up.
+    if (!HoverUntilTip(button)) return "the button's tip never showed";
+    if (!Xdotool({"mousedown", "1"})) return "xdotool could not press";
+    const bool goneAtPress = WaitUntil([] { return !TipShown(); }, 3s);
+    Xdotool({"mouseup", "1"});
+    if (!goneAtPress) return "the tip stayed while the button was pressed";
+    if (!WaitUntil([&] { return dlg.secondShown && dlg.second.IsWindowVisible(); }, 10s))
+        return "the click did not open the second window";
+    const bool awayOverSecond = TipStaysAway(button);
+    CloseSecond(dlg);
+    if (!awayOverSecond) return "the tip came back over the window the click opened";
+
+    // The pointer leaves: the tip goes.
+    if (!HoverUntilTip(button)) return "the button's tip did not show again";
+    Point away{10, 10};
+    dlg.ClientToScreen(away);
+    look::MoveTo(away);
+    if (!WaitUntil([] { return !TipShown(); }, 3s)) return "the tip stayed after the pointer left the button";
+
+    // Another window comes up while the tip shows: the tip goes.
+    if (!HoverUntilTip(button)) return "the button's tip did not show a third time";
+    dlg.PostMessage(kOpenSecond);
+    if (!WaitUntil([&] { return dlg.secondShown && dlg.second.IsWindowVisible(); }, 10s))
+        return "the second window did not come up";
+    const bool awayWhenOpened = TipStaysAway(button);
+    CloseSecond(dlg);
+    if (!awayWhenOpened) return "the tip stayed over the window that came up";
+    return "";
+}
+
+std::string Session(InputDialog& dlg) {
+    if (!WaitUntil([&] { return dlg.IsValid() && dlg.IsWindowVisible(); })) return "the dialog did not come up";
+    std::this_thread::sleep_for(500ms);
+    std::string failure = ClickTable(dlg);
+    if (failure.empty()) failure = Tips(dlg);
+    look::Press(dlg, IDCANCEL);
+    return failure;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!look::StartDisplay(argc, argv, "input_look")) return 1;
+    using test::Item;
+    DialogTemplate first = test::Template(260, 170);
+    first.style |= WS_CAPTION | WS_SYSMENU;
+    first.title = L"Input";
+    TemplateItem rows = Item(kRows, 0, LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER, 10, 10, 120, 150);
+    rows.windowClass = {-1, kListViewClass};
+    first.items = {rows, Item(kDetect, kButtonClass, BS_OWNERDRAW, 160, 20, 80, 20, L"Detect")};
+    DialogTemplate second = test::Template(200, 80);
+    second.style |= WS_CAPTION | WS_SYSMENU;
+    second.title = L"TCP/IP";
+    test::AddTemplates({{kDialog, first}, {kSecond, second}});
+    std::string failure;
+    {
+        InputDialog dlg;
+        std::thread user([&] { failure = Session(dlg); });
+        dlg.DoModal();
+        user.join();
+    }
+    ax::ui::wx::Stop();
+    if (!failure.empty()) {
+        std::fprintf(stderr, "input_look: %s\n", failure.c_str());
+        return 1;
+    }
+    std::printf("input_look: list clicks and tool tips hold\n");
+    return 0;
+}
