@@ -341,6 +341,20 @@ void KeyDown(const NodePtr& top, int key, bool shift) {
         if (target != top && WantsTab(*target)) break;
         MoveToNextTabStop(top, shift);
         return;
+    case VK_LEFT:
+    case VK_RIGHT:
+        // The arrows step through a focused tab control's tabs.
+        if (focusKind == Kind::Tab) {
+            int next;
+            {
+                Lock lock(UiLock());
+                next = target->curSel + (key == VK_LEFT ? -1 : 1);
+                if (next < 0 || next >= int(target->entries.size())) return;
+            }
+            Select(target, next);
+            return;
+        }
+        break;
     case VK_SPACE:
         if (onButton) {
             Click(target);

@@ -2,6 +2,7 @@
 // dialogs' filters and first folder.
 #include "TestTemplates.h"
 #include "ui/CommonDialogs.h"
+#include "ui/Controls.h"
 #include "ui/Dialog.h"
 #include "ui/headless/Driver.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 enum : int { kPlain = 61400, kAtTemplatePlace = 61401, kCentred = 61402, kKeys = 61403 };
 enum : int { kFlatA = 10, kEdit = 11, kHiddenFlat = 12, kDisabled = 13, kLabel = 14, kRadio1 = 15, kRadio2 = 16,
-       kFlatB = 17, kMultiLine = 18 };
+       kFlatB = 17, kMultiLine = 18, kTabs = 19 };
 
 class PlacedDialog : public Dialog {
 public:
@@ -61,7 +62,9 @@ protected:
                       test::Item(kRadio2, kButtonClass, BS_AUTORADIOBUTTON | WS_TABSTOP, 50, 40, 40, 10),
                       test::Item(kFlatB, kButtonClass, BS_OWNERDRAW | WS_GROUP | WS_TABSTOP, 5, 60, 40, 14, L"B"),
                       test::Item(kMultiLine, kEditClass, ES_MULTILINE | WS_TABSTOP, 5, 80, 100, 40),
-                      test::Item(IDOK, kButtonClass, BS_DEFPUSHBUTTON, 180, 140, 50, 14, L"OK")};
+                      test::Item(IDOK, kButtonClass, BS_DEFPUSHBUTTON, 180, 140, 50, 14, L"OK"),
+                      test::Item(kTabs, 0, WS_TABSTOP, 120, 80, 100, 40)};
+        keys.items.back().windowClass = {-1, kTabClass};
         test::AddTemplates({{kPlain, plain}, {kAtTemplatePlace, atPlace}, {kCentred, centred}, {kKeys, keys}});
     }
 
@@ -148,7 +151,7 @@ TEST_F(PlacementAndKeysTest, TabVisitsEveryShownTabStopFlatButtonsIncluded) {
     dialog.GetDlgItem(kHiddenFlat).ShowWindow(SW_HIDE);
     const auto focused = [&] {
         for (int id : {int(kFlatA), int(kEdit), int(kHiddenFlat), int(kDisabled), int(kRadio1), int(kRadio2),
-                       int(kFlatB), int(kMultiLine), int(IDOK)})
+                       int(kFlatB), int(kMultiLine), int(IDOK), int(kTabs)})
             if (dialog.GetDlgItem(id).HasFocus()) return id;
         return 0;
     };
@@ -164,8 +167,9 @@ TEST_F(PlacementAndKeysTest, TabVisitsEveryShownTabStopFlatButtonsIncluded) {
     EXPECT_EQ(walk(5, false), (std::vector<int>{kEdit, kRadio1, kRadio2, kFlatB, kMultiLine}));
     // Of a group with a ticked radio button only that one; Shift goes back.
     driver.Click(dialog.GetDlgItem(kRadio2));
-    EXPECT_EQ(walk(3, true), (std::vector<int>{kEdit, kFlatA, kMultiLine}));
+    EXPECT_EQ(walk(3, true), (std::vector<int>{kEdit, kFlatA, kTabs}));
     // A multi-line edit keeps its Tab.
+    driver.Click(dialog.GetDlgItem(kMultiLine));
     EXPECT_EQ(walk(1, false), (std::vector<int>{kMultiLine}));
 
     // Space and Enter press the focused flat button, not the default one.
@@ -178,6 +182,18 @@ TEST_F(PlacementAndKeysTest, TabVisitsEveryShownTabStopFlatButtonsIncluded) {
     driver.PressKey(dialog, VK_RETURN);
     EXPECT_EQ(dialog.clicked, kFlatB);
     EXPECT_FALSE(dialog.IsEnded());
+
+    // The arrows step through a focused tab control's tabs, no further than its ends.
+    auto tabs = dialog.Item<TabCtrl>(kTabs);
+    for (const wchar_t* text : {L"one", L"two"})
+        tabs.InsertItem(tabs.GetItemCount(), text);
+    tabs.SetCurSel(0);
+    driver.Click(tabs);
+    for (int key : {VK_RIGHT, VK_RIGHT})
+        driver.PressKey(dialog, key);
+    EXPECT_EQ(tabs.GetCurSel(), 1);
+    driver.PressKey(dialog, VK_LEFT);
+    EXPECT_EQ(tabs.GetCurSel(), 0);
     dialog.EndDialog(IDCANCEL);
     run.get();
 }

@@ -272,6 +272,18 @@ public:
         Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent&) { Hover(nullptr, {}); });
         Bind(wxEVT_CHILD_FOCUS, &Canvas::OnChildFocus, this);
     }
+    // A painted control took the focus. A window out of sight holds the keyboard for it (the dialog itself
+    // would hand the focus on to a native child); made when first needed, so that a dialog opens with the
+    // focus on its native controls as before.
+    void TakeKeys() {
+        struct KeySink : wxWindow {
+            using wxWindow::wxWindow;
+            bool AcceptsFocusFromKeyboard() const override { return false; }
+        };
+        if (!keys_) keys_ = new KeySink(this, wxID_ANY, wxPoint(-4, -4), wxSize(1, 1), wxWANTS_CHARS | wxBORDER_NONE);
+        if (wxWindow::FindFocus() != keys_) keys_->SetFocus();
+    }
+    bool HoldsKeys(const wxWindow* w) const { return w && w == keys_; }
     NodePtr GetNode() const { return node_.lock(); }
     // A control left view under the pointer (or the dialog did): its tip goes with it, and no stale tip shows
     // when the dialog comes back.
@@ -298,7 +310,7 @@ private:
         if (pressed_) RefreshRect(ToWx(pressed_->rect));
         if (auto n = node_.lock(); n && !pressed_)
             input::Deliver(n.get(), WM_LBUTTONDOWN, 0, MAKELPARAM(e.GetX(), e.GetY()));
-        SetFocusIgnoringChildren();
+        TakeKeys();
         e.Skip();
     }
     void OnLeftUp(wxMouseEvent& e) {
@@ -365,6 +377,7 @@ private:
 
     std::weak_ptr<Node> node_;
     NodePtr pressed_, hovered_;
+    wxWindow* keys_ = nullptr;
 };
 
 class TrayIconPeer : public wxTaskBarIcon {
@@ -946,12 +959,18 @@ void WxBackend::Build(const NodePtr& node) {
             int vk = FromWxKey(e.GetKeyCode());
             const wxWindow* focus = wxWindow::FindFocus();
             // Tab walks the tab stops of the dialog, painted flat buttons included; a multi-line text takes
-            // its own. Space presses the focused painted button; a native control takes its own.
+            // its own. Space presses the focused painted button and the arrows step through a focused painted
+            // tab control; a native control takes its own keys.
             if (e.GetKeyCode() == WXK_TAB && !e.ControlDown() && !e.AltDown()) {
                 const auto* text = dynamic_cast<const wxTextCtrl*>(focus);
                 if (!text || !text->IsMultiLine()) vk = VK_TAB;
             }
-            if (e.GetKeyCode() == WXK_SPACE && dynamic_cast<const Canvas*>(focus)) vk = VK_SPACE;
+            if (const auto* canvas = focus ? dynamic_cast<const Canvas*>(focus->GetParent()) : nullptr;
+                canvas && canvas->HoldsKeys(focus)) {
+                if (e.GetKeyCode() == WXK_SPACE) vk = VK_SPACE;
+                if (e.GetKeyCode() == WXK_LEFT) vk = VK_LEFT;
+                if (e.GetKeyCode() == WXK_RIGHT) vk = VK_RIGHT;
+            }
             auto n = weak.lock();
             if (!vk || !n) {
                 e.Skip();
@@ -1440,8 +1459,7 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
             if (aspect == Aspect::Geometry) pp->canvas->Refresh();
             if (aspect == Aspect::Visible && !n.visible) pp->canvas->CallAfter(&Canvas::ForgetHover);
             // A painted control that takes the focus: its dialog holds the keyboard for it.
-            if (aspect == Aspect::Focus && TopOf(&n)->focus == &n && !pp->canvas->HasFocus())
-                pp->canvas->SetFocusIgnoringChildren();
+            if (aspect == Aspect::Focus && TopOf(&n)->focus == &n) pp->canvas->TakeKeys();
         }
         p->applying = false;
         return;
@@ -1744,6 +1762,11 @@ void Canvas::PaintLight(wxDC& dc, WxDC& ours, const NodePtr& c) {
             dc.DrawRectangle(x, r.top + (current ? 0 : 2), w, h - (current ? 0 : 2));
             dc.SetTextForeground(*wxBLACK);
             dc.DrawText(copy.entries[i].text, x + 8, r.top + 4);
+            if (current && handle.HasFocus()) {
+                dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_DOT));
+                dc.SetBrush(*wxTRANSPARENT_BRUSH);
+                dc.DrawRectangle(x + 3, r.top + 3, w - 6, h - 6);
+            }
             x += w;
         }
         dc.SetBrush(*wxTRANSPARENT_BRUSH);
