@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 #include "ui/Backend.h"
 
+#include <cwctype>
 #include <filesystem>
 
 namespace ax::ui {
@@ -29,8 +30,46 @@ FileDialog::FileDialog(bool open, std::wstring_view defaultExt, std::wstring_vie
     : open_(open), defaultExt_(defaultExt), fileName_(fileName), filter_(filter), parent_(parent),
       multiSelect_(multiSelect) {}
 
+std::vector<std::vector<std::wstring>> CaseBlindFilterPatterns(std::wstring_view filter) {
+    std::vector<std::wstring> parts;
+    for (std::size_t from = 0;;) {
+        const std::size_t bar = filter.find(L'|', from);
+        parts.emplace_back(filter.substr(from, bar == std::wstring_view::npos ? bar : bar - from));
+        if (bar == std::wstring_view::npos) break;
+        from = bar + 1;
+    }
+    std::vector<std::vector<std::wstring>> entries;
+    for (std::size_t i = 1; i < parts.size(); i += 2) {
+        if (parts[i - 1].empty() && parts[i].empty()) break; // the closing "||"
+        std::vector<std::wstring> patterns;
+        for (std::size_t from = 0; from <= parts[i].size();) {
+            std::size_t end = parts[i].find(L';', from);
+            if (end == std::wstring::npos) end = parts[i].size();
+            std::wstring pattern = parts[i].substr(from, end - from);
+            if (pattern.find(L'[') == std::wstring::npos) {
+                std::wstring blind;
+                for (wchar_t c : pattern) {
+                    const wchar_t lower = wchar_t(std::towlower(wint_t(c))), upper = wchar_t(std::towupper(wint_t(c)));
+                    blind += lower == upper ? std::wstring(1, c) : std::wstring{L'[', lower, upper, L']'};
+                }
+                pattern = blind;
+            }
+            if (!pattern.empty()) patterns.push_back(pattern);
+            from = end + 1;
+        }
+        entries.push_back(patterns);
+    }
+    return entries;
+}
+
 int FileDialog::DoModal() {
-    FileDialogRequest r{open_, title_, defaultExt_, fileName_, filter_, folder_, multiSelect_, !open_, &filterIndex_};
+    std::wstring folder = folder_;
+    if (folder.empty() && !ax::ToPath(fileName_).has_parent_path()) {
+        // Not the folder the program happens to run in (its installation, which is not the user's to fill).
+        const std::filesystem::path data = ax::DataFolder();
+        folder = ax::FromPath(std::filesystem::is_directory(data) ? data : data.parent_path());
+    }
+    FileDialogRequest r{open_, title_, defaultExt_, fileName_, filter_, folder, multiSelect_, !open_, &filterIndex_};
     auto answer = GetBackend().FileDialog(parent_, r);
     paths_.clear();
     if (!answer || answer->empty()) return IDCANCEL;

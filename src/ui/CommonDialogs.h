@@ -16,7 +16,9 @@ int MessageBox(const Window* owner, std::wstring_view text, std::wstring_view ca
 // The toolkit's bell.
 void MessageBeep();
 
-// The open and save dialogs. Filter: "Text files (*.txt)|*.txt|All files (*.*)|*.*||".
+// The open and save dialogs. Filter: "Text files (*.txt)|*.txt|All files (*.*)|*.*||". A file's name matches
+// the filter without regard to case. Without a folder (none set, no folder in the file name) the dialog opens
+// in the user's data folder.
 class FileDialog {
 public:
     FileDialog(bool open, std::wstring_view defaultExt = {}, std::wstring_view fileName = {},
@@ -40,6 +42,11 @@ private:
     int filterIndex_ = 1;
     std::vector<std::wstring> paths_;
 };
+
+// The patterns of each entry of a file dialog's filter ("Text (*.txt)|*.txt;*.log||" gives {{"*.txt", "*.log"}}),
+// each written so that a glob matches it without regard to case ("*.[tT][xX][tT]"); a pattern that brings
+// its own brackets stays as it is.
+std::vector<std::vector<std::wstring>> CaseBlindFilterPatterns(std::wstring_view filter);
 
 // A document to print: pages of plain text lines in a font (what the program prints is formatted text).
 class PrintJob {

@@ -6,15 +6,54 @@
 #include "ui/Input.h"
 #include "ui/Resources.h"
 
+#include <algorithm>
+
 namespace ax::ui {
 namespace detail {
 void RegisterTopLevel(const std::shared_ptr<Node>& node);
-std::uint64_t NextSerial();
 } // namespace detail
 
 namespace {
 using Lock = std::lock_guard<std::recursive_mutex>;
+using detail::Node;
+
+Node* TopLevelOf(Node* n) {
+    while (n && !n->topLevel && n->parent)
+        n = n->parent;
+    return n;
 }
+
+// The window the user works in: the shown top-level window that came forward last. A dialog given no parent
+// belongs to it, as the framework gives such a dialog the main window's last active pop-up as owner.
+Node* ActiveTopLevel() {
+    Node* active = nullptr;
+    for (const Window& w : TopLevelWindows()) {
+        Node* n = w.GetNode();
+        if (n->visible && !n->iconic && (!active || n->activated > active->activated)) active = n;
+    }
+    return active;
+}
+
+// The rectangle moved as little as it takes to lie on the screen, its top-left corner first.
+Rect KeptOnScreen(Rect r) {
+    const Size screen = GetBackend().ScreenSize();
+    const int x = std::max(0, std::min(r.left, screen.cx - r.Width()));
+    const int y = std::max(0, std::min(r.top, screen.cy - r.Height()));
+    r.Offset(x - r.left, y - r.top);
+    return r;
+}
+
+// The rectangle centred on `over`.
+Rect CentredOn(Rect r, const Rect& over) {
+    r.Offset(over.left + (over.Width() - r.Width()) / 2 - r.left, over.top + (over.Height() - r.Height()) / 2 - r.top);
+    return r;
+}
+
+Rect ScreenRect() {
+    const Size screen = GetBackend().ScreenSize();
+    return {0, 0, screen.cx, screen.cy};
+}
+} // namespace
 
 Dialog::Dialog(int templateId, Window* parent) : templateId_(templateId), parent_(parent) {}
 
@@ -44,7 +83,7 @@ bool Dialog::CreateFromTemplate(const DialogTemplate& t, Window* parent) {
         n->font = font;
         n->hasFont = true;
         n->topLevel = !child;
-        n->parent = parent && parent->IsValid() ? parent->GetNode() : nullptr;
+        n->parent = parent && parent->IsValid() ? parent->GetNode() : child ? nullptr : ActiveTopLevel();
         n->client = {DluToPixelsX(t.cx, units.cx), DluToPixelsY(t.cy, units.cy)};
         n->enabled = !(t.style & WS_DISABLED);
         n->handler = this;
@@ -81,17 +120,18 @@ bool Dialog::CreateFromTemplate(const DialogTemplate& t, Window* parent) {
         n->serial = detail::NextSerial();
         parent->GetNode()->children.push_back(n);
     } else {
+        // The template's place counts from the owner's client area (from the screen's corner without an
+        // owner or with DS_ABSALIGN); DS_CENTER puts the dialog in the middle of the screen.
         Rect client{0, 0, n->client.cx, n->client.cy};
         Point origin{DluToPixelsX(t.x, units.cx), DluToPixelsY(t.y, units.cy)};
-        if (parent && parent->IsValid()) {
-            const Rect owner = parent->GetWindowRect();
-            origin = {owner.left + (owner.Width() - client.right) / 2,
-                      owner.top + (owner.Height() - client.bottom) / 2};
-        }
+        if (n->parent && !(t.style & DS_ABSALIGN))
+            Window::FromNode(Window::SharedFromNode(n->parent)).ClientToScreen(origin);
         client.Offset(origin.x, origin.y);
+        Rect frame = GetBackend().AdjustWindowRect(client, t.style, t.exStyle, !t.menu.IsEmpty());
+        if (t.style & DS_CENTER) frame = CentredOn(frame, ScreenRect());
         {
             Lock lock(UiLock());
-            n->rect = GetBackend().AdjustWindowRect(client, t.style, t.exStyle, !t.menu.IsEmpty());
+            n->rect = KeptOnScreen(frame);
         }
         detail::RegisterTopLevel(n);
     }
@@ -107,9 +147,28 @@ bool Dialog::Create(int templateId, Window* parent) {
     if (!e) return false;
     auto t = ReadTemplate(e->bytes);
     if (!t || !CreateFromTemplate(*t, parent_)) return false;
+    const Rect placed = GetWindowRect();
     OnInitDialog();
+    CentreIfUnplaced(*t, placed);
     if (t->style & WS_VISIBLE) ShowWindow(SW_SHOW);
     return true;
+}
+
+void Dialog::CentreIfUnplaced(const DialogTemplate& t, const Rect& placed) {
+    Rect now = GetWindowRect();
+    Node* owner;
+    {
+        Lock lock(UiLock());
+        if (!node_ || !node_->topLevel || (t.style & WS_VISIBLE) || node_->visible) return;
+        owner = TopLevelOf(node_->parent);
+        // A modeless dialog with an owner the user can still work in keeps the template's place.
+        if (owner && owner->enabled && node_->modalDepth == 0) return;
+        if (now.left != placed.left || now.top != placed.top) return;
+        if (owner && (!owner->visible || owner->iconic)) owner = nullptr;
+    }
+    const Rect over = owner ? Window::FromNode(Window::SharedFromNode(owner)).GetWindowRect() : ScreenRect();
+    now = KeptOnScreen(CentredOn(now, over));
+    MoveWindow(now);
 }
 
 int Dialog::DoModal() {
@@ -125,7 +184,9 @@ int Dialog::DoModal() {
         node_->modalDepth = 1;
     }
     auto self = node_;
+    const Rect placed = GetWindowRect();
     OnInitDialog();
+    CentreIfUnplaced(*t, placed);
     {
         Lock lock(UiLock());
         if (!self->ended) {

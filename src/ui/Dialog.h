@@ -58,6 +58,10 @@ public:
 
 private:
     bool CreateFromTemplate(const DialogTemplate& t, Window* parent);
+    // After the initialisation, as the framework does: a modal dialog (or one without an owner) that its
+    // initialisation did not move is centred on its owner (on the screen when the owner is not shown), and
+    // kept on the screen.
+    void CentreIfUnplaced(const DialogTemplate& t, const Rect& placed);
     int templateId_;
     Window* parent_;
     int defId_ = 0;

@@ -70,6 +70,48 @@ std::vector<Node*> RadioGroup(Node* n) {
     return group;
 }
 
+bool WantsTab(const Node& n) {
+    return n.kind == Kind::RichEdit || (n.kind == Kind::Edit && (n.style & ES_MULTILINE));
+}
+
+// The controls Tab visits, in template order: the shown and enabled tab stops of the dialog and of the child
+// dialogs shown in it; of a group of radio buttons only the ticked one, when one is ticked.
+void CollectTabStops(Node* dialog, std::vector<Node*>& out) {
+    for (const auto& c : dialog->children) {
+        Node* n = c.get();
+        if (n->destroyed || !n->visible || !n->enabled) continue;
+        if (n->kind == Kind::Dialog) {
+            if (!n->topLevel) CollectTabStops(n, out);
+            continue;
+        }
+        if (!(n->style & WS_TABSTOP) || !Focusable(n->kind)) continue;
+        if (n->kind == Kind::Radio && !n->check) {
+            const auto group = RadioGroup(n);
+            if (std::any_of(group.begin(), group.end(), [](const Node* r) { return r->check != 0; })) continue;
+        }
+        out.push_back(n);
+    }
+}
+
+// Moves the focus to the next tab stop of `top` after the focused control (the one before it, backwards).
+void MoveToNextTabStop(const NodePtr& top, bool backwards) {
+    NodePtr next;
+    {
+        Lock lock(UiLock());
+        std::vector<Node*> stops;
+        CollectTabStops(top.get(), stops);
+        if (stops.empty()) return;
+        const auto at = std::find(stops.begin(), stops.end(), top->focus);
+        std::size_t i;
+        if (at == stops.end())
+            i = backwards ? stops.size() - 1 : 0;
+        else
+            i = (std::size_t(at - stops.begin()) + (backwards ? stops.size() - 1 : 1)) % stops.size();
+        next = Window::SharedFromNode(stops[i]);
+    }
+    Focus(next);
+}
+
 Notify Note(int code, int item = -1) {
     Notify n;
     n.code = code;
@@ -252,7 +294,7 @@ void DoubleClick(const NodePtr& node) {
     }
 }
 
-void KeyDown(const NodePtr& top, int key) {
+void KeyDown(const NodePtr& top, int key, bool shift) {
     NodePtr target;
     {
         Lock lock(UiLock());
@@ -292,6 +334,24 @@ void KeyDown(const NodePtr& top, int key) {
     case VK_ESCAPE:
         if (dialog) {
             Deliver(top.get(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            return;
+        }
+        break;
+    case VK_TAB:
+        if (target != top && WantsTab(*target)) break;
+        MoveToNextTabStop(top, shift);
+        return;
+    case VK_LEFT:
+    case VK_RIGHT:
+        // The arrows step through a focused tab control's tabs.
+        if (focusKind == Kind::Tab) {
+            int next;
+            {
+                Lock lock(UiLock());
+                next = target->curSel + (key == VK_LEFT ? -1 : 1);
+                if (next < 0 || next >= int(target->entries.size())) return;
+            }
+            Select(target, next);
             return;
         }
         break;
@@ -480,6 +540,16 @@ void Close(const NodePtr& node) {
 
 void Minimize(const NodePtr& node) {
     Deliver(node.get(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+}
+
+void Activated(const NodePtr& node) {
+    Lock lock(UiLock());
+    node->activated = detail::NextSerial();
+}
+
+void Moved(const NodePtr& node, Point topLeft) {
+    Lock lock(UiLock());
+    node->rect.Offset(topLeft.x - node->rect.left, topLeft.y - node->rect.top);
 }
 
 } // namespace ax::ui::input

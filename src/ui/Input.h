@@ -25,8 +25,9 @@ void NotifyParent(detail::Node* control, Notify n);
 void Click(const NodePtr& node);
 void DoubleClick(const NodePtr& node);
 // A key press on the focused window of `top` (or on `top` itself): pre-translation, then dialog keys
-// (Enter = default button, Escape = Cancel, Space = click the focused button).
-void KeyDown(const NodePtr& top, int key);
+// (Enter = default button, Escape = Cancel, Space = click the focused button, Tab = the next tab stop, with
+// Shift the one before).
+void KeyDown(const NodePtr& top, int key, bool shift = false);
 // The user replaced an edit's text (limit, numeric and read-only honoured); EN_CHANGE follows.
 void TypeText(const NodePtr& node, std::wstring_view text);
 // Keyboard focus moves to the window (EN_KILLFOCUS / EN_SETFOCUS of edits).
@@ -60,5 +61,9 @@ void DropFiles(const NodePtr& node, const std::vector<std::wstring>& paths);
 void Close(const NodePtr& node);
 // The title bar's minimise button.
 void Minimize(const NodePtr& node);
+// The user came to a top-level window (the system activated it).
+void Activated(const NodePtr& node);
+// The window manager moved a top-level window: its top-left corner is now at this screen point.
+void Moved(const NodePtr& node, Point topLeft);
 
 } // namespace ax::ui::input

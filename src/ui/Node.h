@@ -127,6 +127,7 @@ struct Node {
     bool ended = false; // dialogs: EndDialog was called
     int result = 0;
     int modalDepth = 0;
+    std::uint64_t activated = 0; // top-level windows: when the user last came to it (shown or activated)
     bool destroyed = false;
     Menu* menu = nullptr;
     std::shared_ptr<Menu> systemMenu;
@@ -134,6 +135,9 @@ struct Node {
     void* peer = nullptr;      // the backend's object
     std::uint64_t serial = 0;
 };
+
+// A number that grows with each call: the order in which windows were made or came forward.
+std::uint64_t NextSerial();
 
 } // namespace detail
 

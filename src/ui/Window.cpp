@@ -189,6 +189,7 @@ void Window::ShowWindow(int command) {
         const bool iconic = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED;
         if (node_->visible == visible && node_->iconic == iconic) return;
         becameIconic = iconic && !node_->iconic;
+        if (visible && !iconic && node_->topLevel) node_->activated = detail::NextSerial();
         node_->visible = visible;
         node_->iconic = iconic;
     }
@@ -369,6 +370,11 @@ void Window::SetIcon(int iconId, bool big) {
 }
 
 void Window::SetForegroundWindow() {
+    if (!node_) return;
+    {
+        Lock lock(UiLock());
+        node_->activated = detail::NextSerial();
+    }
     Changed(Aspect::Focus);
 }
 

@@ -10,13 +10,13 @@
 #include "foundation/Globals.h"
 #include "platform/Paths.h"
 #include "look/Look.h"
+#include "look/WindowManager.h"
 #include "platform/Process.h"
 #include "platform/TempFolder.h"
 #include "ui/Backend.h"
 #include "ui/wx/WxBackend.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,52 +24,14 @@
 #include <iterator>
 #include <map>
 #include <set>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 using namespace ax::ui;
 using namespace look;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A program started by this test and ended by it.
-class Child {
-public:
-    explicit Child(std::vector<std::string> argv) {
-        std::vector<char*> args;
-        for (auto& a : argv)
-            args.push_back(a.data());
-        args.push_back(nullptr);
-        if (posix_spawnp(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0) pid_ = -1;
-    }
-    ~Child() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    bool Started() const { return pid_ > 0; }
-
-private:
-    pid_t pid_ = -1;
-};
-
-// The X window that holds the window `id` among the root's children: its window manager frame.
-unsigned long FrameOf(unsigned long id) {
-    for (int depth = 0; depth < 8; ++depth) {
-        const std::string info = Output("xwininfo -tree -id " + std::to_string(id));
-        const auto root = info.find("Root window id: 0x"), parent = info.find("Parent window id: 0x");
-        if (root == std::string::npos || parent == std::string::npos) return 0;
-        const unsigned long up = std::stoul(info.substr(parent + 18), nullptr, 16);
-        if (up == std::stoul(info.substr(root + 16), nullptr, 16)) return id;
-        id = up;
-    }
-    return 0;
-}
 
 // Whether the window titled `upper` lies above the one titled `lower`, by the X server's stacking order of
 // the root's children (xwininfo lists them top first).
@@ -230,14 +192,8 @@ int main(int argc, char** argv) {
     if (::chdir(ARDELUX_BIN) != 0) return 1;
 
     // The window manager, with a panel whose dock holds the tray icons.
-    const fs::path config = temp.path() / "jwmrc";
-    std::ofstream(config)
-        << "<?xml version=\"1.0\"?>\n<JWM>\n<Tray x=\"0\" y=\"-1\" height=\"32\"><Dock/></Tray>\n"
-           "<FocusModel>click</FocusModel>\n</JWM>\n";
-    Child wm({"jwm", "-f", config.string()});
-    if (!wm.Started() || !WaitUntil([] {
-            return Output("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
-        }))
+    std::unique_ptr<Child> wm;
+    if (!StartWindowManager(wm, temp.path()))
         return std::fprintf(stderr, "window_manager_look: the window manager did not start\n"), 1;
 
     CArdelux40App app;

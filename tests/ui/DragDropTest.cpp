@@ -76,7 +76,7 @@ protected:
         plain.Create(Kind::Label, L"over", WS_CHILD | WS_VISIBLE, {10, 20, 100, 40}, *this, kPlainLabel);
         notify.Create(Kind::Label, L"link", WS_CHILD | WS_VISIBLE | SS_NOTIFY, {10, 185, 100, 198}, *this,
                       kNotifyLabel);
-        page.Create(61301, this);
+        page.Create(61311, this);
         page.MoveWindow(200, 10, 240, 150);
         page.ShowWindow(SW_SHOW);
         return true;
@@ -88,8 +88,8 @@ protected:
     void SetUp() override {
         DialogTemplate child = test::Template(160, 100);
         child.style = WS_CHILD | DS_SETFONT;
-        test::AddTemplates({{61300, test::Template(300, 140)}, {61301, child}});
-        top.Create(61300);
+        test::AddTemplates({{61310, test::Template(300, 140)}, {61311, child}});
+        top.Create(61310);
         top.MoveWindow(100, 50, 460, 220);
         top.ShowWindow(SW_SHOW);
     }

@@ -180,9 +180,9 @@ void Driver::Scroll(const Window& bar, int pos) {
     Run([n, pos] { input::MoveScroll(n, pos); });
 }
 
-void Driver::PressKey(const Window& window, int key) {
+void Driver::PressKey(const Window& window, int key, bool shift) {
     auto top = TopOf(window);
-    Run([top, key] { input::KeyDown(top, key); });
+    Run([top, key, shift] { input::KeyDown(top, key, shift); });
 }
 
 void Driver::Close(const Window& window) {

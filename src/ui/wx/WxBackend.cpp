@@ -301,7 +301,20 @@ public:
         Bind(wxEVT_LEFT_DCLICK, &Canvas::OnLeftDouble, this);
         Bind(wxEVT_MOTION, &Canvas::OnMotion, this);
         Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent&) { Hover(nullptr, {}); });
+        Bind(wxEVT_CHILD_FOCUS, &Canvas::OnChildFocus, this);
     }
+    // A painted control took the focus. A window out of sight holds the keyboard for it (the dialog itself
+    // would hand the focus on to a native child); made when first needed, so that a dialog opens with the
+    // focus on its native controls as before.
+    void TakeKeys() {
+        struct KeySink : wxWindow {
+            using wxWindow::wxWindow;
+            bool AcceptsFocusFromKeyboard() const override { return false; }
+        };
+        if (!keys_) keys_ = new KeySink(this, wxID_ANY, wxPoint(-4, -4), wxSize(1, 1), wxWANTS_CHARS | wxBORDER_NONE);
+        if (wxWindow::FindFocus() != keys_) keys_->SetFocus();
+    }
+    bool HoldsKeys(const wxWindow* w) const { return w && w == keys_; }
     NodePtr GetNode() const { return node_.lock(); }
     // A control left view under the pointer (or the dialog did): its tip goes with it, and no stale tip shows
     // when the dialog comes back.
@@ -330,7 +343,7 @@ private:
         if (!GetToolTipText().empty()) SetToolTip(wxString());
         if (auto n = node_.lock(); n && !pressed_)
             input::Deliver(n.get(), WM_LBUTTONDOWN, 0, MAKELPARAM(e.GetX(), e.GetY()));
-        SetFocusIgnoringChildren();
+        TakeKeys();
         e.Skip();
     }
     void OnLeftUp(wxMouseEvent& e) {
@@ -376,9 +389,28 @@ private:
         if (target) input::MouseMove(target, p);
     }
     void SelectTab(const NodePtr& tab, wxPoint p);
+    // A native control took the keyboard focus (a click, the toolkit): the dialog's focus follows it, so
+    // that a painted button loses its focus look and Tab goes on from there.
+    void OnChildFocus(wxChildFocusEvent& e) {
+        e.Skip();
+        const auto n = node_.lock();
+        if (!n) return;
+        NodePtr control;
+        {
+            Lock lock(UiLock());
+            for (const NodePtr& c : n->children)
+                if (const Peer* p = PeerOf(c.get());
+                    p && p->control && (p->control == e.GetWindow() || p->control->IsDescendant(e.GetWindow()))) {
+                    control = c;
+                    break;
+                }
+        }
+        if (control) input::Focus(control);
+    }
 
     std::weak_ptr<Node> node_;
     NodePtr pressed_, hovered_;
+    wxWindow* keys_ = nullptr;
 };
 
 class TrayIconPeer : public wxTaskBarIcon {
@@ -665,6 +697,17 @@ public:
             wxFileDialog d(parent,
                            r.title.empty() ? wxString(r.open ? "Open" : "Save As") : wxString(r.title),
                            r.initialFolder, name, filter, style);
+            // GTK matches a pattern letter for letter: each filter also gets its patterns in a case-blind
+            // form, so that "*.INI" lists update.ini.
+            if (GTK_IS_FILE_CHOOSER(d.GetHandle())) {
+                const auto patterns = CaseBlindFilterPatterns(filter);
+                GSList* filters = gtk_file_chooser_list_filters(GTK_FILE_CHOOSER(d.GetHandle()));
+                std::size_t entry = 0;
+                for (GSList* f = filters; f && entry < patterns.size(); f = f->next, ++entry)
+                    for (const std::wstring& pattern : patterns[entry])
+                        gtk_file_filter_add_pattern(GTK_FILE_FILTER(f->data), WideToUtf8(pattern).c_str());
+                g_slist_free(filters);
+            }
             if (d.ShowModal() != wxID_OK) return std::nullopt;
             if (r.filterIndex) *r.filterIndex = d.GetFilterIndex() + 1;
             wxArrayString paths;
@@ -972,13 +1015,41 @@ void WxBackend::Build(const NodePtr& node) {
             }
         });
         peer.frame->Bind(wxEVT_CHAR_HOOK, [weak](wxKeyEvent& e) {
-            const int vk = FromWxKey(e.GetKeyCode());
+            int vk = FromWxKey(e.GetKeyCode());
+            const wxWindow* focus = wxWindow::FindFocus();
+            // Tab walks the tab stops of the dialog, painted flat buttons included; a multi-line text takes
+            // its own. Space presses the focused painted button and the arrows step through a focused painted
+            // tab control; a native control takes its own keys.
+            if (e.GetKeyCode() == WXK_TAB && !e.ControlDown() && !e.AltDown()) {
+                const auto* text = dynamic_cast<const wxTextCtrl*>(focus);
+                if (!text || !text->IsMultiLine()) vk = VK_TAB;
+            }
+            if (const auto* canvas = focus ? dynamic_cast<const Canvas*>(focus->GetParent()) : nullptr;
+                canvas && canvas->HoldsKeys(focus)) {
+                if (e.GetKeyCode() == WXK_SPACE) vk = VK_SPACE;
+                if (e.GetKeyCode() == WXK_LEFT) vk = VK_LEFT;
+                if (e.GetKeyCode() == WXK_RIGHT) vk = VK_RIGHT;
+            }
             auto n = weak.lock();
             if (!vk || !n) {
                 e.Skip();
                 return;
             }
-            input::KeyDown(n, vk);
+            input::KeyDown(n, vk, e.ShiftDown());
+        });
+        // The window manager moves a window by its caption; the layer's place follows, so that what is
+        // placed or remembered from it counts from where the user put it.
+        peer.frame->Bind(wxEVT_MOVE, [weak](wxMoveEvent& e) {
+            e.Skip();
+            auto n = weak.lock();
+            Peer* p = n ? PeerOf(n.get()) : nullptr;
+            if (!p || !p->frame || p->applying || !p->frame->IsShown()) return;
+            const wxPoint at = p->frame->GetPosition();
+            input::Moved(n, {at.x, at.y});
+        });
+        peer.frame->Bind(wxEVT_ACTIVATE, [weak](wxActivateEvent& e) {
+            e.Skip();
+            if (auto n = weak.lock(); n && e.GetActive()) input::Activated(n);
         });
         peer.frame->Bind(wxEVT_ICONIZE, [weak](wxIconizeEvent& e) {
             auto n = weak.lock();
@@ -1453,6 +1524,8 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
             pp->canvas->RefreshRect(ToWx(r));
             if (aspect == Aspect::Geometry) pp->canvas->Refresh();
             if (aspect == Aspect::Visible && !n.visible) pp->canvas->CallAfter(&Canvas::ForgetHover);
+            // A painted control that takes the focus: its dialog holds the keyboard for it.
+            if (aspect == Aspect::Focus && TopOf(&n)->focus == &n) pp->canvas->TakeKeys();
         }
         p->applying = false;
         return;
@@ -1544,7 +1617,8 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
         if (auto* lv = dynamic_cast<wxListCtrl*>(w)) ApplyList(n, lv);
         break;
     case Aspect::Focus:
-        if (n.parent && TopOf(&n)->focus == &n && !w->HasFocus()) w->SetFocus();
+        if (n.parent && TopOf(&n)->focus == &n && !w->HasFocus() && !w->IsDescendant(wxWindow::FindFocus()))
+            w->SetFocus();
         break;
     default:
         w->Refresh();
@@ -1754,6 +1828,11 @@ void Canvas::PaintLight(wxDC& dc, WxDC& ours, const NodePtr& c) {
             dc.DrawRectangle(x, r.top + (current ? 0 : 2), w, h - (current ? 0 : 2));
             dc.SetTextForeground(*wxBLACK);
             dc.DrawText(copy.entries[i].text, x + 8, r.top + 4);
+            if (current && handle.HasFocus()) {
+                dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_DOT));
+                dc.SetBrush(*wxTRANSPARENT_BRUSH);
+                dc.DrawRectangle(x + 3, r.top + 3, w - 6, h - 6);
+            }
             x += w;
         }
         dc.SetBrush(*wxTRANSPARENT_BRUSH);

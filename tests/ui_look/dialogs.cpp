@@ -1,0 +1,263 @@
+// Dialogs in real windows under a real window manager (jwm): a dialog given no parent belongs to the window
+// the user works in (WM_TRANSIENT_FOR read from the X server) and opens over it, not over its title bar; a
+// dialog with a caption moves when its caption is dragged, and the layer knows where it went; Tab reaches every
+// flat button of the main window's template and shows its focus, Space presses it; the file dialog lists
+// files whatever the case of their extension and opens in the user's data folder when given none.
+//   dialog_look <folder for the PNG files>
+// Exit code 0 when all of it holds.
+#include "look/Look.h"
+#include "look/Pointer.h"
+#include "look/WindowManager.h"
+#include "platform/Paths.h"
+#include "platform/TempFolder.h"
+#include "ui/CommonDialogs.h"
+#include "ui/Dialog.h"
+#include "ui/FlatButton.h"
+#include "ui/wx/WxBackend.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+#include <unistd.h>
+
+using namespace ax::ui;
+using namespace look;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kModeButtons[] = {1057, 1058, 1000, 1059, 1069};
+constexpr int kFlatButtons[] = {1079, 1057, 1058, 1000, 1059, 1069};
+const Colour kFocusGreen = RGB(5, 182, 28);
+
+// The main window's template with its flat buttons.
+class MainTemplate : public Dialog {
+public:
+    MainTemplate() : Dialog(102) {}
+    std::atomic<int> pressed{0};
+
+protected:
+    bool OnInitDialog() override {
+        for (std::size_t i = 0; i < std::size(kFlatButtons); ++i) {
+            SubclassDlgItem(kFlatButtons[i], buttons_[i]);
+            const int id = kFlatButtons[i];
+            HandleCommand(id, [this, id] { pressed = id; });
+        }
+        return true;
+    }
+
+private:
+    CXPButton buttons_[std::size(kFlatButtons)];
+};
+
+// A dialog of the program's templates, run without a parent, titled for the X tools.
+class Unowned : public Dialog {
+public:
+    Unowned(int id, std::wstring title) : Dialog(id), title_(std::move(title)) {}
+
+protected:
+    bool OnInitDialog() override {
+        SetWindowText(title_);
+        return true;
+    }
+
+private:
+    std::wstring title_;
+};
+
+struct XPlace {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+XPlace PlaceOf(unsigned long id) {
+    const std::string info = Output("xwininfo -id " + std::to_string(id));
+    const auto number = [&](const std::string& label) {
+        const std::size_t at = info.find(label);
+        return at == std::string::npos ? -100000 : std::atoi(info.c_str() + at + label.size());
+    };
+    return {number("Absolute upper-left X:"), number("Absolute upper-left Y:"), number("Width:"),
+            number("Height:")};
+}
+
+unsigned long IdOf(const std::string& title) {
+    std::string id;
+    WaitUntil([&] { return !(id = VisibleWindowId(title)).empty(); }, std::chrono::seconds(20));
+    return id.empty() ? 0 : std::stoul(id);
+}
+
+// The X window the window `id` is transient for; 0 when none.
+unsigned long TransientFor(unsigned long id) {
+    const std::string prop = Output("xprop -id " + std::to_string(id) + " WM_TRANSIENT_FOR");
+    const std::size_t at = prop.find("# 0x");
+    return at == std::string::npos ? 0 : std::stoul(prop.substr(at + 2), nullptr, 16);
+}
+
+int FocusedButton(const MainTemplate& main) {
+    return OnUi<int>([&] {
+        for (int id : kFlatButtons)
+            if (main.GetDlgItem(id).HasFocus()) return id;
+        return 0;
+    });
+}
+
+std::string CheckKeyboard(MainTemplate& main, unsigned long mainId, const fs::path& folder) {
+    Xdotool({"windowfocus", "--sync", std::to_string(mainId)});
+    std::set<int> visited;
+    for (int press = 0; press < 12 && FocusedButton(main) != 1069; ++press) {
+        Xdotool({"key", "Tab"});
+        if (!WaitUntil([&] { return FocusedButton(main) != 0; }, std::chrono::seconds(5))) continue;
+        visited.insert(FocusedButton(main));
+    }
+    for (int id : kModeButtons)
+        if (!visited.count(id)) return "Tab never reached mode button " + std::to_string(id);
+    const fs::path png = folder / "dialog_look_focus.png";
+    if (!SavePicture(main, png)) return "no picture of the main window";
+    Rect button = main.GetDlgItem(1069).GetWindowRect();
+    main.ScreenToClient(button);
+    if (wx::PictureColourBounds(png, kFocusGreen, button).Width() <= 0)
+        return "the focused flat button shows no focus frame";
+    Xdotool({"key", "space"});
+    if (!WaitUntil([&] { return main.pressed == 1069; }, std::chrono::seconds(10)))
+        return "Space did not press the focused flat button";
+    std::printf("dialog_look: Tab visited %zu flat buttons, Space pressed the focused one\n", visited.size());
+    return "";
+}
+
+// Runs a dialog without a parent; checks its owner and its place over the main window.
+std::string CheckUnowned(int templateId, const std::string& title, unsigned long mainId, bool dragCaption) {
+    Unowned dialog(templateId, std::wstring(title.begin(), title.end()));
+    std::atomic<bool> ended{false};
+    RunOnUiThread([&] {
+        dialog.DoModal();
+        ended = true;
+    });
+    std::string failure;
+    const unsigned long id = IdOf(title);
+    if (!id) return title + " did not come up";
+    const XPlace owner = PlaceOf(mainId), placed = PlaceOf(id);
+    std::printf("dialog_look: %s at %d,%d %dx%d over the main window at %d,%d %dx%d\n", title.c_str(), placed.x,
+                placed.y, placed.width, placed.height, owner.x, owner.y, owner.width, owner.height);
+    const int dx = (placed.x + placed.width / 2) - (owner.x + owner.width / 2),
+              dy = (placed.y + placed.height / 2) - (owner.y + owner.height / 2);
+    if (TransientFor(id) != mainId)
+        failure = title + " is not transient for the main window";
+    else if (std::abs(dx) > 40 || std::abs(dy) > 40 || placed.y <= owner.y)
+        failure = title + " does not open over the middle of the main window";
+    if (failure.empty() && dragCaption) {
+        // The user drags the caption: the window manager moves the window and the layer follows.
+        const XPlace frame = PlaceOf(FrameOf(id));
+        const Point grip{frame.x + 60, (frame.y + placed.y) / 2};
+        const Rect before = dialog.GetWindowRect();
+        MoveTo(grip);
+        Xdotool({"mousedown", "1"});
+        for (int step = 1; step <= 10; ++step)
+            MoveTo({grip.x + 15 * step, grip.y + 10 * step});
+        Xdotool({"mouseup", "1"});
+        const bool moved = WaitUntil([&] { return PlaceOf(id).x >= placed.x + 140; }, std::chrono::seconds(10));
+        const XPlace after = PlaceOf(id);
+        std::printf("dialog_look: %s dragged to %d,%d\n", title.c_str(), after.x, after.y);
+        if (!moved || std::abs(after.y - placed.y - 100) > 5)
+            failure = title + " did not move with its caption";
+        else if (!WaitUntil([&] { return dialog.GetWindowRect().left - before.left == after.x - placed.x; },
+                            std::chrono::seconds(10)))
+            failure = title + " moved, but the program does not know where to";
+    }
+    dialog.EndDialog(IDCANCEL);
+    WaitUntil([&] { return ended.load(); });
+    return failure;
+}
+
+// Opens a file dialog, selects every file it lists with the keys and opens them; the paths it gave.
+std::vector<std::wstring> ListedFiles(FileDialog& dialog, const std::string& title) {
+    std::atomic<bool> ended{false};
+    RunOnUiThread([&] {
+        dialog.DoModal();
+        ended = true;
+    });
+    if (const unsigned long id = IdOf(title)) {
+        Xdotool({"windowfocus", "--sync", std::to_string(id)});
+        std::this_thread::sleep_for(std::chrono::seconds(1)); // the folder is read
+        Xdotool({"key", "ctrl+a"});
+        Xdotool({"key", "Return"});
+        if (!WaitUntil([&] { return ended.load(); }, std::chrono::seconds(10))) Xdotool({"key", "Escape"});
+    }
+    WaitUntil([&] { return ended.load(); });
+    return dialog.GetPathNames();
+}
+
+std::string CheckFileDialogs(const MainTemplate& main, const fs::path& updates) {
+    FileDialog ini(true, L"Korvan", L"", L"Korvan INI(*.INI)|*.INI||", &main, true);
+    ini.SetTitle(L"Select firmware  file");
+    ini.SetInitialFolder(ax::FromPath(updates));
+    const auto inis = ListedFiles(ini, "Select firmware  file");
+    if (inis != std::vector<std::wstring>{ax::FromPath(updates / "update.ini")})
+        return "\"*.INI\" does not list update.ini alone (" + std::to_string(inis.size()) + " files)";
+
+    FileDialog plans(true, L"", L"", L"XML Files(*.XML)|*.XML||", &main, true);
+    plans.SetTitle(L"Open plan");
+    auto xmls = ListedFiles(plans, "Open plan");
+    std::sort(xmls.begin(), xmls.end());
+    const fs::path data = ax::DataFolder();
+    if (xmls != std::vector<std::wstring>{ax::FromPath(data / "Plan2.Xml"), ax::FromPath(data / "plan.xml")})
+        return "a file dialog without a folder does not list the data folder's plans (" +
+               std::to_string(xmls.size()) + " files)";
+    std::printf("dialog_look: the file dialogs list update.ini and the data folder's plans\n");
+    return "";
+}
+
+// Every check runs; what went wrong, one line each.
+std::string Drive(MainTemplate& main, const fs::path& folder, const fs::path& updates) {
+    const unsigned long mainId = IdOf("Ardelux 4");
+    if (!mainId) return "the main window did not come up";
+    MoveTo({1270, 10}); // the pointer rests away from the buttons
+    std::string failures;
+    for (const std::string& failure :
+         {CheckUnowned(383, "New Plan look", mainId, false), CheckUnowned(501, "Picker look", mainId, true),
+          CheckKeyboard(main, mainId, folder), CheckFileDialogs(main, updates)})
+        if (!failure.empty()) failures += "\n  " + failure;
+    return failures;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const auto folder = PictureFolder(argc, argv, "dialog_look");
+    if (!folder) return 2;
+    TempFolder temp;
+    SetUpEmptyHome(temp.path());
+    setenv("XDG_DATA_DIRS", "/usr/local/share:/usr/share", 1); // the file dialog's icons
+    const fs::path updates = temp.path() / "updates";
+    fs::create_directories(updates);
+    fs::create_directories(ax::DataFolder());
+    for (const fs::path& file : {updates / "update.ini", updates / "readme.txt", ax::DataFolder() / "plan.xml",
+                                 ax::DataFolder() / "Plan2.Xml", ax::DataFolder() / "notes.txt"})
+        std::ofstream(file) << "x\n";
+    std::unique_ptr<Child> wm;
+    if (::chdir(ARDELUX_BIN) != 0 || !StartWindowManager(wm, temp.path()))
+        return std::fprintf(stderr, "dialog_look: the window manager did not start\n"), 1;
+    if (!StartDisplay(argc, argv, "dialog_look")) return 1;
+
+    MainTemplate main;
+    main.Create();
+    const Rect r = main.GetWindowRect();
+    main.MoveWindow(200, 150, r.Width(), r.Height());
+    main.ShowWindow(SW_SHOW);
+    std::string failure = "not run";
+    std::atomic<bool> done{false};
+    std::thread user([&] {
+        failure = Drive(main, *folder, updates);
+        done = true;
+        GetBackend().Wake();
+    });
+    GetBackend().RunLoopUntil([&] { return done.load(); });
+    user.join();
+    main.DestroyWindow();
+    wx::Stop();
+    if (!failure.empty()) return std::fprintf(stderr, "dialog_look: %s\n", failure.c_str()), 1;
+    return 0;
+}
