@@ -147,8 +147,8 @@ bool CC::OnInitDialog() {
     HandleCommand(kDslicePlpButton, [this] { OnEditPlpList(true); });
     const std::tuple<int, int, int, const wchar_t*> lists[] = {{kIsiButton, kIsiEdit, kIsiMessage, L"ISI"},
                                                                {kLayerButton, kLayerEdit, kLayerMessage, L"LAYER"}};
-    for (auto [button, edit, message, kind] : lists)
-        HandleCommand(button, [this, edit, message, kind] {
+    for (const auto& [button, editId, messageId, kindName] : lists)
+        HandleCommand(button, [this, edit = editId, message = messageId, kind = kindName] {
             const std::wstring result = EditValueList(kind, GetDlgItemText(edit));
             SetListEdit(edit, result);
             if (!result.empty()) SetDlgItemText(message, L"");

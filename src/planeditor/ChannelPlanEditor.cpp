@@ -102,15 +102,15 @@ bool ChannelPlanEditor::OnInitDialog() {
         {kEditConfig, &ChannelPlanEditor::OnEditConfig},
         {kDeleteConfigValue, &ChannelPlanEditor::OnDeleteConfigValue},
         {kPlanDownload, &ChannelPlanEditor::OnPlanDownload}};
-    for (auto [id, command] : commands)
-        HandleCommand(id, [this, command] { (this->*command)(); });
+    for (const auto& entry : commands)
+        HandleCommand(entry.first, [this, command = entry.second] { (this->*command)(); });
     const std::pair<int, void (plantx::PlanCommands::*)()> transfers[] = {
         {kLoadOnePlan, &plantx::PlanCommands::OnLoadOnePlan}, {kLoadPlanSet, &plantx::PlanCommands::OnLoadPlanSet},
         {kSaveOnePlan, &plantx::PlanCommands::OnSaveOnePlan}, {kSavePlanSet, &plantx::PlanCommands::OnSavePlanSet},
         {kReceivePlans, &plantx::PlanCommands::OnReceivePlans}, {kSendOnePlan, &plantx::PlanCommands::OnSendOnePlan},
         {kSendPlan, &plantx::PlanCommands::SendAllPlans}};
-    for (auto [id, command] : transfers)
-        HandleCommand(id, [this, command] { (m_transfers.*command)(); });
+    for (const auto& entry : transfers)
+        HandleCommand(entry.first, [this, command = entry.second] { (m_transfers.*command)(); });
 
     HandleNotify(kPlanList, NM_CLICK, [this](const Notify&) { OnPlanListClick(); });
     HandleNotify(kChannelList, NM_CLICK, [this](const Notify&) { OnChannelListClick(); });

@@ -1265,8 +1265,8 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
                     note.item = int(e.GetIndex());
                     input::NotifyParent(n.get(), note);
                 }));
-        for (auto [type, right] : {std::pair{wxEVT_LIST_BEGIN_DRAG, false}, std::pair{wxEVT_LIST_BEGIN_RDRAG, true}})
-            l->Bind(type, guard([right](const NodePtr& n, wxListEvent& e) {
+        for (auto [type, rightButton] : {std::pair{wxEVT_LIST_BEGIN_DRAG, false}, std::pair{wxEVT_LIST_BEGIN_RDRAG, true}})
+            l->Bind(type, guard([right = rightButton](const NodePtr& n, wxListEvent& e) {
                         input::BeginDrag(n, int(e.GetIndex()), {e.GetPoint().x, e.GetPoint().y}, right);
                     }));
         l->Bind(wxEVT_LIST_COL_CLICK, guard([](const NodePtr& n, wxListEvent& e) {
