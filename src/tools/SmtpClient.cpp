@@ -345,25 +345,22 @@ bool CSMTPConnection::Receive(std::string& into, int timeoutMs) {
     return SSL_get_error(m_ssl, 0) == SSL_ERROR_WANT_READ;
 }
 
-int CSMTPConnection::ExpectReply(int code) {
+size_t CSMTPConnection::CompleteReplyLength(std::string_view received) {
     // A reply is complete with its last line: three digits and a space (or nothing) after them. Lines of a
     // multi-line reply ("250-...") are read on until that one.
-    const auto complete = [this](size_t& end) {
-        size_t start = 0;
-        for (;;) {
-            const size_t lineEnd = m_pending.find("\r\n", start);
-            if (lineEnd == std::string::npos) return false;
-            if (lineEnd - start < 4 || m_pending[start + 3] != '-') {
-                end = lineEnd + 2;
-                return true;
-            }
-            start = lineEnd + 2;
-        }
-    };
+    for (size_t start = 0;;) {
+        const size_t lineEnd = received.find("\r\n", start);
+        if (lineEnd == std::string_view::npos) return 0;
+        if (lineEnd - start < 4 || received[start + 3] != '-') return lineEnd + 2;
+        start = lineEnd + 2;
+    }
+}
+
+int CSMTPConnection::ExpectReply(int code) {
     using Clock = std::chrono::steady_clock;
     auto deadline = Clock::now() + std::chrono::milliseconds(m_replyTimeoutMs);
     size_t end = 0;
-    while (!complete(end)) {
+    while ((end = CompleteReplyLength(m_pending)) == 0) {
         const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
         const size_t before = m_pending.size();
         if (left <= 0 || !Receive(m_pending, left)) {

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct ssl_st;
@@ -97,6 +98,8 @@ public:
     int CloseSession();
     // Reads one whole reply (every line of a multi-line one); 1 when its code is `code`.
     virtual int ExpectReply(int code);
+    // The length of the first whole reply in `received`, its last CR LF included; 0 while it is incomplete.
+    static size_t CompleteReplyLength(std::string_view received);
 
     bool IsEncrypted() const { return m_ssl != nullptr; }
     Failure LastFailure() const { return m_failure; }
