@@ -9,6 +9,7 @@
 #include "link/ResourceLink.h"
 #include "platform/FileNames.h"
 #include "platform/Text.h"
+#include "resource/ListingAnswers.h"
 #include "resource/ResourceWindow.h"
 #include "ui/CommonDialogs.h"
 
@@ -22,22 +23,10 @@ namespace {
 
 constexpr int kAttempts = 3;
 
-int HexAt(const std::wstring& answer, size_t position) {
-    return answer.size() < position + 2 ? 0 : int(std::wcstol(answer.substr(position, 2).c_str(), nullptr, 16));
-}
-
 std::wstring TwoHexLower(int n) {
     wchar_t text[8];
     std::swprintf(text, 8, L"%02x", n & 0xFF);
     return text;
-}
-
-// A list answer's file name: positions 13 to 28, without CR and XON, trimmed.
-std::wstring ListedName(const std::wstring& answer) {
-    std::wstring name;
-    for (wchar_t c : answer.size() > 13 ? answer.substr(13, 16) : L"")
-        if (c != L'\r' && c != 0x11) name += c;
-    return ax::Trim(name);
 }
 
 } // namespace
@@ -250,7 +239,7 @@ bool Resource_Update::Taliska_ListKindFiles(const std::wstring& kind) {
             MessageBox(this, notReached, Text(99), MB_OK | MB_ICONERROR);
             return false;
         }
-        total += HexAt(answer, 3);
+        total += ax::resource::ListedCount(answer);
     }
     m_progress.SetRange(0, total);
     EqItemCount = 0;
@@ -279,14 +268,13 @@ bool Resource_Update::Taliska_ListFileCode(const std::wstring& query) {
     if (!CheckCommandReply(count, query)) return false;
     ListCtrl list = Item<ListCtrl>(kEquipmentList);
     const std::wstring familyId = g_pXmlGlobalObj->Equipment().E_FamilyID;
-    for (int n = 0, files = HexAt(count, 3); n < files; ++n) {
+    for (int n = 0, files = ax::resource::ListedCount(count); n < files; ++n) {
         if (!TransferRunning) return false;
         m_progress.SetPos(++EqItemCount);
         SetDlgItemText(kProgressCaption, Text(121) + L" " + std::to_wstring(EqItemCount));
         const std::wstring answer = ax::Trim(link.QueryListReply2(query + TwoHexLower(n)));
         if (ContainsNoCase(answer, L"Err")) return false;
-        const int code = answer.size() >= 5 ? int(std::wcstol(answer.substr(3, 2).c_str(), nullptr, 10)) : 0;
-        const std::wstring name = ListedName(answer);
+        const auto [code, name] = ax::resource::ReadListedFile(answer);
         // Names from the equipment become local names later: one clean component only.
         if (!AcceptEquipmentName(name)) continue;
         if (code == 12 && ax::EqualsNoCase(familyId, L"60")) {
@@ -308,12 +296,12 @@ std::wstring Resource_Update::Taliska_FindIndexFile(const std::wstring& name) {
     ResourceLink link;
     const std::wstring count = ax::Trim(link.QueryListReply2(L"*?FI13"));
     if (!CheckCommandReply(count, L"*?FI13")) return L"Error";
-    for (int n = 0, files = HexAt(count, 3); n < files; ++n) {
+    for (int n = 0, files = ax::resource::ListedCount(count); n < files; ++n) {
         if (!TransferRunning) return L"";
         ++EqItemCount;
         const std::wstring answer = ax::Trim(link.QueryListReply2(L"*?FI13" + TwoHexLower(n)));
         if (ContainsNoCase(answer, L"Err")) return L"Err";
-        if (ax::EqualsNoCase(ListedName(answer), target)) return L"Success";
+        if (ax::EqualsNoCase(ax::resource::ReadListedFile(answer).name, target)) return L"Success";
     }
     return L"";
 }

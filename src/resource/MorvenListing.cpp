@@ -7,6 +7,7 @@
 #include "foundation/Settings.h"
 #include "link/EquipmentCommandsTelnet.h"
 #include "platform/Text.h"
+#include "resource/ListingAnswers.h"
 #include "resource/ResourceWindow.h"
 
 using namespace ax::ui;
@@ -114,20 +115,13 @@ int Resource_Update::ParseInstallationReply(const std::wstring& answer, const st
     ListCtrl list = Item<ListCtrl>(kEquipmentList);
     const std::wstring tag = IsChannelKind(EquipmentKind) ? ax::resource::MapChannelTag(L"GetTag", EquipmentKind) : L"";
     const std::vector<ax::resource::MorvenResource> entries = ax::resource::MorvenResources();
-    const std::wstring rest = Without(answer, L"*INSTALLATION ");
     bool channelPlans = false;
-    for (size_t start = 0; start < rest.size();) {
-        const size_t end = std::min(rest.find(L' ', start), rest.size());
-        const std::wstring token = rest.substr(start, end - start);
-        start = end + 1;
-        const size_t equals = token.find(L'=');
-        const std::wstring key = equals == std::wstring::npos ? L"" : token.substr(0, equals);
+    for (const auto& [key, value] : ax::resource::InstallationEntries(answer)) {
         if (mode == L"GetFileCount") {
-            if (!key.empty() && (key == Pc.Resource.rootPath || key == tag))
-                return ax::LeadingInt(token.substr(equals + 1));
+            if (key == Pc.Resource.rootPath || key == tag) return ax::LeadingInt(value);
             continue;
         }
-        if (key.empty() || key == L"NAME") continue;
+        if (key == L"NAME") continue;
         if (key == L"TER-CH" || key == L"SAT-CH") {
             if (!channelPlans) list.InsertItem(0, L"ChannelPlan", kFolderImage);
             channelPlans = true;

@@ -1,0 +1,40 @@
+#include "resource/ListingAnswers.h"
+
+#include "platform/Text.h"
+
+#include <cwchar>
+
+namespace ax::resource {
+
+int ListedCount(const std::wstring& answer) {
+    return answer.size() < 5 ? 0 : int(std::wcstol(answer.substr(3, 2).c_str(), nullptr, 16));
+}
+
+ListedFile ReadListedFile(const std::wstring& answer) {
+    ListedFile file;
+    if (answer.size() >= 5) file.code = int(std::wcstol(answer.substr(3, 2).c_str(), nullptr, 10));
+    for (wchar_t c : answer.size() > 13 ? answer.substr(13, 16) : L"")
+        if (c != L'\r' && c != 0x11) file.name += c;
+    file.name = Trim(file.name);
+    return file;
+}
+
+std::vector<InstallationEntry> InstallationEntries(const std::wstring& answer) {
+    // The answer's own word is taken out wherever it stands.
+    std::wstring rest = answer;
+    const std::wstring word = L"*INSTALLATION ";
+    for (size_t at = rest.find(word); at != std::wstring::npos; at = rest.find(word, at))
+        rest.erase(at, word.size());
+    std::vector<InstallationEntry> entries;
+    for (size_t start = 0; start < rest.size();) {
+        const size_t end = std::min(rest.find(L' ', start), rest.size());
+        const std::wstring token = rest.substr(start, end - start);
+        start = end + 1;
+        const size_t equals = token.find(L'=');
+        if (equals == std::wstring::npos || equals == 0) continue;
+        entries.push_back({token.substr(0, equals), token.substr(equals + 1)});
+    }
+    return entries;
+}
+
+} // namespace ax::resource
