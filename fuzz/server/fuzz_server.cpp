@@ -1,0 +1,62 @@
+// Feeds arbitrary bytes as the update server's answers, split as the update pages and the firmware picker
+// split them, and as an update folder's ".INI" as the manual page reads it: the same file with LF and with
+// CR LF line ends must read the same.
+#include "foundation/Globals.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "update/AutomaticUpdate.h"
+#include "update/FirmwarePicker.h"
+#include "update/ManualUpdate.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+// The log lines of the readers go to a folder of their own.
+void UseOwnDataFolder() {
+    static const bool done = [] {
+        const auto path = std::filesystem::temp_directory_path() / ("fuzz_server_" + std::to_string(getpid()));
+        std::filesystem::create_directories(path);
+        g_strDataFolder = ax::FromPath(path);
+        return true;
+    }();
+    (void)done;
+}
+
+void CheckFields(const std::vector<std::wstring>& fields, std::wstring_view breaks, size_t limit) {
+    Check(fields.size() <= limit);
+    for (const std::wstring& field : fields)
+        Check(!field.empty() && field.find_first_of(breaks) == std::wstring::npos);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    UseOwnDataFolder();
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const std::wstring answer = ax::AnsiToWide(bytes);
+    CheckFields(ax::update::AnswerFields(answer, 5), L"<>", 5);
+    CheckFields(ax::update::AvailabilityFields(answer), L"<>\r\n", 3);
+    CheckFields(ax::update::FirmwareListNames(answer), L"<*>", 100);
+
+    // The equipment name is the file's first line.
+    const size_t firstLine = bytes.find('\n');
+    const std::wstring name = ax::AnsiToWide(bytes.substr(0, std::min(firstLine, size_t(32))));
+    std::string withCrLf;
+    for (char c : bytes) withCrLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::istringstream lf(bytes), crLf(withCrLf);
+    const ax::update::ManualIniCheck first = ax::update::ReadManualIni(lf, name);
+    const ax::update::ManualIniCheck second = ax::update::ReadManualIni(crLf, name);
+    Check(first.matched == second.matched && first.version == second.version && first.iniId == second.iniId);
+    return 0;
+}
