@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string content;
         for (const std::wstring& name : *listed) {
             if (names.size() == 8) break;
-            if (!ax::IsBareFileName(name) || ax::EqualsNoCase(name, L"main.xml")) continue;
+            // Names the folder cannot hold (too long for one) are left to the unit tests.
+            if (!ax::IsBareFileName(name) || ax::EqualsNoCase(name, L"main.xml") || name.size() > 60) continue;
             // A name listed twice (or in another case on a folder that tells cases apart) is one file.
             if (written.insert(name).second) Write(Folder() / ax::ToPath(name), child(written.size() - 1));
             names.push_back(name);

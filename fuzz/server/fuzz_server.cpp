@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t firstLine = bytes.find('\n');
     const std::wstring name = ax::AnsiToWide(bytes.substr(0, std::min(firstLine, size_t(32))));
     std::string withCrLf;
-    for (char c : bytes) withCrLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (size_t i = 0; i < size; ++i)
+        withCrLf += bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r') ? std::string("\r\n") : bytes.substr(i, 1);
     std::istringstream lf(bytes), crLf(withCrLf);
     const ax::update::ManualIniCheck first = ax::update::ReadManualIni(lf, name);
     const ax::update::ManualIniCheck second = ax::update::ReadManualIni(crLf, name);
