@@ -69,7 +69,7 @@ TEST_F(RegisteredPages, MainWindowSlotsHoldTheUpdatePages) {
     const PageRow pages[] = {{L"Automatic", 130, 3515}, {L"Manual", 134, 1268}, {L"Profile", 319, 1268}, {L"Boot", 218, 0}};
     for (auto [title, templateId, logo] : pages) {
         MainWindowPage slot;
-        drv.Run([&] { ASSERT_TRUE(slot.CreatePage(nullptr, title)); });
+        drv.Run([&, title = title] { ASSERT_TRUE(slot.CreatePage(nullptr, title)); });
         EXPECT_EQ(slot.Page().GetTemplateId(), templateId) << ax::WideToUtf8(title);
         EXPECT_EQ(slot.GetWindowText(), title);
         EXPECT_FALSE(slot.IsWindowVisible());

@@ -82,7 +82,7 @@ bool CAX4ZellDlg::OnInitDialog() {
     // Each pair of choices stands apart in the template, so each clears the other.
     for (auto [chosen, other] : {std::pair{kTerAll, kTerShown}, {kTerShown, kTerAll}, {kSatAll, kSatShown},
                                  {kSatShown, kSatAll}})
-        HandleCommand(chosen, [this, chosen, other] {
+        HandleCommand(chosen, [this, chosen = chosen, other = other] {
             Item<Button>(chosen).SetCheck(1);
             Item<Button>(other).SetCheck(0);
         });

@@ -58,7 +58,7 @@ bool CQZToolRepDlg::OnInitDialog() {
     HandleCommand(kSets, [this] { OnSetChange(); }, CBN_SELCHANGE);
     // The two choices stand apart in the template (their labels between them), so each clears the other.
     for (auto [chosen, other] : {std::pair{kShown, kAll}, {kAll, kShown}})
-        HandleCommand(chosen, [this, chosen, other] {
+        HandleCommand(chosen, [this, chosen = chosen, other = other] {
             Item<Button>(chosen).SetCheck(1);
             Item<Button>(other).SetCheck(0);
         });

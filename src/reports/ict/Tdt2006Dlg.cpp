@@ -59,7 +59,7 @@ bool CTdt2006Dlg::OnInitDialog() {
     HandleCommand(kSets, [this] { OnSelchangeSet(); }, CBN_SELCHANGE);
     // The two choices stand apart in the template (their labels between them), so each clears the other.
     for (auto [chosen, other] : {std::pair{kShown, kAll}, {kAll, kShown}})
-        HandleCommand(chosen, [this, chosen, other] {
+        HandleCommand(chosen, [this, chosen = chosen, other = other] {
             Item<Button>(chosen).SetCheck(1);
             Item<Button>(other).SetCheck(0);
         });
