@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes as the instrument's answers: a file answer received whole and in pieces (both reads
 // must hold the same file), the cleaned value of a command answer, the resource window's listing answers and
 // the monitor's measurement replies.
+#include "foundation/Globals.h"
 #include "link/EquipmentFileReceive.h"
 #include "link/LinkText.h"
 #include "monitor/MeasurementRules.h"
@@ -58,8 +59,7 @@ void CheckMeasurementReplies(const std::wstring& reply) {
     const monitor::ErrorRate rate = monitor::ReadErrorRate(value, L"NOLOCK", -1);
     Check(!rate.present || !rate.text.empty());
     const monitor::PacketErrors errors = monitor::ReadPacketErrors(value);
-    Check(errors.count.size() <= value.size() && errors.elapsed.size() <= value.size());
-    monitor::FormatElapsedTime(monitor::ReadInteger(errors.elapsed));
+    Check(!errors.count.empty() && !errors.elapsed.empty());
     if (monitor::IsFrequencyValid(value) && !value.empty()) monitor::TuningCommand(value);
     const int type = monitor::SignalTypeFromReply(reply);
     Check(type >= 0 && type <= 9);
