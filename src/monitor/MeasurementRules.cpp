@@ -1,6 +1,8 @@
 #include "monitor/MeasurementRules.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cwctype>
 
@@ -95,8 +97,10 @@ ErrorRate ReadErrorRate(const std::wstring& answer, const std::wstring& specialW
     result.present = true;
     const float mantissa = static_cast<float>(ReadNumber(answer.size() > 2 ? answer.substr(2, 3) : L"")) / 10.0f;
     const std::wstring exponentText = From(answer, 5);
-    result.exponent = !specialWord.empty() && exponentText == specialWord ? specialExponent
-                                                                          : ReadInteger(exponentText) + 1;
+    // The largest exponent text stays the largest exponent rather than overflowing.
+    result.exponent = !specialWord.empty() && exponentText == specialWord
+                          ? specialExponent
+                          : static_cast<int>(std::min<long long>(ReadInteger(exponentText) + 1LL, INT32_MAX));
     result.text = CharAt(answer, 0) + Format(L"%.1f", mantissa) + CharAt(answer, 4) +
                   std::to_wstring(result.exponent);
     return result;

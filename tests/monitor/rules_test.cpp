@@ -82,6 +82,7 @@ TEST(MeasurementAnswers, ErrorRates) {
         {L"", L"QEF", -4, L"0.01", 1},
         {L"+", L"QEF", -4, L"+0.01", 1},
         {L"!5E-04", L"QEF", -4, L"---", 0},
+        {L"+ 25E99999999999", L"", 0, L"+2.5E2147483647", 2147483647}, // beyond an int: the largest one
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
