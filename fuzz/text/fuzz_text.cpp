@@ -1,6 +1,7 @@
 // Feeds arbitrary file content to the CSV viewer's line splitting and to the text editor's reading: every
 // line gives at least one field and no more than the viewer keeps, no field holds a separator except the
-// separator kept alone at a line's end, and the text the editor shows is saved back as the same bytes.
+// separator kept alone at a line's end; the editor's text read whole and in pieces is the same, and it is
+// saved back as the same bytes.
 #include "platform/Text.h"
 #include "tools/CsvViewer.h"
 
@@ -40,9 +41,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string content(reinterpret_cast<const char*>(data) + 1, size - 1);
     if (separator != '\n') CheckCsv(content, separator);
 
-    const std::wstring shown = ax::AnsiToWide(content);
-    Check(shown.size() == content.size());
-    bool lossy = false;
-    Check(ax::WideToAnsi(shown, &lossy) == content && !lossy);
+    // The editor reads a file in its encoding, whole or in pieces cut at an ASCII character, and saves the
+    // text back as the same bytes.
+    const ax::TextEncoding encoding = ax::TextFileEncoding(content);
+    const std::wstring shown = ax::DecodeText(content, encoding);
+    Check(ax::EncodeText(shown, encoding) == content);
+    std::wstring pieces;
+    for (size_t start = 0, piece = 1 + size % 13; start < content.size();) {
+        size_t end = std::min(start + piece, content.size());
+        while (end < content.size() && static_cast<unsigned char>(content[end - 1]) > 0x7F) ++end;
+        pieces += ax::DecodeText(std::string_view(content).substr(start, end - start), encoding);
+        start = end;
+    }
+    Check(pieces == shown);
     return 0;
 }
