@@ -137,7 +137,7 @@ std::string OpenEach(CCSVEditor& viewer, const std::vector<std::pair<fs::path, i
     for (const auto& [file, lines] : files) {
         Press(viewer, 1);
         if (!ChooseFile("Open", file)) return "no file dialog for " + file.string();
-        if (!WaitUntil([&] { return grid.GetItemCount() == lines && grid.GetItemText(lines - 1, 0) == L"last"; }))
+        if (!WaitUntil([&, lines = lines] { return grid.GetItemCount() == lines && grid.GetItemText(lines - 1, 0) == L"last"; }))
             return file.string() + " is not shown whole";
     }
     Press(viewer, 2);
