@@ -2,6 +2,7 @@
 
 #include "platform/Paths.h"
 #include "ui/Backend.h"
+#include "ui/Dialog.h"
 
 #include <filesystem>
 
@@ -31,7 +32,10 @@ FileDialog::FileDialog(bool open, std::wstring_view defaultExt, std::wstring_vie
 
 int FileDialog::DoModal() {
     FileDialogRequest r{open_, title_, defaultExt_, fileName_, filter_, folder_, multiSelect_, !open_, &filterIndex_};
+    r.extension = extension_;
+    if (extension_) extension_->Create();
     auto answer = GetBackend().FileDialog(parent_, r);
+    if (extension_) extension_->DestroyWindow();
     paths_.clear();
     if (!answer || answer->empty()) return IDCANCEL;
     paths_ = *answer;

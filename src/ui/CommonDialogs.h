@@ -17,6 +17,8 @@ int MessageBox(const Window* owner, std::wstring_view text, std::wstring_view ca
 void MessageBeep();
 
 // The open and save dialogs. Filter: "Text files (*.txt)|*.txt|All files (*.*)|*.*||".
+class Dialog;
+
 class FileDialog {
 public:
     FileDialog(bool open, std::wstring_view defaultExt = {}, std::wstring_view fileName = {},
@@ -31,6 +33,9 @@ public:
     const std::vector<std::wstring>& GetPathNames() const { return paths_; }
     // The filter entry chosen, counting from 1.
     int GetFilterIndex() const { return filterIndex_; }
+    // A dialog whose template the file dialog shows under its own controls: created when the file dialog
+    // opens, destroyed when it closes.
+    void SetExtension(Dialog* panel) { extension_ = panel; }
 
 private:
     bool open_;
@@ -39,6 +44,7 @@ private:
     bool multiSelect_;
     int filterIndex_ = 1;
     std::vector<std::wstring> paths_;
+    Dialog* extension_ = nullptr;
 };
 
 // A document to print: pages of plain text lines in a font (what the program prints is formatted text).
