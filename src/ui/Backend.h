@@ -19,6 +19,7 @@
 
 namespace ax::ui {
 
+class Dialog;
 class Menu;
 class TrayIcon;
 class PrintJob;
@@ -30,6 +31,8 @@ struct FileDialogRequest {
     bool multiSelect = false;
     bool overwritePrompt = false;
     int* filterIndex = nullptr; // receives the filter entry chosen, counting from 1
+    // Created, hidden, before the request: the backend shows it under the file dialog's own controls.
+    Dialog* extension = nullptr;
 };
 
 struct FolderDialogRequest {

@@ -2,6 +2,7 @@
 
 #include "platform/Paths.h"
 #include "ui/Backend.h"
+#include "ui/Dialog.h"
 
 #include <cwctype>
 #include <filesystem>
@@ -70,7 +71,10 @@ int FileDialog::DoModal() {
         folder = ax::FromPath(std::filesystem::is_directory(data) ? data : data.parent_path());
     }
     FileDialogRequest r{open_, title_, defaultExt_, fileName_, filter_, folder, multiSelect_, !open_, &filterIndex_};
+    r.extension = extension_;
+    if (extension_) extension_->Create();
     auto answer = GetBackend().FileDialog(parent_, r);
+    if (extension_) extension_->DestroyWindow();
     paths_.clear();
     if (!answer || answer->empty()) return IDCANCEL;
     paths_ = *answer;

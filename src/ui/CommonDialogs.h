@@ -16,6 +16,8 @@ int MessageBox(const Window* owner, std::wstring_view text, std::wstring_view ca
 // The toolkit's bell.
 void MessageBeep();
 
+class Dialog;
+
 // The open and save dialogs. Filter: "Text files (*.txt)|*.txt|All files (*.*)|*.*||". A file's name matches
 // the filter without regard to case. Without a folder (none set, no folder in the file name) the dialog opens
 // in the user's data folder.
@@ -33,6 +35,9 @@ public:
     const std::vector<std::wstring>& GetPathNames() const { return paths_; }
     // The filter entry chosen, counting from 1.
     int GetFilterIndex() const { return filterIndex_; }
+    // A dialog whose template the file dialog shows under its own controls: created when the file dialog
+    // opens, destroyed when it closes.
+    void SetExtension(Dialog* panel) { extension_ = panel; }
 
 private:
     bool open_;
@@ -41,6 +46,7 @@ private:
     bool multiSelect_;
     int filterIndex_ = 1;
     std::vector<std::wstring> paths_;
+    Dialog* extension_ = nullptr;
 };
 
 // The patterns of each entry of a file dialog's filter ("Text (*.txt)|*.txt;*.log||" gives {{"*.txt", "*.log"}}),

@@ -24,9 +24,6 @@ namespace {
 enum : int {
     kCheckServer = 1,
     kDownloadToPc = 2,
-    kList = 502,
-    kBusy = 503,
-    kBar = 504,
     kCancel = 1000,
     kStatus = 1003,
     kTitle = 3883,
@@ -34,13 +31,18 @@ enum : int {
 constexpr int kBackground = 393;
 constexpr size_t kMaxNames = 100;
 
-std::mutex g_pathLock;
-std::wstring g_downloadPath;
-void SetDownloadPath(std::wstring path) {
-    std::lock_guard<std::mutex> lock(g_pathLock);
-    g_downloadPath = std::move(path);
-}
+SharedDownloadPath g_pickerPath, g_panelPath;
 } // namespace
+
+void SharedDownloadPath::Set(std::wstring path) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_path = std::move(path);
+}
+
+std::wstring SharedDownloadPath::Get() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_path;
+}
 
 std::vector<std::wstring> FirmwareListNames(const std::wstring& reply) {
     std::vector<std::wstring> names;
@@ -56,39 +58,57 @@ std::vector<std::wstring> FirmwareListNames(const std::wstring& reply) {
     return names;
 }
 
-std::wstring MyFileDialogWin7::DownloadPath() {
-    std::lock_guard<std::mutex> lock(g_pathLock);
-    return g_downloadPath;
+ServerPicker::ServerPicker(Dialog& dialog, Controls controls, SharedDownloadPath& path, bool boxWhenDone)
+    : m_dialog(dialog), m_ids(controls), m_path(path), m_boxWhenDone(boxWhenDone) {}
+
+ServerPicker::~ServerPicker() {
+    Stop();
+    Join();
 }
 
-MyFileDialogWin7::MyFileDialogWin7(Window* parent) : Dialog(kTemplate, parent) {}
-
-MyFileDialogWin7::~MyFileDialogWin7() {
+void ServerPicker::Stop() {
     g_nDownloadAbort = 1;
-    m_download.Join();
+    m_download.RequestStop();
 }
 
-bool MyFileDialogWin7::OnInitDialog() {
-    Dialog::OnInitDialog();
-    HandleCommand(kCancel, [this] { Leave(); });
-    HandleCommand(kDownloadToPc, [this] { OnDownloadToPc(); });
-    HandleCommand(kList, [this] { OnServerListSelChange(); }, LBN_SELCHANGE);
-    SetDlgItemText(kCheckServer, Text(55));
-    SetDlgItemText(kDownloadToPc, Text(87));
-    SetDlgItemText(kCancel, Text(40));
-    GetDlgItem(kDownloadToPc).EnableWindow(false);
-    ProgressCtrl bar = Item<ProgressCtrl>(kBar);
+void ServerPicker::Join() { m_download.Join(); }
+
+void ServerPicker::Init() {
+    m_dialog.HandleCommand(kCheckServer, [this] { OnCheckServer(); });
+    m_dialog.HandleCommand(kDownloadToPc, [this] { OnDownloadToPc(); });
+    m_dialog.HandleCommand(m_ids.list, [this] { OnServerListSelChange(); }, LBN_SELCHANGE);
+    m_dialog.SetDlgItemText(kCheckServer, Text(55));
+    m_dialog.SetDlgItemText(kDownloadToPc, Text(87));
+    m_dialog.GetDlgItem(kDownloadToPc).EnableWindow(false);
+    ProgressCtrl bar = m_dialog.Item<ProgressCtrl>(m_ids.bar);
     bar.ShowWindow(SW_SHOW);
     bar.SetRange(1, 10);
-    Label status = Item<Label>(kStatus);
+    Label status = m_dialog.Item<Label>(kStatus);
     status.SetWindowText(L"");
     status.SetTextColor(RGB(0, 0, 255));
     status.SetFont(L"Arial", 14, 700);
     status.SetTransparent();
+    m_downloadRunning = false;
+    m_path.Set(L"");
+}
+
+std::wstring MyFileDialogWin7::DownloadPath() { return g_pickerPath.Get(); }
+
+MyFileDialogWin7::MyFileDialogWin7(Window* parent)
+    : Dialog(kTemplate, parent), m_picker(*this, {502, 503, 504}, g_pickerPath, true) {}
+
+MyFileDialogWin7::~MyFileDialogWin7() {
+    m_picker.Stop();
+    m_picker.Join();
+}
+
+bool MyFileDialogWin7::OnInitDialog() {
+    Dialog::OnInitDialog();
+    m_picker.Init();
+    HandleCommand(kCancel, [this] { Leave(); });
+    SetDlgItemText(kCancel, Text(40));
     StyleCaption(Item<Label>(kTitle), 18, RGB(0, 0, 0xE1));
     SetDlgItemText(kTitle, L"KORVAN Server");
-    m_downloadRunning = false;
-    SetDownloadPath(L"");
     return true;
 }
 
@@ -105,39 +125,62 @@ bool MyFileDialogWin7::PreTranslateMessage(Message& msg) {
 }
 
 void MyFileDialogWin7::Leave() {
-    // A download still running stops at its next progress report, a finished one at its next step; the
-    // destructor waits for the thread.
-    g_nDownloadAbort = 1;
-    m_download.RequestStop();
+    // The destructor waits for the thread.
+    m_picker.Stop();
     EndDialog(IDCANCEL);
 }
 
-void MyFileDialogWin7::CheckFailed() {
-    ProgressCtrl bar = Item<ProgressCtrl>(kBar);
-    bar.SetPos(0);
-    bar.ShowWindow(SW_HIDE);
-    GetDlgItem(kCheckServer).EnableWindow(true);
-    SetDlgItemText(kStatus, L"");
-    GetDlgItem(kBusy).ShowWindow(SW_HIDE);
+std::wstring MyFileDialogPanel::DownloadPath() { return g_panelPath.Get(); }
+
+MyFileDialogPanel::MyFileDialogPanel() : Dialog(kTemplate), m_picker(*this, {1034, 1067, 1010}, g_panelPath, false) {}
+
+MyFileDialogPanel::~MyFileDialogPanel() {
+    m_picker.Stop();
+    m_picker.Join();
 }
 
-void MyFileDialogWin7::OnCheckServer() {
+bool MyFileDialogPanel::OnInitDialog() {
+    Dialog::OnInitDialog();
+    m_picker.Init();
+    return true;
+}
+
+void MyFileDialogPanel::OnDestroy() {
+    // The file dialog closed: a download still running stops; the destructor waits for the thread.
+    m_picker.Stop();
+}
+
+MyFileDialog::MyFileDialog(std::wstring_view defaultExt, std::wstring_view filter, const Window* parent)
+    : FileDialog(true, defaultExt, L"", filter, parent) {
+    SetExtension(&m_panel);
+}
+
+void ServerPicker::CheckFailed() {
+    ProgressCtrl bar = m_dialog.Item<ProgressCtrl>(m_ids.bar);
+    bar.SetPos(0);
+    bar.ShowWindow(SW_HIDE);
+    m_dialog.GetDlgItem(kCheckServer).EnableWindow(true);
+    m_dialog.SetDlgItemText(kStatus, L"");
+    m_dialog.GetDlgItem(m_ids.busy).ShowWindow(SW_HIDE);
+}
+
+void ServerPicker::OnCheckServer() {
     WriteLog(L"Checking Server in Manual Update for firmware files");
-    ProgressCtrl bar = Item<ProgressCtrl>(kBar);
+    ProgressCtrl bar = m_dialog.Item<ProgressCtrl>(m_ids.bar);
     bar.ShowWindow(SW_SHOW);
     bar.SetRange(0, 10);
-    GetDlgItem(kCheckServer).EnableWindow(false);
-    GetDlgItem(kDownloadToPc).EnableWindow(false);
-    SetDlgItemText(kStatus, Text(85));
+    m_dialog.GetDlgItem(kCheckServer).EnableWindow(false);
+    m_dialog.GetDlgItem(kDownloadToPc).EnableWindow(false);
+    m_dialog.SetDlgItemText(kStatus, Text(85));
     bar.SetPos(6);
-    ListBox list = Item<ListBox>(kList);
+    ListBox list = m_dialog.Item<ListBox>(m_ids.list);
     list.ResetContent();
-    GetDlgItem(kBusy).ShowWindow(SW_SHOW);
+    m_dialog.GetDlgItem(m_ids.busy).ShowWindow(SW_SHOW);
     const std::wstring reply = ax::Trim(ServletEquipmentQuery(g_pXmlGlobalObj->GetServerValue(L"6")));
     bar.SetPos(10);
     const auto failed = [&](const wchar_t* line, int text, unsigned icon) {
         WriteLog(line);
-        MessageBox(this, Text(text), Text(99), MB_OK | icon);
+        MessageBox(&m_dialog, Text(text), Text(99), MB_OK | icon);
         CheckFailed();
     };
     if (reply.empty() || reply.find(L"ServerError") != std::wstring::npos)
@@ -156,13 +199,13 @@ void MyFileDialogWin7::OnCheckServer() {
     list.SetCurSel(0);
     bar.SetPos(0);
     bar.ShowWindow(SW_SHOW);
-    GetDlgItem(kDownloadToPc).EnableWindow(true);
-    SetDlgItemText(kStatus, L"");
-    GetDlgItem(kBusy).ShowWindow(SW_HIDE);
+    m_dialog.GetDlgItem(kDownloadToPc).EnableWindow(true);
+    m_dialog.SetDlgItemText(kStatus, L"");
+    m_dialog.GetDlgItem(m_ids.busy).ShowWindow(SW_HIDE);
 }
 
-void MyFileDialogWin7::OnServerListSelChange() {
-    ListBox list = Item<ListBox>(kList);
+void ServerPicker::OnServerListSelChange() {
+    ListBox list = m_dialog.Item<ListBox>(m_ids.list);
     const int selected = list.GetCurSel();
     if (selected < 0) return;
     const std::wstring name = list.GetText(selected);
@@ -173,51 +216,51 @@ void MyFileDialogWin7::OnServerListSelChange() {
                   g_pXmlGlobalObj->Equipment().E_FamilyName + separator + L"Firmware" + separator + name;
 }
 
-void MyFileDialogWin7::OnDownloadToPc() {
+void ServerPicker::OnDownloadToPc() {
     OnServerListSelChange();
     if (m_serverUrl.empty()) return;
-    SetDownloadPath(L"");
+    m_path.Set(L"");
     g_nDownloadAbort = 0;
     if (!m_download.Start([this] {
             const bool done = PickerDownloadWorker();
-            Item<ProgressCtrl>(kBar).SetPos(0);
+            m_dialog.Item<ProgressCtrl>(m_ids.bar).SetPos(0);
             // A failed download leaves no file behind (the download itself sees to that).
             if (!done && m_downloadRunning) WriteLog(L"Problem in downloading firmware file in Manual Update");
         })) {
         WriteLog(L"Couldn't create download thread!");
         return;
     }
-    GetDlgItem(kCheckServer).EnableWindow(true);
-    GetDlgItem(kDownloadToPc).EnableWindow(true);
+    m_dialog.GetDlgItem(kCheckServer).EnableWindow(true);
+    m_dialog.GetDlgItem(kDownloadToPc).EnableWindow(true);
 }
 
-bool MyFileDialogWin7::PickerDownloadWorker() {
-    ProgressCtrl bar = Item<ProgressCtrl>(kBar);
-    GetDlgItem(kBusy).ShowWindow(SW_SHOW);
+bool ServerPicker::PickerDownloadWorker() {
+    ProgressCtrl bar = m_dialog.Item<ProgressCtrl>(m_ids.bar);
+    m_dialog.GetDlgItem(m_ids.busy).ShowWindow(SW_SHOW);
     WriteLog(L"Downloading firmware file in Manual Update");
-    SetDlgItemText(kStatus, Text(88));
+    m_dialog.SetDlgItemText(kStatus, Text(88));
     bar.SetRange(1, 10);
     bar.SetPos(2);
     m_download.Sleep(200);
     m_downloadRunning = true;
     const std::wstring family = g_pXmlGlobalObj->Equipment().E_FamilyName;
     const std::wstring folder = g_strDataFolder.Get() + L"/Firmware/" + family;
-    GetDlgItem(kCheckServer).EnableWindow(false);
-    GetDlgItem(kDownloadToPc).EnableWindow(false);
+    m_dialog.GetDlgItem(kCheckServer).EnableWindow(false);
+    m_dialog.GetDlgItem(kDownloadToPc).EnableWindow(false);
     bar.SetPos(5);
     m_download.Sleep(200);
     // Names from the server stand only as one folder in the firmware folder and one file name inside it.
     if (!ax::IsBareFileName(family) || !ax::IsBareFileName(m_serverFileName)) {
         WriteLog(ax::IsBareFileName(family) ? L"Firmware file name refused : " + m_serverFileName
                                             : L"Family name refused : " + family);
-        ErrorBox(*this, Text(65));
+        ErrorBox(m_dialog, Text(65));
         CheckFailed();
-        Item<ListBox>(kList).ResetContent();
+        m_dialog.Item<ListBox>(m_ids.list).ResetContent();
         m_downloadRunning = false;
         return false;
     }
     const std::wstring path = folder + L"/" + m_serverFileName;
-    SetDownloadPath(path);
+    m_path.Set(path);
     std::filesystem::create_directories(ax::ToPath(folder));
     CCallback callback;
     const ax::DownloadResult result = URLDownloadToFile(m_serverUrl, path, &callback);
@@ -228,12 +271,12 @@ bool MyFileDialogWin7::PickerDownloadWorker() {
         const std::wstring description =
             result.text.empty() ? L"No message available." : ax::AnsiToWide(result.text);
         if (!result.aborted) {
-            ErrorBox(*this, Text(65));
-            GetDlgItem(kBusy).ShowWindow(SW_HIDE);
-            SetDlgItemText(kStatus, L"");
-            GetDlgItem(kCheckServer).EnableWindow(true);
-            GetDlgItem(kDownloadToPc).EnableWindow(false);
-            Item<ListBox>(kList).ResetContent();
+            ErrorBox(m_dialog, Text(65));
+            m_dialog.GetDlgItem(m_ids.busy).ShowWindow(SW_HIDE);
+            m_dialog.SetDlgItemText(kStatus, L"");
+            m_dialog.GetDlgItem(kCheckServer).EnableWindow(true);
+            m_dialog.GetDlgItem(kDownloadToPc).EnableWindow(false);
+            m_dialog.Item<ListBox>(m_ids.list).ResetContent();
         }
         WriteLog(L"Download failed.  Error = " + std::wstring(code) + L"\n\n" + description);
         return false;
@@ -245,11 +288,11 @@ bool MyFileDialogWin7::PickerDownloadWorker() {
         std::filesystem::remove(ax::ToPath(path), ignored);
         return false;
     }
-    GetDlgItem(kBusy).ShowWindow(SW_HIDE);
-    SetDlgItemText(kStatus, L"");
+    m_dialog.GetDlgItem(m_ids.busy).ShowWindow(SW_HIDE);
+    m_dialog.SetDlgItemText(kStatus, L"");
     m_downloadRunning = false;
-    GetDlgItem(kCheckServer).EnableWindow(true);
-    GetDlgItem(kDownloadToPc).EnableWindow(true);
+    m_dialog.GetDlgItem(kCheckServer).EnableWindow(true);
+    m_dialog.GetDlgItem(kDownloadToPc).EnableWindow(true);
     g_nDownloadAbort = 1;
     const std::wstring target =
         folder + L"/" + m_serverFileName.substr(0, m_serverFileName.size() >= 4 ? m_serverFileName.size() - 4 : 0);
@@ -269,10 +312,10 @@ bool MyFileDialogWin7::PickerDownloadWorker() {
         }
         WriteLog(L"Successfully Unzipped");
     }
-    GetDlgItem(kBusy).ShowWindow(SW_HIDE);
-    SetDlgItemText(kStatus, L"");
+    m_dialog.GetDlgItem(m_ids.busy).ShowWindow(SW_HIDE);
+    m_dialog.SetDlgItemText(kStatus, L"");
     WriteLog(L"Successfully downloaded firmware file in Manual Update");
-    if (!m_download.StopRequested()) InformationBox(*this, Text(600));
+    if (m_boxWhenDone && !m_download.StopRequested()) InformationBox(m_dialog, Text(600));
     return true;
 }
 

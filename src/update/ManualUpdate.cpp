@@ -97,9 +97,10 @@ bool Manual_Update::OnInitDialog() {
         m_fileName.clear();
         m_filePath.clear();
         m_fileFolder.clear();
-        Browse(L"Browse button clicked in Manual Update",
-               g_strDataFolder.Get() + L"/Firmware/" + Record().E_FamilyName + L"/", L"Korvan INI(*.INI)|*.INI||",
-               L"Select firmware  file");
+        // The file dialog carries the server panel, which can fetch an update folder before it is picked.
+        MyFileDialog dialog(L"Korvan", L"Korvan INI(*.INI)|*.INI||", this);
+        Browse(L"Browse button clicked in Manual Update", dialog,
+               g_strDataFolder.Get() + L"/Firmware/" + Record().E_FamilyName + L"/", L"Select firmware  file");
     });
     HandleCommand(kDownload, [] {
         MyFileDialogWin7 picker(nullptr);

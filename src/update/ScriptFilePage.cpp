@@ -34,8 +34,13 @@ bool ScriptFilePage::OnInitDialog() {
 
 void ScriptFilePage::Browse(const std::wstring& logLine, const std::wstring& folder, const wchar_t* filter,
                             const wchar_t* title) {
-    WriteLog(logLine);
     FileDialog dialog(true, L"Korvan", L"", filter, this);
+    Browse(logLine, dialog, folder, title);
+}
+
+void ScriptFilePage::Browse(const std::wstring& logLine, FileDialog& dialog, const std::wstring& folder,
+                            const wchar_t* title) {
+    WriteLog(logLine);
     dialog.SetTitle(title);
     dialog.SetInitialFolder(folder);
     if (dialog.DoModal() == IDOK) {

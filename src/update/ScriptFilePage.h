@@ -1,6 +1,7 @@
 #pragma once
 // What the manual and QSX file pages share: a file chosen on the PC with Browse, a worker that runs it, the
 // availability check that leads to the automatic page, the page's busy and idle states, and the way back.
+#include "ui/CommonDialogs.h"
 #include "update/AvailabilityCheck.h"
 #include "update/PageFrame.h"
 
@@ -28,6 +29,8 @@ protected:
 
     // The open dialog in `folder` (the process's current folder stays as it is); OK enables Update.
     void Browse(const std::wstring& logLine, const std::wstring& folder, const wchar_t* filter,
+                const wchar_t* title);
+    void Browse(const std::wstring& logLine, ui::FileDialog& dialog, const std::wstring& folder,
                 const wchar_t* title);
     // The file the user chose, as a worker takes it when it starts: Browse may choose again meanwhile.
     struct ChosenFile {

@@ -12,12 +12,14 @@
 #include <unistd.h>
 
 using ax::update::Manual_Update;
+using ax::update::MyFileDialogPanel;
 using ax::update::MyFileDialogWin7;
 
 namespace {
 constexpr int kBrowse = 1000, kFileName = 1020, kBar = 1021, kUpdate = 1055, kExit = 1056, kAutomatic = 1063,
               kHome = 1064, kLineText = 1088, kStatus = 1274;
 constexpr int kCheckServer = 1, kDownloadToPc = 2, kList = 502, kPickerCancel = 1000;
+constexpr int kPanelList = 1034, kPanelBusy = 1067, kPanelStatus = 1003;
 } // namespace
 
 class ManualPage : public UpdatePageTest {
@@ -43,6 +45,18 @@ protected:
     }
     bool WorkerDone() {
         return drv.WaitFor([&] { return page.GetDlgItem(kBrowse).IsWindowEnabled() && !g_bRun; });
+    }
+    // Browse held open with its server panel: `user` drives the panel on a thread of its own and then answers
+    // the file dialog (nothing: cancelled) while the page's loop keeps running.
+    void BrowseWithPanel(const std::function<std::optional<std::vector<std::wstring>>(ax::ui::Window)>& user) {
+        drv.HoldFileDialogs(true);
+        std::thread userThread([&] {
+            ASSERT_TRUE(drv.WaitFor([&] { return drv.FindDialog(MyFileDialogPanel::kTemplate).IsValid(); }));
+            drv.AnswerNextFileDialog(user(drv.FindDialog(MyFileDialogPanel::kTemplate)));
+        });
+        drv.Click(page.GetDlgItem(kBrowse));
+        userThread.join();
+        drv.HoldFileDialogs(false);
     }
     Manual_Update page;
 };
@@ -105,6 +119,101 @@ TEST_F(ManualPage, PickerDownloadThenBrowseUpdatesTheInstrument) {
     BrowseAndUpdate(unpacked / "update.ini");
     ASSERT_TRUE(BackAtMain()) << Log();
     EXPECT_TRUE(sim->Image() == image);
+}
+
+// The Browse dialog's server panel: the check lists the server's files, Download to PC fetches the first one
+// without a click in the list, counts it and unpacks it without a box, and the same dialog then picks the
+// unpacked folder's ".INI".
+TEST_F(ManualPage, BrowsePanelDownloadsAnArchiveThenPicksItsIni) {
+    StartInstrument();
+    const std::string image = RandomBytes(8 * 1024, 17);
+    const fs::path zip = Archive(UpdateFolder("FW_A", image), "FW_A.zip");
+    ServeWithDownloads(R"({"/servlet/FirmwareList": "FW_A.zip<*>FW_B.zip",
+        "/upload/TALISKA/Firmware/FW_A.zip": {"file": ")" + zip.string() + R"("},
+        "/servlet/FirmwareDownloadCounter": "COUNTED", "/servlet/CatalogAction": "RESULT_OK42"})");
+    Show(page);
+    const fs::path unpacked = data / "Firmware" / "TALISKA" / "FW_A";
+    BrowseWithPanel([&](ax::ui::Window panel) -> std::optional<std::vector<std::wstring>> {
+        EXPECT_FALSE(panel.GetDlgItem(kDownloadToPc).IsWindowEnabled());
+        drv.Click(panel.GetDlgItem(kCheckServer));
+        ax::ui::ListBox list;
+        static_cast<ax::ui::Window&>(list) = panel.GetDlgItem(kPanelList);
+        EXPECT_EQ(list.GetCount(), 2);
+        EXPECT_FALSE(panel.GetDlgItem(kCheckServer).IsWindowEnabled());
+        drv.Click(panel.GetDlgItem(kDownloadToPc));
+        EXPECT_TRUE(drv.WaitFor([&] { return Logged("Successfully downloaded firmware file in Manual Update"); }));
+        EXPECT_TRUE(drv.WaitFor([&] { return panel.GetDlgItem(kCheckServer).IsWindowEnabled(); }));
+        EXPECT_TRUE(panel.GetDlgItem(kDownloadToPc).IsWindowEnabled());
+        EXPECT_FALSE(panel.GetDlgItem(kPanelBusy).IsWindowVisible());
+        EXPECT_EQ(panel.GetDlgItemText(kPanelStatus), L"");
+        EXPECT_EQ(MyFileDialogPanel::DownloadPath(), ax::FromPath(data / "Firmware" / "TALISKA" / "FW_A.zip"));
+        return std::vector<std::wstring>{ax::FromPath(unpacked / "update.ini")};
+    });
+    EXPECT_TRUE(BoxTexts().empty()) << "a download that went well shows no box";
+    EXPECT_TRUE(Logged("Server Download Counters :COUNTED"));
+    EXPECT_TRUE(Logged("Successfully Unzipped"));
+    EXPECT_FALSE(drv.FindDialog(MyFileDialogPanel::kTemplate).IsValid()) << "the panel goes with its dialog";
+    ASSERT_TRUE(page.GetDlgItem(kUpdate).IsWindowEnabled());
+    drv.Click(page.GetDlgItem(kUpdate));
+    ASSERT_TRUE(BackAtMain()) << Log();
+    EXPECT_TRUE(sim->Image() == image);
+}
+
+// What goes wrong in the panel: a check without records, a download the server refuses, an archive that does
+// not unpack, and a download still running when the file dialog closes.
+TEST_F(ManualPage, BrowsePanelFailures) {
+    settings->UpdateEquipment([](EquipmentRecord& r) {
+        r.E_FamilyName = L"TALISKA";
+        r.E_Name = L"X5";
+    });
+    const fs::path broken = work / "BROKEN.zip", big = work / "BIG.zip";
+    std::ofstream(broken, std::ios::binary) << "not an archive";
+    std::ofstream(big, std::ios::binary) << RandomBytes(512 * 1024, 18);
+    const std::string files = R"("/upload/TALISKA/Firmware/BROKEN.zip": {"file": ")" + broken.string() +
+                              R"("}, "/upload/TALISKA/Firmware/BIG.zip": {"file": ")" + big.string() +
+                              R"(", "rate": 20000}, "/servlet/FirmwareDownloadCounter": "COUNTED")";
+    ServeWithDownloads("{" + files + R"(, "/servlet/FirmwareList": "NORECORDS"})");
+    Show(page);
+    const fs::path family = data / "Firmware" / "TALISKA";
+    BrowseWithPanel([&](ax::ui::Window panel) -> std::optional<std::vector<std::wstring>> {
+        ax::ui::ListBox list;
+        static_cast<ax::ui::Window&>(list) = panel.GetDlgItem(kPanelList);
+        drv.Click(panel.GetDlgItem(kCheckServer));
+        EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Text(170)});
+        EXPECT_TRUE(panel.GetDlgItem(kCheckServer).IsWindowEnabled());
+        EXPECT_EQ(list.GetCount(), 0);
+
+        server->SetTable("{" + files + R"(, "/servlet/FirmwareList": "MISSING.zip<*>BROKEN.zip<*>BIG.zip"})");
+        drv.Click(panel.GetDlgItem(kCheckServer));
+        drv.Click(panel.GetDlgItem(kDownloadToPc));
+        EXPECT_TRUE(drv.WaitFor([&] { return Logged("Download failed."); }));
+        EXPECT_TRUE(drv.WaitFor([&] { return panel.GetDlgItem(kCheckServer).IsWindowEnabled(); }));
+        EXPECT_EQ(BoxTexts().back(), Text(65));
+        EXPECT_FALSE(panel.GetDlgItem(kDownloadToPc).IsWindowEnabled());
+        EXPECT_EQ(list.GetCount(), 0) << "a refused download empties the list";
+        EXPECT_FALSE(fs::exists(family / "MISSING.zip"));
+
+        drv.Click(panel.GetDlgItem(kCheckServer));
+        drv.Select(list, 1);
+        drv.Click(panel.GetDlgItem(kDownloadToPc));
+        EXPECT_TRUE(drv.WaitFor([&] { return Logged("Error in Unzipping"); }));
+        EXPECT_EQ(BoxTexts().size(), 2u) << "a failed unpacking is only logged";
+        EXPECT_TRUE(fs::exists(family / "BROKEN.zip"));
+
+        drv.Click(panel.GetDlgItem(kCheckServer));
+        drv.Select(list, 2);
+        drv.Click(panel.GetDlgItem(kDownloadToPc));
+        EXPECT_TRUE(drv.WaitFor([&] {
+            const auto requests = server->Requests();
+            return !requests.empty() && requests.back().find("BIG.zip") != std::string::npos;
+        }));
+        return std::nullopt;
+    });
+    // Cancelled while the archive came in: the download stops and leaves nothing behind.
+    EXPECT_TRUE(Logged("File not selected"));
+    EXPECT_TRUE(Logged("Problem in downloading firmware file in Manual Update"));
+    EXPECT_FALSE(fs::exists(family / "BIG.zip"));
+    EXPECT_EQ(BoxTexts().size(), 2u);
 }
 
 TEST_F(ManualPage, IniChecksRefuseBeforeAnythingIsSent) {

@@ -316,6 +316,10 @@ void Driver::AnswerNextFileDialog(std::optional<std::vector<std::wstring>> paths
     });
 }
 
+void Driver::HoldFileDialogs(bool hold) {
+    backend_->WithScript([&](HeadlessBackend::Script& s) { s.holdFileDialogs = hold; });
+}
+
 void Driver::AnswerNextFolderDialog(FolderDialogResult result) {
     backend_->WithScript([&](HeadlessBackend::Script& s) { s.folderAnswers.push_back(std::move(result)); });
 }

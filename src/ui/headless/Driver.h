@@ -88,6 +88,8 @@ public:
     // Common dialogs: the next one gets this answer (nothing = cancelled).
     // `filterIndex`: the filter entry the user picked, counting from 1.
     void AnswerNextFileDialog(std::optional<std::vector<std::wstring>> paths, int filterIndex = 1);
+    // A file dialog with an extension stays open (its extension shown and working) until it gets an answer.
+    void HoldFileDialogs(bool hold);
     void AnswerNextFolderDialog(FolderDialogResult result);
     void AnswerNextPrintDialog(bool ok);
     void AnswerNextPopupMenu(int command);

@@ -1,5 +1,7 @@
 #include "ui/headless/HeadlessBackend.h"
 
+#include "ui/Dialog.h"
+
 #include "platform/Files.h"
 
 #include <algorithm>
@@ -221,8 +223,20 @@ bool HeadlessBackend::AnswerWaitingBox(int answer) {
 
 std::optional<std::vector<std::wstring>> HeadlessBackend::FileDialog(const Window*,
                                                                      const FileDialogRequest& r) {
-    std::lock_guard lock(scriptMutex_);
+    std::unique_lock lock(scriptMutex_);
     script_.fileRequests.push_back(r);
+    if (r.extension) {
+        lock.unlock();
+        r.extension->ShowWindow(SW_SHOW);
+        lock.lock();
+        // A held dialog stays open, its extension working, until the driver answers it.
+        while (script_.holdFileDialogs && script_.fileAnswers.empty()) {
+            lock.unlock();
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            lock.lock();
+        }
+    }
     if (script_.fileAnswers.empty()) return std::nullopt;
     auto answer = script_.fileAnswers.front();
     script_.fileAnswers.pop_front();

@@ -80,6 +80,7 @@ public:
         bool holdBoxes = false;
         std::deque<std::optional<std::vector<std::wstring>>> fileAnswers;
         std::deque<int> fileFilterIndexes; // beside each answer
+        bool holdFileDialogs = false;      // one with an extension waits for its answer
         std::deque<FolderDialogResult> folderAnswers;
         std::deque<bool> printAnswers;
         std::deque<int> menuAnswers;

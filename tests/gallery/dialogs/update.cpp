@@ -76,6 +76,24 @@ protected:
     }
 };
 
+// The Browse dialog's server panel after a check, its second file coming in.
+class PanelWithList : public ax::update::MyFileDialogPanel {
+protected:
+    bool OnInitDialog() override {
+        MyFileDialogPanel::OnInitDialog();
+        ListBox list = Item<ListBox>(1034);
+        for (const wchar_t* name : {L"TALISKA_HD_2_10.zip", L"TALISKA_HD_2_05.zip", L"TALISKA_HD_1_90.zip"})
+            list.AddString(name);
+        list.SetCurSel(1);
+        Item<ProgressCtrl>(1010).SetRange(1, 10);
+        Item<ProgressCtrl>(1010).SetPos(5);
+        SetDlgItemText(1003, Text(88));
+        GetDlgItem(1).EnableWindow(false);
+        GetDlgItem(2).EnableWindow(false);
+        return true;
+    }
+};
+
 } // namespace
 
 GALLERY_DIALOG(130, [] {
@@ -94,3 +112,4 @@ GALLERY_DIALOG(218, [] {
     return std::make_unique<MidUpdate<ax::update::CBootMode>>(Busy{1101, 1102, 1282, 0, {1}, {}});
 });
 GALLERY_DIALOG(501, [] { return std::make_unique<PickerWithList>(); });
+GALLERY_DIALOG(178, [] { return std::make_unique<PanelWithList>(); });
