@@ -239,8 +239,8 @@ void CAX4ZellReports::DrawCertificatePage(HPDF_Page page) const {
     Text(page, 365, 347 - f, L"ENGINEERS COMPLETION");
     FillCell(page, 29, 335 - f, 813, 345 - f, kKhaki);
     Text(page, 235, 337 - f,
-         L"I CERTIFY the completed details to be correct and that the system has been fully tested and is working "
-         L"to the specification");
+         L"I CERTIFY the completed details to be correct and that the system has been fully tested and is "
+         L"working to the specification");
     FillCell(page, 29, 315 - f, 85, 335 - f, kKhaki);
     Text(page, 43, 323 - f, L"DATE");
     FillCell(page, 169, 315 - f, 253, 335 - f, kKhaki);
