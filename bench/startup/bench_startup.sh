@@ -23,12 +23,12 @@ for _ in $(seq "$runs"); do
   measure Minimal "$bin/minimal_wx_window" >>"$work/minimal"
   measure "*" "$bin/Ardelux4" >>"$work/first"
   measure "Ardelux 4" "$bin/Ardelux4" >>"$work/main"
-  BUILD_DIR="$bin/.." measure "Ardelux 4" "$root/scripts/run" >>"$work/run"
+  BUILD_DIR="$bin/.." measure "Ardelux 4" "$root/scripts/run" >>"$work/scripts_run"
 done
 minimal=$(median <"$work/minimal")
 first=$(median <"$work/first")
 main=$(median <"$work/main")
-run=$(median <"$work/run")
+run=$(median <"$work/scripts_run")
 echo "minimal wx program, its window shown:        $minimal ms"
 echo "Ardelux4, first window (splash) shown:       $first ms"
 echo "Ardelux4, main window shown (after splash):  $main ms"
