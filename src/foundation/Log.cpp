@@ -50,19 +50,13 @@ std::vector<SecretChar> SecretChars(std::wstring_view secret) {
     return chars;
 }
 
-int HexValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return -1;
-}
-
 // The value of the digits of `base` at `at` (at least one, at most `maxDigits`), with where they end.
 bool ReadDigits(std::wstring_view text, size_t& at, int base, size_t maxDigits, unsigned long& value) {
     size_t n = 0;
     value = 0;
     for (; n < maxDigits && at + n < text.size(); ++n) {
-        const int digit = base == 16 ? HexValue(text[at + n]) : (std::iswdigit(text[at + n]) ? text[at + n] - L'0' : -1);
+        const wchar_t c = text[at + n];
+        const int digit = base == 16 ? ax::HexDigitValue(c) : (std::iswdigit(c) ? c - L'0' : -1);
         if (digit < 0) break;
         value = std::min<unsigned long>(value * base + unsigned(digit), 0x10FFFF + 1);
     }
@@ -76,7 +70,7 @@ size_t PercentByteEnd(std::wstring_view text, size_t at, unsigned char byte) {
     for (size_t digits : {at + 1, at + 3}) {
         if (digits > at + 1 && text.substr(at + 1, 2) != L"25") break;
         if (digits + 2 > text.size()) break;
-        const int high = HexValue(text[digits]), low = HexValue(text[digits + 1]);
+        const int high = ax::HexDigitValue(text[digits]), low = ax::HexDigitValue(text[digits + 1]);
         if (high >= 0 && low >= 0 && (high << 4 | low) == byte) return digits + 2;
     }
     return std::wstring_view::npos;
