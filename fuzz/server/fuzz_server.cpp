@@ -1,12 +1,12 @@
 // Feeds arbitrary bytes as the update server's answers, split as the update pages and the firmware picker
-// split them, and as an update folder's ".INI" as the manual page reads it: the same file with LF and with
-// CR LF line ends must read the same.
+// split them, and as an update folder's ".INI" as the automatic and the manual page read it: the same file
+// with LF and with CR LF line ends must read the same, and both pages must find the same block and id.
 #include "foundation/Globals.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "update/AutomaticUpdate.h"
 #include "update/FirmwarePicker.h"
-#include "update/ManualUpdate.h"
+#include "update/UpdateFolderIni.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -55,9 +55,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string withCrLf;
     for (size_t i = 0; i < size; ++i)
         withCrLf += bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r') ? std::string("\r\n") : bytes.substr(i, 1);
-    std::istringstream lf(bytes), crLf(withCrLf);
-    const ax::update::ManualIniCheck first = ax::update::ReadManualIni(lf, name);
-    const ax::update::ManualIniCheck second = ax::update::ReadManualIni(crLf, name);
-    Check(first.matched == second.matched && first.version == second.version && first.iniId == second.iniId);
+    using ax::update::IniReading;
+    const auto read = [&name](const std::string& file, IniReading reading) {
+        std::istringstream in(file);
+        return ax::update::ReadUpdateFolderIni(in, name, reading);
+    };
+    const ax::update::UpdateIniCheck manual = read(bytes, IniReading::WithVersion);
+    const ax::update::UpdateIniCheck manualCrLf = read(withCrLf, IniReading::WithVersion);
+    Check(manual.matched == manualCrLf.matched && manual.version == manualCrLf.version &&
+          manual.iniId == manualCrLf.iniId);
+    const ax::update::UpdateIniCheck automatic = read(bytes, IniReading::BlockOnly);
+    const ax::update::UpdateIniCheck automaticCrLf = read(withCrLf, IniReading::BlockOnly);
+    Check(automatic.version.empty() && automaticCrLf.version.empty());
+    Check(automatic.matched == manual.matched && automatic.iniId == manual.iniId);
+    Check(automaticCrLf.matched == manual.matched && automaticCrLf.iniId == manual.iniId);
     return 0;
 }

@@ -15,8 +15,8 @@
 #include "server/Servlets.h"
 #include "server/Unzipper.h"
 #include "server/WebForm.h"
-#include "script/ScriptText.h"
 #include "ui/CommonDialogs.h"
+#include "update/UpdateFolderIni.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -517,23 +517,7 @@ bool AutomaticUpdate::CheckUpdateFolder(const std::wstring& folder) {
         return false;
     }
     const std::wstring equipmentName = Record().E_Name;
-    bool matched = false;
-    std::wstring iniId;
-    for (std::wstring read; qsx::ReadTextLine(file, read);) {
-        std::wstring line = UpperCase(read);
-        if (matched) {
-            if (line.find(L"ID=") == std::wstring::npos) continue;
-            for (size_t at; (at = line.find(L"ID=")) != std::wstring::npos;)
-                line.erase(at, 3);
-            iniId = line;
-            break;
-        }
-        if (line.find(L"NAME=") != std::wstring::npos && ax::EqualsNoCase(line.substr(std::min(line.size(), size_t(5))), equipmentName)) {
-            WriteLog(L"Both INI Eqname and Detected Eqname is same");
-            matched = true;
-        }
-    }
-    if (iniId != subfamilyId) {
+    if (ReadUpdateFolderIni(file, equipmentName, IniReading::BlockOnly).iniId != subfamilyId) {
         WriteLog(equipmentName + L" SubFamily equipment model is not allowed to be updated through Ardelux 4");
         ErrorBox(*this, equipmentName +
                             L" equipment model is not allowed to be updated through Ardelux 4, Please contact KORVAN ");

@@ -6,9 +6,9 @@
 #include "foundation/WinVersion.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
-#include "script/ScriptText.h"
 #include "server/Reminder.h"
 #include "update/FirmwarePicker.h"
+#include "update/UpdateFolderIni.h"
 
 #include <cerrno>
 #include <cstring>
@@ -41,44 +41,6 @@ enum : int {
     kDownload = 4032,
 };
 } // namespace
-
-ManualIniCheck ReadManualIni(std::istream& ini, const std::wstring& equipmentName) {
-    ManualIniCheck check;
-    bool versionPending = true;
-    for (std::wstring read; qsx::ReadTextLine(ini, read);) {
-        const std::wstring line = UpperCase(read);
-        const size_t id = line.find(L"ID=");
-        const size_t name = line.find(L"NAME=");
-        if (check.matched && id != std::wstring::npos) {
-            std::wstring value = line;
-            for (size_t at; (at = value.find(L"ID=")) != std::wstring::npos;)
-                value.erase(at, 3);
-            check.iniId = value;
-            break;
-        }
-        if (versionPending && id != std::wstring::npos) {
-            // From the first digit 1 to 9 on, k + 4 characters at most (k its position).
-            std::wstring rest = line.size() > 4 ? line.substr(4) : L"";
-            for (size_t k = 0; k < rest.size(); ++k)
-                if (rest[k] >= L'1' && rest[k] <= L'9') {
-                    rest = rest.substr(k, k + 4);
-                    break;
-                }
-            check.version = rest;
-            WriteLog(L"Version in INI File :" + check.version);
-            versionPending = false;
-        }
-        if (name != std::wstring::npos) {
-            const std::wstring value = line.size() > 5 ? line.substr(5) : L"";
-            WriteLog(L"EqName in INI File : " + value + L"\nXml_GlobalObj->E_Name : " + equipmentName);
-            if (ax::EqualsNoCase(value, equipmentName)) {
-                WriteLog(L"Both INI Eqname and Detected Eqname is same");
-                check.matched = true;
-            }
-        }
-    }
-    return check;
-}
 
 Manual_Update::Manual_Update(Window* parent)
     : ScriptFilePage(kTemplate, L"IDD_MANUAL", kManualTitle, L"Automatic Update invoked from Manual Update",
@@ -176,7 +138,7 @@ void Manual_Update::ManualUpdateWorker(const ChosenFile& file) {
         WriteLog(reason + L" : " + path);
         return;
     }
-    const ManualIniCheck check = ReadManualIni(ini, record.E_Name);
+    const UpdateIniCheck check = ReadUpdateFolderIni(ini, record.E_Name, IniReading::WithVersion);
     ini.close();
     if (!check.matched) {
         WriteLog(L"Equipment model is not available in INI file : " + file.path);

@@ -4,18 +4,7 @@
 // detected equipment, asks for the version and hands the folder to the script engine.
 #include "update/ScriptFilePage.h"
 
-#include <istream>
-#include <string>
-
 namespace ax::update {
-
-// What the manual page reads of an update folder's ".INI" for the detected equipment.
-struct ManualIniCheck {
-    bool matched = false; // a NAME= line names the equipment
-    std::wstring version; // from the first line with "ID="
-    std::wstring iniId;   // the next "ID=" line after the matching name
-};
-ManualIniCheck ReadManualIni(std::istream& ini, const std::wstring& equipmentName);
 
 class Manual_Update : public ScriptFilePage {
 public:

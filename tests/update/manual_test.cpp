@@ -6,6 +6,7 @@
 #include "foundation/StopQuestion.h"
 #include "update/FirmwarePicker.h"
 #include "update/ManualUpdate.h"
+#include "update/UpdateFolderIni.h"
 
 #include <sstream>
 #include <thread>
@@ -292,7 +293,8 @@ TEST_F(ManualPage, ExitDuringTheRunHoldsTheScriptUntilAnswered) {
     EXPECT_EQ(page.GetDlgItemText(kStatus), L"");
 }
 
-TEST(ManualIni, VersionAndIdLines) {
+// Both pages read the same block and id; only the manual page reads a version.
+TEST(UpdateFolderIni, VersionAndIdLines) {
     struct Case {
         const char* ini;
         bool matched;
@@ -300,7 +302,7 @@ TEST(ManualIni, VersionAndIdLines) {
         const wchar_t* id;
     };
     const Case cases[] = {
-        {"NAME=X5\nID=42\n", true, L"2", L"42"},
+        {"NAME=X5\nID=42\n", true, L"", L"42"},
         {"ID=00012345678\nNAME=x5\nID=7 \n", true, L"123456", L"7 "},
         {"ID=0\nNAME=X5\n", true, L"", L""},
         {"ID=12\nNAME=X5\n", true, L"2", L""},
@@ -308,13 +310,14 @@ TEST(ManualIni, VersionAndIdLines) {
         {"NAME=X6\nID=42\n", false, L"2", L""},
         {"VERSION ID=2.10\r\nNAME=X5\r\nID=42\r\n", true, L"2.10", L"42"},
     };
+    using ax::update::IniReading;
     for (const auto& c : cases) {
-        std::istringstream in(c.ini);
-        const auto check = ax::update::ReadManualIni(in, L"X5");
-        EXPECT_EQ(check.matched, c.matched) << c.ini;
-        EXPECT_EQ(check.iniId, c.id) << c.ini;
-        if (std::string(c.ini).rfind("NAME", 0) != 0) {
-            EXPECT_EQ(check.version, c.version) << c.ini;
+        for (IniReading reading : {IniReading::WithVersion, IniReading::BlockOnly}) {
+            std::istringstream in(c.ini);
+            const auto check = ax::update::ReadUpdateFolderIni(in, L"X5", reading);
+            EXPECT_EQ(check.matched, c.matched) << c.ini;
+            EXPECT_EQ(check.iniId, c.id) << c.ini;
+            EXPECT_EQ(check.version, reading == IniReading::WithVersion ? c.version : L"") << c.ini;
         }
     }
 }
