@@ -1,14 +1,19 @@
 // Feeds arbitrary bytes as the instrument's answers: a file answer received whole and in pieces (both reads
-// must hold the same file), the cleaned value of a command answer, the resource window's listing answers and
-// the monitor's measurement replies.
+// must hold the same file), the cleaned value of a command answer, the resource window's listing answers
+// (the Morven "*?INSTALLATION CURRENT" answer read for the active name and for its kinds must agree) and the
+// monitor's measurement replies.
 #include "foundation/Globals.h"
 #include "link/EquipmentFileReceive.h"
 #include "link/LinkText.h"
 #include "monitor/MeasurementRules.h"
+#include "platform/FileNames.h"
+#include "platform/Paths.h"
 #include "resource/ListingAnswers.h"
+#include "resource/ResourceStore.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -74,6 +79,48 @@ void CheckListingAnswers(const std::wstring& answer) {
         Check(!key.empty() && key.find_first_of(L"= ") == std::wstring::npos && value.find(L' ') == std::wstring::npos);
 }
 
+bool EndsWith(const std::wstring& text, const std::wstring& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A name the EQUIPMENT list takes stays inside the folder it is received into.
+void CheckListedName(const std::wstring& name) {
+    if (!ax::IsBareFileName(name)) return;
+    const std::filesystem::path folder = "/received";
+    Check((folder / ax::ToPath(name)).lexically_normal().parent_path() == folder);
+}
+
+// `answer` as the Morven listing reads it: cleaned and trimmed.
+void CheckMorvenAnswers(const std::wstring& answer) {
+    namespace res = ax::resource;
+    const std::wstring active = res::ActiveInstallation(answer);
+    Check(active.find(L' ') == std::wstring::npos);
+    const std::vector<res::InstallationEntry> entries = res::InstallationEntries(answer);
+    // An answer of one "*INSTALLATION NAME=" word, with a blank after the name, names the same installation
+    // in both reads.
+    const std::wstring word = L"*INSTALLATION ";
+    const std::wstring name = res::Without(answer, L"*INSTALLATION NAME=");
+    if (answer.rfind(L"*INSTALLATION NAME=", 0) == 0 && answer.find(word, 1) == std::wstring::npos &&
+        name.find(L' ') != std::wstring::npos)
+        Check(!entries.empty() && entries[0].key == L"NAME" && entries[0].value == active);
+    Check(res::InstallationFileCount(answer, L"", L"") == 0);
+    if (!entries.empty())
+        Check(res::InstallationFileCount(answer, L"", entries[0].key) == ax::LeadingInt(entries[0].value));
+
+    const std::wstring installation = res::InstallationValue(answer);
+    for (const std::wstring& current : {active, std::wstring()}) {
+        const res::InstallationRow row = res::ListedInstallation(answer, current);
+        Check(row.zipped == res::ContainsNoCase(installation, L"zip"));
+        Check(row.zipped
+                  ? EndsWith(row.text, L".zip")
+                  : EndsWith(row.text, L"(Active)") || (!current.empty() && EndsWith(row.text, L"(NoZip)")));
+        CheckListedName(row.text);
+    }
+    ax::LeadingInt(res::DirectoryCount(answer));
+    CheckListedName(res::DirectoryFileName(answer));
+    CheckListedName(res::InstallationFileName(answer));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -89,5 +136,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int type : {0, 1}) eqlink::DropEcho(cleaned, type);
     CheckMeasurementReplies(cleaned);
     CheckListingAnswers(eqlink::FromWire(bytes));
+    CheckMorvenAnswers(ax::Trim(cleaned));
     return 0;
 }

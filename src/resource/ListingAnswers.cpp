@@ -1,6 +1,7 @@
 #include "resource/ListingAnswers.h"
 
 #include "platform/Text.h"
+#include "resource/ResourceStore.h"
 
 #include <cwchar>
 
@@ -19,12 +20,14 @@ ListedFile ReadListedFile(const std::wstring& answer) {
     return file;
 }
 
+std::wstring Without(std::wstring text, const std::wstring& word) {
+    for (size_t at = text.find(word); at != std::wstring::npos; at = text.find(word, at))
+        text.erase(at, word.size());
+    return text;
+}
+
 std::vector<InstallationEntry> InstallationEntries(const std::wstring& answer) {
-    // The answer's own word is taken out wherever it stands.
-    std::wstring rest = answer;
-    const std::wstring word = L"*INSTALLATION ";
-    for (size_t at = rest.find(word); at != std::wstring::npos; at = rest.find(word, at))
-        rest.erase(at, word.size());
+    const std::wstring rest = Without(answer, L"*INSTALLATION ");
     std::vector<InstallationEntry> entries;
     for (size_t start = 0; start < rest.size();) {
         const size_t end = std::min(rest.find(L' ', start), rest.size());
@@ -35,6 +38,41 @@ std::vector<InstallationEntry> InstallationEntries(const std::wstring& answer) {
         entries.push_back({token.substr(0, equals), token.substr(equals + 1)});
     }
     return entries;
+}
+
+std::wstring ActiveInstallation(const std::wstring& answer) {
+    const std::wstring rest = Without(answer, L"*INSTALLATION NAME=");
+    const size_t blank = rest.find(L' ');
+    return blank == std::wstring::npos ? L"" : rest.substr(0, blank);
+}
+
+int InstallationFileCount(const std::wstring& answer, const std::wstring& rootPath, const std::wstring& tag) {
+    for (const auto& [key, value] : InstallationEntries(answer))
+        if (key == rootPath || key == tag) return LeadingInt(value);
+    return 0;
+}
+
+std::wstring InstallationValue(const std::wstring& answer) {
+    const size_t equals = answer.find(L'=');
+    return equals == std::wstring::npos ? L"" : answer.substr(equals + 1);
+}
+
+InstallationRow ListedInstallation(const std::wstring& answer, const std::wstring& active) {
+    const std::wstring name = InstallationValue(answer);
+    if (ContainsNoCase(name, L"zip")) return {Trim(Without(name, L"ZIP")) + L".zip", true};
+    return {name + (ContainsNoCase(name, active) ? L"(Active)" : L"(NoZip)"), false};
+}
+
+std::wstring InstallationFileName(const std::wstring& answer) {
+    return Without(answer, L"*INSTALLATION NAME=");
+}
+
+std::wstring DirectoryCount(const std::wstring& answer) {
+    return Without(answer, L"*DIR FILES=");
+}
+
+std::wstring DirectoryFileName(const std::wstring& answer) {
+    return Without(answer, L"*DIR NAME=");
 }
 
 } // namespace ax::resource

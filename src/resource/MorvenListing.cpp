@@ -17,20 +17,9 @@ using ax::resource::kFileImage;
 using ax::resource::kFolderImage;
 using ax::resource::kRootImage;
 using ax::resource::kZipImage;
+using ax::resource::Without;
 
 namespace {
-
-// The text with every `word` taken out.
-std::wstring Without(std::wstring text, const std::wstring& word) {
-    for (size_t at = text.find(word); at != std::wstring::npos; at = text.find(word, at))
-        text.erase(at, word.size());
-    return text;
-}
-
-std::wstring AfterFirstEquals(const std::wstring& text) {
-    const size_t equals = text.find(L'=');
-    return equals == std::wstring::npos ? L"" : text.substr(equals + 1);
-}
 
 bool IsChannelKind(const std::wstring& kind) {
     return kind == L"Sat" || kind == L"Ter";
@@ -62,26 +51,19 @@ void Resource_Update::Morven_ListAllResource() {
     ListCtrl list = Item<ListCtrl>(kEquipmentList);
     std::wstring answer;
     if (!Morven_ListAnswer(L"*?INSTALLATION CURRENT", answer)) return;
-    answer = Without(answer, L"*INSTALLATION NAME=");
-    const size_t blank = answer.find(L' ');
-    const std::wstring active = blank == std::wstring::npos ? L"" : answer.substr(0, blank);
+    const std::wstring active = ax::resource::ActiveInstallation(answer);
     WriteLog(L"Active Installation Name :" + active);
     if (!Morven_ListAnswer(L"*?INSTALLATION", answer)) return;
-    const int count = ax::LeadingInt(AfterFirstEquals(answer));
+    const std::wstring installations = ax::resource::InstallationValue(answer);
+    const int count = ax::LeadingInt(installations);
     m_progress.SetRange(0, count);
-    WriteLog(L"Start Reading Active and Zipped Installtion name :" + AfterFirstEquals(answer));
+    WriteLog(L"Start Reading Active and Zipped Installtion name :" + installations);
     for (int n = 0; n < count; ++n) {
         m_progress.SetPos(n + 1);
         if (!Morven_ListAnswer(L"*?INSTALLATION NUMBER=" + std::to_wstring(n), answer)) return;
-        std::wstring name = AfterFirstEquals(answer);
-        int image = kFolderImage;
-        if (ContainsNoCase(name, L"zip")) {
-            name = ax::Trim(Without(name, L"ZIP")) + L".zip";
-            image = kZipImage;
-        } else {
-            name += ContainsNoCase(name, active) ? L"(Active)" : L"(NoZip)";
-        }
-        if (AcceptEquipmentName(name)) list.InsertItem(list.GetItemCount(), name, image);
+        const ax::resource::InstallationRow row = ax::resource::ListedInstallation(answer, active);
+        if (AcceptEquipmentName(row.text))
+            list.InsertItem(list.GetItemCount(), row.text, row.zipped ? kZipImage : kFolderImage);
     }
     for (const ax::resource::MorvenResource& entry : ax::resource::MorvenResources())
         if (entry.Complete()) list.InsertItem(list.GetItemCount(), entry.name, kFolderImage);
@@ -105,7 +87,7 @@ void Resource_Update::Morven_EqListActive(const std::wstring& mode) {
         m_progress.SetPos(n + 1);
         SetDlgItemText(kProgressCaption, Text(121) + L" " + std::to_wstring(n));
         if (!Morven_ListAnswer(L"*?INSTALLATION CURRENT " + key + L"=" + std::to_wstring(n), answer)) return;
-        const std::wstring name = Without(answer, L"*INSTALLATION NAME=");
+        const std::wstring name = ax::resource::InstallationFileName(answer);
         if (AcceptEquipmentName(name)) list.InsertItem(list.GetItemCount(), name, kFileImage);
     }
     list.InsertItem(0, L"..", kFolderImage);
@@ -113,14 +95,14 @@ void Resource_Update::Morven_EqListActive(const std::wstring& mode) {
 
 int Resource_Update::ParseInstallationReply(const std::wstring& answer, const std::wstring& mode) {
     ListCtrl list = Item<ListCtrl>(kEquipmentList);
-    const std::wstring tag = IsChannelKind(EquipmentKind) ? ax::resource::MapChannelTag(L"GetTag", EquipmentKind) : L"";
+    if (mode == L"GetFileCount") {
+        const std::wstring tag =
+            IsChannelKind(EquipmentKind) ? ax::resource::MapChannelTag(L"GetTag", EquipmentKind) : L"";
+        return ax::resource::InstallationFileCount(answer, Pc.Resource.rootPath, tag);
+    }
     const std::vector<ax::resource::MorvenResource> entries = ax::resource::MorvenResources();
     bool channelPlans = false;
     for (const auto& [key, value] : ax::resource::InstallationEntries(answer)) {
-        if (mode == L"GetFileCount") {
-            if (key == Pc.Resource.rootPath || key == tag) return ax::LeadingInt(value);
-            continue;
-        }
         if (key == L"NAME") continue;
         if (key == L"TER-CH" || key == L"SAT-CH") {
             if (!channelPlans) list.InsertItem(0, L"ChannelPlan", kFolderImage);
@@ -133,7 +115,7 @@ int Resource_Update::ParseInstallationReply(const std::wstring& answer, const st
                 break;
             }
     }
-    if (mode != L"GetFileCount") list.InsertItem(0, L"..", kFolderImage);
+    list.InsertItem(0, L"..", kFolderImage);
     return 0;
 }
 
@@ -143,7 +125,7 @@ void Resource_Update::Morven_EqListDirectory() {
     const std::wstring query = ax::Trim(L"*?DIR PATH=" + Pc.Resource.rootTag + folder);
     std::wstring answer;
     if (!Morven_ListAnswer(query, answer)) return;
-    const std::wstring files = Without(answer, L"*DIR FILES=");
+    const std::wstring files = ax::resource::DirectoryCount(answer);
     WriteLog(L"IMG :" + files);
     const int count = ax::LeadingInt(files);
     m_progress.SetRange(0, count);
@@ -151,7 +133,7 @@ void Resource_Update::Morven_EqListDirectory() {
         m_progress.SetPos(n + 1);
         SetDlgItemText(kProgressCaption, Text(121) + L" " + std::to_wstring(n));
         if (!Morven_ListAnswer(query + L" NUMBER=" + std::to_wstring(n), answer)) return;
-        const std::wstring name = Without(answer, L"*DIR NAME=");
+        const std::wstring name = ax::resource::DirectoryFileName(answer);
         if (AcceptEquipmentName(name)) list.InsertItem(list.GetItemCount(), name, kFileImage);
     }
     list.InsertItem(0, L"..", kFolderImage);
