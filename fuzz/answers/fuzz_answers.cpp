@@ -1,10 +1,11 @@
 // Feeds arbitrary bytes as the instrument's answers: a file answer received whole and in pieces (both reads
-// must hold the same file), the cleaned value of a command answer, the resource window's listing answers and
-// the monitor's measurement replies.
+// must hold the same file), the cleaned value of a command answer, the resource window's listing answers, the
+// sizes announced before a file and the monitor's measurement replies.
 #include "foundation/Globals.h"
 #include "link/EquipmentFileReceive.h"
 #include "link/LinkText.h"
 #include "monitor/MeasurementRules.h"
+#include "platform/Text.h"
 #include "resource/ListingAnswers.h"
 
 #include <cstdint>
@@ -55,7 +56,7 @@ void CheckMeasurementReplies(const std::wstring& reply) {
     monitor::IsFailedReply(reply);
     const std::wstring value = monitor::DropEcho(reply);
     monitor::FrequencyText(value);
-    monitor::ReadSignedValue(value, 10);
+    monitor::LevelPosition(monitor::ReadSignedValue(value, 10).value);
     const monitor::ErrorRate rate = monitor::ReadErrorRate(value, L"NOLOCK", -1);
     Check(!rate.present || !rate.text.empty());
     const monitor::PacketErrors errors = monitor::ReadPacketErrors(value);
@@ -72,6 +73,15 @@ void CheckListingAnswers(const std::wstring& answer) {
     Check(file.name.size() <= 16 && file.name.find_first_of(L"\r\x11") == std::wstring::npos);
     for (const auto& [key, value] : ax::resource::InstallationEntries(answer))
         Check(!key.empty() && key.find_first_of(L"= ") == std::wstring::npos && value.find(L' ') == std::wstring::npos);
+    const int64_t size = ax::resource::ListedFileSize(answer);
+    Check(size >= -1 && size <= eqlink::kMaxFileLength);
+}
+
+// A Morven size answer gives no size or one within what a file may hold, written in the answer.
+void CheckMorvenSize(const std::wstring& answer) {
+    const int64_t size = eqlink::MorvenFileSize(answer);
+    Check(size >= -1 && size <= eqlink::kMaxFileLength);
+    if (size >= 0) Check(answer.find(std::to_wstring(size)) != std::wstring::npos);
 }
 
 } // namespace
@@ -89,5 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int type : {0, 1}) eqlink::DropEcho(cleaned, type);
     CheckMeasurementReplies(cleaned);
     CheckListingAnswers(eqlink::FromWire(bytes));
+    CheckMorvenSize(ax::Trim(cleaned));
     return 0;
 }

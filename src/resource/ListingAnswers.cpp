@@ -1,5 +1,6 @@
 #include "resource/ListingAnswers.h"
 
+#include "link/EquipmentFileReceive.h"
 #include "platform/Text.h"
 
 #include <cwchar>
@@ -17,6 +18,14 @@ ListedFile ReadListedFile(const std::wstring& answer) {
         if (c != L'\r' && c != 0x11) file.name += c;
     file.name = Trim(file.name);
     return file;
+}
+
+int64_t ListedFileSize(const std::wstring& answer) {
+    if (answer.size() < 13) return -1;
+    const std::wstring digits = answer.substr(5, 8);
+    if (digits.find_first_not_of(L"0123456789abcdefABCDEF") != std::wstring::npos) return -1;
+    const int64_t size = std::wcstoll(digits.c_str(), nullptr, 16);
+    return size > eqlink::kMaxFileLength ? -1 : size;
 }
 
 std::vector<InstallationEntry> InstallationEntries(const std::wstring& answer) {
