@@ -8,6 +8,7 @@
 #include "platform/Text.h"
 #include "resource/ListingAnswers.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -52,9 +53,19 @@ void CheckFileAnswer(std::string_view bytes, size_t piece) {
     Check(whole.size() == eqlink::FileAnswerLength(whole) + 11);
 }
 
+// A number reads as the C library reads it in the "C" locale, for the characters a number is made of and
+// within the range where both keep full precision.
+void CheckNumberAsLibrary(const std::wstring& text) {
+    if (text.find_first_not_of(L"0123456789+-.eE \t") != std::wstring::npos || text.size() > 200) return;
+    const double ours = monitor::ReadNumber(text), library = std::strtod(ax::WideToAnsi(text).c_str(), nullptr);
+    if (std::fabs(library) < 1e-290 || std::fabs(library) > 1e290) return;
+    Check(std::fabs(ours - library) <= 1e-9 * std::fabs(library));
+}
+
 void CheckMeasurementReplies(const std::wstring& reply) {
     monitor::IsFailedReply(reply);
     const std::wstring value = monitor::DropEcho(reply);
+    CheckNumberAsLibrary(value);
     monitor::FrequencyText(value);
     monitor::LevelPosition(monitor::ReadSignedValue(value, 10).value);
     const monitor::ErrorRate rate = monitor::ReadErrorRate(value, L"NOLOCK", -1);
