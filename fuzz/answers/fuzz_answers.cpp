@@ -1,16 +1,18 @@
 // Feeds arbitrary bytes as the instrument's answers: a file answer received whole and in pieces (both reads
 // must hold the same file), the cleaned value of a command answer, the resource window's listing answers
-// (the Morven "*?INSTALLATION CURRENT" answer read for the active name and for its kinds must agree) and the
-// monitor's measurement replies.
+// (the Morven "*?INSTALLATION CURRENT" answer read for the active name and for its kinds must agree), the sizes
+// announced before a file and the monitor's measurement replies.
 #include "foundation/Globals.h"
 #include "link/EquipmentFileReceive.h"
 #include "link/LinkText.h"
 #include "monitor/MeasurementRules.h"
 #include "platform/FileNames.h"
 #include "platform/Paths.h"
+#include "platform/Text.h"
 #include "resource/ListingAnswers.h"
 #include "resource/ResourceStore.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -56,11 +58,21 @@ void CheckFileAnswer(std::string_view bytes, size_t piece) {
     Check(whole.size() == eqlink::FileAnswerLength(whole) + 11);
 }
 
+// A number reads as the C library reads it in the "C" locale, for the characters a number is made of and
+// within the range where both keep full precision.
+void CheckNumberAsLibrary(const std::wstring& text) {
+    if (text.find_first_not_of(L"0123456789+-.eE \t") != std::wstring::npos || text.size() > 200) return;
+    const double ours = monitor::ReadNumber(text), library = std::strtod(ax::WideToAnsi(text).c_str(), nullptr);
+    if (std::fabs(library) < 1e-290 || std::fabs(library) > 1e290) return;
+    Check(std::fabs(ours - library) <= 1e-9 * std::fabs(library));
+}
+
 void CheckMeasurementReplies(const std::wstring& reply) {
     monitor::IsFailedReply(reply);
     const std::wstring value = monitor::DropEcho(reply);
+    CheckNumberAsLibrary(value);
     monitor::FrequencyText(value);
-    monitor::ReadSignedValue(value, 10);
+    monitor::LevelPosition(monitor::ReadSignedValue(value, 10).value);
     const monitor::ErrorRate rate = monitor::ReadErrorRate(value, L"NOLOCK", -1);
     Check(!rate.present || !rate.text.empty());
     const monitor::PacketErrors errors = monitor::ReadPacketErrors(value);
@@ -77,6 +89,15 @@ void CheckListingAnswers(const std::wstring& answer) {
     Check(file.name.size() <= 16 && file.name.find_first_of(L"\r\x11") == std::wstring::npos);
     for (const auto& [key, value] : ax::resource::InstallationEntries(answer))
         Check(!key.empty() && key.find_first_of(L"= ") == std::wstring::npos && value.find(L' ') == std::wstring::npos);
+    const int64_t size = ax::resource::ListedFileSize(answer);
+    Check(size >= -1 && size <= eqlink::kMaxFileLength);
+}
+
+// A Morven size answer gives no size or one within what a file may hold, written in the answer.
+void CheckMorvenSize(const std::wstring& answer) {
+    const int64_t size = eqlink::MorvenFileSize(answer);
+    Check(size >= -1 && size <= eqlink::kMaxFileLength);
+    if (size >= 0) Check(answer.find(std::to_wstring(size)) != std::wstring::npos);
 }
 
 bool EndsWith(const std::wstring& text, const std::wstring& end) {
@@ -137,5 +158,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckMeasurementReplies(cleaned);
     CheckListingAnswers(eqlink::FromWire(bytes));
     CheckMorvenAnswers(ax::Trim(cleaned));
+    CheckMorvenSize(ax::Trim(cleaned));
     return 0;
 }

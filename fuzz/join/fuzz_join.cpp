@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes as a main data logger file and its child files (the parts between "\0\1"), names the
 // children as the main file lists them, and joins them: the joined file must end with the children's content
-// in list order inside TEST, and the children must be gone. The installation folder's join (by "href" lines)
-// runs on the same files.
+// in list order inside TEST, and the children must be gone. The collection from the unit runs on the same main
+// file with one child's receive failing, and the installation folder's join (by "href" lines) on the same files.
 #include "foundation/Globals.h"
 #include "foundation/XmlDocument.h"
 #include "platform/FileNames.h"
@@ -33,6 +33,7 @@ const fs::path& Folder() {
     static const fs::path folder = [] {
         auto path = fs::temp_directory_path() / ("fuzz_join_" + std::to_string(getpid()));
         g_strDataFolder = ax::FromPath(path);
+        g_bLogOn = false;
         static ax::ui::headless::Driver boxes; // answers the readers' message boxes
         SetXmlErrorBoxHandler([](const std::wstring&, const std::wstring&) {});
         return path;
@@ -57,6 +58,35 @@ std::vector<std::string_view> Parts(std::string_view bytes) {
     }
     parts.push_back(bytes);
     return parts;
+}
+
+// Every listed child already has a file of that name in the folder; the receive of child `failing` (from 0)
+// fails. A failed collection keeps the main file as it came, removes what it received and leaves every file
+// it never received as it was.
+void CheckCollection(const fs::path& main, std::string_view mainBytes, const std::vector<std::wstring>& listed,
+                     size_t failing) {
+    std::set<std::wstring> present;
+    for (const std::wstring& name : listed)
+        if (ax::IsBareFileName(name) && !ax::EqualsNoCase(name, L"main.xml") && name.size() <= 60 &&
+            present.insert(name).second)
+            Write(Folder() / ax::ToPath(name), "old " + ax::WideToUtf8(name));
+    std::set<std::wstring> received;
+    auto receive = [&](const std::wstring&, const std::wstring& target, int number, int) {
+        if (size_t(number - 1) == failing) return std::wstring(L"ErrNAK");
+        received.insert(ax::FromPath(ax::ToPath(target).filename()));
+        Write(ax::ToPath(target), "new");
+        return std::wstring(L"Success");
+    };
+    const std::wstring mainPath = ax::FromPath(main);
+    if (ax::resource::CollectDataLoggerChildren(mainPath, L"main.xml", L"LOGS", receive)) return;
+    Check(Read(main) == mainBytes);
+    for (const std::wstring& name : present) {
+        const fs::path path = Folder() / ax::ToPath(name);
+        if (received.count(name))
+            Check(!fs::exists(path));
+        else
+            Check(Read(path) == "old " + ax::WideToUtf8(name));
+    }
 }
 
 } // namespace
@@ -88,6 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string joined = Read(main);
         Check(joined.ends_with("<TEST>\r\n" + content + "</TEST>\r\n</DATALOGGER>"));
         for (const std::wstring& name : names) Check(!fs::exists(Folder() / ax::ToPath(name)));
+        Write(main, parts[0]);
+        CheckCollection(main, parts[0], *listed, parts.back().size() % (listed->size() + 1));
         Write(main, parts[0]);
     }
 

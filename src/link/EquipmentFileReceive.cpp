@@ -1,6 +1,7 @@
 #include "link/EquipmentFileReceive.h"
 
 #include <chrono>
+#include <cwchar>
 #include <filesystem>
 
 #include "foundation/Globals.h"
@@ -37,6 +38,23 @@ uint32_t FileAnswerLength(const std::string& answer) {
     for (; i < digits.size() && ax::HexDigitValue(digits[i]) >= 0; ++i)
         length = length * 16 + ax::HexDigitValue(digits[i]);
     return length >= 4 && length <= kMaxFileLength ? static_cast<uint32_t>(length) : 0;
+}
+
+int64_t MorvenFileSize(std::wstring answer) {
+    size_t at = std::wstring::npos;
+    for (const wchar_t* word : {L"*INSTALLATION SIZE=", L"*FILE SIZE="}) {
+        at = answer.find(word);
+        if (at != std::wstring::npos) {
+            answer.erase(at, std::wcslen(word));
+            break;
+        }
+    }
+    if (at == std::wstring::npos) return -1;
+    const std::wstring digits = ax::Trim(answer.substr(at));
+    if (digits.empty() || digits.find_first_not_of(L"0123456789") != std::wstring::npos || digits.size() > 9)
+        return -1;
+    const int64_t size = std::stoll(digits);
+    return size > kMaxFileLength ? -1 : size;
 }
 
 SerialFileAnswerSource::Status SerialFileAnswerSource::Read(std::string& bytes, size_t length) {

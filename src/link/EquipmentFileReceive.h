@@ -18,6 +18,11 @@ inline constexpr uint32_t kMaxFileLength = 64u << 20;
 // length within 4 .. kMaxFileLength.
 uint32_t FileAnswerLength(const std::string& answer);
 
+// The size a Morven unit announces before a file, from its cleaned and trimmed answer: the decimal digits after
+// "*INSTALLATION SIZE=" (or else "*FILE SIZE="), blanks around them aside; -1 when there is no such word, no
+// digits, anything else, or more than kMaxFileLength.
+int64_t MorvenFileSize(std::wstring answer);
+
 struct FileRequestSteps {
     int xonLimit;
     int xoffLimit;

@@ -315,24 +315,14 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
     if (!link.Ethernet()) g_SerialPort.SetReadTimeoutMode(4);
     std::string sizeBytes = ReadAnswer(link, how.answerLength, !link.Ethernet(), true);
     if (!link.Ethernet()) g_SerialPort.SetReadTimeoutMode(4);
-    std::wstring sizeText = Trim(CleanAnswer(sizeBytes));
+    const std::wstring sizeText = Trim(CleanAnswer(sizeBytes));
     WriteLog(L"Result for the Command :" + sizeText);
-    size_t at = std::wstring::npos;
-    for (const wchar_t* word : {L"*INSTALLATION SIZE=", L"*FILE SIZE="}) {
-        at = sizeText.find(word);
-        if (at != std::wstring::npos) {
-            sizeText.erase(at, std::wcslen(word));
-            break;
-        }
-    }
-    std::wstring digits = Trim(sizeText.substr(at == std::wstring::npos ? 0 : at));
-    if (at == std::wstring::npos || digits.empty() ||
-        digits.find_first_not_of(L"0123456789") != std::wstring::npos || digits.size() > 9 ||
-        std::stoul(digits) > kMaxFileLength) {
+    const int64_t announced = MorvenFileSize(sizeText);
+    if (announced < 0) {
         WriteLog(L"Unknow result from our equipment");
         return L"Error";
     }
-    int size = static_cast<int>(std::stoul(digits));
+    int size = static_cast<int>(announced);
     int blocks = size / static_cast<int>(kFrame), rest = size % static_cast<int>(kFrame);
     if (how.progress) Range(0, blocks);
     WriteLog(how.fourValueLog

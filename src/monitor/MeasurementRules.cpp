@@ -52,7 +52,8 @@ double ReadNumber(const std::wstring& text) {
         size_t j = i + 1;
         bool negativeExponent = false;
         if (j < text.size() && (text[j] == L'+' || text[j] == L'-')) negativeExponent = text[j++] == L'-';
-        if (j < text.size() && IsDigit(text[j])) {
+        // Zero stays zero whatever the exponent (a product of zero and infinity would be no number).
+        if (j < text.size() && IsDigit(text[j]) && value != 0 && std::isfinite(value)) {
             int exponent = 0;
             for (; j < text.size() && IsDigit(text[j]); ++j) exponent = std::min(exponent * 10 + (text[j] - L'0'), 400);
             value *= std::pow(10.0, negativeExponent ? -exponent : exponent);
@@ -86,6 +87,10 @@ SignedValue ReadSignedValue(const std::wstring& answer, float divisor) {
     result.value = static_cast<float>(ReadNumber(From(answer, 2))) / divisor;
     result.text = CharAt(answer, 0) + Format(L"%.1f", result.value);
     return result;
+}
+
+int LevelPosition(float value) {
+    return std::isnan(value) ? 0 : static_cast<int>(std::clamp(value, -1e9f, 1e9f));
 }
 
 ErrorRate ReadErrorRate(const std::wstring& answer, const std::wstring& specialWord, int specialExponent) {

@@ -27,6 +27,9 @@ struct SignedValue {
     std::wstring text;    // "---", or the sign character and "%.1f"
 };
 SignedValue ReadSignedValue(const std::wstring& answer, float divisor);
+// The bar position of a level value: its whole part, cut to plus or minus 10^9 (far beyond any bar's range);
+// 0 for no number.
+int LevelPosition(float value);
 
 // An error rate: sign, skipped character, mantissa in characters 2 to 4 (tenths), exponent letter at 4,
 // exponent text from 5. An exponent text equal to `specialWord` gives `specialExponent`; any other is read

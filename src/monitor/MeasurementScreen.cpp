@@ -158,7 +158,7 @@ void MeasurementScreen::Show(const PollItem& item, const std::wstring& reply) {
     case Rule::Unscaled: {
         const SignedValue value = ReadSignedValue(answer, item.rule == Rule::Tenths ? 10.0f : 1.0f);
         write(value.text, value.present);
-        if (item.bar == BarUse::Level) SetBar(value.present ? static_cast<int>(value.value) : 0);
+        if (item.bar == BarUse::Level) SetBar(value.present ? LevelPosition(value.value) : 0);
         break;
     }
     case Rule::ErrorRate: {

@@ -199,7 +199,8 @@ bool CollectDataLoggerChildren(const std::wstring& mainPath, const std::wstring&
         const std::wstring command =
             L"*?INSTALLATION CURRENT " + rootPath + L"=" + base + L"/" + names[k] + L" BLOCK=2048";
         if (receive(command, ChildPath(folder, names[k]), k + 1, count) != L"Success") {
-            DeleteChildren(folder, names, false); // those not received yet do not exist
+            // Only what this collection received: a file of a later child's name is someone else's.
+            DeleteChildren(folder, {names.begin(), names.begin() + k}, false);
             return false;
         }
     }

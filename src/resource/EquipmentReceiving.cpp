@@ -5,11 +5,11 @@
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
-#include "link/EquipmentFileReceive.h"
 #include "link/ResourceLink.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/Time.h"
+#include "resource/ListingAnswers.h"
 #include "resource/ResourceWindow.h"
 #include "ui/CommonDialogs.h"
 
@@ -24,16 +24,6 @@ namespace {
 
 EquipmentRecord Record() {
     return g_pXmlGlobalObj->Equipment();
-}
-
-// The 8 hexadecimal digits at position 5 of a file answer; -1 when they are no number or exceed what a file may
-// hold.
-int64_t AnnouncedSize(const std::wstring& reply) {
-    if (reply.size() < 13) return -1;
-    const std::wstring digits = reply.substr(5, 8);
-    if (digits.find_first_not_of(L"0123456789abcdefABCDEF") != std::wstring::npos) return -1;
-    const int64_t size = std::wcstoll(digits.c_str(), nullptr, 16);
-    return size > eqlink::kMaxFileLength ? -1 : size;
 }
 
 void Remove(const std::wstring& path) {
@@ -167,7 +157,7 @@ int Resource_Update::GetTaliskaFileSize(const std::wstring& prefix, int row) {
         WriteLog(L"Error while issuing password command before determining the file size.");
     ax::SleepMs(200);
     const std::wstring reply = link.QueryListReply2(query);
-    const int64_t size = reply.empty() || CheckCommandReply(reply, query + L"<-->") ? AnnouncedSize(reply) : -1;
+    const int64_t size = reply.empty() || CheckCommandReply(reply, query + L"<-->") ? ax::resource::ListedFileSize(reply) : -1;
     if (size < 0) {
         WriteLog(L"File size cannot be determined.");
         return -1;
@@ -179,7 +169,7 @@ std::wstring Resource_Update::GetTsiCommand(const std::wstring& index) {
     const std::wstring query = L"*?FI13" + index;
     const std::wstring reply = ResourceLink().QueryListReply2(query);
     if (!CheckCommandReply(reply, query)) return L"";
-    const int64_t size = AnnouncedSize(reply);
+    const int64_t size = ax::resource::ListedFileSize(reply);
     if (size < 0) {
         WriteLog(L"File size cannot be determined for the TSI file.");
         return L"";

@@ -1,5 +1,6 @@
 #include "resource/ListingAnswers.h"
 
+#include "link/EquipmentFileReceive.h"
 #include "platform/Text.h"
 #include "resource/ResourceStore.h"
 
@@ -24,6 +25,14 @@ std::wstring Without(std::wstring text, const std::wstring& word) {
     for (size_t at = text.find(word); at != std::wstring::npos; at = text.find(word, at))
         text.erase(at, word.size());
     return text;
+}
+
+int64_t ListedFileSize(const std::wstring& answer) {
+    if (answer.size() < 13) return -1;
+    const std::wstring digits = answer.substr(5, 8);
+    if (digits.find_first_not_of(L"0123456789abcdefABCDEF") != std::wstring::npos) return -1;
+    const int64_t size = std::wcstoll(digits.c_str(), nullptr, 16);
+    return size > eqlink::kMaxFileLength ? -1 : size;
 }
 
 std::vector<InstallationEntry> InstallationEntries(const std::wstring& answer) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the equipment answers to the resource window's listing queries, read without the window: the classic
-// families' "*?FI" count and file answers and the Morven "*INSTALLATION" and "*DIR" answers.
+// families' "*?FI" count, file and size answers and the Morven "*INSTALLATION" and "*DIR" answers.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct ListedFile {
     std::wstring name;
 };
 ListedFile ReadListedFile(const std::wstring& answer);
+// The size a "*?FI" file answer announces: its 8 hexadecimal digits at position 5; -1 when they are no number
+// or exceed what a file may hold.
+int64_t ListedFileSize(const std::wstring& answer);
 
 // The "KEY=value" words of an "*INSTALLATION" answer, in order; words without "=" or with nothing before it
 // are left out.

@@ -45,6 +45,9 @@ const ScreenCase kScreens[] = {
        130},
       {{{"*?FM", "FM:"}, {"*?LV", "LV:!"}}, {{3714, L"0.0"}, {3711, L"---"}, {3698, L"---"}}, 10},
       {{{"*?LV", "LV:- 120"}}, {{3711, L"-12.0"}, {3698, L"-12.0 dBuV"}}, 12},
+      // A level beyond every bar fills the bar; a zero with a huge exponent is still zero.
+      {{{"*?LV", "LV:+ 99999999999"}}, {}, 130},
+      {{{"*?LV", "LV:+ 0E400"}}, {{3711, L"+0.0"}}, 10},
       {{{"*?LV", "NAK"}}, {{3711, L"Err"}, {3698, L"Err"}}, 10}}},
     {"DvbS",
      &kDvbSScreen,

@@ -117,6 +117,17 @@ TEST_F(JoinTest, AFailedChildRemovesTheReceivedOnesAndKeepsTheMainFile) {
     EXPECT_FALSE(fs::exists(folder / "T2.xml"));
 }
 
+// A file the collection never received is not its to remove, though a child further down the list bears its name.
+TEST_F(JoinTest, AFailedChildLeavesFilesNamedLikeTheChildrenNotReceived) {
+    Put(folder / "DL01.xml", kMain);
+    Put(folder / "T1.xml", "kept one");
+    Put(folder / "T2.xml", "kept two");
+    auto receiver = [&](const std::wstring&, const std::wstring&, int, int) { return std::wstring(L"ErrNAK"); };
+    EXPECT_FALSE(CollectDataLoggerChildren(Wide(folder / "DL01.xml"), L"DL01.xml", L"LOGS", receiver));
+    EXPECT_EQ(Read(folder / "T1.xml"), "kept one");
+    EXPECT_EQ(Read(folder / "T2.xml"), "kept two");
+}
+
 TEST_F(JoinTest, NamesThatLeaveTheFolderOrHitTheMainFileAreRefusedBeforeAnyReceive) {
     const std::pair<std::string, std::string> cases[] = {
         {"../up.xml", "../up.xml"}, {"a&#13;b.xml", "a\rb.xml"}, {"sub/x.xml", "sub/x.xml"}, {"DL01.XML", "DL01.XML"}};
