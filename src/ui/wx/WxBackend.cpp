@@ -4,12 +4,14 @@
 #include "platform/Text.h"
 #include "ui/Backend.h"
 #include "ui/CommonDialogs.h"
+#include "ui/Dialog.h"
 #include "ui/Controls.h"
 #include "ui/FlatButton.h"
 #include "ui/Input.h"
 #include "ui/Menu.h"
 #include "ui/wx/WxDC.h"
 #include "ui/wx/WxDrag.h"
+#include "ui/wx/WxFileExtension.h"
 
 #include <chrono>
 #include <cstdio>
@@ -256,6 +258,7 @@ struct Peer {
     wxFrame* frame = nullptr;    // top-level windows
     Canvas* canvas = nullptr;    // dialogs: their client area
     wxWindow* control = nullptr; // native controls
+    wxWindow* shownIn = nullptr; // a dialog's client area lent to another window (a file dialog's extension)
     std::vector<wxTextCtrl*> ipFields;
     std::vector<int> listImages; // list views: the image list shown (strip bitmap and count, or the bitmaps)
     bool applying = false;       // events caused by our own updates are ignored
@@ -708,7 +711,26 @@ public:
                         gtk_file_filter_add_pattern(GTK_FILE_FILTER(f->data), WideToUtf8(pattern).c_str());
                 g_slist_free(filters);
             }
-            if (d.ShowModal() != wxID_OK) return std::nullopt;
+            // The extension's client area shows under the chooser's controls, its boxes over the chooser; what
+            // threads post for it comes through while the chooser runs, and its place on the screen follows
+            // the chooser's.
+            std::optional<FileDialogExtension> extension;
+            Peer* panel = r.extension ? PeerOf(r.extension->GetNode()) : nullptr;
+            if (panel && panel->canvas) {
+                extension.emplace(d, *panel->canvas, [this, node = r.extension->GetNodePtr()](wxPoint at) {
+                    input::Moved(node, {at.x, at.y});
+                    RunPosted();
+                });
+                panel->shownIn = &d;
+                r.extension->ShowWindow(SW_SHOW);
+            }
+            const bool chosen = d.ShowModal() == wxID_OK;
+            if (extension) {
+                r.extension->ShowWindow(SW_HIDE);
+                panel->shownIn = nullptr;
+                extension.reset();
+            }
+            if (!chosen) return std::nullopt;
             if (r.filterIndex) *r.filterIndex = d.GetFilterIndex() + 1;
             wxArrayString paths;
             if (r.multiSelect)
@@ -918,7 +940,7 @@ public:
         while (n && !n->topLevel)
             n = n->parent;
         Peer* p = PeerOf(n);
-        return p ? p->frame : nullptr;
+        return !p ? nullptr : p->shownIn ? p->shownIn : p->frame;
     }
 
     void Forget(Node* n) {
@@ -1464,7 +1486,7 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
             if (p->frame) p->frame->SetTitle(n.text);
             break;
         case Aspect::Visible:
-            if (p->frame) {
+            if (p->frame && !p->shownIn) {
                 if (n.visible && !p->frame->IsShown()) HideTips();
                 // A window hidden while minimised would come back minimised, and its state change would
                 // read as the user's minimise.

@@ -1,0 +1,178 @@
+// The manual page's Browse in the real window under a window manager: the file dialog carries the server
+// panel; the user checks the servlet double, selects the second firmware file, downloads it, and once it is
+// unpacked names the unpacked folder's ".INI" in the same dialog. The page then shows the file and offers
+// Update. A picture of the dialog with its panel (not part of the product).
+//   update_browse_look <folder for the PNG files>
+// Exit code 0 when the archive was unpacked and the page took its ".INI".
+#include "foundation/Globals.h"
+#include "foundation/Log.h"
+#include "look/Installation.h"
+#include "look/Look.h"
+#include "look/Pointer.h"
+#include "look/WindowManager.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "server/ZipFixture.h"
+#include "servers/ServletDouble.h"
+#include "ui/Backend.h"
+#include "ui/Controls.h"
+#include "ui/wx/WxBackend.h"
+#include "update/FirmwarePicker.h"
+#include "update/ManualUpdate.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using namespace ax::ui;
+using namespace look;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kBrowse = 1000, kFileName = 1020, kUpdate = 1055;
+constexpr int kCheckServer = 1, kDownloadToPc = 2, kList = 1034;
+constexpr char kTitle[] = "Select firmware  file";
+
+Point Middle(const Rect& r) {
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// The shown server panel; an invalid handle while there is none.
+Window ShownPanel() {
+    for (const Window& w : TopLevelWindows()) {
+        std::lock_guard lock(UiLock());
+        if (w.GetNode()->templateId == ax::update::MyFileDialogPanel::kTemplate && w.IsWindowVisible()) return w;
+    }
+    return {};
+}
+
+// The X server's rectangle of the window `id`.
+Rect Geometry(const std::string& id) {
+    std::istringstream shell(Output("xdotool getwindowgeometry --shell " + id));
+    int x = 0, y = 0, width = 0, height = 0;
+    for (std::string line; std::getline(shell, line);) {
+        const int value = std::atoi(line.c_str() + line.find('=') + 1);
+        if (line.rfind("X=", 0) == 0) x = value;
+        if (line.rfind("Y=", 0) == 0) y = value;
+        if (line.rfind("WIDTH=", 0) == 0) width = value;
+        if (line.rfind("HEIGHT=", 0) == 0) height = value;
+    }
+    return {x, y, x + width, y + height};
+}
+
+std::string DayLog() {
+    return ax::ReadWholeFile(fs::path(ax::ToPath(g_strDataFolder.Get())) / "Log" / "Day.log").value_or("");
+}
+
+std::string Drive(ax::update::Manual_Update& page, const fs::path& pictures, const fs::path& unpacked) {
+    if (!WaitUntil([&] { return page.IsWindowVisible(); })) return "the page did not come up";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Press(page, kBrowse);
+    std::string dialog;
+    if (!WaitUntil([&] { return !(dialog = VisibleWindowId(kTitle)).empty(); }))
+        return "the file dialog did not show";
+    Window panel;
+    if (!WaitUntil([&] { return (panel = ShownPanel()).IsValid(); })) return "the server panel did not show";
+    // The panel lies inside the file dialog, both at rest, once the window manager has placed the dialog.
+    Rect outer, inner;
+    if (!WaitUntil([&] {
+            const Rect before = outer;
+            outer = Geometry(dialog);
+            inner = panel.GetWindowRect();
+            return outer == before && inner.left >= outer.left && inner.right <= outer.right &&
+                   inner.top >= outer.top && inner.bottom <= outer.bottom;
+        }))
+        return "the server panel does not lie inside the file dialog";
+    if (!FocusWindow(kTitle)) return "the file dialog takes no keys";
+    ListBox list = panel.Item<ListBox>(kList);
+    if (panel.GetDlgItem(kDownloadToPc).IsWindowEnabled()) return "Download to PC is enabled before a check";
+    if (!Click(Middle(panel.GetDlgItem(kCheckServer).GetWindowRect()))) return "Check Server could not be pressed";
+    if (!WaitUntil([&] { return list.GetCount() == 2; })) return "the server's files are not listed";
+    // The second file, picked as a user does: a click into the list, then the key down.
+    const Rect rows = list.GetWindowRect();
+    if (!Click({rows.left + 20, rows.top + 8}) || !Xdotool({"key", "Down"}))
+        return "the list could not be used";
+    if (!WaitUntil([&] { return list.GetCurSel() == 1; })) return "the second file is not selected";
+    if (!WaitUntil([&] { return panel.GetDlgItem(kDownloadToPc).IsWindowEnabled(); }))
+        return "Download to PC is not enabled after the check";
+    if (!Click(Middle(panel.GetDlgItem(kDownloadToPc).GetWindowRect())))
+        return "Download to PC could not be pressed";
+    if (!WaitUntil([&] { return DayLog().find("Successfully downloaded firmware file in Manual Update") !=
+                                std::string::npos; }))
+        return "the download did not end well";
+    if (!fs::exists(unpacked / "update.ini")) return "the archive was not unpacked";
+    if (!WaitUntil([&] { return panel.GetDlgItem(kCheckServer).IsWindowEnabled(); }))
+        return "Check Server did not come back";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the last paint
+    const fs::path png = pictures / "update_browse_panel.png";
+    if (std::system(("import -window " + dialog + " '" + png.string() + "'").c_str()) != 0 ||
+        wx::PictureLooksBlank(png))
+        return "no picture of the file dialog";
+    std::printf("update_browse_look: %s\n", png.c_str());
+    if (!ChooseFile(kTitle, unpacked / "update.ini")) return "the .INI could not be named";
+    if (!WaitUntil([&] { return page.GetDlgItemText(kFileName) == L"update.ini"; }))
+        return "the page does not show the picked file";
+    if (!page.GetDlgItem(kUpdate).IsWindowEnabled()) return "Update is not enabled";
+    if (DayLog().find("File selected : " + (unpacked / "update.ini").string()) == std::string::npos)
+        return "the page did not take the unpacked folder's .INI";
+    if (ShownPanel().IsValid()) return "the panel stays after its dialog closed";
+    return "";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<fs::path> folder = PictureFolder(argc, argv, "update_browse_look");
+    if (!folder) return 2;
+    Installation installation;
+    setenv("XDG_DATA_DIRS", "/usr/local/share:/usr/share", 1); // the file dialog's icons
+    const fs::path work = installation.temp.path() / "work";
+    fs::create_directories(work);
+    installation.settings.UpdateEquipment([&](EquipmentRecord& r) {
+        r.E_Name = L"X5";
+        r.E_FamilyName = L"TALISKA";
+    });
+    const fs::path zip = work / "FW_B.zip";
+    if (!MakeZip(zip, {{"update.ini", "VERSION ID=2.10\r\nNAME=X5\r\nID=42\r\nPATCHFILE=upd.qsx\r\n"},
+                       {"upd.qsx", "OPENCOM\r\n"}})) {
+        std::fprintf(stderr, "update_browse_look: no firmware archive\n");
+        return 1;
+    }
+    ServletDouble servlets(installation.temp.path(), "{}");
+    servlets.SetTable(R"({"/servlet/FirmwareList": "FW_A.zip<*>FW_B.zip",
+        "/upload/TALISKA/Firmware/FW_B.zip": {"file": ")" + zip.string() + R"("},
+        "/servlet/FirmwareDownloadCounter": "COUNTED"})");
+    std::ofstream(installation.program / "Server.xml")
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Server>\n<Server_Location>" << servlets.BaseUrl()
+        << "</Server_Location>\n<Servlet_Path>/servlet/</Servlet_Path>\n<5>/</5><6>FirmwareList</6><7>"
+        << servlets.BaseUrl() << "/</7><14>FirmwareDownloadCounter</14>\n</Server>\n";
+
+    std::unique_ptr<Child> wm;
+    if (!StartWindowManager(wm, installation.temp.path()))
+        return std::fprintf(stderr, "update_browse_look: the window manager did not start\n"), 1;
+    if (!StartDisplay(argc, argv, "update_browse_look")) return 1;
+    std::string failure = "not run";
+    {
+        ax::update::Manual_Update page;
+        std::thread user([&] {
+            failure = Drive(page, *folder, installation.data / "Firmware" / "TALISKA" / "FW_B");
+            if (!failure.empty()) {
+                std::system(("import -window root '" + (*folder / "update_browse_failure.png").string() + "'").c_str());
+                Xdotool({"key", "Escape"}); // a file dialog left open
+            }
+            page.EndDialog(IDOK);
+        });
+        page.DoModal();
+        user.join();
+    }
+    wx::Stop();
+    if (!failure.empty()) {
+        std::fprintf(stderr, "update_browse_look: %s\n%s", failure.c_str(), DayLog().c_str());
+        return 1;
+    }
+    return 0;
+}
