@@ -65,10 +65,7 @@ std::string Geometry(const std::string& id) {
 
 // Whether a pop-up menu is shown on the display.
 bool MenuShown() {
-    return !Output("for w in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do "
-                   "xwininfo -id $w | grep -q IsViewable && "
-                   "xprop -id $w _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q MENU && echo $w; done")
-                .empty();
+    return ShownMenu() != 0;
 }
 
 std::string LogText() {

@@ -4,6 +4,7 @@
 #include "look/Session.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -62,6 +63,30 @@ inline unsigned long FrameOf(unsigned long id) {
         id = up;
     }
     return 0;
+}
+
+// A window's place and size on the screen, as the X server has it.
+struct XPlace {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+inline XPlace PlaceOf(unsigned long id) {
+    const std::string info = Output("xwininfo -id " + std::to_string(id));
+    const auto number = [&](const std::string& label) {
+        const std::size_t at = info.find(label);
+        return at == std::string::npos ? -100000 : std::atoi(info.c_str() + at + label.size());
+    };
+    return {number("Absolute upper-left X:"), number("Absolute upper-left Y:"), number("Width:"),
+            number("Height:")};
+}
+
+// The X id of a shown pop-up menu; 0 when none is shown.
+inline unsigned long ShownMenu() {
+    const std::string id =
+        Output("for w in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do "
+               "xwininfo -id $w | grep -q IsViewable && "
+               "xprop -id $w _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q MENU && echo $w; done");
+    return id.empty() ? 0 : std::stoul(id, nullptr, 16);
 }
 
 } // namespace look

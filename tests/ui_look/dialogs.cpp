@@ -70,20 +70,6 @@ private:
     std::wstring title_;
 };
 
-struct XPlace {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-XPlace PlaceOf(unsigned long id) {
-    const std::string info = Output("xwininfo -id " + std::to_string(id));
-    const auto number = [&](const std::string& label) {
-        const std::size_t at = info.find(label);
-        return at == std::string::npos ? -100000 : std::atoi(info.c_str() + at + label.size());
-    };
-    return {number("Absolute upper-left X:"), number("Absolute upper-left Y:"), number("Width:"),
-            number("Height:")};
-}
-
 unsigned long IdOf(const std::string& title) {
     std::string id;
     WaitUntil([&] { return !(id = VisibleWindowId(title)).empty(); }, std::chrono::seconds(20));

@@ -1877,7 +1877,10 @@ void Canvas::PaintLight(wxDC& dc, WxDC& ours, const NodePtr& c) {
             item.SelectBrush(Brush{RGB(235, 234, 216)});
             item.RoundRect(info.rect, {5, 5});
             item.SetBkMode(TRANSPARENT);
-            item.DrawStateText(copy.text, info.rect, !copy.enabled);
+            // The text wraps inside the border, where the flat button draws its own.
+            Rect room = info.rect;
+            room.Deflate(CXPButton::kEdge, CXPButton::kEdge);
+            item.DrawStateText(copy.text, room, !copy.enabled);
         }
         dc.SetDeviceOrigin(0, 0);
         break;

@@ -1,0 +1,198 @@
+// The language switched while the program runs, as a user does it: the main window's Language menu and the
+// language's entry clicked with the pointer under a real window manager (jwm), their places read from the X
+// server. Afterwards the main window and the update pages (automatic, manual, QSX file) show each text within
+// its control: the gallery's layout check on the live windows, and in their pictures no flat button's text
+// runs into the button's border. The program starts in English; Castellano is chosen, then English again.
+//   language_look <folder for the PNG files>
+// Exit code 0 when all of it holds.
+#include "app/Ardelux40App.h"
+#include "app/SingleInstance.h"
+#include "foundation/Globals.h"
+#include "foundation/Settings.h"
+#include "foundation/WinVersion.h"
+#include "look/Look.h"
+#include "look/Pointer.h"
+#include "look/WindowManager.h"
+#include "platform/TempFolder.h"
+#include "platform/Text.h"
+#include "ui/FlatButton.h"
+#include "ui/Menu.h"
+#include "ui/wx/WxBackend.h"
+#include "update/PageFrame.h"
+#include "update/UpdatePages.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+using namespace ax::ui;
+using namespace look;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Page {
+    const wchar_t* lookupTitle;
+    const char* name; // in the pictures' names
+};
+constexpr Page kUpdatePages[] = {{ax::update::kAutomaticTitle, "automatic"},
+                                 {ax::update::kManualTitle, "manual"},
+                                 {ax::update::kProfileTitle, "qsx_file"}};
+
+// The Language menu of the main window, clicked open on the menu bar, then the entry of `language` in the
+// pop-up, at its share of the pop-up's height.
+std::string ChooseLanguage(Window& main, const std::wstring& language) {
+    Menu* languages = main.GetMenu() ? main.GetMenu()->GetSubMenu(0) : nullptr;
+    if (!languages) return "the main window has no Language menu";
+    const int count = languages->GetMenuItemCount();
+    int entry = 0;
+    while (entry < count && languages->GetMenuString(entry, MF_BYPOSITION) != language)
+        ++entry;
+    if (entry == count) return "the Language menu offers no " + ax::WideToUtf8(language);
+
+    std::string id;
+    if (!WaitUntil([&] { return !(id = VisibleWindowId("Ardelux 4")).empty(); }, std::chrono::seconds(10)))
+        return "the main window is not shown";
+    const XPlace window = PlaceOf(std::stoul(id));
+    // The menu bar runs along the top of the window, the Language menu first.
+    if (!Click({window.x + 20, window.y + 10})) return "the menu bar could not be clicked";
+    unsigned long menu = 0;
+    if (!WaitUntil([&] { return (menu = ShownMenu()) != 0; }, std::chrono::seconds(10)))
+        return "a click on the menu bar opened no menu";
+    const XPlace popup = PlaceOf(menu);
+    if (!Click({popup.x + popup.width / 2, popup.y + popup.height * (2 * entry + 1) / (2 * count)}))
+        return "the menu entry could not be clicked";
+    const bool switched = WaitUntil([&] {
+        return g_pXmlGlobalObj->GetClientValue(L"Others", L"Language") == language &&
+               main.GetDlgItemText(1079) == g_pXmlGlobalObj->GetLanguageText(175);
+    });
+    if (!switched)
+        return "choosing " + ax::WideToUtf8(language) + " in the Language menu did not switch to it";
+    WaitUntil([] { return ShownMenu() == 0; }, std::chrono::seconds(5));
+    return "";
+}
+
+// The pixels of a part of a picture, as "#RRGGBB", row by row.
+std::vector<std::vector<std::string>> Pixels(const fs::path& png, const Rect& part) {
+    std::vector<std::vector<std::string>> rows(part.Height(), std::vector<std::string>(part.Width()));
+    std::istringstream text(Output("convert '" + png.string() + "' -crop " + std::to_string(part.Width()) +
+                                   "x" + std::to_string(part.Height()) + "+" + std::to_string(part.left) +
+                                   "+" + std::to_string(part.top) + " +repage txt:- 2>/dev/null"));
+    for (std::string line; std::getline(text, line);) {
+        int x = 0, y = 0;
+        const std::size_t hash = line.find('#');
+        if (line[0] != '#' && std::sscanf(line.c_str(), "%d,%d:", &x, &y) == 2 && hash != std::string::npos &&
+            y < part.Height() && x < part.Width())
+            rows[y][x] = line.substr(hash, 7);
+    }
+    return rows;
+}
+
+// Whether a flat button's text, as its picture shows it, runs into the band between the button's outline and
+// the room its text has: each side of that band is one colour where no text reaches it (the rounded corners
+// left out).
+bool TextReachesBorder(const fs::path& png, const Rect& button) {
+    const auto pixels = Pixels(png, button);
+    const int w = button.Width(), h = button.Height(), band = CXPButton::kEdge - 1, corner = 4;
+    const auto oneColour = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (pixels[y][x] != pixels[y0][x0]) return false;
+        return true;
+    };
+    return !oneColour(band, corner, band, h - 1 - corner) ||
+           !oneColour(w - 1 - band, corner, w - 1 - band, h - 1 - corner) ||
+           !oneColour(corner, band, w - 1 - corner, band) ||
+           !oneColour(corner, h - 1 - band, w - 1 - corner, h - 1 - band);
+}
+
+// What is wrong with the texts of a shown window, one line each; a picture of it in `png`.
+std::string Faults(const Window& window, const std::string& what, const fs::path& png) {
+    std::string all;
+    for (const std::string& fault : wx::LayoutFaults(window))
+        all += "\n  " + what + ": " + fault;
+    if (!SavePicture(window, png)) return all + "\n  " + what + ": no picture";
+    for (const Window& control : window.GetChildren()) {
+        const std::wstring text = control.GetWindowText();
+        if (control.GetKind() != Kind::Button || (control.GetStyle() & BS_TYPEMASK) != BS_OWNERDRAW ||
+            !control.IsWindowVisible() || text.empty())
+            continue;
+        Rect r = control.GetWindowRect();
+        window.ScreenToClient(r);
+        if (TextReachesBorder(png, r))
+            all += "\n  " + what + ": control " + std::to_string(control.GetDlgCtrlID()) + " \"" +
+                   ax::WideToUtf8(text) + "\": its text runs into its border";
+    }
+    return all;
+}
+
+// The main window and each update page, shown as the page buttons show them, in the current language.
+std::string CheckWindows(Window& main, const fs::path& folder, const std::string& language) {
+    std::string faults =
+        Faults(main, "the main window in " + language, folder / ("language_look_main_" + language + ".png"));
+    for (const Page& page : kUpdatePages) {
+        Window shown = FindWindow(page.lookupTitle);
+        ax::update::Navigate(main, ax::update::kMainTitle, page.lookupTitle, true);
+        if (!WaitUntil([&] { return shown.IsWindowVisible() && !main.IsWindowVisible(); }))
+            return faults + "\n  the page " + ax::WideToUtf8(page.lookupTitle) + " did not come up";
+        faults += Faults(shown, std::string("the ") + page.name + " page in " + language,
+                         folder / ("language_look_" + std::string(page.name) + "_" + language + ".png"));
+        ax::update::Navigate(shown, page.lookupTitle, ax::update::kMainTitle, true);
+        if (!WaitUntil([&] { return main.IsWindowVisible(); }))
+            return faults + "\n  the main window did not come back";
+    }
+    return faults;
+}
+
+// Plays the user; returns what went wrong, or nothing.
+std::string Drive(const fs::path& folder) {
+    Window main;
+    if (!WaitUntil([&] {
+            main = FindWindow(L"Ardelux 4");
+            const Menu* bar = main.IsValid() ? main.GetMenu() : nullptr;
+            // The port check greys the menu bar while it runs.
+            return bar && main.IsWindowVisible() && !VisibleWindowId("Ardelux 4").empty() &&
+                   !(bar->GetMenuState(0, MF_BYPOSITION) & MF_GRAYED);
+        }))
+        return "the main window did not come up";
+    MoveTo({1270, 10}); // the pointer rests away from the buttons
+    std::string faults;
+    for (const std::wstring language : {L"Castellano", L"English"}) {
+        if (auto failure = ChooseLanguage(main, language); !failure.empty()) return faults + "\n  " + failure;
+        MoveTo({1270, 10});
+        faults += CheckWindows(main, folder, ax::WideToUtf8(language));
+    }
+    return faults;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const auto folder = PictureFolder(argc, argv, "language_look");
+    if (!folder) return 2;
+    TempFolder temp;
+    SetUpEmptyHome(temp.path());
+    std::unique_ptr<Child> wm;
+    if (::chdir(ARDELUX_BIN) != 0 || !StartWindowManager(wm, temp.path()))
+        return std::fprintf(stderr, "language_look: the window manager did not start\n"), 1;
+
+    WinVersionInfo versionDetection;
+    ax::update::RegisterUpdatePages();
+    CArdelux40App app;
+    if (!StartDisplay(argc, argv, "language_look")) return 1;
+    std::string failure = "not run";
+    std::thread user([&] {
+        failure = Drive(*folder);
+        if (Window main = FindWindow(L"Ardelux 4"); main.IsValid()) main.PostMessage(WM_CLOSE);
+    });
+    SingleInstance instance;
+    app.InitInstance({}, instance);
+    user.join();
+    wx::Stop();
+    if (!failure.empty()) return std::fprintf(stderr, "language_look:%s\n", failure.c_str()), 1;
+    std::printf("language_look: the main window and the update pages fit their texts in both languages\n");
+    return 0;
+}
