@@ -42,9 +42,10 @@ constexpr Page kUpdatePages[] = {{ax::update::kAutomaticTitle, "automatic"},
                                  {ax::update::kManualTitle, "manual"},
                                  {ax::update::kProfileTitle, "qsx_file"}};
 
-// The Language menu of the main window, clicked open on the menu bar, then the entry of `language` in the
-// pop-up, at its share of the pop-up's height.
-std::string ChooseLanguage(Window& main, const std::wstring& language) {
+// The Language menu of the main window, clicked open on the menu bar; then the entry of `language` in the
+// pop-up clicked at its share of the pop-up's height, or reached with the arrow key and taken with Enter.
+enum class Hand { Pointer, Keys };
+std::string ChooseLanguage(Window& main, const std::wstring& language, Hand hand) {
     Menu* languages = main.GetMenu() ? main.GetMenu()->GetSubMenu(0) : nullptr;
     if (!languages) return "the main window has no Language menu";
     const int count = languages->GetMenuItemCount();
@@ -63,8 +64,13 @@ std::string ChooseLanguage(Window& main, const std::wstring& language) {
     if (!WaitUntil([&] { return (menu = ShownMenu()) != 0; }, std::chrono::seconds(10)))
         return "a click on the menu bar opened no menu";
     const XPlace popup = PlaceOf(menu);
-    if (!Click({popup.x + popup.width / 2, popup.y + popup.height * (2 * entry + 1) / (2 * count)}))
+    if (hand == Hand::Keys) {
+        for (int down = 0; down <= entry; ++down)
+            Xdotool({"key", "Down"});
+        Xdotool({"key", "Return"});
+    } else if (!Click({popup.x + popup.width / 2, popup.y + popup.height * (2 * entry + 1) / (2 * count)})) {
         return "the menu entry could not be clicked";
+    }
     const bool switched = WaitUntil([&] {
         return g_pXmlGlobalObj->GetClientValue(L"Others", L"Language") == language &&
                main.GetDlgItemText(1079) == g_pXmlGlobalObj->GetLanguageText(175);
@@ -141,8 +147,9 @@ std::string CheckWindows(Window& main, const fs::path& folder, const std::string
         faults += Faults(shown, std::string("the ") + page.name + " page in " + language,
                          folder / ("language_look_" + std::string(page.name) + "_" + language + ".png"));
         ax::update::Navigate(shown, page.lookupTitle, ax::update::kMainTitle, true);
-        if (!WaitUntil([&] { return main.IsWindowVisible(); }))
-            return faults + "\n  the main window did not come back";
+        if (!WaitUntil([&] { return main.IsWindowVisible() && !VisibleWindowId("Ardelux 4").empty(); },
+                       std::chrono::seconds(10)))
+            return faults + "\n  the main window did not come back from the " + page.name + " page";
     }
     return faults;
 }
@@ -161,10 +168,18 @@ std::string Drive(const fs::path& folder) {
     MoveTo({1270, 10}); // the pointer rests away from the buttons
     std::string faults;
     for (const std::wstring language : {L"Castellano", L"English"}) {
-        if (auto failure = ChooseLanguage(main, language); !failure.empty()) return faults + "\n  " + failure;
+        if (auto failure = ChooseLanguage(main, language, Hand::Pointer); !failure.empty())
+            return faults + "\n  " + failure;
         MoveTo({1270, 10});
         faults += CheckWindows(main, folder, ax::WideToUtf8(language));
     }
+    // Keys typed into the open menu reach it, not the port list, also while a flat button (which keeps the
+    // keyboard through a window of its own) has the focus.
+    const std::wstring port = main.GetDlgItemText(1015);
+    OnUi([&] { main.GetDlgItem(1000).SetFocus(); });
+    if (auto failure = ChooseLanguage(main, L"Castellano", Hand::Keys); !failure.empty())
+        faults += "\n  with the keys: " + failure;
+    if (main.GetDlgItemText(1015) != port) faults += "\n  the keys typed into the menu changed the port list";
     return faults;
 }
 
