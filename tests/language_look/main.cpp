@@ -22,8 +22,8 @@
 #include "update/UpdatePages.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -190,6 +190,7 @@ int main(int argc, char** argv) {
     if (!folder) return 2;
     TempFolder temp;
     SetUpEmptyHome(temp.path());
+    setenv("XDG_DATA_DIRS", "/usr/local/share:/usr/share", 1); // the combo box's arrow in the pictures
     std::unique_ptr<Child> wm;
     if (::chdir(ARDELUX_BIN) != 0 || !StartWindowManager(wm, temp.path()))
         return std::fprintf(stderr, "language_look: the window manager did not start\n"), 1;
