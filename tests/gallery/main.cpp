@@ -1,7 +1,7 @@
 // The gallery: opens every dialog template of the program in real windows, in English and in Castellano, and
 // checks what the user would see: each control of the template is there, no control lies over another, every
 // text fits its control, pictures show, and a picture of each dialog is saved (not part of the product).
-//   ardelux_gallery <folder for the PNG files>
+//   ardelux_gallery <folder for the PNG files> [template id...]   (only those templates when ids are given)
 //   ardelux_gallery --modal      runs one dialog modally while a worker writes it and a timer ends it
 //   ardelux_gallery --faults     shows a dialog with one fault of each kind; each must be reported
 // Exit code 0 when every dialog passes in both languages.
@@ -18,10 +18,12 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -74,7 +76,8 @@ int RunModalProbe() {
 }
 
 // The checks themselves: a dialog with one fault of each kind must have each one reported (a combo box shows
-// a value wider than its box).
+// a value wider than its box, a label at the bottom is cut by the window's edge), and so must a child dialog
+// inside it (a combo box too narrow, a label cut by the edge of the window that holds the child).
 int RunFaultProbe() {
     using test::Item;
     DialogTemplate t = test::Template(200, 120);
@@ -86,13 +89,22 @@ int RunFaultProbe() {
                Item(14, kButtonClass, 0, 10, 70, 24, 14, L"A native button's long text"),
                Item(15, kButtonClass, BS_OWNERDRAW, 100, 70, 30, 12, L"Unbreakable-flat-button-text"),
                Item(16, kComboBoxClass, CBS_DROPDOWNLIST, 140, 95, 40, 50),
+               Item(17, kStaticClass, SS_LEFT, 10, 114, 100, 10, L"Please Wait"),
                picture};
-    test::AddTemplates({{61900, t}});
+    DialogTemplate panel = test::Template(60, 30);
+    panel.style = WS_CHILD | WS_VISIBLE | DS_SETFONT;
+    panel.items = {Item(18, kComboBoxClass, CBS_DROPDOWNLIST, 2, 2, 20, 40),
+                   Item(19, kStaticClass, SS_LEFT, 27, 2, 30, 8, L"Edge")};
+    test::AddTemplates({{61900, t}, {61901, panel}});
     Dialog probe(61900);
     probe.Create();
-    ComboBox clipped = probe.Item<ComboBox>(16);
-    clipped.AddString(L"Terrestre(TER) and more");
-    clipped.SetCurSel(0);
+    Dialog inside(61901);
+    inside.Create(61901, &probe);
+    inside.MoveWindow(250, 150, 90, 49);
+    for (ComboBox clipped : {probe.Item<ComboBox>(16), inside.Item<ComboBox>(18)}) {
+        clipped.AddString(L"Terrestre(TER) and more");
+        clipped.SetCurSel(0);
+    }
     probe.ShowWindow(SW_SHOW);
     wx::Settle(300);
     std::string all;
@@ -102,7 +114,10 @@ int RunFaultProbe() {
     const char* expected[] = {"control 10 \"A label", "control 12 overlaps control 13",
                               "control 14 \"A native", "control 15 \"Unbreakable",
                               "control 16 \"Terrestre(TER) and more\": its text",
-                              "control 11 cannot show picture 9999"};
+                              "control 11 cannot show picture 9999",
+                              "control 17 \"Please Wait\": its text at 15,185-",
+                              "child dialog 61901: control 18 \"Terrestre(TER) and more\": its text takes",
+                              "child dialog 61901: control 19 \"Edge\": its text at 41,3-"};
     int missing = 0;
     for (const char* fault : expected)
         if (all.find(fault) == std::string::npos) {
@@ -204,11 +219,14 @@ int main(int argc, char** argv) {
     Xml_GlobalObj settings;
     g_pXmlGlobalObj = &settings;
     std::filesystem::create_directories(folder);
+    std::set<int> only;
+    for (int i = 2; i < argc; ++i)
+        only.insert(std::atoi(argv[i]));
     int failures = 0, shown = 0;
     for (const char* language : {"English", "Castellano"}) {
         settings.LoadLanguage(std::wstring(language, language + std::strlen(language)));
         for (const ResourceEntry& e : Resources().Entries()) {
-            if (e.type != ResourceType::Dialog) continue;
+            if (e.type != ResourceType::Dialog || (!only.empty() && !only.count(e.id))) continue;
             failures += Show(e, folder, language);
             ++shown;
         }
