@@ -23,9 +23,10 @@ convert -size 64x64 xc:none -fill "$blue" -draw "roundrectangle 2,2 61,61 12,12"
   -stroke none -fill white -font "$bold" -pointsize 26 -annotate +40+56 4 \
   "${png[@]}" "$icons/128.png"
 
-# 354: background of the main window and most dialogs, 970 x 598: a light gradient with a darker band on top.
+# 354: background of the main window and most dialogs, 970 x 598: a light gradient with a darker band on top,
+# thin enough (3 pixels) that the texts the templates place 2 dialog units down stand below it.
 convert -size 970x598 gradient:'#f4f8fd-#cddbee' \
-  -fill "$navy" -draw "rectangle 0,0 969,5" \
+  -fill "$navy" -draw "rectangle 0,0 969,2" \
   -fill '#b8cbe6' -draw "rectangle 0,592 969,597" \
   -fill '#c3d3ea' -font "$bold" -pointsize 22 -gravity southeast -annotate +18+16 'Ardelux 4' \
   "${png[@]}" "$(out 354)"

@@ -1,7 +1,7 @@
 // The gallery: opens every dialog template of the program in real windows, in English and in Castellano, and
 // checks what the user would see: each control of the template is there, no control lies over another, every
 // text fits its control, pictures show, and a picture of each dialog is saved (not part of the product).
-//   ardelux_gallery <folder for the PNG files>
+//   ardelux_gallery <folder for the PNG files> [template id...]   (only those templates when ids are given)
 //   ardelux_gallery --modal      runs one dialog modally while a worker writes it and a timer ends it
 //   ardelux_gallery --faults     shows a dialog with one fault of each kind; each must be reported
 // Exit code 0 when every dialog passes in both languages.
@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "ui/Controls.h"
+#include "ui/DC.h"
 #include "ui/DialogTemplate.h"
 #include "ui/Resources.h"
 #include "ui/TestTemplates.h"
@@ -18,10 +19,12 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -29,6 +32,22 @@ using namespace ax;
 using namespace ax::ui;
 
 namespace {
+
+// The program's background bitmap has a dark band along its top edge; a label's text on it cannot be read.
+constexpr Colour kTopBand = RGB(0x1d, 0x3f, 0x73);
+
+std::vector<std::string> TextsOnTheBand(const Dialog& dialog, const std::filesystem::path& png) {
+    std::vector<std::string> faults;
+    for (const Window& c : dialog.GetChildren()) {
+        if (c.GetKind() != Kind::Label || !c.IsWindowVisible() || c.GetWindowText().empty()) continue;
+        Rect r = c.GetWindowRect();
+        dialog.ScreenToClient(r);
+        if (wx::PictureColourBounds(png, kTopBand, r).right > 0)
+            faults.push_back("control " + std::to_string(c.GetDlgCtrlID()) +
+                             ": its text stands on the dark band along the window's top edge");
+    }
+    return faults;
+}
 
 // A modal run in real windows: a worker writes a label and posts a message, a timer ends the dialog once the
 // message has arrived.
@@ -73,8 +92,22 @@ int RunModalProbe() {
     return ok ? 0 : 1;
 }
 
+// A dialog on the program's background bitmap.
+class OnBackground : public Dialog {
+public:
+    using Dialog::Dialog;
+
+protected:
+    bool OnEraseBkgnd(DC& dc) override {
+        dc.DrawBitmap(354, 0, 0);
+        return true;
+    }
+};
+
 // The checks themselves: a dialog with one fault of each kind must have each one reported (a combo box shows
-// a value wider than its box).
+// a value wider than its box, a label at the bottom is cut by the window's edge, a label at the top stands on
+// the background's band), and so must a child dialog inside it (a combo box too narrow, a label cut by the
+// edge of the window that holds the child).
 int RunFaultProbe() {
     using test::Item;
     DialogTemplate t = test::Template(200, 120);
@@ -86,23 +119,41 @@ int RunFaultProbe() {
                Item(14, kButtonClass, 0, 10, 70, 24, 14, L"A native button's long text"),
                Item(15, kButtonClass, BS_OWNERDRAW, 100, 70, 30, 12, L"Unbreakable-flat-button-text"),
                Item(16, kComboBoxClass, CBS_DROPDOWNLIST, 140, 95, 40, 50),
-               picture};
-    test::AddTemplates({{61900, t}});
-    Dialog probe(61900);
+               Item(17, kStaticClass, SS_LEFT, 10, 114, 100, 10, L"Please Wait"),
+               Item(20, kStaticClass, SS_LEFT, 60, 0, 40, 8, L"TIPS:"), picture};
+    DialogTemplate panel = test::Template(60, 30);
+    panel.style = WS_CHILD | WS_VISIBLE | DS_SETFONT;
+    panel.items = {Item(18, kComboBoxClass, CBS_DROPDOWNLIST, 2, 2, 20, 40),
+                   Item(19, kStaticClass, SS_LEFT, 27, 2, 30, 8, L"Edge")};
+    test::AddTemplates({{61900, t}, {61901, panel}});
+    OnBackground probe(61900);
     probe.Create();
-    ComboBox clipped = probe.Item<ComboBox>(16);
-    clipped.AddString(L"Terrestre(TER) and more");
-    clipped.SetCurSel(0);
+    Dialog inside(61901);
+    inside.Create(61901, &probe);
+    inside.MoveWindow(250, 150, 90, 49);
+    for (ComboBox clipped : {probe.Item<ComboBox>(16), inside.Item<ComboBox>(18)}) {
+        clipped.AddString(L"Terrestre(TER) and more");
+        clipped.SetCurSel(0);
+    }
     probe.ShowWindow(SW_SHOW);
     wx::Settle(300);
     std::string all;
     for (const std::string& fault : wx::LayoutFaults(probe))
         all += fault + "\n";
+    const TempFolder temp;
+    const auto png = temp.path() / "probe.png";
+    if (wx::SaveScreenshot(probe, png))
+        for (const std::string& fault : TextsOnTheBand(probe, png))
+            all += fault + "\n";
     std::printf("%s", all.c_str());
     const char* expected[] = {"control 10 \"A label", "control 12 overlaps control 13",
                               "control 14 \"A native", "control 15 \"Unbreakable",
                               "control 16 \"Terrestre(TER) and more\": its text",
-                              "control 11 cannot show picture 9999"};
+                              "control 11 cannot show picture 9999",
+                              "control 17 \"Please Wait\": its text at 15,185-",
+                              "child dialog 61901: control 18 \"Terrestre(TER) and more\": its text takes",
+                              "child dialog 61901: control 19 \"Edge\": its text at 41,3-",
+                              "control 20: its text stands on the dark band"};
     int missing = 0;
     for (const char* fault : expected)
         if (all.find(fault) == std::string::npos) {
@@ -160,6 +211,10 @@ int Show(const ResourceEntry& e, const std::filesystem::path& folder, const std:
         ++faults;
     } else {
         std::printf("gallery: %s -> %s\n", shown.c_str(), png.string().c_str());
+        for (const std::string& fault : TextsOnTheBand(*dialog, png)) {
+            std::fprintf(stderr, "gallery: %s: %s\n", shown.c_str(), fault.c_str());
+            ++faults;
+        }
     }
     dialog->DestroyWindow();
     wx::Settle(50);
@@ -204,11 +259,14 @@ int main(int argc, char** argv) {
     Xml_GlobalObj settings;
     g_pXmlGlobalObj = &settings;
     std::filesystem::create_directories(folder);
+    std::set<int> only;
+    for (int i = 2; i < argc; ++i)
+        only.insert(std::atoi(argv[i]));
     int failures = 0, shown = 0;
     for (const char* language : {"English", "Castellano"}) {
         settings.LoadLanguage(std::wstring(language, language + std::strlen(language)));
         for (const ResourceEntry& e : Resources().Entries()) {
-            if (e.type != ResourceType::Dialog) continue;
+            if (e.type != ResourceType::Dialog || (!only.empty() && !only.count(e.id))) continue;
             failures += Show(e, folder, language);
             ++shown;
         }

@@ -2091,42 +2091,105 @@ std::optional<std::pair<wxSize, wxSize>> TextAndRoom(const Node& n, const Font& 
     }
 }
 
+// Where a control's text is drawn, in its dialog's client coordinates: a label's wrapped lines at their
+// alignment; a native control's text within its box.
+Rect TextPlace(const Node& n, const Rect& rect, const wxSize& text) {
+    if (n.kind != Kind::Label) return rect;
+    const unsigned type = n.style & SS_TYPEMASK;
+    const int left = type == SS_CENTER ? rect.left + (rect.Width() - text.x) / 2
+                     : type == SS_RIGHT ? rect.right - text.x
+                                        : rect.left;
+    const int top = (n.style & SS_CENTERIMAGE) ? rect.top + (rect.Height() - text.y) / 2 : rect.top;
+    return {left, top, left + text.x, top + text.y};
+}
+
+// Checks the shown controls of one dialog, then those of its shown child dialogs; `visible` is the part of
+// the dialog's client area that its own size and its parents leave to be seen, in its client coordinates.
+// Overlaps are checked among a window's own controls only: the rows of combo boxes that panels make at run
+// time stand at the pitch of the list beside them, which the toolkit's combo boxes exceed by a few pixels.
+void CheckDialog(const Node& dialog, const Rect& visible, const std::string& where,
+                 std::vector<std::string>& faults) {
+    std::vector<std::pair<NodePtr, Rect>> shown;
+    std::vector<std::pair<NodePtr, Rect>> panels;
+    {
+        Lock lock(UiLock());
+        for (const NodePtr& c : dialog.children) {
+            if (!c->visible || c->destroyed) continue;
+            if (c->kind != Kind::Dialog) {
+                shown.emplace_back(c, RealRect(*c));
+            } else if (const Peer* p = PeerOf(c.get()); p && p->canvas) {
+                const wxRect r = p->canvas->GetRect();
+                panels.emplace_back(c, Rect{r.x, r.y, r.GetRight() + 1, r.GetBottom() + 1});
+            }
+        }
+    }
+    // Where a control lies wholly past an edge, the window shows part of a larger content that scrolls: a
+    // text cut at that edge is the part row a scrolled view shows. A text wholly out of view is not cut.
+    struct {
+        bool left = false, top = false, right = false, bottom = false;
+    } beyond;
+    for (const auto& [node, rect] : shown) {
+        beyond.left = beyond.left || rect.right <= visible.left;
+        beyond.top = beyond.top || rect.bottom <= visible.top;
+        beyond.right = beyond.right || rect.left >= visible.right;
+        beyond.bottom = beyond.bottom || rect.top >= visible.bottom;
+    }
+    for (std::size_t a = 0; a < shown.size(); ++a) {
+        const auto& [node, rect] = shown[a];
+        for (std::size_t b = a + 1; where.empty() && b < shown.size(); ++b) {
+            const auto& [other, otherRect] = shown[b];
+            if (rect.Intersects(otherRect) && !Encloses(*node, rect, otherRect) &&
+                !Encloses(*other, otherRect, rect))
+                faults.push_back(where + Describe(*node) + " overlaps " + Describe(*other));
+        }
+        const Font font = Window::FromNode(node).GetFont();
+        Lock lock(UiLock());
+        if (const auto fit = TextAndRoom(*node, font)) {
+            const auto& [text, room] = *fit;
+            if (text.x > room.x || text.y > room.y)
+                faults.push_back(where + Describe(*node) + ": its text takes " + std::to_string(text.x) + "x" +
+                                 std::to_string(text.y) + " pixels, it has " + std::to_string(room.x) + "x" +
+                                 std::to_string(room.y));
+            Rect place = TextPlace(*node, rect, text);
+            place = {std::max(place.left, rect.left), std::max(place.top, rect.top),
+                     std::min(place.right, rect.right), std::min(place.bottom, rect.bottom)};
+            if (place.Intersects(visible) &&
+                ((place.left < visible.left && !beyond.left) || (place.top < visible.top && !beyond.top) ||
+                 (place.right > visible.right && !beyond.right) ||
+                 (place.bottom > visible.bottom && !beyond.bottom)))
+                faults.push_back(where + Describe(*node) + ": its text at " + std::to_string(place.left) + "," +
+                                 std::to_string(place.top) + "-" + std::to_string(place.right) + "," +
+                                 std::to_string(place.bottom) + " is cut by its window's edge (" +
+                                 std::to_string(visible.left) + "," + std::to_string(visible.top) + "-" +
+                                 std::to_string(visible.right) + "," + std::to_string(visible.bottom) + ")");
+        }
+        if (node->kind == Kind::Picture && node->bitmap && !ResourceBitmap(node->bitmap).IsOk())
+            faults.push_back(where + Describe(*node) + " cannot show picture " + std::to_string(node->bitmap));
+        if (node->kind == Kind::Picture && !node->imageFile.empty() &&
+            !FileBitmap(node->imageFile, node->imageSize).IsOk())
+            faults.push_back(where + Describe(*node) + " cannot show " + WideToUtf8(node->imageFile));
+    }
+    for (const auto& [panel, r] : panels) {
+        const Rect inside{std::max(0, visible.left - r.left), std::max(0, visible.top - r.top),
+                          std::min(r.Width(), visible.right - r.left), std::min(r.Height(), visible.bottom - r.top)};
+        CheckDialog(*panel, inside, where + "child dialog " + std::to_string(panel->templateId) + ": ", faults);
+    }
+}
+
 } // namespace
 
 std::vector<std::string> LayoutFaults(const Window& dialog) {
     if (!g_backend || !dialog.IsValid()) return {"no dialog"};
     return g_backend->OnUi([&] {
         std::vector<std::string> faults;
-        std::vector<std::pair<NodePtr, Rect>> shown;
+        wxSize size;
         {
             Lock lock(UiLock());
-            for (const NodePtr& c : dialog.GetNode()->children)
-                if (c->kind != Kind::Dialog && c->visible && !c->destroyed)
-                    shown.emplace_back(c, RealRect(*c));
+            const Peer* p = PeerOf(dialog.GetNode());
+            if (!p || !p->canvas) return std::vector<std::string>{"no dialog"};
+            size = p->canvas->GetClientSize();
         }
-        for (std::size_t a = 0; a < shown.size(); ++a) {
-            const auto& [node, rect] = shown[a];
-            for (std::size_t b = a + 1; b < shown.size(); ++b) {
-                const auto& [other, otherRect] = shown[b];
-                if (rect.Intersects(otherRect) && !Encloses(*node, rect, otherRect) &&
-                    !Encloses(*other, otherRect, rect))
-                    faults.push_back(Describe(*node) + " overlaps " + Describe(*other));
-            }
-            const Font font = Window::FromNode(node).GetFont();
-            Lock lock(UiLock());
-            if (const auto fit = TextAndRoom(*node, font)) {
-                const auto& [text, room] = *fit;
-                if (text.x > room.x || text.y > room.y)
-                    faults.push_back(Describe(*node) + ": its text takes " + std::to_string(text.x) + "x" +
-                                     std::to_string(text.y) + " pixels, it has " + std::to_string(room.x) +
-                                     "x" + std::to_string(room.y));
-            }
-            if (node->kind == Kind::Picture && node->bitmap && !ResourceBitmap(node->bitmap).IsOk())
-                faults.push_back(Describe(*node) + " cannot show picture " + std::to_string(node->bitmap));
-            if (node->kind == Kind::Picture && !node->imageFile.empty() &&
-                !FileBitmap(node->imageFile, node->imageSize).IsOk())
-                faults.push_back(Describe(*node) + " cannot show " + WideToUtf8(node->imageFile));
-        }
+        CheckDialog(*dialog.GetNode(), {0, 0, size.x, size.y}, "", faults);
         return faults;
     });
 }

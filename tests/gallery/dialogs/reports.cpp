@@ -53,12 +53,29 @@ std::unique_ptr<ax::CTdt2006Dlg> InstallationReport() {
     return report;
 }
 
+// Each row of a branch and type panel as the user fills it: the widest branch number and type text of its
+// lists, so that the check measures what they show.
+void ChooseWidest(const ax::BranchType& panel) {
+    for (int r = 0; r < panel.RowCount(); ++r)
+        for (ax::ui::ComboBox list : {panel.BranchList(r), panel.TypeList(r)}) {
+            int widest = 0;
+            for (int i = 1; i < list.GetCount(); ++i)
+                if (list.GetLBText(i).size() > list.GetLBText(widest).size()) widest = i;
+            list.SetCurSel(widest);
+        }
+}
+
 // The host with the report dialog it shows, which its caller owns.
 struct OwnedReport {
     std::unique_ptr<ax::CTdt2006Dlg> report = InstallationReport();
 };
 struct GalleryReportHolder : OwnedReport, ax::ReportHolder {
     GalleryReportHolder() : ReportHolder(nullptr, report.get(), 1) {}
+    bool OnInitDialog() override {
+        ReportHolder::OnInitDialog();
+        if (Panel()) ChooseWidest(*Panel());
+        return true;
+    }
 };
 
 struct GalleryBranchType : ax::BranchType {
@@ -68,6 +85,11 @@ struct GalleryBranchType : ax::BranchType {
         for (int p = 0; p < 4; ++p)
             report->TestPoints[p].Name = L"Flat " + std::to_wstring(p + 1);
         SetReport(report.get());
+    }
+    bool OnInitDialog() override {
+        BranchType::OnInitDialog();
+        ChooseWidest(*this);
+        return true;
     }
     std::unique_ptr<ax::CTdtReports> report = std::make_unique<ax::CTdtReports>();
 };

@@ -1,9 +1,11 @@
 // The data logger page in real windows, in a harness window of the Advanced utilities window's template as
-// its host: the PC list from a folder made here, the equipment list after listing the simulated classic
-// instrument on a pty; a picture in English and one in Castellano (not part of the product).
+// its host, laid out over the display area by the window's own tab control: the PC list from a folder made
+// here, the equipment list after listing the simulated classic instrument on a pty, the progress line as a
+// receive writes it; a picture in English and one in Castellano (not part of the product).
 //   loggerpage_look <folder for the PNG files>
-// Exit code 0 when both lists are filled, the texts fit their controls, the pictures are not blank and the
-// pointer still selects in the equipment list after it went back to its folder row.
+// Exit code 0 when both lists are filled, the texts fit their controls and are not cut by the page's edge, the
+// pictures are not blank and the pointer still selects in the equipment list after it went back to its folder
+// row.
 #include "foundation/Globals.h"
 #include "link/Serial.h"
 #include "loggerpage/DataLoggerDlg.h"
@@ -12,6 +14,7 @@
 #include "look/Pointer.h"
 #include "platform/Text.h"
 #include "simulator/Simulator.h"
+#include "tools/HostControls.h"
 #include "tools/TabControl.h"
 #include "ui/Backend.h"
 #include "ui/wx/WxBackend.h"
@@ -91,12 +94,16 @@ std::string ClickAfterGoingUp(CDataLoggerDlg& page) {
 
 std::string Drive(const fs::path& folder) {
     Dialog harness(kHarnessTemplate);
-    CDataLoggerDlg page;
-    if (!harness.Create(kHarnessTemplate, nullptr) || !page.Create(0, &harness)) return "the page does not open";
+    RegisterToolsTab(kDataLoggerTab, [] { return std::make_unique<CDataLoggerDlg>(); });
+    Ctab tabs;
+    if (!harness.Create(kHarnessTemplate, nullptr) || !harness.SubclassDlgItem(host_ids::kTabs, tabs))
+        return "the page does not open";
+    tabs.CreatePages(harness);
+    auto& page = static_cast<CDataLoggerDlg&>(tabs.Page(kDataLoggerTab));
     harness.MoveWindow(40, 40, harness.GetWindowRect().Width(), harness.GetWindowRect().Height());
-    page.MoveWindow(4, 40, page.GetWindowRect().Width(), page.GetWindowRect().Height());
     harness.ShowWindow(SW_SHOW);
-    ShowNotified(page, true);
+    tabs.SetCurSel(kDataLoggerTab);
+    tabs.LayOutPages();
     ListCtrl equipment = page.Item<ListCtrl>(kEquipmentList);
     equipment.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
     page.OnEquipmentListDblClk(0);
@@ -111,8 +118,10 @@ std::string Drive(const fs::path& folder) {
         ShowNotified(page, true);
         page.OnEquipmentListDblClk(0);
         if (!SettleUntil([&] { return !page.IsBusy(); })) return "the listing does not end";
+        // The longest progress line, that of a main file's second child file.
+        page.SetDlgItemText(kProgress, g_pXmlGlobalObj->GetLanguageText(116) + L" FIBRE.xml(2 of 2)");
         wx::Settle(500);
-        for (const std::string& fault : wx::LayoutFaults(page))
+        for (const std::string& fault : wx::LayoutFaults(harness))
             failure += ax::WideToUtf8(language) + ": " + fault + "\n";
         const fs::path png = folder / ("datalogger_page_" + ax::WideToUtf8(language) + ".png");
         if (!wx::SaveScreenshot(harness, png) || wx::PictureLooksBlank(png)) return "no picture " + png.string();
@@ -120,7 +129,6 @@ std::string Drive(const fs::path& folder) {
     }
     if (const std::string fault = DragPicture(page, harness, folder); !fault.empty()) return fault;
     if (const std::string fault = ClickAfterGoingUp(page); !fault.empty()) return fault;
-    page.DestroyWindow();
     harness.DestroyWindow();
     return failure;
 }
