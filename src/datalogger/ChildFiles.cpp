@@ -80,7 +80,8 @@ bool CDataLoggerParser::HasChildFiles(const std::wstring& folder, const std::wst
     for (int i = 0; i < top.ElementCount(); ++i) {
         XmlTreeNode test = TestOf(top, i);
         if (test.ElementCount() == 0) continue;
-        const wchar_t* first = test.GetChildNode(i).GetAttributeName(0);
+        // The first reference tells, whatever place the element holding the TEST has in the document.
+        const wchar_t* first = test.GetChildNode(0).GetAttributeName(0);
         if (first && EqualsNoCase(first, L"href")) return true;
     }
     return false;

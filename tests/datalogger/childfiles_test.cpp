@@ -114,3 +114,16 @@ TEST_F(ChildFilesFixture, FailuresWriteNothing) {
     EXPECT_EQ(MessageBoxes().size(), 2u);
     EXPECT_FALSE(std::filesystem::exists(ToPath(Joined(L"empty.xml"))));
 }
+
+// The detection looks at the first reference of the TEST, wherever the DATALOGGER element stands among the
+// document's children (a style sheet instruction before it moves it back one place).
+TEST_F(ChildFilesFixture, AMainFileWithOneReferenceHasChildFilesWhateverComesBeforeItsRoot) {
+    WriteFile(L"a.xml", ChildPoint("A"));
+    for (const char* preamble : {"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n",
+                                 "<?xml version=\"1.0\"?>\n<?xml-stylesheet type=\"text/xsl\" href=\"dl.xsl\"?>\n"}) {
+        SCOPED_TRACE(preamble);
+        WriteFile(L"one.xml", std::string(preamble) + "<DATALOGGER>\n\t<TEST>\n\t\t<P href=\"a.xml\"/>\n\t</TEST>\n</DATALOGGER>\n");
+        EXPECT_TRUE(P::HasChildFiles(Temp(), L"one.xml"));
+        EXPECT_TRUE(P::MergeChildFiles(Temp(), L"one.xml"));
+    }
+}
