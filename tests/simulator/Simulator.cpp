@@ -10,7 +10,6 @@
 #include <pty.h>
 #include <stdexcept>
 #include <sys/eventfd.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -413,10 +412,11 @@ void Session::IdleTick() {
     if (m_xonHeld || m_silenced || m_sim.XonHeld(m_sim.m_lines.load())) return;
     auto since = Clock::now() - m_lastXon;
     if (m_sim.m_slaveFd >= 0 && m_fd == m_sim.m_masterFd) {
-        int queued = 1;
-        if (::ioctl(m_sim.m_slaveFd, FIONREAD, &queued) == 0 && queued == 0 &&
-            since >= std::chrono::milliseconds(2))
-            SendXon();
+        // Bytes written to the master reach the program's queue later, by a kernel worker: FIONREAD does not
+        // count an XON still on its way, and under load XONs piled up that the program then read where it
+        // waited for an XOFF. A poll of the slave first lets the worker deliver what is on its way.
+        pollfd queue{m_sim.m_slaveFd, POLLIN, 0};
+        if (::poll(&queue, 1, 0) == 0 && since >= std::chrono::milliseconds(2)) SendXon();
         return;
     }
     auto pause = std::chrono::milliseconds(m_xonsSent < 4 ? 100 : 1000);
