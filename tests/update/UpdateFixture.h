@@ -8,6 +8,7 @@
 
 #include "app/PendingPage.h"
 #include "app/WindowPosition.h"
+#include "foundation/StopQuestion.h"
 #include "link/Serial.h"
 #include "link/TelnetSocket.h"
 #include "platform/Text.h"
@@ -15,6 +16,8 @@
 #include "ui/headless/Driver.h"
 
 #include <cstdlib>
+#include <functional>
+#include <thread>
 
 namespace fs = std::filesystem;
 namespace ui = ax::ui;
@@ -28,8 +31,10 @@ protected:
         g_nDownloadAbort = 0;
         g_strWindowPos = L"";
         g_strOsName = L"WIN10";
-        g_nXonTimeout = 150;
-        g_nAckTimeout = 300;
+        // The program's own waits for the instrument: no test here runs one out, and a shorter one fails the
+        // exchange whenever the simulator's thread comes late, as it does on a loaded machine.
+        g_nXonTimeout = 3000;
+        g_nAckTimeout = 15000;
         drv.Run([&] { ASSERT_TRUE(mainWindow.CreatePage(nullptr, kMainWindowTitle)); });
         work = temp.path() / "work";
         fs::create_directories(work);
@@ -111,6 +116,23 @@ protected:
         for (const auto& box : drv.Boxes())
             texts.push_back(box.text);
         return texts;
+    }
+    // Does `stop` (the click or close that asks whether to stop the running script) and answers Yes once the
+    // script is held at the question, or has gone 20 lines on without stopping; the lines the instrument had
+    // handled when the question came up.
+    int StopTheRunAnsweringYes(const std::function<void()>& stop) {
+        drv.HoldBoxes(true);
+        int asked = 0;
+        std::thread user([&] {
+            drv.WaitForBox();
+            asked = sim->LinesHandled();
+            drv.WaitFor([&] { return HeldByStopQuestion() || sim->LinesHandled() > asked + 20; });
+            drv.AnswerBox(ui::IDYES);
+        });
+        stop();
+        user.join();
+        drv.HoldBoxes(false);
+        return asked;
     }
     bool Logged(const std::string& line) { return Log().find(line) != std::string::npos; }
     std::wstring Text(int n) { return settings->GetLanguageText(n); }

@@ -241,17 +241,7 @@ TEST_F(AutomaticPage, StopDuringTheScriptReturnsWithoutABox) {
     drv.Click(page.GetDlgItem(kUpdate));
     ASSERT_TRUE(drv.WaitFor([&] { return sim->LinesHandled() > 20; }));
     EXPECT_EQ(page.GetDlgItemText(kCancel), Text(40));
-    drv.HoldBoxes(true);
-    int asked = 0;
-    std::thread user([&] {
-        drv.WaitForBox();
-        asked = sim->LinesHandled();
-        drv.WaitFor([&] { return HeldByStopQuestion() || sim->LinesHandled() > asked + 20; });
-        drv.AnswerBox(ui::IDYES);
-    });
-    drv.Click(page.GetDlgItem(kCancel));
-    user.join();
-    drv.HoldBoxes(false);
+    const int asked = StopTheRunAnsweringYes([&] { drv.Click(page.GetDlgItem(kCancel)); });
     ASSERT_TRUE(BackAtMain());
     EXPECT_LE(sim->LinesHandled(), asked + 1) << "at most the line under way when asked";
     EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{Text(73) + L" 2.0?", Text(125) + L"\n" + Text(180)}));

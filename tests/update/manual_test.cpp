@@ -3,7 +3,6 @@
 // reply words, and the picker's refusals and its close during a download.
 #include "UpdateFixture.h"
 
-#include "foundation/StopQuestion.h"
 #include "update/FirmwarePicker.h"
 #include "update/ManualUpdate.h"
 #include "update/UpdateFolderIni.h"
@@ -275,17 +274,7 @@ TEST_F(ManualPage, ExitDuringTheRunHoldsTheScriptUntilAnswered) {
     ASSERT_TRUE(drv.WaitFor([&] { return page.Item<ax::ui::ProgressCtrl>(kBar).GetPos() > 20; }));
     EXPECT_EQ(page.GetDlgItemText(kLineText), Text(38));
     EXPECT_EQ(page.GetDlgItemText(kStatus).rfind(Text(120), 0), 0u) << ax::WideToUtf8(page.GetDlgItemText(kStatus));
-    drv.HoldBoxes(true);
-    int asked = 0;
-    std::thread user([&] {
-        drv.WaitForBox();
-        asked = sim->LinesHandled();
-        drv.WaitFor([&] { return HeldByStopQuestion() || sim->LinesHandled() > asked + 20; });
-        drv.AnswerBox(ax::ui::IDYES);
-    });
-    drv.Click(page.GetDlgItem(kExit));
-    user.join();
-    drv.HoldBoxes(false);
+    const int asked = StopTheRunAnsweringYes([&] { drv.Click(page.GetDlgItem(kExit)); });
     ASSERT_TRUE(BackAtMain());
     EXPECT_LE(sim->LinesHandled(), asked + 1) << "at most the line under way when asked";
     EXPECT_EQ(BoxTexts().back(), Text(125) + L"\n" + Text(180));

@@ -6,9 +6,6 @@
 #include "update/ProfileUpdate.h"
 
 #include "app/SharedControls.h"
-#include "foundation/StopQuestion.h"
-
-#include <thread>
 
 using ax::update::CBootMode;
 using ax::update::ProfileUpdate;
@@ -158,17 +155,7 @@ TEST_F(BootPage, CloseDuringTheRunAsksAndReturnsAtOnce) {
     drv.Click(page.GetDlgItem(kBootUpdate));
     ASSERT_TRUE(drv.WaitFor([&] { return page.Item<ui::ProgressCtrl>(1101).GetPos() > 20; }));
     EXPECT_FALSE(page.GetDlgItem(kBootUpdate).IsWindowEnabled());
-    drv.HoldBoxes(true);
-    int asked = 0;
-    std::thread user([&] {
-        drv.WaitForBox();
-        asked = sim->LinesHandled();
-        drv.WaitFor([&] { return HeldByStopQuestion() || sim->LinesHandled() > asked + 20; });
-        drv.AnswerBox(ui::IDYES);
-    });
-    drv.Close(page);
-    user.join();
-    drv.HoldBoxes(false);
+    const int asked = StopTheRunAnsweringYes([&] { drv.Close(page); });
     ASSERT_TRUE(BackAtMain());
     EXPECT_LE(sim->LinesHandled(), asked + 1) << "at most the line under way when asked";
     ASSERT_TRUE(drv.WaitFor([&] { return Logged("BOOT mode update process aborted due to user interruption"); }));
