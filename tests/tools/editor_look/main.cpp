@@ -145,13 +145,20 @@ std::string OpenEach(CCSVEditor& viewer, const std::vector<std::pair<fs::path, i
                                                                                      : "the viewer did not close";
 }
 
-// Runs the modal `window` while `user` drives it; the user's failure, if any.
-template <class W> std::string Drive(W& window, const std::function<std::string()>& user) {
-    std::string failure;
-    std::thread hand([&] { failure = user(); });
+// A step that failed leaves its window open, and the modal loop would wait for it until the test's time runs
+// out: the failure is told and the program ends at once.
+void EndOnFailure(const std::string& failure) {
+    if (failure.empty()) return;
+    std::fprintf(stderr, "editor_look: %s\n", failure.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// Runs the modal `window` while `user` drives it.
+template <class W> void Drive(W& window, const std::function<std::string()>& user) {
+    std::thread hand([&] { EndOnFailure(user()); });
     window.DoModal();
     hand.join();
-    return failure;
 }
 
 // The program's log of a long day (8-bit, several MB), UTF-8 and code-page text kept in their encodings, and
@@ -166,6 +173,10 @@ std::string FilesSession(const fs::path& folder) {
     std::ofstream(utf8, std::ios::binary) << "Calle Mayor 12, Le\xc3\xb3n\n";
     std::ofstream(codePage, std::ios::binary) << "Calle Mayor 12, Le\xf3n\n";
     const std::size_t logSize = fs::file_size(log);
+    // The keys below type an "ñ": on a keyboard that has the letter xdotool presses its key; on one without it
+    // xdotool maps a spare key to it for a moment and back again, and a window that reads the key after that
+    // moment, as a busy one does, gets nothing.
+    if (std::system("setxkbmap es") != 0) return "the Spanish keyboard could not be set";
     const struct {
         fs::path path;
         std::size_t shown;
@@ -176,9 +187,7 @@ std::string FilesSession(const fs::path& folder) {
     for (const auto& file : files) {
         CTextEditor editor(nullptr, ax::FromPath(file.path));
         const std::wstring path = ax::FromPath(file.path);
-        const std::string failure =
-            Drive(editor, [&] { return KeysSession(path, file.shown, file.typed, file.saved); });
-        if (!failure.empty()) return failure;
+        Drive(editor, [&] { return KeysSession(path, file.shown, file.typed, file.saved); });
     }
     if (Output("iconv -f UTF-8 -t UTF-8 '" + utf8.string() + "' >/dev/null 2>&1 && echo valid") != "valid\n")
         return "the UTF-8 file is no longer valid UTF-8";
@@ -191,7 +200,8 @@ std::string FilesSession(const fs::path& folder) {
         csvFiles.emplace_back(folder / name, lines);
     }
     CCSVEditor viewer;
-    return Drive(viewer, [&] { return OpenEach(viewer, csvFiles); });
+    Drive(viewer, [&] { return OpenEach(viewer, csvFiles); });
+    return "";
 }
 
 } // namespace
@@ -214,28 +224,18 @@ int main(int argc, char** argv) {
             out << line << ",474.000,DVB-T,52.3,31.5,2.1E-05,OK\r\n";
     }
     if (!StartDisplay(argc, argv, "editor_look")) return 1;
-    std::string failure;
     for (const wchar_t* language : {L"English", L"Castellano"}) {
         settings.LoadLanguage(language);
         const std::string name = ax::WideToUtf8(language);
         const std::wstring path = ax::FromPath(temp.path() / ("notes_" + name + ".txt"));
         std::ofstream(ax::ToPath(path)) << "first line\n";
-        std::thread user([&] { failure = EditorSession(path, *folder / ("text_editor_" + name + ".png")); });
         CTextEditor editor(nullptr, path);
-        editor.DoModal();
-        user.join();
-        if (!failure.empty()) break;
+        Drive(editor, [&] { return EditorSession(path, *folder / ("text_editor_" + name + ".png")); });
         CCSVEditor viewer;
-        std::thread viewerUser(
-            [&] { failure = ViewerSession(viewer, ax::FromPath(csv), *folder / ("csv_viewer_" + name + ".png")); });
-        viewer.DoModal();
-        viewerUser.join();
-        if (!failure.empty()) break;
+        Drive(viewer, [&] { return ViewerSession(viewer, ax::FromPath(csv), *folder / ("csv_viewer_" + name + ".png")); });
     }
-    if (failure.empty()) {
-        settings.LoadLanguage(L"English");
-        failure = FilesSession(temp.path());
-    }
+    settings.LoadLanguage(L"English");
+    const std::string failure = FilesSession(temp.path());
     ax::ui::wx::Stop();
     if (!failure.empty()) {
         std::fprintf(stderr, "editor_look: %s\n", failure.c_str());
