@@ -49,6 +49,7 @@ protected:
         g_nXonTimeout = 300;
         g_nAckTimeout = 600;
         CArdelux40Dlg::CommonFlag = 0;
+        g_bCloseRequested = false; // a main window closed by an earlier test of this program leaves it set
     }
     void TearDown() override {
         g_SerialPort.Close();
