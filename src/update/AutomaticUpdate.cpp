@@ -253,7 +253,8 @@ std::wstring AskServlet(const std::wstring& key) {
     return answer;
 }
 
-// The registration link with the model item named after the equipment ("+" spelt "PLUS").
+} // namespace
+
 std::wstring RegistrationLink(const std::wstring& answer, const std::wstring& equipmentName) {
     std::wstring link = answer;
     std::vector<std::wstring> pieces;
@@ -278,7 +279,6 @@ std::wstring RegistrationLink(const std::wstring& answer, const std::wstring& eq
     }
     return link;
 }
-} // namespace
 
 // Steps 4 to 8: the firmware answer of the server, with the registration of a new equipment between. An answer
 // that arrives after the user stopped the worker is dropped.

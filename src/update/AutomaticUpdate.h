@@ -19,6 +19,9 @@ namespace ax::update {
 std::vector<std::wstring> AnswerFields(const std::wstring& answer, size_t limit);
 // The feature text and the version of an availability answer (the part after its first "E").
 std::vector<std::wstring> AvailabilityFields(std::wstring answer);
+// The registration link of a "Newuser" answer: the answer itself, where the first item after its first "&" that
+// holds "model=" becomes "model=" + the equipment's name ("+" spelt "PLUS") wherever its text occurs.
+std::wstring RegistrationLink(const std::wstring& answer, const std::wstring& equipmentName);
 
 class AutomaticUpdate : public PageWindow {
 public:

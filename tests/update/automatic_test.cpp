@@ -313,3 +313,76 @@ TEST_F(AutomaticPage, BrokenArchivesAndDownloadsFlashNothing) {
     EXPECT_FALSE(fs::exists(data / "Firmware" / "TALISKA" / "escaped.hex"));
     EXPECT_FALSE(fs::exists(data / "Firmware" / "TALISKA" / "CORRUPT" / "fw.hex"));
 }
+
+TEST(RegistrationLink, ModelItemNamesTheEquipment) {
+    struct Case {
+        const wchar_t* answer;
+        const wchar_t* name;
+        const wchar_t* link;
+    };
+    const Case cases[] = {
+        {L"http://reg.example/new?status=Newuser&model=A+B&serial=7", L"A+B",
+         L"http://reg.example/new?status=Newuser&model=APLUSB&serial=7"},
+        // The first item is never the model item; runs of "&" are one break; the first model item wins.
+        {L"http://reg.example/model=x?Newuser&&model=x&model=y", L"Q",
+         L"http://reg.example/model=Q?Newuser&&model=Q&model=y"},
+        {L"model=x&Newuser", L"Q", L"model=x&Newuser"},
+        {L"&&model=x", L"Q", L"&&model=x"},
+        {L"http://reg.example/?Newuser&type=model=1&model=2", L"", L"http://reg.example/?Newuser&model=&model=2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ax::update::RegistrationLink(c.answer, c.name), c.link) << c.answer;
+}
+
+// An equipment the server does not know yet: the page offers the server's registration page with the model
+// item named after the equipment, and asks the second servlet whatever the user chose. Only a web address
+// reaches the browser.
+TEST_F(AutomaticPage, NewEquipmentIsOfferedItsRegistrationPage) {
+    StartInstrument();
+    settings->UpdateEquipment([](EquipmentRecord& r) { r.E_Name = L"A+B"; });
+    const fs::path bin = temp.path() / "bin", opened = temp.path() / "opened.txt";
+    fs::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"$1\" > '" << opened.string() << ".part' && mv '"
+                                    << opened.string() << ".part' '" << opened.string() << "'\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    setenv("PATH", (bin.string() + ":" + std::getenv("PATH")).c_str(), 1);
+    Serve("{}");
+    const std::string registration = server->BaseUrl() + "/register?status=Newuser&model=TALISKA&note=a b";
+    struct Case {
+        std::string answer;
+        int choice;
+    };
+    const Case cases[] = {
+        {registration, ui::IDNO},
+        {"file:///etc/passwd?Newuser&model=TALISKA", ui::IDYES},
+        {"/usr/bin/xterm Newuser&model=TALISKA", ui::IDYES},
+        {registration, ui::IDYES},
+    };
+    for (const auto& c : cases) {
+        server->SetTable(R"({"/servlet/FirmwareAvailability": ")" + c.answer +
+                         R"(", "/servlet/FirmwareAvailabilityNewUser": "SOFTWARE_UPTODATE"})");
+        std::filesystem::remove(data / "Log" / "Day.log");
+        const size_t requests = server->Requests().size();
+        ShowOffer();
+        drv.AnswerNextBox(ui::IDYES);
+        drv.AnswerNextBox(c.choice);
+        drv.Click(page.GetDlgItem(kUpdate));
+        ASSERT_TRUE(BackAtMain()) << c.answer;
+        EXPECT_TRUE(Logged("New user found for this equipment")) << c.answer;
+        EXPECT_TRUE(Logged("Your Equipment is up to date")) << c.answer;
+        const auto boxes = BoxTexts();
+        EXPECT_EQ(boxes.at(boxes.size() - 2), Text(5)) << c.answer;
+        EXPECT_EQ(boxes.back(), Text(65)) << c.answer;
+        const auto asked = server->Requests();
+        ASSERT_EQ(asked.size(), requests + 2) << c.answer;
+        EXPECT_EQ(asked.back().rfind("/servlet/FirmwareAvailabilityNewUser?", 0), 0u) << asked.back();
+        EXPECT_EQ(Logged("Not a web address; the page is not opened"), c.choice == ui::IDYES && c.answer != registration)
+            << c.answer;
+        if (c.answer != registration || c.choice == ui::IDNO) {
+            EXPECT_FALSE(fs::exists(opened)) << c.answer;
+        }
+        drv.Run([&] { mainWindow.ShowWindow(ui::SW_HIDE); });
+    }
+    ASSERT_TRUE(drv.WaitFor([&] { return fs::exists(opened); }));
+    EXPECT_EQ(*ax::ReadWholeFile(opened), server->BaseUrl() + "/register?status=Newuser&model=APLUSB&note=a%20b\n");
+}
