@@ -99,10 +99,11 @@ PlanEntry ParsePlanEntry(const std::wstring& entry, bool morven) {
     PlanEntry out;
     out.Band = entry.substr(std::min<size_t>(1, entry.size()), 3);
     if (morven) {
+        // Only the band's own tag goes: a file named with "(SAT)" or "(TER)" in it keeps its name, so that
+        // its receive and delete reach that file and no other.
         out.Name = entry;
         std::wstring tag = out.Band == L"SAT" ? L"(SAT)" : L"(TER)";
-        for (size_t at; (at = out.Name.find(tag)) != std::wstring::npos;)
-            out.Name.erase(at, tag.size());
+        if (size_t at = out.Name.find(tag); at != std::wstring::npos) out.Name.erase(at, tag.size());
         return out;
     }
     size_t open = entry.rfind(L'(');
