@@ -3,27 +3,28 @@
 // Everything here runs on the page's worker.
 #include "loggerpage/DataLoggerDlg.h"
 
-#include "app/FamilyCatalogue.h"
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "link/EquipmentCommandsTelnet.h"
+#include "link/EquipmentFileReceive.h"
 #include "link/LinkExchange.h"
 #include "link/LinkText.h"
 #include "link/ResourceLink.h"
 #include "link/Serial.h"
 #include "link/TelnetSocket.h"
+#include "loggerpage/LoggerAnswers.h"
 #include "platform/FileNames.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "resource/DataLoggerJoin.h"
+#include "resource/ListingAnswers.h"
 #include "resource/ResourceWindow.h"
 #include "ui/CommonDialogs.h"
 
 #include <chrono>
 #include <cstdio>
-#include <cwctype>
 #include <filesystem>
 #include <optional>
 #include <stdlib.h>
@@ -180,7 +181,7 @@ bool CDataLoggerDlg::Taliska_ListFiles() {
     };
     const std::wstring countReply = QueryCommand(L"*?FI0A");
     if (failed(countReply)) return false;
-    const int count = countReply.size() >= 5 ? std::wcstol(countReply.substr(3, 2).c_str(), nullptr, 16) : 0;
+    const int count = ax::resource::ListedCount(countReply);
     ListCtrl list = EquipmentList();
     list.InsertItem(0, L"..", 1);
     for (int i = 0; i < count; ++i) {
@@ -189,8 +190,7 @@ bool CDataLoggerDlg::Taliska_ListFiles() {
         const std::wstring reply = QueryCommand(query);
         if (failed(reply)) return false;
         // The name field is 16 characters wide; its padding is no part of the name.
-        const std::wstring name = ax::Trim(CleanAnswer(ToWire(reply.size() > 13 ? reply.substr(13, 16) : L"")));
-        list.InsertItem(1, name, 2);
+        list.InsertItem(1, ax::resource::ReadListedFile(reply).name, 2);
     }
     return true;
 }
@@ -235,21 +235,13 @@ std::wstring CDataLoggerDlg::Taliska_ReceiveFile(const std::wstring& command, co
     if (std::wstring error = AwaitCommandAccepted(command, L"ErrNAK"); !error.empty()) return error;
     SleepMs(300);
 
-    // The header ("*FL" and N in 8 hexadecimal digits) may arrive in pieces; leading blanks are no part of it.
-    std::string stream = serial.ReadOnce(kReadSize);
-    for (;;) {
-        stream.erase(0, std::min(stream.size(), stream.find_first_not_of(" \t\r\n")));
-        if (stream.size() >= kStreamHeader) break;
-        std::string more = serial.ReadOnce(kReadSize);
-        if (more.empty()) break;
-        stream += more;
-    }
+    // The header ("*FL" and N in 8 hexadecimal digits) may arrive in pieces.
+    std::string stream =
+        ax::loggerpage::StreamStart(serial.ReadOnce(kReadSize), [&serial] { return serial.ReadOnce(kReadSize); });
     const std::string digits = stream.size() >= kStreamHeader ? stream.substr(3, 8) : std::string();
-    char* end = nullptr;
-    const unsigned long long announced = std::strtoull(digits.c_str(), &end, 16);
+    const uint32_t announced = FileAnswerLength(stream.substr(0, kStreamHeader));
     // N counts the 4 closing bytes; the whole stream must fit the receive buffer.
-    if (digits.size() != 8 || end != digits.c_str() + 8 || announced < 4 ||
-        announced + kStreamHeader > kReceiveLimit) {
+    if (announced == 0 || announced + kStreamHeader > kReceiveLimit) {
         WriteLog(L"Wrong file length announced by the equipment : " + FromWire(digits) + L" : " + Shown(command));
         return L"Error";
     }
@@ -369,34 +361,24 @@ void CDataLoggerDlg::Morven_ListFiles() {
         WriteLog(L"<--Command : " + reply + L"***");
         return reply;
     };
-    std::wstring reply = query(L"*?INSTALLATION CURRENT");
+    const std::wstring reply = query(L"*?INSTALLATION CURRENT");
     if (reply.find(L"DATALOGGER") == std::wstring::npos) {
         WriteLog(L"Datalogger Resource not found in Morven equipment");
         ResetEquipmentList();
         return;
     }
-    for (size_t at; (at = reply.find(L"*INSTALLATION CURRENT ")) != std::wstring::npos;)
-        reply.erase(at, std::wcslen(L"*INSTALLATION CURRENT "));
-    int count = 0;
-    for (const std::wstring& word : SplitPieces(reply, L' '))
-        if (word.find(L"DATALOGGER") != std::wstring::npos) {
-            std::wstring number = word;
-            if (size_t at = number.find(L"DATALOGGER="); at != std::wstring::npos) number.erase(at, 11);
-            count = static_cast<int>(std::wcstol(number.c_str(), nullptr, 10));
-            break;
-        }
+    const int count = ax::loggerpage::DataLoggerFileCount(reply);
     WriteLog(L"start Listing file : " + std::to_wstring(count));
     ListCtrl list = EquipmentList();
     for (int i = 0; i < count; ++i) {
-        std::wstring name = query(L"*?INSTALLATION CURRENT " + DataLoggerRootTag + L"=" + std::to_wstring(i));
+        const std::wstring name = query(L"*?INSTALLATION CURRENT " + DataLoggerRootTag + L"=" + std::to_wstring(i));
         if (name.empty() || name == L"ErrXON" || name == L"ErrXOFF" || name == L"ErrACK" || name == L"ErrNAK" ||
             name == L"ErrPort" || name == L"ERR") {
             ShowBox(Text(291), 99, MB_ICONERROR);
             ResetEquipmentList();
             return;
         }
-        if (size_t at = name.find(L"*INSTALLATION NAME="); at != std::wstring::npos) name.erase(at, 19);
-        list.InsertItem(i, name, 2);
+        list.InsertItem(i, ax::resource::InstallationFileName(name), 2);
     }
     list.InsertItem(0, L"..", 1);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
 
@@ -19,6 +20,7 @@
 #include "platform/Text.h"
 #include "plans/PlanReport.h"
 #include "plans/SchemaReader.h"
+#include "resource/ListingAnswers.h"
 #include "resource/ResourceStore.h"
 #include "resource/ResourceWindow.h"
 
@@ -32,11 +34,6 @@ std::wstring Hex2(int n) {
     wchar_t text[8];
     std::swprintf(text, 8, L"%02x", n & 0xFF);
     return text;
-}
-
-// The value of the decimal digits that start `text` (0 when there are none).
-long DecimalPrefix(const std::wstring& text) {
-    return std::wcstol(text.c_str(), nullptr, 10);
 }
 
 // The name the equipment gave, as a local file name: trimmed, and only when it is one clean component.
@@ -102,10 +99,11 @@ PlanEntry ParsePlanEntry(const std::wstring& entry, bool morven) {
     PlanEntry out;
     out.Band = entry.substr(std::min<size_t>(1, entry.size()), 3);
     if (morven) {
+        // Only the band's own tag goes: a file named with "(SAT)" or "(TER)" in it keeps its name, so that
+        // its receive and delete reach that file and no other.
         out.Name = entry;
         std::wstring tag = out.Band == L"SAT" ? L"(SAT)" : L"(TER)";
-        for (size_t at; (at = out.Name.find(tag)) != std::wstring::npos;)
-            out.Name.erase(at, tag.size());
+        if (size_t at = out.Name.find(tag); at != std::wstring::npos) out.Name.erase(at, tag.size());
         return out;
     }
     size_t open = entry.rfind(L'(');
@@ -114,6 +112,26 @@ PlanEntry ParsePlanEntry(const std::wstring& entry, bool morven) {
     for (wchar_t c : entry.substr(open))
         if (c != L'(' && c != L')') out.Protection += c;
     return out;
+}
+
+std::optional<std::wstring> OlderPlanEntry(const std::wstring& reply) {
+    const int type = ax::resource::ReadListedFile(reply).code;
+    if (type != 1 && type != 2 && type != 4 && type != 5) return std::nullopt;
+    return (type == 1 || type == 2 ? L"(TER)" : L"(SAT)") + ax::resource::ListedNameField(reply) +
+           (type == 1 || type == 4 ? L"(PROT)" : L"(MOD)");
+}
+
+// A reply without its word is no answer to the query.
+std::optional<int> MorvenPlanCount(const std::wstring& reply) {
+    if (reply.find(L"*DIR FILES=") == std::wstring::npos) return std::nullopt;
+    const std::wstring files = ax::resource::DirectoryCount(reply);
+    if (files.empty() || !iswdigit(files[0])) return std::nullopt;
+    return ax::LeadingInt(files);
+}
+
+std::optional<std::wstring> MorvenPlanName(const std::wstring& reply) {
+    if (reply.find(L"*DIR NAME=") == std::wstring::npos) return std::nullopt;
+    return ax::resource::DirectoryFileName(reply);
 }
 
 bool IsMorvenFamily() {
@@ -165,24 +183,19 @@ bool PlanTransfer::CheckReplyAndLog(const std::wstring& reply, const std::wstrin
 bool PlanTransfer::ListPlansOfType(const std::wstring& listCommand) {
     std::wstring reply = QueryListReply(listCommand);
     if (!CheckReplyAndLog(reply, listCommand) || reply.size() < 5) return false;
-    int count = static_cast<int>(std::wcstol(reply.substr(3, 2).c_str(), nullptr, 16));
+    const int count = ax::resource::ListedCount(reply);
     for (int i = 0; i < count; ++i) {
         ++ListedCount;
         if (OnStatus) OnStatus(plans::LanguageText(121) + L" " + std::to_wstring(ListedCount));
         std::wstring command = listCommand + Hex2(i);
         reply = QueryListReply(command);
         if (!CheckReplyAndLog(reply, command)) return false;
-        int type = reply.size() >= 5 ? static_cast<int>(DecimalPrefix(reply.substr(3, 2))) : 0;
-        std::wstring name;
-        for (wchar_t c : reply.size() > 13 ? reply.substr(13, 16) : std::wstring())
-            if (c != L'\r' && c != 0x11) name += c;
-        const wchar_t* band = type == 1 || type == 2 ? L"(TER)" : L"(SAT)";
-        const wchar_t* protection = type == 1 || type == 4 ? L"(PROT)" : L"(MOD)";
-        if (type != 1 && type != 2 && type != 4 && type != 5) {
+        std::optional<std::wstring> entry = OlderPlanEntry(reply);
+        if (!entry) {
             WriteLog(L"Wrong filetype found in Channel Plan Listing");
             return false;
         }
-        if (OnListed) OnListed(band + name + protection, true);
+        if (OnListed) OnListed(*entry, true);
     }
     return true;
 }
@@ -201,25 +214,18 @@ bool PlanTransfer::ListMorvenPlans() {
     auto query = [&](const std::wstring& command) {
         return ax::Trim(ethernet ? m_telnet.QueryListReply(command) : ResourceLink().QueryListReply(command));
     };
-    // A reply without its prefix is no answer to the query.
-    auto valueAfter = [](const std::wstring& reply, const std::wstring& prefix) -> std::optional<std::wstring> {
-        size_t at = reply.find(prefix);
-        if (at == std::wstring::npos) return std::nullopt;
-        return reply.substr(at + prefix.size());
-    };
     for (const wchar_t* band : {L"SAT", L"TER"}) {
         std::wstring command = L"*?DIR PATH=" + Resource.RootPath + band + L"/";
         WriteLog(L" -->Command : " + command + L"***EQLISTDEFAULT");
         std::wstring reply = query(command);
         WriteLog(L" <--Command : " + reply + L"***");
         if (!CheckReplyAndLog(reply, command)) return false;
-        auto files = valueAfter(reply, L"*DIR FILES=");
-        if (!files || files->empty() || !iswdigit((*files)[0])) {
+        std::optional<int> count = MorvenPlanCount(reply);
+        if (!count) {
             WriteLog(L"Receive NULL values :" + command);
             return false;
         }
-        long count = DecimalPrefix(*files);
-        for (long k = 0; k < count; ++k) {
+        for (int k = 0; k < *count; ++k) {
             if (OnStatus)
                 OnStatus(std::wstring(band) + L" " + plans::LanguageText(121) + L" " + std::to_wstring(k));
             std::wstring numbered = command + L" NUMBER=" + std::to_wstring(k);
@@ -227,7 +233,7 @@ bool PlanTransfer::ListMorvenPlans() {
             reply = query(numbered);
             WriteLog(L" <--Command : " + reply + L"***");
             if (!CheckReplyAndLog(reply, numbered)) return false;
-            auto name = valueAfter(reply, L"*DIR NAME=");
+            std::optional<std::wstring> name = MorvenPlanName(reply);
             if (!name) {
                 WriteLog(L"Receive NULL values :" + numbered);
                 return false;

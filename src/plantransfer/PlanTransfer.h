@@ -4,6 +4,7 @@
 // plans uses these operations, and so does code that only sends (it never shows the dialog).
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,15 @@ struct PlanEntry {
     std::wstring Band, Name, Protection;
 };
 PlanEntry ParsePlanEntry(const std::wstring& entry, bool morven);
+
+// The equipment's listing answers, read without a link. The older family's answer for one plan gives its row:
+// the band of its type, the name field as sent (spaces kept, CR and XON left out) and the protection; nothing
+// for a type that is no plan's.
+std::optional<std::wstring> OlderPlanEntry(const std::wstring& reply);
+// The Morven family's "*DIR FILES=" count and "*DIR NAME=" name; nothing for an answer without its word, or a
+// count that does not start with a digit.
+std::optional<int> MorvenPlanCount(const std::wstring& reply);
+std::optional<std::wstring> MorvenPlanName(const std::wstring& reply);
 
 // The Morven family keeps XML plans ("XML" file format); any other format is the older family's.
 bool IsMorvenFamily();

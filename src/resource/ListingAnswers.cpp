@@ -12,12 +12,17 @@ int ListedCount(const std::wstring& answer) {
     return answer.size() < 5 ? 0 : int(std::wcstol(answer.substr(3, 2).c_str(), nullptr, 16));
 }
 
+std::wstring ListedNameField(const std::wstring& answer) {
+    std::wstring field;
+    for (wchar_t c : answer.size() > 13 ? answer.substr(13, 16) : L"")
+        if (c != L'\r' && c != 0x11) field += c;
+    return field;
+}
+
 ListedFile ReadListedFile(const std::wstring& answer) {
     ListedFile file;
     if (answer.size() >= 5) file.code = int(std::wcstol(answer.substr(3, 2).c_str(), nullptr, 10));
-    for (wchar_t c : answer.size() > 13 ? answer.substr(13, 16) : L"")
-        if (c != L'\r' && c != 0x11) file.name += c;
-    file.name = Trim(file.name);
+    file.name = Trim(ListedNameField(answer));
     return file;
 }
 

@@ -13,8 +13,11 @@ std::wstring Without(std::wstring text, const std::wstring& word);
 // The two hex digits after the echo of a "*?FI" count answer; 0 when there are none.
 int ListedCount(const std::wstring& answer);
 
-// A "*?FI" file answer: its kind code (two decimal digits after the echo, 0 when unreadable) and the file
-// name at positions 13 to 28, without CR and XON, trimmed.
+// The 16-character name field of a "*?FI" file answer (positions 13 to 28) without CR and XON, spaces kept.
+std::wstring ListedNameField(const std::wstring& answer);
+
+// A "*?FI" file answer: its kind code (two decimal digits after the echo, 0 when unreadable) and its name
+// field trimmed.
 struct ListedFile {
     int code = 0;
     std::wstring name;

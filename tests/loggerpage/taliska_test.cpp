@@ -130,6 +130,19 @@ TEST_F(TaliskaTest, AStreamThatStopsOrCannotBeHeldFailsWithoutWritingTheFile) {
     g_nAckTimeout = ackTimeout;
 }
 
+// A length with a sign is no length: the receive refuses it rather than write whatever followed it.
+TEST_F(TaliskaTest, ASignedLengthIsRefusedAndNothingIsWritten) {
+    ListEquipment();
+    sim->AddCommand({"*?FL0ALOG1", false, [](sim::Session&, const sim::Request&) {
+                         return sim::Reply{true, "*FL-0000001" + RandomBytes(40, 7), {}};
+                     }});
+    SelectEquipment({L"LOG1"});
+    ClickAndWait(kSendToPc);
+    EXPECT_FALSE(fs::exists(PcFolder() / "LOG1.dl"));
+    EXPECT_NE(Log().find("Wrong file length announced by the equipment : -0000001"), std::string::npos);
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Text(63)});
+}
+
 TEST_F(TaliskaTest, WhileTheWorkerRunsThePageIsBusyAndItsControlsDisabled) {
     ListEquipment();
     SelectEquipment({L"LOG1"});

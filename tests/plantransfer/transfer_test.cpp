@@ -46,6 +46,8 @@ TEST(PlanEntries, ChecksumAndEntriesTakenApart) {
         {L"(TER)A(B)(MOD)", false, L"TER", L"A(B)", L"MOD"},
         {L"(SAT)hotbird.xml", true, L"SAT", L"hotbird.xml", L""},
         {L"(TER)My Plan.XML", true, L"TER", L"My Plan.XML", L""},
+        {L"(SAT)x(SAT).xml", true, L"SAT", L"x(SAT).xml", L""},
+        {L"(TER)(TER)(SAT).xml", true, L"TER", L"(TER)(SAT).xml", L""},
     };
     for (const Case& c : cases) {
         plantx::PlanEntry e = plantx::ParsePlanEntry(c.entry, c.morven);
