@@ -552,4 +552,10 @@ void Moved(const NodePtr& node, Point topLeft) {
     node->rect.Offset(topLeft.x - node->rect.left, topLeft.y - node->rect.top);
 }
 
+void Framed(const NodePtr& node, const Rect& frame, const Rect& decoration) {
+    Lock lock(UiLock());
+    node->rect = frame;
+    node->decoration = decoration;
+}
+
 } // namespace ax::ui::input

@@ -85,6 +85,7 @@ struct Node {
     std::wstring text;
     Rect rect;   // in the parent's client coordinates; screen coordinates for a top-level window
     Size client; // client size (top-level windows: rect minus frame)
+    Rect decoration; // top-level windows: what a window manager draws around the frame the backend knows of
     bool enabled = true, visible = false, iconic = false;
     int iconSmall = 0, iconBig = 0;
     bool hasFont = false;

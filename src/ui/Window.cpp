@@ -37,8 +37,11 @@ Point PointOf(LPARAM lParam) {
 
 // The window rectangle's insets around the client area of a top-level window.
 Rect FrameInsets(const detail::Node& n) {
-    if (!HasBackend()) return {};
-    return GetBackend().AdjustWindowRect({0, 0, 0, 0}, n.style, n.exStyle, n.menu != nullptr);
+    if (!HasBackend()) return n.decoration;
+    Rect in = GetBackend().AdjustWindowRect({0, 0, 0, 0}, n.style, n.exStyle, n.menu != nullptr);
+    in.left += n.decoration.left, in.top += n.decoration.top;
+    in.right += n.decoration.right, in.bottom += n.decoration.bottom;
+    return in;
 }
 
 } // namespace

@@ -158,6 +158,35 @@ std::string CheckUnowned(int templateId, const std::string& title, unsigned long
     return failure;
 }
 
+// Where the layer says the main window and its flat buttons are is where the X server shows them: the window's
+// rectangle is its window manager frame, and a click just inside the top of a button's rectangle presses that
+// button.
+std::string CheckScreenPlaces(MainTemplate& main, unsigned long mainId) {
+    const XPlace frame = PlaceOf(FrameOf(mainId));
+    const Rect framed{frame.x, frame.y, frame.x + frame.width, frame.y + frame.height};
+    if (!WaitUntil([&] { return main.GetWindowRect() == framed; }, std::chrono::seconds(10))) {
+        const Rect r = main.GetWindowRect();
+        return "the main window is at " + std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+               std::to_string(r.Width()) + "x" + std::to_string(r.Height()) + " for the layer, its frame at " +
+               std::to_string(frame.x) + "," + std::to_string(frame.y) + " " + std::to_string(frame.width) + "x" +
+               std::to_string(frame.height);
+    }
+    for (int id : kModeButtons) {
+        main.pressed = 0;
+        const Rect r = main.GetDlgItem(id).GetWindowRect();
+        Click({(r.left + r.right) / 2, r.top + 3});
+        if (!WaitUntil([&] { return main.pressed == id; }, std::chrono::seconds(5)))
+            return "a click at the top of flat button " + std::to_string(id) + " pressed " +
+                   std::to_string(main.pressed.load());
+    }
+    Point origin{0, 0};
+    main.ClientToScreen(origin);
+    main.ScreenToClient(origin);
+    if (origin.x != 0 || origin.y != 0) return "ScreenToClient does not undo ClientToScreen";
+    std::printf("dialog_look: the main window's frame and its flat buttons are where the layer says\n");
+    return "";
+}
+
 // Opens a file dialog, selects every file it lists with the keys and opens them; the paths it gave.
 std::vector<std::wstring> ListedFiles(FileDialog& dialog, const std::string& title) {
     std::atomic<bool> ended{false};
@@ -204,7 +233,7 @@ std::string Drive(MainTemplate& main, const fs::path& folder, const fs::path& up
     std::string failures;
     for (const std::string& failure :
          {CheckUnowned(383, "New Plan look", mainId, false), CheckUnowned(501, "Picker look", mainId, true),
-          CheckKeyboard(main, mainId, folder), CheckFileDialogs(main, updates)})
+          CheckKeyboard(main, mainId, folder), CheckScreenPlaces(main, mainId), CheckFileDialogs(main, updates)})
         if (!failure.empty()) failures += "\n  " + failure;
     return failures;
 }

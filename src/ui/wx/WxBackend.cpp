@@ -416,6 +416,17 @@ private:
     wxWindow* keys_ = nullptr;
 };
 
+// The layer's place of a shown top-level window: its window manager frame as the X server shows it, and the
+// decoration between that frame and the client area.
+void FollowFrame(const NodePtr& n) {
+    Peer* p = n ? PeerOf(n.get()) : nullptr;
+    if (!p || !p->frame || !p->canvas || p->shownIn || p->applying || !p->frame->IsShown()) return;
+    const wxRect frame = p->frame->GetRect(), client = p->canvas->GetScreenRect();
+    input::Framed(n, {frame.x, frame.y, frame.x + frame.width, frame.y + frame.height},
+                 {frame.x - client.x, frame.y - client.y, frame.GetRight() - client.GetRight(),
+                  frame.GetBottom() - client.GetBottom()});
+}
+
 class TrayIconPeer : public wxTaskBarIcon {
 public:
     // The icon's messages come as the system's notification area sends them: a click is a press and its
@@ -1059,15 +1070,16 @@ void WxBackend::Build(const NodePtr& node) {
             }
             input::KeyDown(n, vk, e.ShiftDown());
         });
-        // The window manager moves a window by its caption; the layer's place follows, so that what is
-        // placed or remembered from it counts from where the user put it.
+        // The window manager frames a window and moves it by its caption; the layer's place follows, so that
+        // what is placed or remembered from it counts from where the user put it, and what the layer says is
+        // on the screen is where the user sees it.
         peer.frame->Bind(wxEVT_MOVE, [weak](wxMoveEvent& e) {
             e.Skip();
-            auto n = weak.lock();
-            Peer* p = n ? PeerOf(n.get()) : nullptr;
-            if (!p || !p->frame || p->applying || !p->frame->IsShown()) return;
-            const wxPoint at = p->frame->GetPosition();
-            input::Moved(n, {at.x, at.y});
+            FollowFrame(weak.lock());
+        });
+        peer.frame->Bind(wxEVT_SIZE, [weak](wxSizeEvent& e) {
+            e.Skip();
+            FollowFrame(weak.lock());
         });
         peer.frame->Bind(wxEVT_ACTIVATE, [weak](wxActivateEvent& e) {
             e.Skip();

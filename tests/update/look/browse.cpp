@@ -71,7 +71,7 @@ std::string DayLog() {
 std::string Drive(ax::update::Manual_Update& page, const fs::path& pictures, const fs::path& unpacked) {
     if (!WaitUntil([&] { return page.IsWindowVisible(); })) return "the page did not come up";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Press(page, kBrowse);
+    if (!Click(Middle(page.GetDlgItem(kBrowse).GetWindowRect()))) return "Browse could not be pressed";
     std::string dialog;
     if (!WaitUntil([&] { return !(dialog = VisibleWindowId(kTitle)).empty(); }))
         return "the file dialog did not show";
