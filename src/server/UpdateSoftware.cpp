@@ -53,6 +53,8 @@ bool UpdateSoftware::OnInitDialog() {
     SetIcon(128, true);
     SetIcon(128, false);
     SubclassDlgItem(kPeriod, m_period);
+    SubclassDlgItem(kOk, m_ok);
+    SubclassDlgItem(kCancel, m_cancel);
     struct Style {
         int id, text, height, weight;
         Colour colour;

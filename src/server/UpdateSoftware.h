@@ -6,6 +6,7 @@
 
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
+#include "ui/FlatButton.h"
 
 class UpdateSoftware : public ax::ui::Dialog {
 public:
@@ -28,5 +29,6 @@ private:
 
     std::wstring m_installerUrl;
     ax::ui::ComboBox m_period;
+    ax::ui::CXPButton m_ok, m_cancel;
     std::thread m_download;
 };

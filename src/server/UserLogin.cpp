@@ -52,6 +52,8 @@ bool UserLogin::OnInitDialog() {
     SubclassDlgItem(kPleaseWait, m_pleaseWait);
     SubclassDlgItem(kUserWarning, m_userWarning);
     SubclassDlgItem(kPasswordWarning, m_passwordWarning);
+    SubclassDlgItem(kLogin, m_login);
+    SubclassDlgItem(kCancel, m_cancel);
     SetDlgItemText(kLogin, Text(138));
     SetDlgItemText(kCancel, Text(40));
     struct Style {

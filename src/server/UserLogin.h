@@ -4,6 +4,7 @@
 #include "server/Blinker.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
+#include "ui/FlatButton.h"
 
 class UserLogin : public ax::ui::Dialog {
 public:
@@ -24,6 +25,7 @@ private:
     void ShowEmptyWarning(int editId, int warningId, int text);
 
     ax::ui::Edit m_user, m_password;
+    ax::ui::CXPButton m_login, m_cancel;
     ax::ui::Label m_pleaseWait, m_userWarning, m_passwordWarning;
     bool m_checking = false;
     Blinker m_blinker;

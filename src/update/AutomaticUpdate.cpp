@@ -90,6 +90,7 @@ AutomaticUpdate::~AutomaticUpdate() {
 bool AutomaticUpdate::OnInitDialog() {
     PageWindow::OnInitDialog();
     BindEngineControls(qsx::UpdatePage::Automatic, *this, kBar, kStatus, kProgress);
+    SubclassButtons({kUpdate, kCancel, kHome, kManual, kResource, kRunQsx, kTools});
     HandleCommand(kHome, [this] { Go(kMainTitle); });
     HandleCommand(kManual, [this] {
         WriteLog(L"Manual Update invoked from Automatic Update");

@@ -35,6 +35,7 @@ CBootMode::~CBootMode() {
 bool CBootMode::OnInitDialog() {
     PageWindow::OnInitDialog();
     BindEngineControls(qsx::UpdatePage::Bootmode, *this, kBar, kStatus, kProgress);
+    SubclassButtons({kUpdate});
     StyleCaption(Item<Label>(kTitle), 18, RGB(0, 0, 255));
     for (int id : {kProgressCaption, kBarCaption})
         StyleCaption(Item<Label>(id), 14, RGB(0, 0, 0), 400);

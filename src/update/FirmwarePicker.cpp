@@ -74,6 +74,8 @@ void ServerPicker::Stop() {
 void ServerPicker::Join() { m_download.Join(); }
 
 void ServerPicker::Init() {
+    m_dialog.SubclassDlgItem(kCheckServer, m_checkServer);
+    m_dialog.SubclassDlgItem(kDownloadToPc, m_downloadToPc);
     m_dialog.HandleCommand(kCheckServer, [this] { OnCheckServer(); });
     m_dialog.HandleCommand(kDownloadToPc, [this] { OnDownloadToPc(); });
     m_dialog.HandleCommand(m_ids.list, [this] { OnServerListSelChange(); }, LBN_SELCHANGE);
@@ -105,6 +107,7 @@ MyFileDialogWin7::~MyFileDialogWin7() {
 bool MyFileDialogWin7::OnInitDialog() {
     Dialog::OnInitDialog();
     m_picker.Init();
+    SubclassDlgItem(kCancel, m_cancel);
     HandleCommand(kCancel, [this] { Leave(); });
     SetDlgItemText(kCancel, Text(40));
     StyleCaption(Item<Label>(kTitle), 18, RGB(0, 0, 0xE1));

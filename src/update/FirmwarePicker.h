@@ -7,6 +7,7 @@
 #include "ui/CommonDialogs.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
+#include "ui/FlatButton.h"
 #include "update/PageFrame.h"
 
 #include <atomic>
@@ -57,6 +58,7 @@ private:
 
     ui::Dialog& m_dialog;
     Controls m_ids;
+    ui::CXPButton m_checkServer, m_downloadToPc;
     SharedDownloadPath& m_path;
     bool m_boxWhenDone;
     std::wstring m_serverFileName, m_serverUrl;
@@ -86,6 +88,7 @@ private:
     void Leave();
 
     ServerPicker m_picker;
+    ui::CXPButton m_cancel;
 };
 
 // The server panel that the manual page's Browse file dialog shows under its own controls (template 178).

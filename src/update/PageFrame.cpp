@@ -309,6 +309,11 @@ void PageWindow::SetTexts(const std::vector<std::pair<int, int>>& texts) {
         SetDlgItemText(id, Text(text));
 }
 
+void PageWindow::SubclassButtons(const std::vector<int>& ids) {
+    for (int id : ids)
+        SubclassDlgItem(id, m_buttons.emplace_back());
+}
+
 void PageWindow::SetTooltips(const std::vector<std::pair<int, std::wstring>>& tips) {
     m_toolTips = std::make_unique<ToolTipCtrl>();
     m_toolTips->Create(*this);

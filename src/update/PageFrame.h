@@ -8,9 +8,11 @@
 #include "script/QsxInterpreter.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
+#include "ui/FlatButton.h"
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -126,6 +128,8 @@ protected:
     void Go(const std::wstring& target, bool savePosition = true);
     void SetTexts(const std::vector<std::pair<int, int>>& texts);
     void SetTooltips(const std::vector<std::pair<int, std::wstring>>& tips);
+    // The page's buttons drawn as the program's flat buttons.
+    void SubclassButtons(const std::vector<int>& ids);
 
     const wchar_t* const m_lookupTitle;
 
@@ -134,6 +138,7 @@ private:
     const wchar_t* const m_templateName;
     const bool m_sharesPosition;
     std::unique_ptr<ui::ToolTipCtrl> m_toolTips;
+    std::deque<ui::CXPButton> m_buttons;
 };
 
 } // namespace ax::update

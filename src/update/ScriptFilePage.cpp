@@ -27,6 +27,8 @@ ScriptFilePage::~ScriptFilePage() {
 
 bool ScriptFilePage::OnInitDialog() {
     PageWindow::OnInitDialog();
+    SubclassButtons({m_controls.browse, m_controls.update, m_controls.exit});
+    SubclassButtons(m_controls.buttons);
     HandleCommand(m_controls.exit, [this] { LeavePage(); });
     m_returnToMain = false;
     return true;
