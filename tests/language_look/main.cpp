@@ -3,6 +3,8 @@
 // server. Afterwards the main window and the update pages (automatic, manual, QSX file) show each text within
 // its control: the gallery's layout check on the live windows, and in their pictures no flat button's text
 // runs into the button's border. The program starts in English; Castellano is chosen, then English again.
+// On the automatic page Tab reaches the flat button to the QSX file page, which shows its focus frame, and
+// Space presses it.
 //   language_look <folder for the PNG files>
 // Exit code 0 when all of it holds.
 #include "app/Ardelux40App.h"
@@ -154,6 +156,52 @@ std::string CheckWindows(Window& main, const fs::path& folder, const std::string
     return faults;
 }
 
+// The control of a window that has the keyboard focus; 0 when none has.
+int FocusedControl(const Window& window) {
+    return OnUi<int>([&] {
+        for (const Window& control : window.GetChildren())
+            if (control.HasFocus()) return control.GetDlgCtrlID();
+        return 0;
+    });
+}
+
+// Tab walks the automatic page to its "Run QSX file" button, whose picture shows the focus frame; Space on it
+// brings up the QSX file page.
+std::string CheckPageKeyboard(Window& main, const fs::path& folder) {
+    constexpr int kRunQsx = 1000;
+    const Colour focusGreen = RGB(5, 182, 28);
+    Window page = FindWindow(ax::update::kAutomaticTitle), next = FindWindow(ax::update::kProfileTitle);
+    ax::update::Navigate(main, ax::update::kMainTitle, ax::update::kAutomaticTitle, true);
+    std::string id;
+    if (!WaitUntil([&] {
+            return page.IsWindowVisible() &&
+                   !(id = VisibleWindowId(ax::WideToUtf8(OnUi<std::wstring>([&] { return page.GetWindowText(); }))))
+                        .empty();
+        }))
+        return "the automatic page did not come up";
+    Xdotool({"windowfocus", "--sync", id});
+    for (int press = 0; press < 16 && FocusedControl(page) != kRunQsx; ++press) {
+        const int before = FocusedControl(page);
+        Xdotool({"key", "Tab"});
+        WaitUntil([&] { return FocusedControl(page) != before; }, std::chrono::seconds(5));
+    }
+    if (FocusedControl(page) != kRunQsx) return "Tab never reached the automatic page's Run QSX file button";
+    const fs::path png = folder / "language_look_automatic_focus.png";
+    if (!SavePicture(page, png)) return "no picture of the automatic page";
+    Rect button = page.GetDlgItem(kRunQsx).GetWindowRect();
+    page.ScreenToClient(button);
+    if (wx::PictureColourBounds(png, focusGreen, button).Width() <= 0)
+        return "the automatic page's focused Run QSX file button shows no focus frame";
+    Xdotool({"key", "space"});
+    if (!WaitUntil([&] { return next.IsWindowVisible() && !page.IsWindowVisible(); }, std::chrono::seconds(10)))
+        return "Space on the focused Run QSX file button did not bring up the QSX file page";
+    ax::update::Navigate(next, ax::update::kProfileTitle, ax::update::kMainTitle, true);
+    if (!WaitUntil([&] { return main.IsWindowVisible() && !VisibleWindowId("Ardelux 4").empty(); },
+                   std::chrono::seconds(10)))
+        return "the main window did not come back from the QSX file page";
+    return "";
+}
+
 // Plays the user; returns what went wrong, or nothing.
 std::string Drive(const fs::path& folder) {
     Window main;
@@ -173,6 +221,7 @@ std::string Drive(const fs::path& folder) {
         MoveTo({1270, 10});
         faults += CheckWindows(main, folder, ax::WideToUtf8(language));
     }
+    if (auto failure = CheckPageKeyboard(main, folder); !failure.empty()) faults += "\n  " + failure;
     // Keys typed into the open menu reach it, not the port list, also while a flat button (which keeps the
     // keyboard through a window of its own) has the focus.
     const std::wstring port = main.GetDlgItemText(1015);
