@@ -70,8 +70,10 @@ std::vector<Node*> RadioGroup(Node* n) {
     return group;
 }
 
+// A text the user can write several lines in takes Tab as a character; a read-only one passes it on.
 bool WantsTab(const Node& n) {
-    return n.kind == Kind::RichEdit || (n.kind == Kind::Edit && (n.style & ES_MULTILINE));
+    return (n.kind == Kind::RichEdit || (n.kind == Kind::Edit && (n.style & ES_MULTILINE))) &&
+           !(n.style & ES_READONLY);
 }
 
 // The controls Tab visits, in template order: the shown and enabled tab stops of the dialog and of the child

@@ -3,7 +3,7 @@
 // server. Afterwards the main window and the update pages (automatic, manual, QSX file) show each text within
 // its control: the gallery's layout check on the live windows, and in their pictures no flat button's text
 // runs into the button's border. The program starts in English; Castellano is chosen, then English again.
-// On the automatic page Tab from Cancel reaches the flat button to the QSX file page, which shows its focus
+// On the automatic page Tab from the read-only feature text reaches the flat button to the QSX file page, which shows its focus
 // frame, and Space presses it.
 //   language_look <folder for the PNG files>
 // Exit code 0 when all of it holds.
@@ -165,10 +165,10 @@ int FocusedControl(const Window& window) {
     });
 }
 
-// From Cancel, Tab walks the automatic page's buttons to "Run QSX file", whose picture shows the focus frame;
-// Space on it brings up the QSX file page. (The page's first control, the multi-line feature text, keeps Tab.)
+// From the page's first control, the read-only feature text, Tab walks the automatic page's buttons to "Run QSX
+// file", whose picture shows the focus frame; Space on it brings up the QSX file page.
 std::string CheckPageKeyboard(Window& main, const fs::path& folder) {
-    constexpr int kCancel = 2, kRunQsx = 1000;
+    constexpr int kFeatures = 1020, kRunQsx = 1000;
     const Colour focusGreen = RGB(5, 182, 28);
     Window page = FindWindow(ax::update::kAutomaticTitle), next = FindWindow(ax::update::kProfileTitle);
     ax::update::Navigate(main, ax::update::kMainTitle, ax::update::kAutomaticTitle, true);
@@ -180,7 +180,7 @@ std::string CheckPageKeyboard(Window& main, const fs::path& folder) {
         }))
         return "the automatic page did not come up";
     Xdotool({"windowfocus", "--sync", id});
-    OnUi([&] { page.GetDlgItem(kCancel).SetFocus(); });
+    OnUi([&] { page.GetDlgItem(kFeatures).SetFocus(); });
     for (int press = 0; press < 16 && FocusedControl(page) != kRunQsx; ++press) {
         const int before = FocusedControl(page);
         Xdotool({"key", "Tab"});

@@ -168,9 +168,11 @@ TEST_F(PlacementAndKeysTest, TabVisitsEveryShownTabStopFlatButtonsIncluded) {
     // Of a group with a ticked radio button only that one; Shift goes back.
     driver.Click(dialog.GetDlgItem(kRadio2));
     EXPECT_EQ(walk(3, true), (std::vector<int>{kEdit, kFlatA, kTabs}));
-    // A multi-line edit keeps its Tab.
+    // A multi-line edit keeps its Tab, unless it is read-only.
     driver.Click(dialog.GetDlgItem(kMultiLine));
     EXPECT_EQ(walk(1, false), (std::vector<int>{kMultiLine}));
+    dialog.Item<Edit>(kMultiLine).SetReadOnly(true);
+    EXPECT_NE(walk(1, false), (std::vector<int>{kMultiLine}));
 
     // Space and Enter press the focused flat button, not the default one.
     driver.Click(dialog.GetDlgItem(kEdit));

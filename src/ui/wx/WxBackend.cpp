@@ -1050,12 +1050,12 @@ void WxBackend::Build(const NodePtr& node) {
         peer.frame->Bind(wxEVT_CHAR_HOOK, [weak](wxKeyEvent& e) {
             int vk = FromWxKey(e.GetKeyCode());
             const wxWindow* focus = wxWindow::FindFocus();
-            // Tab walks the tab stops of the dialog, painted flat buttons included; a multi-line text takes
-            // its own. Space presses the focused painted button and the arrows step through a focused painted
+            // Tab walks the tab stops of the dialog, painted flat buttons included; a multi-line text that can
+            // be edited takes its own, a read-only one passes it on. Space presses the focused painted button and the arrows step through a focused painted
             // tab control; a native control takes its own keys.
             if (e.GetKeyCode() == WXK_TAB && !e.ControlDown() && !e.AltDown()) {
                 const auto* text = dynamic_cast<const wxTextCtrl*>(focus);
-                if (!text || !text->IsMultiLine()) vk = VK_TAB;
+                if (!text || !text->IsMultiLine() || !text->IsEditable()) vk = VK_TAB;
             }
             if (const auto* canvas = focus ? dynamic_cast<const Canvas*>(focus->GetParent()) : nullptr;
                 canvas && canvas->HoldsKeys(focus)) {
