@@ -2,6 +2,7 @@
 // must hold the same file), the cleaned value of a command answer, the resource window's listing answers
 // (the Morven "*?INSTALLATION CURRENT" answer read for the active name and for its kinds must agree), the sizes
 // announced before a file and the monitor's measurement replies.
+#include "FuzzCheck.h"
 #include "foundation/Globals.h"
 #include "link/EquipmentFileReceive.h"
 #include "link/LinkText.h"
@@ -21,9 +22,7 @@
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
+using ax::fuzz::Check;
 
 // Hands out the answer in reads of `piece` bytes, then reports the link lost.
 class Pieces : public eqlink::FileAnswerSource {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "FuzzCheck.h"
 #include "datalogger/DataLoggerParser.h"
 #include "foundation/Globals.h"
 #include "foundation/XmlDocument.h"
@@ -17,9 +18,7 @@
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
+using ax::fuzz::Check;
 
 const std::filesystem::path& Folder() {
     static const std::filesystem::path folder = [] {

@@ -2,6 +2,7 @@
 // children as the main file lists them, and joins them: the joined file must end with the children's content
 // in list order inside TEST, and the children must be gone. The collection from the unit runs on the same main
 // file with one child's receive failing, and the installation folder's join (by "href" lines) on the same files.
+#include "FuzzCheck.h"
 #include "foundation/Globals.h"
 #include "foundation/XmlDocument.h"
 #include "platform/FileNames.h"
@@ -25,9 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
+using ax::fuzz::Check;
 
 const fs::path& Folder() {
     static const fs::path folder = [] {

@@ -2,6 +2,7 @@
 // start of a classic file answer (read whole and in pieces: both reads must announce the same length) and the
 // Morven count of data logger files. The answers fuzzer covers the Morven names and sizes the page shares with
 // the resource window.
+#include "FuzzCheck.h"
 #include "foundation/Globals.h"
 #include "link/EquipmentFileReceive.h"
 #include "link/LinkText.h"
@@ -18,9 +19,7 @@ namespace {
 
 constexpr size_t kStreamHeader = 11;
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
+using ax::fuzz::Check;
 
 // What the page's query hands back: the reply up to its first NUL.
 void CheckClassicListing(std::string_view bytes) {
@@ -55,12 +54,12 @@ void CheckStreamStart(std::string_view bytes, size_t piece) {
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    g_bLogOn = false;
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        g_bLogOn = false;
-        return true;
-    }();
-    (void)quiet;
     if (size == 0) return 0;
     // The first byte picks the size of the pieces.
     const size_t piece = 1 + data[0] % 16;

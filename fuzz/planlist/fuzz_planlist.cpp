@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes as the equipment's answers to the plan listing: the older family's count and per-plan
 // answers as received, and the Morven "*DIR" answers as the list query cleans them. Each listed row is then
 // taken apart as the receive and the delete take it, and must give back what the answer said.
+#include "FuzzCheck.h"
 #include "foundation/Globals.h"
 #include "link/LinkText.h"
 #include "plantransfer/PlanTransfer.h"
@@ -13,9 +14,7 @@
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
+using ax::fuzz::Check;
 
 void CheckOlderAnswer(const std::wstring& reply) {
     // Two digits at most; a sign may make it negative, which lists nothing.
@@ -46,12 +45,12 @@ void CheckMorvenAnswer(const std::wstring& reply) {
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    g_bLogOn = false;
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        g_bLogOn = false;
-        return true;
-    }();
-    (void)quiet;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     // The older listing reads its fields where the equipment put them: the reply as received.
     CheckOlderAnswer(eqlink::FromWire(bytes));

@@ -1,5 +1,6 @@
 // Runs arbitrary bytes as an update script in one of the three forms, against a link whose replies come from
 // the same bytes, and checks that the run ends with a known code and sane state.
+#include "FuzzCheck.h"
 #include "foundation/Globals.h"
 #include "platform/TempFolder.h"
 #include "script/PageStatus.h"
@@ -15,9 +16,7 @@
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
+using ax::fuzz::Check;
 
 class FuzzLink : public qsx::ScriptLink {
 public:

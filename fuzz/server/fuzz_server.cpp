@@ -2,6 +2,7 @@
 // split them, and as an update folder's ".INI" as the automatic and the manual page read it: the same file
 // with LF and with CR LF line ends must read the same, and both pages must find the same block and id. A
 // "Newuser" answer becomes the registration link that the automatic page offers to open in the browser.
+#include "FuzzCheck.h"
 #include "foundation/Globals.h"
 #include "foundation/WebPage.h"
 #include "platform/Paths.h"
@@ -21,9 +22,7 @@
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
+using ax::fuzz::Check;
 
 // The log lines of the readers go to a folder of their own.
 void UseOwnDataFolder() {

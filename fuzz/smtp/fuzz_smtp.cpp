@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes as what an SMTP server sends: the replies cut from them all at once and as they
 // arrive in pieces must be the same, and every reply ends with a line that is not a continuation line.
+#include "FuzzCheck.h"
 #include "tools/SmtpClient.h"
 
 #include <cstdint>
@@ -10,9 +11,7 @@
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
+using ax::fuzz::Check;
 
 std::vector<std::string> Replies(std::string_view bytes, size_t piece) {
     std::vector<std::string> replies;

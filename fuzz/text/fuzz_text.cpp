@@ -2,6 +2,7 @@
 // line gives at least one field and no more than the viewer keeps, no field holds a separator except the
 // separator kept alone at a line's end; the editor's text read whole and in pieces is the same, and it is
 // saved back as the same bytes.
+#include "FuzzCheck.h"
 #include "platform/Text.h"
 #include "tools/CsvViewer.h"
 
@@ -13,9 +14,7 @@
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
+using ax::fuzz::Check;
 
 void CheckCsv(const std::string& content, char separator) {
     std::istringstream file(content);

@@ -1,4 +1,5 @@
 // Feeds arbitrary file content to the XML reader, then walks, formats and re-reads whatever tree comes back.
+#include "FuzzCheck.h"
 #include "foundation/XmlDocument.h"
 #include "platform/Text.h"
 
@@ -9,9 +10,7 @@
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
+using ax::fuzz::Check;
 
 // Touches every query so that the sanitizers see every string and array of the tree.
 size_t Walk(const XmlTreeNode& node) {
