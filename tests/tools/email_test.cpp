@@ -67,6 +67,20 @@ protected:
         RegisterLogMailTools({});
         SetLogMailPort(25);
     }
+
+    // Chooses E-mail log and fills the dialog that comes up as a user does, then presses OK.
+    void MailTheLog() {
+        std::thread confirm([&] {
+            drv.WaitFor([&] { return drv.FindDialog(321).IsWindowVisible(); });
+            const ui::Window dialog = drv.FindDialog(321);
+            drv.Type(dialog.GetDlgItem(kAddress), L"user@shop.test");
+            drv.Type(dialog.GetDlgItem(kDescription), L"The instrument stops.");
+            drv.Click(dialog.GetDlgItem(kOk));
+        });
+        drv.ChooseMenu(dlg, menu_ids::kEmailLog);
+        confirm.join();
+        WaitForWorkers();
+    }
 };
 
 TEST_F(LogMailTest, EmailLogMailsTheDailyLogAndCancelSendsNothing) {
@@ -94,16 +108,7 @@ TEST_F(LogMailTest, EmailLogMailsTheDailyLogAndCancelSendsNothing) {
     EXPECT_TRUE(server.Message().empty());
 
     drv.AnswerNextBox(ui::IDOK);
-    std::thread confirm([&] {
-        drv.WaitFor([&] { return drv.FindDialog(321).IsWindowVisible(); });
-        const ui::Window dialog = drv.FindDialog(321);
-        drv.Type(dialog.GetDlgItem(kAddress), L"user@shop.test");
-        drv.Type(dialog.GetDlgItem(kDescription), L"The instrument stops.");
-        drv.Click(dialog.GetDlgItem(kOk));
-    });
-    drv.ChooseMenu(dlg, menu_ids::kEmailLog);
-    confirm.join();
-    WaitForWorkers();
+    MailTheLog();
     const std::string mail = server.Message();
     EXPECT_NE(mail.find("Subject: Log of a user\r\n"), std::string::npos) << mail;
     EXPECT_NE(mail.find("The instrument stops."), std::string::npos);
@@ -142,16 +147,7 @@ TEST_F(LogMailTest, TheBoxSaysWhyTheMailServerWasNotUsed) {
         settings.SetClientValue(L"SendEmail", c.account ? L"c2VjcmV0" : L"", L"AuthPassword");
         const size_t boxesBefore = drv.Boxes().size();
         drv.AnswerNextBox(ui::IDOK);
-        std::thread confirm([&] {
-            drv.WaitFor([&] { return drv.FindDialog(321).IsWindowVisible(); });
-            const ui::Window dialog = drv.FindDialog(321);
-            drv.Type(dialog.GetDlgItem(kAddress), L"user@shop.test");
-            drv.Type(dialog.GetDlgItem(kDescription), L"The instrument stops.");
-            drv.Click(dialog.GetDlgItem(kOk));
-        });
-        drv.ChooseMenu(dlg, menu_ids::kEmailLog);
-        confirm.join();
-        WaitForWorkers();
+        MailTheLog();
         const auto boxes = drv.Boxes();
         ASSERT_EQ(boxes.size(), boxesBefore + 1);
         EXPECT_EQ(boxes.back().text, Text(c.box));

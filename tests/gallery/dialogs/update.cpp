@@ -59,19 +59,24 @@ private:
     Busy m_busy;
 };
 
+// A server picker after a check, the file of row `selected` half downloaded, its buttons off meanwhile.
+void ShowDownloadUnderWay(Dialog& picker, int listId, int progressId, int selected) {
+    ListBox list = picker.Item<ListBox>(listId);
+    for (const wchar_t* name : {L"TALISKA_HD_2_10.zip", L"TALISKA_HD_2_05.zip", L"TALISKA_HD_1_90.zip"})
+        list.AddString(name);
+    list.SetCurSel(selected);
+    picker.Item<ProgressCtrl>(progressId).SetRange(1, 10);
+    picker.Item<ProgressCtrl>(progressId).SetPos(5);
+    picker.SetDlgItemText(1003, Text(88));
+    picker.GetDlgItem(1).EnableWindow(false);
+    picker.GetDlgItem(2).EnableWindow(false);
+}
+
 class PickerWithList : public ax::update::MyFileDialogWin7 {
 protected:
     bool OnInitDialog() override {
         MyFileDialogWin7::OnInitDialog();
-        ListBox list = Item<ListBox>(502);
-        for (const wchar_t* name : {L"TALISKA_HD_2_10.zip", L"TALISKA_HD_2_05.zip", L"TALISKA_HD_1_90.zip"})
-            list.AddString(name);
-        list.SetCurSel(0);
-        Item<ProgressCtrl>(504).SetRange(1, 10);
-        Item<ProgressCtrl>(504).SetPos(5);
-        SetDlgItemText(1003, Text(88));
-        GetDlgItem(1).EnableWindow(false);
-        GetDlgItem(2).EnableWindow(false);
+        ShowDownloadUnderWay(*this, 502, 504, 0);
         return true;
     }
 };
@@ -81,15 +86,7 @@ class PanelWithList : public ax::update::MyFileDialogPanel {
 protected:
     bool OnInitDialog() override {
         MyFileDialogPanel::OnInitDialog();
-        ListBox list = Item<ListBox>(1034);
-        for (const wchar_t* name : {L"TALISKA_HD_2_10.zip", L"TALISKA_HD_2_05.zip", L"TALISKA_HD_1_90.zip"})
-            list.AddString(name);
-        list.SetCurSel(1);
-        Item<ProgressCtrl>(1010).SetRange(1, 10);
-        Item<ProgressCtrl>(1010).SetPos(5);
-        SetDlgItemText(1003, Text(88));
-        GetDlgItem(1).EnableWindow(false);
-        GetDlgItem(2).EnableWindow(false);
+        ShowDownloadUnderWay(*this, 1034, 1010, 1);
         return true;
     }
 };
