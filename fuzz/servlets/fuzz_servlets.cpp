@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes as the maker's server's replies that the main window reads: the family record of a
-// detection, the catalogue replies whose names become the data folder's tree, the technician login's reply
-// and the program update's permission and installer address. The family record written out again reads back
-// the same; the catalogue's folders stay inside the data folder, each a clean name; the password never
-// reaches the log, whatever the login reply echoes; the installer's proposed name is a bare file name or
-// nothing.
+// detection, the catalogue replies whose names become the data folder's tree, the firmware answer, the
+// technician login's reply and the program update's permission and installer address. The family record
+// written out again reads back the same; the catalogue's folders stay inside the data folder, each a clean
+// name; the password never reaches the log, whatever the login reply echoes; the installer's proposed name is
+// a bare file name or nothing.
 #include "app/EquipmentDetails.h"
 #include "app/EquipmentIdentification.h"
 #include "app/FamilyCatalogue.h"
@@ -16,6 +16,7 @@
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
 #include "server/SelfUpdate.h"
+#include "server/ServerChecks.h"
 #include "server/ServiceLogin.h"
 
 #include <cstdint>
@@ -91,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckFamilyRecord(reply);
     CheckCatalogueFolders(reply, root.path());
 
+    // The firmware answer's words decide alone: only the sanitizers watch its reading.
+    ReadFirmwareAnswer(reply);
     const std::wstring name = ProposedInstallerName(reply);
     Check(name.empty() || ax::IsBareFileName(name));
     if (ReadDownloadPermission(reply) == DownloadPermission::Allow) Check(ax::Trim(reply) == L"ALLOW");
