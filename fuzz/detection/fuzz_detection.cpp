@@ -3,10 +3,10 @@
 // the same equipment id, and a model, options and id written out again read back the same), the version (both
 // links keep the same of a version made of digits and dots), the serial number, the extended options and the
 // classic product number.
+#include "FuzzCheck.h"
 #include "app/EquipmentDetails.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
-#include "FuzzCheck.h"
 #include "link/LinkText.h"
 #include "platform/Text.h"
 

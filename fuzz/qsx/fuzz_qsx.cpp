@@ -1,8 +1,8 @@
 // Runs arbitrary bytes as an update script in one of the three forms, against a link whose replies come from
 // the same bytes, and checks that the run ends with a known code and sane state.
-#include "foundation/Globals.h"
 #include "FuzzCheck.h"
 #include "FuzzScriptLink.h"
+#include "foundation/Globals.h"
 #include "platform/TempFolder.h"
 #include "script/PageStatus.h"
 #include "script/QsxInterpreter.h"

@@ -3,10 +3,10 @@
 // answer) is the next line of the input, and the first byte picks the script and its form. Or the bytes are
 // an update folder's ".INI" that the engine reads for the script to run: it must read the same with LF and
 // with CR LF line ends, and only a script of the folder itself may run.
-#include "foundation/Globals.h"
-#include "foundation/Settings.h"
 #include "FuzzCheck.h"
 #include "FuzzScriptLink.h"
+#include "foundation/Globals.h"
+#include "foundation/Settings.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
 #include "script/ModuleDiscovery.h"

@@ -4,12 +4,12 @@
 // written out again reads back the same; the catalogue's folders stay inside the data folder, each a clean
 // name; the password never reaches the log, whatever the login reply echoes; the installer's proposed name is
 // a bare file name or nothing.
+#include "FuzzCheck.h"
 #include "app/EquipmentDetails.h"
 #include "app/EquipmentIdentification.h"
 #include "app/FamilyCatalogue.h"
 #include "app/FolderTree.h"
 #include "foundation/Globals.h"
-#include "FuzzCheck.h"
 #include "platform/FileNames.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"

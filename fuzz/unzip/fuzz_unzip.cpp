@@ -2,8 +2,8 @@
 // archives: into a given folder, and into the folder beside the archive after the old one is deleted. Nothing
 // may be written outside the folder extracted into, not even through a link that stood in it; a failed
 // extraction leaves the folder as it was; both ways must write the same.
-#include "foundation/Globals.h"
 #include "FuzzCheck.h"
+#include "foundation/Globals.h"
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "server/Unzipper.h"
