@@ -1,11 +1,11 @@
 // Runs arbitrary bytes as an update script in one of the three forms, against a link whose replies come from
 // the same bytes, and checks that the run ends with a known code and sane state.
 #include "FuzzCheck.h"
+#include "FuzzScriptLink.h"
 #include "foundation/Globals.h"
 #include "platform/TempFolder.h"
 #include "script/PageStatus.h"
 #include "script/QsxInterpreter.h"
-#include "script/ScriptLink.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -18,43 +18,16 @@ namespace {
 
 using ax::fuzz::Check;
 
-class FuzzLink : public qsx::ScriptLink {
+class FuzzLink : public ax::fuzz::FuzzScriptLink {
 public:
-    std::wstring Next() {
+    std::wstring Next() override {
         static const wchar_t* const kWords[] = {L"SUCCESS",     L"ACK", L"NAK",   L"PROTXON", L"PROTXFF",
                                                 L"ERR",         L"",    L"12 34", L"V1.2.3",  L"...",
                                                 L"ReceiveError"};
         return kWords[(seed = seed * 1103515245 + 12345) % (sizeof kWords / sizeof *kWords)];
     }
-    std::wstring SendCommand(const std::wstring&) override { return Next(); }
-    std::wstring SendCommandNoXon(const std::wstring&) override { return Next(); }
-    std::wstring SendAckCommand(const std::wstring&) override { return Next(); }
-    std::wstring QueryShortReply(const std::wstring&) override { return Next(); }
-    std::wstring QueryLongReply(const std::wstring&) override { return Next(); }
-    std::wstring QueryEquipmentValue(const std::wstring&) override { return Next(); }
-    void SendRawCommand(const std::wstring&) override {}
-    void DelaySeconds(int seconds) override { Check(seconds >= 0); }
-    void SetBaudRate(int) override {}
-    std::wstring SendHexLine(const std::wstring&) override { return Next(); }
     std::string ReadAvailable(size_t maximum) override {
         return std::string(std::min<size_t>(maximum, 8), 'A');
-    }
-    void Open() override {}
-    void Close() override {}
-    std::wstring WaitForXon(int) override { return L"XON"; }
-    std::wstring SendResourceHeader(const std::wstring&) override { return Next(); }
-    bool SendResourceFrame(const uint8_t*, int length) override {
-        Check(length > 0);
-        return Next() != L"NAK";
-    }
-    bool SendCommandCounted(const std::wstring&) override { return Next() != L"NAK"; }
-    bool SendBlockCounted(const uint8_t*, int length) override {
-        Check(length >= 0);
-        return Next() != L"NAK";
-    }
-    std::wstring ReceiveEquipmentFile(const std::wstring&, const std::wstring&,
-                                      const std::wstring&) override {
-        return Next();
     }
     uint32_t seed = 1;
 };

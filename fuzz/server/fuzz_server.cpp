@@ -92,9 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::wstring name = ax::AnsiToWide(bytes.substr(0, std::min(firstLine, size_t(32))));
     CheckRegistrationLink(answer, name);
 
-    std::string withCrLf;
-    for (size_t i = 0; i < size; ++i)
-        withCrLf += bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r') ? std::string("\r\n") : bytes.substr(i, 1);
+    const std::string withCrLf = ax::fuzz::WithCrLf(bytes);
     using ax::update::IniReading;
     const auto read = [&name](const std::string& file, IniReading reading) {
         std::istringstream in(file);

@@ -1,6 +1,7 @@
 #include "app/EquipmentDetails.h"
 
 #include "app/Ardelux40Dlg.h"
+#include "app/FamilyCatalogue.h"
 #include "app/WindowPosition.h"
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
@@ -40,17 +41,12 @@ std::wstring OptionLine(const std::array<const wchar_t*, 32>& table, int positio
     return L"\t" + std::wstring(table[size_t(position)]) + L" is set\n";
 }
 
-// The non-empty parts of `text` between the dots.
-std::vector<std::wstring> DotFields(const std::wstring& text) {
-    std::vector<std::wstring> fields;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t dot = text.find(L'.', start);
-        if (dot == std::wstring::npos) dot = text.size();
-        if (dot > start) fields.push_back(text.substr(start, dot - start));
-        start = dot + 1;
-    }
-    return fields;
+// The text with every `marks` taken out, each in turn.
+std::wstring Without(std::wstring text, std::initializer_list<const wchar_t*> marks) {
+    for (const std::wstring mark : marks)
+        for (size_t at = text.find(mark); at != std::wstring::npos; at = text.find(mark, at))
+            text.erase(at, mark.size());
+    return text;
 }
 
 std::wstring HexText(int32_t value) {
@@ -71,6 +67,32 @@ uint32_t LeadingHex(const std::wstring& text, uint32_t limit) {
     return uint32_t(value);
 }
 
+int32_t ReadExtendedOptionBits(const std::wstring& answer, std::initializer_list<const wchar_t*> marks) {
+    return int32_t(LeadingHex(ax::Trim(Without(answer, marks)), 0x7FFFFFFF));
+}
+
+std::wstring ReadSerialNumber(const std::wstring& answer) {
+    const size_t equals = answer.find(L'=');
+    return equals == std::wstring::npos ? answer : answer.substr(equals + 1);
+}
+
+std::wstring ReadSerialVersion(const std::wstring& answer) {
+    const size_t first = answer.find(L'.');
+    if (first == std::wstring::npos) return answer + L".";
+    return answer.substr(0, answer.find(L'.', first + 1));
+}
+
+std::wstring ReadEthernetVersion(const std::wstring& answer) {
+    std::vector<std::wstring> parts = SplitPieces(answer, L'.');
+    parts.resize(std::max<size_t>(parts.size(), 2));
+    std::wstring version = ax::Trim(parts[0] + L"." + parts[1]);
+    version = version.substr(0, version.find(L' '));
+    std::erase_if(version, [](wchar_t c) {
+        return std::wstring_view(L"vmMORVEN ").find(c) != std::wstring_view::npos;
+    });
+    return version;
+}
+
 std::wstring OptionNameClassic(int position, int bit) {
     return OptionLine(kClassicOptions, position, bit);
 }
@@ -79,22 +101,31 @@ std::wstring OptionNameXml(int position, int bit) {
     return OptionLine(kMorvenOptions, position, bit);
 }
 
+Identification ReadIdentification(const std::wstring& answer) {
+    std::vector<std::wstring> fields = SplitPieces(ax::Trim(answer), L'.');
+    fields.resize(3);
+    Identification id;
+    id.model = ax::Trim(fields[0]);
+    id.options = fields[1];
+    // A 32-bit read: more digits than fit saturate, as the unsigned read always did.
+    id.optionBits = int32_t(LeadingHex(fields[1], 0xFFFFFFFF));
+    id.equipmentId = int32_t(LeadingHex(fields[2], 0x7FFFFFFF));
+    return id;
+}
+
 void GetIdentificationDetails(const std::wstring& answer, const std::wstring& fileFormat) {
     WriteLog(L"Getting ID details for the value : " + answer);
-    const std::wstring id = ax::Trim(answer);
-    if (id.empty()) {
+    if (ax::Trim(answer).empty()) {
         WriteLog(L"Error while getting equipment identification details");
         return;
     }
-    std::vector<std::wstring> fields = DotFields(id);
-    fields.resize(3);
-    const std::wstring& options = fields[1];
-    const std::wstring model = ax::Trim(fields[0]);
+    const Identification id = ReadIdentification(answer);
+    const std::wstring& options = id.options;
+    const std::wstring& model = id.model;
     const bool morven = fileFormat == L"XML";
     g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) {
-        r.EquipmentId = int32_t(LeadingHex(fields[2], 0x7FFFFFFF));
-        // A 32-bit read: more digits than fit saturate, as the unsigned read always did.
-        r.Options = int32_t(LeadingHex(options, 0xFFFFFFFF));
+        r.EquipmentId = id.equipmentId;
+        r.Options = id.optionBits;
         r.E_FamilyID = model;
     });
 
@@ -157,27 +188,18 @@ void ReopenPort(const std::wstring& port, int baud) {
     g_SerialPort.Setup(SerialBaudRate(baud), 8, 0, 0);
 }
 
-std::wstring Without(std::wstring text, const std::wstring& word) {
-    for (size_t at = text.find(word); at != std::wstring::npos; at = text.find(word, at))
-        text.erase(at, word.size());
-    return text;
-}
-
 // The "*?IDEXT" answer into OptionsExt; `marks` are removed from it first.
 template <typename Commands>
 void ReadExtendedOptions(Commands& commands, std::initializer_list<const wchar_t*> marks) {
     if (g_pXmlGlobalObj->Equipment().Options >= 0) return;
-    std::wstring ext = commands.QueryEquipmentValue(L"*?IDEXT");
+    const std::wstring ext = commands.QueryEquipmentValue(L"*?IDEXT");
     if (ext == L"ERR") {
         WriteLog(L"Error while issuing *?IDEXT command = " + ext);
         return;
     }
-    for (const wchar_t* mark : marks)
-        ext = Without(ext, mark);
-    ext = ax::Trim(ext);
-    g_pXmlGlobalObj->UpdateEquipment(
-        [&](EquipmentRecord& r) { r.OptionsExt = int32_t(LeadingHex(ext, 0x7FFFFFFF)); });
-    WriteLog(L"Result for *?IDEXT = " + ext);
+    const int32_t bits = ReadExtendedOptionBits(ext, marks);
+    g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) { r.OptionsExt = bits; });
+    WriteLog(L"Result for *?IDEXT = " + ax::Trim(Without(ext, marks)));
 }
 
 // The boot-mode question; Yes runs `accepted` and hands the equipment to the boot-mode page in place of the
@@ -235,13 +257,6 @@ int Failed() {
     g_pXmlGlobalObj->UpdateEquipment([](EquipmentRecord& r) { r.CommandType = -1; });
     WriteLog(L"Error in getting the details of the equipment");
     return kDetailsFailed;
-}
-
-// "1.02.3" becomes "1.02"; a version without "." gets one.
-std::wstring ShortVersion(const std::wstring& version) {
-    const size_t first = version.find(L'.');
-    if (first == std::wstring::npos) return version + L".";
-    return version.substr(0, version.find(L'.', first + 1));
 }
 
 void SetCommandType(int type) {
@@ -452,15 +467,14 @@ int GetBasicDetails_Morven(CArdelux40Dlg& window, const std::wstring& port, int 
         error = true;
     } else {
         WriteLog(L"Equipment version : " + version);
-        version = ShortVersion(version);
+        version = ReadSerialVersion(version);
     }
     std::wstring serial = commands.QueryEquipmentValue2(L"*?EQUIPMENT SN");
     if (serial == L"ERR") {
         WriteLog(L"Error while getting the equipment serial no");
         error = true;
     } else {
-        const size_t equals = serial.find(L'=');
-        if (equals != std::wstring::npos) serial = serial.substr(equals + 1);
+        serial = ReadSerialNumber(serial);
         WriteLog(L"Equipment serial no : " + serial);
     }
     if (error) return Failed();

@@ -74,9 +74,26 @@ template <typename Commands> std::wstring SendAccessCommand(Commands& commands, 
 // The log entry of an equipment handed to the boot-mode page.
 void LogBootWindow(const std::wstring& name);
 
+// The identification answer "model.options.id" (dots between non-empty fields, hexadecimal options and id).
+struct Identification {
+    std::wstring model;
+    std::wstring options; // as written
+    int32_t optionBits = 0;
+    int32_t equipmentId = 0;
+};
+Identification ReadIdentification(const std::wstring& answer);
 // Splits "model.options.id" into E_FamilyID, Options and EquipmentId of the record and logs the product and
 // the options that are set, named by the table of the command set of `fileFormat` ("XML": Morven).
 void GetIdentificationDetails(const std::wstring& id, const std::wstring& fileFormat);
+// The "*?IDEXT" answer's option bits, once `marks` are removed from it.
+int32_t ReadExtendedOptionBits(const std::wstring& answer, std::initializer_list<const wchar_t*> marks);
+// The serial number of an "*?EQUIPMENT SN" answer: what follows its first "=", or the whole answer.
+std::wstring ReadSerialNumber(const std::wstring& answer);
+// The version the record keeps of a version answer, as read on the serial port ("1.02.3" becomes "1.02"; a
+// version without "." gets one) and on the Ethernet link (the first two of its dot-separated fields, with
+// "v", "m" and the letters of "MORVEN" dropped and cut at the first blank: " v1.02.3 beta" becomes "1.02").
+std::wstring ReadSerialVersion(const std::wstring& answer);
+std::wstring ReadEthernetVersion(const std::wstring& answer);
 // "\t<name> is set\n" when `bit` is set and the position has a name; else empty.
 std::wstring OptionNameClassic(int position, int bit);
 std::wstring OptionNameXml(int position, int bit);

@@ -40,22 +40,6 @@ void SetLink(EthernetAttempt& attempt) {
     });
 }
 
-// "1.02 beta" -> "1.02", " v1.02" -> "1.02": the version as the record keeps it.
-std::wstring CleanVersion(const std::wstring& version) {
-    std::wstring v = ax::Trim(version);
-    v = v.substr(0, v.find(L' '));
-    std::erase_if(
-        v, [](wchar_t c) { return std::wstring_view(L"vmMORVEN ").find(c) != std::wstring_view::npos; });
-    return v;
-}
-
-// At most the first five "."-separated parts.
-std::vector<std::wstring> DotParts(const std::wstring& text) {
-    std::vector<std::wstring> parts = SplitPieces(text, L'.');
-    if (parts.size() > 5) parts.resize(5);
-    return parts;
-}
-
 // One query of the details: "Sending the <kind> command :" logged first; "ERR" logs the failure, empties the
 // record and gives nothing; else the answer is logged after `shown`.
 std::optional<std::wstring> AskDetail(EthernetAttempt& attempt, CEquipmentCommands_Telnet& link,
@@ -211,16 +195,12 @@ int TelnetDlg::GetBasicDetails_Telnet(EthernetAttempt& attempt, const FamilyReco
     if (attempt.Stopped()) return kDetailsFailed;
     const auto id = AskDetail(attempt, link, L"ID", family.fceid, L"ID details", L" Equipment ID No. : ");
     if (!id) return kDetailsFailed;
-    const std::vector<std::wstring> idParts = DotParts(*id);
-    const auto equipmentId =
-        static_cast<int32_t>(idParts.size() > 2 ? LeadingHex(idParts[2], 0x7FFFFFFF) : 0);
+    const int32_t equipmentId = ReadIdentification(*id).equipmentId;
 
     if (attempt.Stopped()) return kDetailsFailed;
     const auto askedVersion = AskDetail(attempt, link, L"VERSION", family.fcver, L"version", L" Equipment version : ");
     if (!askedVersion) return kDetailsFailed;
-    const std::vector<std::wstring> versionParts = DotParts(*askedVersion);
-    const std::wstring version = (versionParts.empty() ? L"" : versionParts[0]) + L"." +
-                                 (versionParts.size() > 1 ? versionParts[1] : L"");
+    const std::wstring version = ReadEthernetVersion(*askedVersion);
 
     if (attempt.Stopped()) return kDetailsFailed;
     std::wstring serial = link.QueryEquipmentValue(L"*?EQUIPMENT SN");
@@ -231,15 +211,14 @@ int TelnetDlg::GetBasicDetails_Telnet(EthernetAttempt& attempt, const FamilyReco
         ResetEquipmentRecord(attempt);
         return kDetailsFailed;
     }
-    if (const size_t equals = serial.find(L'='); equals != std::wstring::npos)
-        serial = serial.substr(equals + 1);
+    serial = ReadSerialNumber(serial);
 
     WriteLog(L"VERSION :" + version);
     Update(attempt, [&](EquipmentRecord& r) {
         r.EquipmentId = equipmentId;
         r.E_Name = name;
         r.E_SerialNo = serial;
-        r.E_Version = CleanVersion(version);
+        r.E_Version = version;
         r.E_FamilyName = family.fname;
         r.E_FamilyID = family.fid;
         r.E_FileFormat = family.fformat;

@@ -90,7 +90,8 @@ std::vector<FtpEntry> ParseMlsd(const std::string& reply) {
                 entry.size = std::strtoull(value.c_str(), nullptr, 10);
             }
         }
-        if (type == "cdir" || type == "pdir" || entry.name == L"." || entry.name == L"..") continue;
+        if (entry.name.empty() || type == "cdir" || type == "pdir" || entry.name == L"." || entry.name == L"..")
+            continue;
         entry.folder = type == "dir";
         entries.push_back(entry);
     }

@@ -73,7 +73,8 @@ private:
     std::unique_ptr<Handle> m_handle;
 };
 
-// Entries of an MLSD reply, or of a LIST reply in the common Unix layout.
+// Entries of an MLSD reply, or of a LIST reply in the common Unix layout; lines without a name and the dots
+// entries are left out.
 std::vector<FtpEntry> ParseMlsd(const std::string& reply);
 std::vector<FtpEntry> ParseUnixList(const std::string& reply);
 // A server name as text: UTF-8 when it is valid UTF-8, else the ANSI code page.

@@ -13,7 +13,11 @@
 #include "server/Servlets.h"
 
 DownloadPermission AskDownloadPermission() {
-    const std::wstring reply = ax::Trim(ServletVersionCheck(L"check2", L"check"));
+    return ReadDownloadPermission(ServletVersionCheck(L"check2", L"check"));
+}
+
+DownloadPermission ReadDownloadPermission(const std::wstring& answer) {
+    const std::wstring reply = ax::Trim(answer);
     if (reply == L"ALLOW") return DownloadPermission::Allow;
     if (reply == L"PLEASE_WAIT") return DownloadPermission::PleaseWait;
     return DownloadPermission::Unavailable;

@@ -10,6 +10,7 @@ enum class DownloadPermission { Allow, PleaseWait, Unavailable };
 
 // "check2"/"check": exactly "ALLOW" (after trimming) allows, "PLEASE_WAIT" asks to wait.
 DownloadPermission AskDownloadPermission();
+DownloadPermission ReadDownloadPermission(const std::wstring& reply);
 
 // The reminder period chosen in the dialog's list.
 enum class ReminderPeriod { Tomorrow = 0, NextMonday = 1, FirstOfNextMonth = 2 };

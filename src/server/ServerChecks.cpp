@@ -26,36 +26,57 @@ void ShowServerError(ServerCheckWindow& window) {
 
 } // namespace
 
+FirmwareAnswer ReadFirmwareAnswer(const std::wstring& answer) {
+    const std::pair<const wchar_t*, FirmwareAnswer> words[] = {
+        {L"AVAILABLE", FirmwareAnswer::Available},
+        {L"FIRMWARE_NOTSUPPORT", FirmwareAnswer::NotSupported},
+        {L"FIRMWARE_UPTODATE", FirmwareAnswer::UpToDate},
+        {L"STOLEN_USER", FirmwareAnswer::Stolen},
+        {L"ServerError", FirmwareAnswer::ServerError},
+        {L"error", FirmwareAnswer::ServerProblem}};
+    for (const auto& [word, meaning] : words)
+        if (Contains(answer, word)) return meaning;
+    return FirmwareAnswer::Unreachable;
+}
+
 void CheckAutomaticUpdateAvailability(ServerCheckWindow& window) {
     window.DisableControls();
     const std::wstring answer = CheckWrongFamilyId();
     if (g_bCloseRequested) return;
     if (answer != L"WRONG_FAMILYID") {
-        if (Contains(answer, L"AVAILABLE")) {
+        switch (ReadFirmwareAnswer(answer)) {
+        case FirmwareAnswer::Available:
             window.StopFlashing();
             g_strMode = L"Ardelux";
             WriteLog(L"Automatic Update start : " + answer);
             g_strMode = L"Ardelux" + answer;
             window.ShowAutomaticPage();
-        } else if (Contains(answer, L"FIRMWARE_NOTSUPPORT")) {
+            break;
+        case FirmwareAnswer::NotSupported:
             window.StopFlashing();
             WriteLog(L"Firmware update is not supported by these families");
             window.BlinkStatus(L"No firmware available in the server", 5);
             window.SetPleaseWaitText(L"");
-        } else if (Contains(answer, L"FIRMWARE_UPTODATE")) {
+            break;
+        case FirmwareAnswer::UpToDate:
             window.StopFlashing();
             WriteLog(L"Server reports your equipment is up-to date");
             window.BlinkStatus(Text(30), 10);
             window.SetPleaseWaitText(Text(30));
-        } else if (Contains(answer, L"STOLEN_USER")) {
+            break;
+        case FirmwareAnswer::Stolen:
             window.ShowMessage(Text(95), L"KORVAN", BoxIcon::Information);
             window.EndProgramNow();
             return;
-        } else {
+        case FirmwareAnswer::ServerProblem:
             ShowServerError(window);
-            const bool serverSide = !Contains(answer, L"ServerError") && Contains(answer, L"error");
-            WriteLog(serverSide ? L"Problem in retrieving details from the Server"
-                                : L"Internet down or Server unavailable");
+            WriteLog(L"Problem in retrieving details from the Server");
+            break;
+        case FirmwareAnswer::ServerError:
+        case FirmwareAnswer::Unreachable:
+            ShowServerError(window);
+            WriteLog(L"Internet down or Server unavailable");
+            break;
         }
     }
     if (g_bCloseRequested) return;

@@ -33,6 +33,21 @@ public:
     virtual void CloseProgram() = 0;                           // WM_CLOSE to the main window
 };
 
+// What the server's answer about the detected equipment's firmware says, its words tested in this order:
+// "AVAILABLE" (the rest of the answer is the automatic page's input), "FIRMWARE_NOTSUPPORT",
+// "FIRMWARE_UPTODATE", "STOLEN_USER", "ServerError", "error"; anything else, the empty answer included, is
+// Unreachable.
+enum class FirmwareAnswer {
+    Available,
+    NotSupported,
+    UpToDate,
+    Stolen,
+    ServerError,
+    ServerProblem,
+    Unreachable
+};
+FirmwareAnswer ReadFirmwareAnswer(const std::wstring& answer);
+
 // The Automatic Update button's check (on its worker thread).
 void CheckAutomaticUpdateAvailability(ServerCheckWindow& window);
 

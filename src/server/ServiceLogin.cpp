@@ -6,12 +6,16 @@
 #include "server/Servlets.h"
 
 LoginCheckResult CheckServiceUserLogin(const std::wstring& userName, const std::wstring& password) {
-    const std::wstring reply = ax::Trim(ServletLogin(userName, password));
+    const LoginCheckResult result = ReadLoginReply(ax::Trim(ServletLogin(userName, password)), password);
+    if (result.accepted) g_bServiceUser = true;
+    return result;
+}
+
+LoginCheckResult ReadLoginReply(const std::wstring& reply, const std::wstring& password) {
     auto contains = [&](const wchar_t* word) { return reply.find(word) != std::wstring::npos; };
     const LoginCheckResult serverProblem{false, 65, 99, BoxIcon::Error};
     if (contains(L"USER_AVAILABLE")) {
         WriteLog(L"Service user check successfully ");
-        g_bServiceUser = true;
         return {true, 164, 101, BoxIcon::Information};
     }
     if (contains(L"USER_DISABLE")) {

@@ -14,3 +14,6 @@ struct LoginCheckResult {
 };
 
 LoginCheckResult CheckServiceUserLogin(const std::wstring& userName, const std::wstring& password);
+// What the login servlet's trimmed reply says, with its log line; the password is masked wherever the reply
+// echoes it.
+LoginCheckResult ReadLoginReply(const std::wstring& reply, const std::wstring& password);

@@ -24,6 +24,18 @@ bool IsFolder(const fs::path& path) {
     return fs::is_directory(fs::symlink_status(path, error));
 }
 
+// True when MergeInto can place everything below `from`: no file of it lands where `to` holds a folder.
+bool MergeFits(const fs::path& from, const fs::path& to) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(from, error)) {
+        const fs::path target = to / entry.path().filename();
+        const bool blocked = entry.is_directory(error) ? IsFolder(target) && !MergeFits(entry.path(), target)
+                                                       : IsFolder(target);
+        if (blocked) return false;
+    }
+    return !error;
+}
+
 // Moves everything below `from` into `to`, replacing files of the same name; links in the way are replaced,
 // never followed.
 bool MergeInto(const fs::path& from, const fs::path& to) {
@@ -132,7 +144,8 @@ bool CUnzipper::UnzipTo(const std::wstring& folder) {
     do {
         ok = UnzipFile(ax::FromPath(staging));
     } while (ok && GotoNextFile());
-    ok = ok && MergeInto(staging, ax::ToPath(folder));
+    // Checked first, so that a failed merge has not moved part of the archive already.
+    ok = ok && MergeFits(staging, ax::ToPath(folder)) && MergeInto(staging, ax::ToPath(folder));
     DeleteFolder(ax::FromPath(staging));
     return ok;
 }

@@ -8,6 +8,7 @@
 #include "platform/Text.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -358,17 +359,27 @@ size_t CSMTPConnection::CompleteReplyLength(std::string_view received) {
 
 int CSMTPConnection::ExpectReply(int code) {
     using Clock = std::chrono::steady_clock;
-    auto deadline = Clock::now() + std::chrono::milliseconds(m_replyTimeoutMs);
+    const auto timeout = std::chrono::milliseconds(m_replyTimeoutMs);
+    const auto wholeDeadline = Clock::now() + kWholeReplyWaits * timeout;
+    auto deadline = Clock::now() + timeout;
     size_t end = 0;
-    while ((end = CompleteReplyLength(m_pending)) == 0) {
-        const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+    while ((end = CompleteReplyLength(m_pending)) == 0 && m_pending.size() <= kMaxReplyLength) {
+        const auto until = std::min(deadline, wholeDeadline);
+        const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count());
         const size_t before = m_pending.size();
         if (left <= 0 || !Receive(m_pending, left)) {
             m_reply = m_pending;
             m_replyCode = 0;
             return 0;
         }
-        if (m_pending.size() > before) deadline = Clock::now() + std::chrono::milliseconds(m_replyTimeoutMs);
+        if (m_pending.size() > before) deadline = Clock::now() + timeout;
+    }
+    if (end == 0 || end > kMaxReplyLength) {
+        // No server writes a reply that long: what came of it is dropped.
+        m_reply = m_pending.substr(0, kMaxReplyLength);
+        m_pending.clear();
+        m_replyCode = 0;
+        return 0;
     }
     m_reply = m_pending.substr(0, end - 2);
     m_pending.erase(0, end);

@@ -96,7 +96,8 @@ public:
     int TransmitMessage(const CSMTPMessage& message);
     // 1 when the server answered QUIT with 221.
     int CloseSession();
-    // Reads one whole reply (every line of a multi-line one); 1 when its code is `code`.
+    // Reads one whole reply (every line of a multi-line one); 1 when its code is `code`. A reply longer than
+    // kMaxReplyLength, or not whole within kWholeReplyWaits reply time-outs, fails as a time-out does.
     virtual int ExpectReply(int code);
     // The length of the first whole reply in `received`, its last CR LF included; 0 while it is incomplete.
     static size_t CompleteReplyLength(std::string_view received);
@@ -107,6 +108,11 @@ public:
     const std::string& LastReply() const { return m_reply; }
     // How long a reply is awaited since the last bytes arrived (2000 ms).
     void SetReplyTimeout(int ms) { m_replyTimeoutMs = ms; }
+
+    // A server that keeps sending lines of a reply whose last line never comes holds the session no longer
+    // than this, whatever time-out each arrival restarts.
+    static constexpr size_t kMaxReplyLength = 65536;
+    static constexpr int kWholeReplyWaits = 10;
 
 private:
     bool Send(const std::string& bytes);

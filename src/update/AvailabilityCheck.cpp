@@ -3,6 +3,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
+#include "server/ServerChecks.h"
 #include "server/Servlets.h"
 #include "ui/CommonDialogs.h"
 
@@ -51,28 +52,35 @@ void AvailabilityCheck::Run() {
     if (answer == L"WRONG_FAMILYID") {
         // The server does not know the family: say so rather than leave the page disabled.
         ErrorBox(page, Text(142));
-    } else if (answer.find(L"AVAILABLE") != std::wstring::npos && answer != L"FIRMWARE_UPTODATE") {
-        g_strMode = L"Manual" + answer;
-        WriteLog(L" Automatic Update start : " + answer);
-        Navigate(page, m_page.ownTitle, kAutomaticTitle, true);
-    } else if (answer.find(L"FIRMWARE_NOTSUPPORT") != std::wstring::npos) {
-        WriteLog(L"Firmware update is not supported by these families");
-        BlinkRed(L"No firmware available in the server", 5);
-    } else if (answer.find(L"FIRMWARE_UPTODATE") != std::wstring::npos) {
-        WriteLog(L"Selected equipment is up-to date");
-        BlinkRed(Text(30), 10);
-    } else if (answer.find(L"STOLEN_USER") != std::wstring::npos) {
-        MessageBox(&page, Text(95), L"KORVAN", MB_OK | MB_ICONINFORMATION);
-        page.PostMessage(WM_CLOSE);
-    } else if (answer.find(L"ServerError") != std::wstring::npos) {
-        ErrorBox(page, Text(65));
-        WriteLog(L"Internet down or Server unavailable");
-    } else if (answer.find(L"error") != std::wstring::npos) {
-        ErrorBox(page, Text(65));
-        WriteLog(L"Problem in retrieving details from the Server");
     } else {
-        ErrorBox(page, Text(65));
-        WriteLog(L"Internet down or Server unavailable");
+        switch (ReadFirmwareAnswer(answer)) {
+        case FirmwareAnswer::Available:
+            g_strMode = L"Manual" + answer;
+            WriteLog(L" Automatic Update start : " + answer);
+            Navigate(page, m_page.ownTitle, kAutomaticTitle, true);
+            break;
+        case FirmwareAnswer::NotSupported:
+            WriteLog(L"Firmware update is not supported by these families");
+            BlinkRed(L"No firmware available in the server", 5);
+            break;
+        case FirmwareAnswer::UpToDate:
+            WriteLog(L"Selected equipment is up-to date");
+            BlinkRed(Text(30), 10);
+            break;
+        case FirmwareAnswer::Stolen:
+            MessageBox(&page, Text(95), L"KORVAN", MB_OK | MB_ICONINFORMATION);
+            page.PostMessage(WM_CLOSE);
+            break;
+        case FirmwareAnswer::ServerProblem:
+            ErrorBox(page, Text(65));
+            WriteLog(L"Problem in retrieving details from the Server");
+            break;
+        case FirmwareAnswer::ServerError:
+        case FirmwareAnswer::Unreachable:
+            ErrorBox(page, Text(65));
+            WriteLog(L"Internet down or Server unavailable");
+            break;
+        }
     }
     if (m_check.StopRequested()) return;
     page.SetDlgItemText(m_page.statusLabel, L"");

@@ -164,7 +164,8 @@ TEST_F(FtpTest, WrongPasswordAndMissingFileFailWithoutNamingTheSecret) {
 
 TEST(FtpListing, BothLayoutsWithNamesThatAreNoLocalNames) {
     const auto mlsd = ParseMlsd("type=cdir;size=0; .\r\ntype=pdir; ..\r\ntype=dir;size=4096; Sat\r\n"
-                                "type=file;size=12; a b.can\r\nType=File;Size=3; ../evil.can\r\n");
+                                "type=file;size=12; a b.can\r\nType=File;Size=3; ../evil.can\r\n"
+                                "type=file;size=1; \r\n");
     ASSERT_EQ(mlsd.size(), 3u);
     EXPECT_EQ(mlsd[0].name, L"Sat");
     EXPECT_TRUE(mlsd[0].folder);

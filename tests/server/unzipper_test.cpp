@@ -141,6 +141,17 @@ TEST_F(Unzip, CorruptEntryIsRefusedAndNothingOfTheArchiveIsKept) {
     EXPECT_EQ(Listing(out), std::vector<std::string>{"user.txt"});
 }
 
+// A file entry where the target already holds a folder cannot be placed: the entries beside it, whatever order
+// they would be moved in, stay out as well.
+TEST_F(Unzip, AFileWhereTheTargetHoldsAFolderFailsAndNothingOfTheArchiveIsKept) {
+    const fs::path archive = temp.path() / "fw.zip";
+    ASSERT_TRUE(MakeZip(archive, {{"a.txt", "a"}, {"sub/b.txt", "b"}, {"sub/deep", "file"}, {"z.txt", "z"}}));
+    const fs::path out = temp.path() / "out";
+    Write(out / "sub" / "deep" / "keep.txt", "mine");
+    EXPECT_FALSE(ShellUnzip(ax::FromPath(archive), ax::FromPath(out)));
+    EXPECT_EQ(Listing(out), (std::vector<std::string>{"sub/", "sub/deep/", "sub/deep/keep.txt"}));
+}
+
 TEST_F(Unzip, EntriesThatLeaveTheTargetAreRefusedAndNothingIsWritten) {
     const char* names[] = {"../evil.txt",         "a/../../evil.txt", "/tmp/evil.txt",
                            "C:/evil.txt",         "C:evil.txt",       "..\\evil.txt",

@@ -13,6 +13,8 @@ Usage: smtp_double.py MODE FOLDER [CERT KEY]
         refuse-rcpt  as plain, RCPT TO refused
         refuse-data  as plain, the message refused after its data
         silent       accepts connections and never answers
+        trickle      greets with a reply whose last line never comes: a "220-" line every 50 ms, for 20 s
+        flood        the same as fast as 1 MB a second goes, for 20 s
   The account is user "user", password "secret". Each message is stored in FOLDER: message.eml (the data as
   received) and envelope.txt (the sender, then each recipient, a line each).
 """
@@ -21,6 +23,7 @@ import os
 import socket
 import ssl
 import sys
+import threading
 import time
 
 MODE, FOLDER = sys.argv[1], sys.argv[2]
@@ -34,6 +37,27 @@ if MODE == "silent":
     while True:
         connection, _ = listener.accept()
         held.append(connection)
+
+if MODE in ("trickle", "flood"):
+    def endless_greeting(connection):
+        line = b"220-" + (b"x" * (1000 if MODE == "flood" else 20)) + b"\r\n"
+        pause = 0.001 if MODE == "flood" else 0.05
+        end = time.monotonic() + 20
+        try:
+            while time.monotonic() < end:
+                connection.sendall(line)
+                time.sleep(pause)
+        except OSError:
+            pass
+        connection.close()
+
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(5)
+    print(listener.getsockname()[1], flush=True)
+    while True:
+        connection, _ = listener.accept()
+        threading.Thread(target=endless_greeting, args=(connection,), daemon=True).start()
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 

@@ -1,6 +1,6 @@
 // The SMTP client against a real SMTP server on loopback: the whole exchange with STARTTLS and the Base64
-// attachment, the refusals at each step, a silent server, a multi-line greeting, and the texts that may not
-// reach a header line.
+// attachment, the refusals at each step, a silent server, a greeting that never ends, a multi-line greeting,
+// and the texts that may not reach a header line.
 #include "servers/SmtpDouble.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 namespace {
@@ -215,6 +216,23 @@ TEST_F(SmtpTest, ASilentServerAndAnUnknownHostFailTheSession) {
     CSMTPConnection nowhere;
     EXPECT_EQ(nowhere.OpenSession(L"no-such-host.invalid", 25), 0);
     EXPECT_NE(Log().find("Could not connect to the SMTP server no-such-host.invalid on port 25"), std::string::npos);
+}
+
+// Each arrival restarts the reply time-out, so only the bounds on a reply's length and on its whole wait end
+// these sessions: the servers go on for 20 s.
+TEST_F(SmtpTest, AGreetingWhoseLastLineNeverComesFailsTheSession) {
+    for (const char* mode : {"trickle", "flood"}) {
+        SCOPED_TRACE(mode);
+        SmtpDouble server(tmp.path(), mode);
+        CSMTPConnection connection;
+        connection.SetReplyTimeout(100);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(connection.OpenSession(L"127.0.0.1", server.Port()), 0);
+        // The greeting's wait and the QUIT's after it.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+        EXPECT_LE(connection.LastReply().size(), CSMTPConnection::kMaxReplyLength);
+        EXPECT_NE(Log().find("An unexpected SMTP login response was received"), std::string::npos);
+    }
 }
 
 TEST_F(SmtpTest, ALineBreakInTheSubjectOrAnAddressSendsNothing) {
