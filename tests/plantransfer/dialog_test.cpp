@@ -68,6 +68,26 @@ TEST_F(DialogTest, WatchShowsWhileTheListingRuns) {
     EXPECT_EQ(ax::ui::GetCursor(), ax::ui::Cursor::Arrow);
 }
 
+// No code for the Morven command type: nothing goes in its place before the listing (a bare CR only earns a
+// NAK), the log says why, and the plans are listed.
+TEST_F(DialogTest, WithoutAnAccessCodeNothingGoesInItsPlace) {
+    std::ofstream(program / "Server.xml", std::ios::trunc)
+        << "<?xml version=\"1.0\"?>\n<Server>\n<AccessCode0>*4321&amp;</AccessCode0>\n</Server>\n";
+    auto& instrument = Instrument(true, false);
+    ax::ReplaceFile(store / "plans" / "SAT" / "A.xml", "<plan/>");
+    instrument.GetTranscript().Clear();
+    ReceivePlans dialog;
+    auto run = Open(dialog);
+    EXPECT_EQ(Rows(dialog), std::vector<std::wstring>{L"(SAT)A.xml"});
+    const std::string sent = instrument.GetTranscript().FromPc();
+    EXPECT_EQ(sent.rfind("*?DIR PATH=", 0), 0u) << "the listing is the first thing sent";
+    EXPECT_EQ(sent.find("\r\r"), std::string::npos) << "no bare CR between the commands";
+    EXPECT_TRUE(LogHas("No access code configured for command type 2"));
+    EXPECT_TRUE(Boxes().empty());
+    ui.Close(dialog);
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+}
+
 // A second press of Receive while a receive runs (a click queued before the buttons went grey) starts nothing:
 // one receive, one closing box, one received path.
 TEST_F(DialogTest, ReceivePressedTwiceReceivesOnce) {
