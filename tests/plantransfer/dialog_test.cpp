@@ -5,8 +5,10 @@
 #include "plantransfer/ReceivePlans.h"
 #include "ui/Cursor.h"
 
+#include <atomic>
 #include <future>
 #include <mutex>
+#include <thread>
 
 using namespace receive_plans_ids;
 
@@ -86,6 +88,28 @@ TEST_F(DialogTest, WithoutAnAccessCodeNothingGoesInItsPlace) {
     EXPECT_TRUE(Boxes().empty());
     ui.Close(dialog);
     ASSERT_EQ(run.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+}
+
+// Closing the dialog during a long Morven listing ends the listing at the next name, so the dialog goes at
+// once.
+TEST_F(DialogTest, ClosingDuringALongMorvenListingEndsIt) {
+    auto& instrument = Instrument(true, true);
+    std::atomic<int> asked{0};
+    instrument.AddCommand({"*?DIR PATH=", true, [&](sim::Session& s, const sim::Request& r) {
+                               if (r.line.find("NUMBER=") == std::string::npos)
+                                   return sim::Reply{true, std::string("*DIR FILES=5000\r\x11"), {}};
+                               ++asked;
+                               std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                               return sim::Reply{true, std::string("*DIR NAME=P.xml\r\x11"), {}};
+                           }});
+    ReceivePlans dialog;
+    auto run = ui.StartModal(dialog);
+    ASSERT_TRUE(ui.WaitFor([&] { return asked > 20; }, std::chrono::seconds(30)));
+    ui.Close(dialog);
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(run.get(), ax::ui::IDCANCEL);
+    EXPECT_LT(asked.load(), 200);
+    EXPECT_TRUE(Boxes().empty());
 }
 
 // A second press of Receive while a receive runs (a click queued before the buttons went grey) starts nothing:
