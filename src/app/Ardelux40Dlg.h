@@ -159,7 +159,7 @@ public:
 
     // The worker thread slots.
     WorkerThread m_catalogueThread, m_flashThread, m_portCheckThread, m_detectionThread, m_versionCheckThread,
-        m_availabilityThread, m_emailThread, m_stolenThread, m_manualThread;
+        m_availabilityThread, m_emailThread, m_stolenThread, m_manualThread, m_newsThread;
 
 protected:
     bool OnInitDialog() override;

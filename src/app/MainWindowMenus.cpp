@@ -6,7 +6,6 @@
 #include "app/MenuResources.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
-#include "foundation/WebPage.h"
 #include "foundation/XmlDocument.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -197,5 +196,5 @@ void CArdelux40Dlg::OnHelpManual() {
 
 void CArdelux40Dlg::OnNews() {
     const std::wstring page = g_pXmlGlobalObj->GetClientValue(L"Others", L"korvan_weburl");
-    OpenInBrowser(page.empty() ? kMakerHomePage : page);
+    OpenWebPage(m_newsThread, page.empty() ? kMakerHomePage : page);
 }

@@ -450,6 +450,48 @@ TEST_F(MainWindowTest, HelpManualOpensTheLanguagesManualOrSaysItCouldNot) {
     setenv("PATH", path.c_str(), 1);
 }
 
+// The tray's News entry opens the news page in the browser. When no browser can open it, or the address is
+// refused, a box says so and names the address, and the log tells which.
+TEST_F(MainWindowTest, TrayNewsOpensThePageOrSaysItCouldNot) {
+    Start();
+    WaitForWorkers();
+    const std::filesystem::path bin = tmp.path() / "bin", asked = tmp.path() / "asked";
+    std::filesystem::create_directories(bin);
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    struct Case {
+        std::wstring page;
+        int exitCode; // 3: no browser found
+        const char* logged;
+    };
+    const Case cases[] = {{L"https://news.example/a?b=1", 0, nullptr},
+                          {L"https://news.example/a?b=1", 3, "No browser could open the web page : "},
+                          {L"file:///etc/passwd", 0, "Not a web address; the page is not opened"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ax::WideToUtf8(c.page) + " " + std::to_string(c.exitCode));
+        ax::ReplaceFile(bin / "xdg-open", "#!/bin/sh\necho \"$1\" > " + asked.string() + "\nexit " +
+                                              std::to_string(c.exitCode) + "\n");
+        std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+        std::filesystem::remove(asked);
+        g_pXmlGlobalObj->SetClientValue(L"Others", c.page, L"korvan_weburl");
+        const size_t before = drv.Boxes().size();
+        const size_t logged = Log().size();
+        drv.AnswerNextPopupMenu(kTrayNews);
+        drv.Run([&] { dlg.SendMessage(kTrayMessage, 0, ui::WM_RBUTTONDOWN); });
+        drv.Pump();
+        WaitForWorkers();
+        const bool refused = c.page.rfind(L"https:", 0) != 0;
+        EXPECT_EQ(ax::ReadWholeFile(asked).value_or(""), refused ? "" : ax::WideToUtf8(c.page) + "\n");
+        const auto boxes = drv.Boxes();
+        ASSERT_EQ(boxes.size(), before + (c.logged ? 1 : 0));
+        if (c.logged) {
+            EXPECT_EQ(boxes.back().text, Text(640) + L"\n" + c.page);
+            EXPECT_NE(Log().find(c.logged, logged), std::string::npos);
+        }
+    }
+    setenv("PATH", path.c_str(), 1);
+}
+
 TEST_F(MainWindowTest, TrayExitEndsTheProcessWithoutTheCloseSequence) {
     Start();
     WaitForWorkers();
