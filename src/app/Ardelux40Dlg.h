@@ -101,6 +101,9 @@ public:
     void OnLanguage(int position);
     void ApplyMenuLanguage();
     void ApplyControlTexts();
+    // The port label's caption: "Ip Address:" while the equipment shown is reached over Ethernet, whatever
+    // the language; else the language's "Port:".
+    std::wstring PortCaption() const;
     void CheckLanguageEntry(int position);
     void DisableMenuBar();
     void EnableMenuBar();

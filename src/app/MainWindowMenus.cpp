@@ -130,7 +130,13 @@ void CArdelux40Dlg::ApplyControlTexts() {
                                           {kSerialCaption, 21},      {kVersionCaption, 23}};
     for (auto [id, text] : labels)
         SetDlgItemText(id, Text(text));
-    SetDlgItemText(kPortCaption, Text(22) + L":");
+    SetDlgItemText(kPortCaption, PortCaption());
+}
+
+std::wstring CArdelux40Dlg::PortCaption() const {
+    const EquipmentRecord record = g_pXmlGlobalObj->Equipment();
+    const bool ethernet = !record.E_Name.empty() && !record.E_TelnetIP.empty() && record.TelnetPort != -1;
+    return ethernet ? L"Ip Address:" : Text(22) + L":";
 }
 
 void CArdelux40Dlg::DisableMenuBar() {
