@@ -33,7 +33,8 @@ void CheckOlderAnswer(const std::wstring& reply) {
 }
 
 void CheckMorvenAnswer(const std::wstring& reply) {
-    if (const std::optional<int> count = plantx::MorvenPlanCount(reply)) Check(*count >= 0);
+    if (const std::optional<int> count = plantx::MorvenPlanCount(reply))
+        Check(ax::resource::CredibleEntryCount(*count));
     const std::optional<std::wstring> name = plantx::MorvenPlanName(reply);
     if (!name) return;
     for (const std::wstring band : {L"SAT", L"TER"}) {

@@ -181,8 +181,8 @@ void CArdelux40Dlg::OnShowWindow(bool) {
     if (!g_strWindowPos.IsEmpty()) RestoreWindowPosition();
     const EquipmentRecord record = g_pXmlGlobalObj->Equipment();
     if (!record.E_Name.empty()) {
+        SetDlgItemText(kPortCaption, PortCaption());
         if (!record.E_TelnetIP.empty() && record.TelnetPort != -1) {
-            SetDlgItemText(kPortCaption, L"Ip Address:");
             SetDlgItemText(kPortValue, record.E_TelnetIP + L"(" + std::to_wstring(record.TelnetPort) + L")");
             m_portCombo.SetCurSel(m_portCombo.GetCount() - 1);
         } else {
@@ -191,7 +191,6 @@ void CArdelux40Dlg::OnShowWindow(bool) {
                 if (m_portCombo.GetLBText(i) == record.E_ComPort) last = i;
             if (last >= 0) m_portCombo.SetCurSel(last);
             SetDlgItemText(kPortValue, record.E_ComPort);
-            SetDlgItemText(kPortCaption, Text(22) + L":");
         }
         GetDlgItem(kAutomaticUpdate).EnableWindow(true);
         GetDlgItem(kManualUpdate).EnableWindow(true);

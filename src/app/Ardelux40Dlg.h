@@ -101,6 +101,9 @@ public:
     void OnLanguage(int position);
     void ApplyMenuLanguage();
     void ApplyControlTexts();
+    // The port label's caption: "Ip Address:" while the equipment shown is reached over Ethernet, whatever
+    // the language; else the language's "Port:".
+    std::wstring PortCaption() const;
     void CheckLanguageEntry(int position);
     void DisableMenuBar();
     void EnableMenuBar();
@@ -159,7 +162,7 @@ public:
 
     // The worker thread slots.
     WorkerThread m_catalogueThread, m_flashThread, m_portCheckThread, m_detectionThread, m_versionCheckThread,
-        m_availabilityThread, m_emailThread, m_stolenThread, m_manualThread;
+        m_availabilityThread, m_emailThread, m_stolenThread, m_manualThread, m_newsThread;
 
 protected:
     bool OnInitDialog() override;

@@ -318,6 +318,13 @@ std::wstring EquipmentAccessCommand(int commandType) {
     return g_pXmlGlobalObj->GetCredential(L"AccessCode" + std::to_wstring(commandType));
 }
 
+std::optional<std::wstring> ConfiguredAccessCommand(int commandType) {
+    std::wstring code = EquipmentAccessCommand(commandType);
+    if (!code.empty()) return code;
+    WriteLog(L"No access code configured for command type " + std::to_wstring(commandType));
+    return std::nullopt;
+}
+
 int GetBasicDetails(CArdelux40Dlg& window, const std::wstring& port, int baud, const FamilyRecord& family) {
     bool error = false;
     ReopenPort(port, baud);

@@ -5,6 +5,7 @@
 #include "foundation/Log.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class CArdelux40Dlg;
@@ -62,14 +63,13 @@ std::wstring DecodeProductNumber(const std::wstring& value, const std::wstring& 
 // (the user's own, else the installation's); empty when not configured. The code is masked in every later
 // log record.
 std::wstring EquipmentAccessCommand(int commandType);
+// The access command of a command type when its code is configured. Without one nothing is to be sent (a bare
+// CR only earns a NAK), and the log says so.
+std::optional<std::wstring> ConfiguredAccessCommand(int commandType);
 // The access command of `type` with `commands`; empty, with nothing sent, when no code is configured.
 template <typename Commands> std::wstring SendAccessCommand(Commands& commands, int type) {
-    const std::wstring code = EquipmentAccessCommand(type);
-    if (code.empty()) {
-        WriteLog(L"No access code configured for command type " + std::to_wstring(type));
-        return L"";
-    }
-    return commands.SendAckCommand(code);
+    const std::optional<std::wstring> code = ConfiguredAccessCommand(type);
+    return code ? commands.SendAckCommand(*code) : L"";
 }
 // The log entry of an equipment handed to the boot-mode page.
 void LogBootWindow(const std::wstring& name);

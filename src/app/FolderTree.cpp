@@ -83,6 +83,10 @@ bool IsCleanFolderName(const std::wstring& name) {
     return true;
 }
 
+void CreateFirmwareFolder(const std::wstring& family) {
+    MakeFirmwareFolder(FolderMaker(g_strDataFolder.Get()), family);
+}
+
 void CreateCatalogueFolders(const std::vector<std::wstring>& familyList,
                             const std::vector<std::wstring>& familyResourceList) {
     const FolderMaker data(g_strDataFolder.Get());

@@ -16,5 +16,7 @@ void CreateCatalogueFolders(const std::vector<std::wstring>& familyList,
 // The tree of Equipment.xml under `base` (its families skipped when the catalogue came from the server),
 // and the data folder's working folders.
 void CreateDataFolders(const std::wstring& base, bool catalogueFromServer);
+// The family's firmware folder under the data folder, where downloaded firmware is unpacked.
+void CreateFirmwareFolder(const std::wstring& family);
 // The resource kind folders of the Taliska families under `folder`.
 void CreateResourceKindFolders(const std::wstring& family, const std::wstring& folder);

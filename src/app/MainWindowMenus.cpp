@@ -6,7 +6,6 @@
 #include "app/MenuResources.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
-#include "foundation/WebPage.h"
 #include "foundation/XmlDocument.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -131,7 +130,13 @@ void CArdelux40Dlg::ApplyControlTexts() {
                                           {kSerialCaption, 21},      {kVersionCaption, 23}};
     for (auto [id, text] : labels)
         SetDlgItemText(id, Text(text));
-    SetDlgItemText(kPortCaption, Text(22) + L":");
+    SetDlgItemText(kPortCaption, PortCaption());
+}
+
+std::wstring CArdelux40Dlg::PortCaption() const {
+    const EquipmentRecord record = g_pXmlGlobalObj->Equipment();
+    const bool ethernet = !record.E_Name.empty() && !record.E_TelnetIP.empty() && record.TelnetPort != -1;
+    return ethernet ? L"Ip Address:" : Text(22) + L":";
 }
 
 void CArdelux40Dlg::DisableMenuBar() {
@@ -197,5 +202,5 @@ void CArdelux40Dlg::OnHelpManual() {
 
 void CArdelux40Dlg::OnNews() {
     const std::wstring page = g_pXmlGlobalObj->GetClientValue(L"Others", L"korvan_weburl");
-    OpenInBrowser(page.empty() ? kMakerHomePage : page);
+    OpenWebPage(m_newsThread, page.empty() ? kMakerHomePage : page);
 }

@@ -23,13 +23,15 @@ void CopyMissing(const fs::path& toFolder, const fs::path& fromFolder, const wch
         ax::CopyFileNoOverwrite(*source, toFolder / ax::ToPath(name));
 }
 
+// The installation's defaults lie beside the program, whatever folder it was started from; an all-users copy
+// takes their place. Empty when neither can be had.
 fs::path DefaultFilesFolder() {
     std::error_code ec;
     for (const fs::path& allUsers : ax::AllUsersDataFolders()) {
         const fs::path candidate = allUsers / "KORVAN" / "Ardelux4";
         if (fs::is_directory(candidate, ec)) return candidate;
     }
-    return fs::current_path(ec);
+    return ax::ProgramFolder();
 }
 
 // Creates a folder that only its user may enter; false when it is not there afterwards.
@@ -64,13 +66,16 @@ void CopyMissingConfigFiles(const std::wstring& dataFolder, const std::wstring& 
 std::wstring GetDataFolder() {
     const fs::path dataFolder = ax::DataFolder();
     if (!dataFolder.is_absolute()) return L"Error";
-    const std::wstring source = ax::FromPath(DefaultFilesFolder());
+    const fs::path source = DefaultFilesFolder();
     const std::wstring data = ax::FromPath(dataFolder);
     CreatePrivateFolder(dataFolder);
-    CopyMissingSettingsFiles(data, source);
     std::error_code ec;
     fs::create_directory(dataFolder / "ConfigFiles", ec);
-    CopyMissingConfigFiles(data, source);
+    // An empty source would name the current folder.
+    if (!source.empty()) {
+        CopyMissingSettingsFiles(data, ax::FromPath(source));
+        CopyMissingConfigFiles(data, ax::FromPath(source));
+    }
     CreateUserConfigFile(data);
     return data;
 }

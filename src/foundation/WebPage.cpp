@@ -20,11 +20,18 @@ bool IsWebAddress(const std::wstring& url) {
     return std::none_of(url.begin(), url.end(), [](wchar_t c) { return c < 0x20 || c == 0x7F; });
 }
 
+bool AcceptWebAddress(const std::wstring& url) {
+    if (IsWebAddress(url)) return true;
+    WriteLog(L"Not a web address; the page is not opened");
+    return false;
+}
+
 bool OpenInBrowser(const std::wstring& url) {
-    if (!IsWebAddress(url)) {
-        WriteLog(L"Not a web address; the page is not opened");
-        return false;
-    }
-    if (!ax::StartProgram({"xdg-open", ax::WideToUtf8(url)})) WriteLog(L"No program to open the web page");
-    return true;
+    if (!AcceptWebAddress(url)) return false;
+    const std::optional<int> exitCode = ax::RunProgram({"xdg-open", ax::WideToUtf8(url)});
+    if (!exitCode)
+        WriteLog(L"No program to open the web page");
+    else if (*exitCode != 0)
+        WriteLog(L"No browser could open the web page : " + url);
+    return exitCode == 0;
 }

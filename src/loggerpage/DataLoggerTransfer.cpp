@@ -369,13 +369,21 @@ void CDataLoggerDlg::Morven_ListFiles() {
     }
     const int count = ax::loggerpage::DataLoggerFileCount(reply);
     WriteLog(L"start Listing file : " + std::to_wstring(count));
+    const auto fail = [this] {
+        ShowBox(Text(291), 99, MB_ICONERROR);
+        ResetEquipmentList();
+    };
+    if (!ax::resource::CredibleEntryCount(count)) {
+        WriteLog(L"Entry count out of range for the command :*?INSTALLATION CURRENT");
+        fail();
+        return;
+    }
     ListCtrl list = EquipmentList();
     for (int i = 0; i < count; ++i) {
         const std::wstring name = query(L"*?INSTALLATION CURRENT " + DataLoggerRootTag + L"=" + std::to_wstring(i));
         if (name.empty() || name == L"ErrXON" || name == L"ErrXOFF" || name == L"ErrACK" || name == L"ErrNAK" ||
             name == L"ErrPort" || name == L"ERR") {
-            ShowBox(Text(291), 99, MB_ICONERROR);
-            ResetEquipmentList();
+            fail();
             return;
         }
         list.InsertItem(i, ax::resource::InstallationFileName(name), 2);

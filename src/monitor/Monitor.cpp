@@ -148,9 +148,8 @@ bool Monitor::SetFrequency() {
 
 void Monitor::StartAutoIdentification() {
     CEquipmentCommands commands;
-    const std::wstring access = EquipmentAccessCommand(0);
-    if (access.empty() || commands.SendCommand(access) != L"SUCCESS") {
-        if (access.empty()) WriteLog(L"No access code configured for command type 0");
+    const std::optional<std::wstring> access = ConfiguredAccessCommand(0);
+    if (!access || commands.SendCommand(*access) != L"SUCCESS") {
         Fail(59, L"");
         return;
     }

@@ -1,5 +1,6 @@
 #include "planeditor/PlanDownloadDialog.h"
 
+#include "app/DesktopOpener.h"
 #include "foundation/Globals.h"
 #include "foundation/WebPage.h"
 #include "foundation/XmlDocument.h"
@@ -58,8 +59,15 @@ void ChannelPlan_Download::OnGoButton() {
         SetDlgItemText(kMessage, Text(352));
         return;
     }
-    // Only http and https addresses are opened, each as one argument of the opener (no shell).
-    SetDlgItemText(kMessage, OpenInBrowser(m_sites.GetItemText(row, 0)) ? L"" : Text(606));
+    // Only http and https addresses are opened, each as one argument of the opener (no shell); the message
+    // line tells why another is not.
+    const std::wstring site = m_sites.GetItemText(row, 0);
+    if (!AcceptWebAddress(site)) {
+        SetDlgItemText(kMessage, Text(606));
+        return;
+    }
+    SetDlgItemText(kMessage, L"");
+    OpenWebPage(m_browser, site);
 }
 
 void ChannelPlan_Download::OnSiteDoubleClick() {

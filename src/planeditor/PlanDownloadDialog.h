@@ -2,6 +2,7 @@
 // The plan download site list (template 394): web sites offering channel plans, from the "PlanWebsite" entries
 // of Client.xml or, when it lists none, three built-in ones; "Go" or a double click opens the chosen site in
 // the user's browser.
+#include "app/WorkerThread.h"
 #include "ui/Dialog.h"
 #include "ui/FileDropList.h"
 #include "ui/FlatButton.h"
@@ -29,4 +30,5 @@ private:
 
     ax::ui::CXPButton m_go, m_exit;
     ax::ui::CFileDropListCtrl m_sites;
+    WorkerThread m_browser; // the browser of the chosen site, which may run until it is closed
 };

@@ -93,16 +93,6 @@ bool WriteScript(const std::wstring& path, const std::vector<std::wstring>& line
     return true;
 }
 
-// The service code a plan-set script sends; it is configuration, and the scripts need it in the clear.
-std::optional<std::wstring> ScriptAccessCode(int commandType) {
-    std::wstring code = EquipmentAccessCommand(commandType);
-    if (code.empty()) {
-        WriteLog(L"No access code configured for command type " + std::to_wstring(commandType));
-        return std::nullopt;
-    }
-    return code;
-}
-
 std::vector<std::wstring> ScriptLines(const std::wstring& path) {
     std::vector<std::wstring> lines;
     std::optional<std::string> bytes = ax::ReadWholeFile(ax::ToPath(path));
@@ -435,7 +425,7 @@ void PlanCommands::OnSavePlanSet() {
 }
 
 bool PlanCommands::WritePlanSetScript(const std::wstring& path) {
-    std::optional<std::wstring> access = ScriptAccessCode(0);
+    std::optional<std::wstring> access = ConfiguredAccessCommand(0);
     if (!access) return false;
     std::vector<std::wstring> lines = {kRule,
                                        L"# ZENTRO-5 - SET OF CHANNELS",
@@ -460,7 +450,7 @@ bool PlanCommands::WritePlanSetScript(const std::wstring& path) {
 }
 
 bool PlanCommands::WriteMorvenPlanSetScript(const std::wstring& path) {
-    std::optional<std::wstring> access = ScriptAccessCode(2);
+    std::optional<std::wstring> access = ConfiguredAccessCommand(2);
     if (!access) return false;
     if (access->ends_with(L"&")) access->pop_back();
     const std::wstring rootPath = LoadChannelPlanResource().RootPath;

@@ -14,6 +14,7 @@
 #include "link/LinkExchange.h"
 #include "link/LinkText.h"
 #include "link/ResourceLink.h"
+#include "link/RunFlags.h"
 #include "link/Serial.h"
 #include "platform/FileNames.h"
 #include "platform/Paths.h"
@@ -121,12 +122,14 @@ std::optional<std::wstring> OlderPlanEntry(const std::wstring& reply) {
            (type == 1 || type == 4 ? L"(PROT)" : L"(MOD)");
 }
 
-// A reply without its word is no answer to the query.
+// A reply without its word, or with a count no unit holds, is no answer to the query.
 std::optional<int> MorvenPlanCount(const std::wstring& reply) {
     if (reply.find(L"*DIR FILES=") == std::wstring::npos) return std::nullopt;
     const std::wstring files = ax::resource::DirectoryCount(reply);
     if (files.empty() || !iswdigit(files[0])) return std::nullopt;
-    return ax::LeadingInt(files);
+    const int count = ax::LeadingInt(files);
+    if (!ax::resource::CredibleEntryCount(count)) return std::nullopt;
+    return count;
 }
 
 std::optional<std::wstring> MorvenPlanName(const std::wstring& reply) {
@@ -211,6 +214,7 @@ bool PlanTransfer::ListOlderPlans() {
 
 bool PlanTransfer::ListMorvenPlans() {
     const bool ethernet = UsesEthernet();
+    const eqlink::RunWatch run; // the user's stop ends the listing between two entries
     auto query = [&](const std::wstring& command) {
         return ax::Trim(ethernet ? m_telnet.QueryListReply(command) : ResourceLink().QueryListReply(command));
     };
@@ -226,6 +230,7 @@ bool PlanTransfer::ListMorvenPlans() {
             return false;
         }
         for (int k = 0; k < *count; ++k) {
+            if (run.Stopped()) return false;
             if (OnStatus)
                 OnStatus(std::wstring(band) + L" " + plans::LanguageText(121) + L" " + std::to_wstring(k));
             std::wstring numbered = command + L" NUMBER=" + std::to_wstring(k);

@@ -35,7 +35,7 @@ PlanEntry ParsePlanEntry(const std::wstring& entry, bool morven);
 // for a type that is no plan's.
 std::optional<std::wstring> OlderPlanEntry(const std::wstring& reply);
 // The Morven family's "*DIR FILES=" count and "*DIR NAME=" name; nothing for an answer without its word, or a
-// count that does not start with a digit.
+// count that does not start with a digit or exceeds what a unit holds.
 std::optional<int> MorvenPlanCount(const std::wstring& reply);
 std::optional<std::wstring> MorvenPlanName(const std::wstring& reply);
 

@@ -45,7 +45,7 @@ fs::path DataFolder() {
 fs::path ProgramFolder() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path(ec) : exe.parent_path();
+    return ec ? fs::path() : exe.parent_path();
 }
 
 std::vector<fs::path> AllUsersDataFolders() {

@@ -21,7 +21,7 @@ std::optional<std::filesystem::path> FindFileNoCase(const std::filesystem::path&
 
 // The user's data folder: $HOME/Ardelux4 (the password database's home when HOME is unset). Not created here.
 std::filesystem::path DataFolder();
-// The folder of the running executable.
+// The folder of the running executable; empty when it cannot be read.
 std::filesystem::path ProgramFolder();
 // The all-users application data folders, in order: each entry of $XDG_DATA_DIRS, default /usr/local/share
 // and /usr/share.

@@ -33,24 +33,25 @@ std::wstring TwoHexLower(int n) {
 
 bool Resource_Update::CmdType() {
     const EquipmentRecord record = g_pXmlGlobalObj->Equipment();
-    std::wstring command;
+    // Without a command the link is still (re)opened for the operation that follows.
+    std::optional<std::wstring> command;
     if (record.CommandType >= 0 && record.CommandType <= 2)
-        command = EquipmentAccessCommand(record.CommandType);
+        command = ConfiguredAccessCommand(record.CommandType);
     else
         WriteLog(L"Error in CmdType");
     CArdelux40DlgShared::CommonFlag = 99;
     if (ResourceLink::UsesEthernet()) {
         CEquipmentCommands_Telnet telnet;
         telnet.ClosePort();
-        if (telnet.OpenEquipmentPort()) telnet.SendAckCommand(command);
+        if (telnet.OpenEquipmentPort() && command) telnet.SendAckCommand(*command);
     } else {
         ResourceLink link;
         link.ClosePort();
         link.OpenEquipmentPort();
-        if (ax::EqualsNoCase(record.E_FileFormat, L"XML"))
-            link.SendCommandHandshake(command);
-        else
-            link.SendCommandHandshake2(command);
+        if (command && ax::EqualsNoCase(record.E_FileFormat, L"XML"))
+            link.SendCommandHandshake(*command);
+        else if (command)
+            link.SendCommandHandshake2(*command);
     }
     CArdelux40DlgShared::CommonFlag = 0;
     return true;

@@ -153,7 +153,8 @@ int Resource_Update::GetTaliskaFileSize(const std::wstring& prefix, int row) {
     std::swprintf(index, 8, L"%02X", (row - 1) & 0xFF);
     const std::wstring query = prefix + index;
     ResourceLink link;
-    if (!link.SendCommand2(EquipmentAccessCommand(0)))
+    const std::optional<std::wstring> access = ConfiguredAccessCommand(0);
+    if (access && !link.SendCommand2(*access))
         WriteLog(L"Error while issuing password command before determining the file size.");
     ax::SleepMs(200);
     const std::wstring reply = link.QueryListReply2(query);

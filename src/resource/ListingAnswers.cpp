@@ -81,6 +81,10 @@ std::wstring InstallationFileName(const std::wstring& answer) {
     return Without(answer, L"*INSTALLATION NAME=");
 }
 
+bool CredibleEntryCount(int count) {
+    return count >= 0 && count <= kMostListedEntries;
+}
+
 std::wstring DirectoryCount(const std::wstring& answer) {
     return Without(answer, L"*DIR FILES=");
 }

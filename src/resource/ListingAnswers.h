@@ -56,6 +56,12 @@ struct InstallationRow {
 InstallationRow ListedInstallation(const std::wstring& answer, const std::wstring& active);
 // The name of file n of a kind of the active installation ("*?INSTALLATION CURRENT key=n").
 std::wstring InstallationFileName(const std::wstring& answer);
+// The most entries one Morven listing asks for, one query each. A unit holds far fewer in one place: a larger
+// announced count is a garbled answer, and believing it would keep the link busy for days.
+inline constexpr int kMostListedEntries = 9999;
+// Whether a count a Morven listing answer announces can be believed: 0 to kMostListedEntries.
+bool CredibleEntryCount(int count);
+
 // The file count of a folder ("*?DIR PATH=folder"), as text: the answer without "*DIR FILES=".
 std::wstring DirectoryCount(const std::wstring& answer);
 // The name of file n of a folder ("*?DIR PATH=folder NUMBER=n").

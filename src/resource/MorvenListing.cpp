@@ -46,6 +46,13 @@ bool Resource_Update::Morven_ListAnswer(const std::wstring& command, std::wstrin
     return false;
 }
 
+bool Resource_Update::Morven_CredibleCount(int count, const std::wstring& command) {
+    if (ax::resource::CredibleEntryCount(count)) return true;
+    WriteLog(L"Entry count out of range for the command :" + command);
+    ReportEquipmentFailure();
+    return false;
+}
+
 void Resource_Update::Morven_ListAllResource() {
     WriteLog(L"------Morven_ListAllResource()------");
     ListCtrl list = Item<ListCtrl>(kEquipmentList);
@@ -56,9 +63,11 @@ void Resource_Update::Morven_ListAllResource() {
     if (!Morven_ListAnswer(L"*?INSTALLATION", answer)) return;
     const std::wstring installations = ax::resource::InstallationValue(answer);
     const int count = ax::LeadingInt(installations);
+    if (!Morven_CredibleCount(count, L"*?INSTALLATION")) return;
     m_progress.SetRange(0, count);
     WriteLog(L"Start Reading Active and Zipped Installtion name :" + installations);
     for (int n = 0; n < count; ++n) {
+        if (!TransferRunning) return;
         m_progress.SetPos(n + 1);
         if (!Morven_ListAnswer(L"*?INSTALLATION NUMBER=" + std::to_wstring(n), answer)) return;
         const ax::resource::InstallationRow row = ax::resource::ListedInstallation(answer, active);
@@ -80,10 +89,12 @@ void Resource_Update::Morven_EqListActive(const std::wstring& mode) {
         return;
     }
     const int count = ParseInstallationReply(answer, L"GetFileCount");
+    if (!Morven_CredibleCount(count, L"*?INSTALLATION CURRENT")) return;
     m_progress.SetRange(0, count);
     const std::wstring key =
         IsChannelKind(EquipmentKind) ? ax::resource::MapChannelTag(L"GetTag", EquipmentKind) : Pc.Resource.rootPath;
     for (int n = 0; n < count; ++n) {
+        if (!TransferRunning) return;
         m_progress.SetPos(n + 1);
         SetDlgItemText(kProgressCaption, Text(121) + L" " + std::to_wstring(n));
         if (!Morven_ListAnswer(L"*?INSTALLATION CURRENT " + key + L"=" + std::to_wstring(n), answer)) return;
@@ -128,8 +139,10 @@ void Resource_Update::Morven_EqListDirectory() {
     const std::wstring files = ax::resource::DirectoryCount(answer);
     WriteLog(L"IMG :" + files);
     const int count = ax::LeadingInt(files);
+    if (!Morven_CredibleCount(count, query)) return;
     m_progress.SetRange(0, count);
     for (int n = 0; n < count; ++n) {
+        if (!TransferRunning) return;
         m_progress.SetPos(n + 1);
         SetDlgItemText(kProgressCaption, Text(121) + L" " + std::to_wstring(n));
         if (!Morven_ListAnswer(query + L" NUMBER=" + std::to_wstring(n), answer)) return;

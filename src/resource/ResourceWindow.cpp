@@ -579,6 +579,8 @@ bool Resource_Update::Eq_CheckEquipment() {
     const EquipmentRecord record = Record();
     if (detected) {
         if (ax::EqualsNoCase(record.E_FileFormat, L"XML")) {
+            // The listing that follows asks the unit entry by entry: a transfer the user can stop.
+            TransferRunning = true;
             Morven_ListAllResource();
             return true;
         }

@@ -125,6 +125,9 @@ public:
     // A list query on the link in use, trimmed; the second form checks the reply and reports a failure.
     std::wstring Morven_ListQuery(const std::wstring& command);
     bool Morven_ListAnswer(const std::wstring& command, std::wstring& answer);
+    // Whether the count the answer to `command` announced can be listed; otherwise the failure is reported.
+    // Each listing loop also ends at the user's stop (TransferRunning cleared).
+    bool Morven_CredibleCount(int count, const std::wstring& command);
 
     // The classic family's listing of a kind.
     void Taliska_EqListKind(const std::wstring& kind);

@@ -93,7 +93,7 @@ bool Resource_Update::Taliska_LoadInBootMode(int length, int block, const std::w
         // The batch's first file brings the unit into its boot mode; the later ones find it there.
         link.ClosePort();
         link.OpenEquipmentPort();
-        link.SendCommandHandshake2(EquipmentAccessCommand(0));
+        if (const auto access = ConfiguredAccessCommand(0)) link.SendCommandHandshake2(*access);
         link.SendCommandHandshake2(L"*BO");
         PauseSeconds(2);
         link.ClosePort();

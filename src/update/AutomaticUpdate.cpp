@@ -1,11 +1,11 @@
 #include "update/AutomaticUpdate.h"
 
+#include "app/DesktopOpener.h"
 #include "app/FamilyCatalogue.h"
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "foundation/StopQuestion.h"
-#include "foundation/WebPage.h"
 #include "plans/SignalTypeInfo.h"
 #include "platform/FileNames.h"
 #include "platform/Paths.h"
@@ -296,7 +296,7 @@ bool AutomaticUpdate::QueryFirmware() {
         WriteLog(L"New user found for this equipment");
         if (g_pXmlGlobalObj->GetClientValue(L"Others", L"Language").empty())
             g_pXmlGlobalObj->SetClientValue(L"Others", L"English", L"Language");
-        if (AskYesNo(*this, Text(5), Text(6)) && !Stopped()) OpenInBrowser(UrlEncode(link, false));
+        if (AskYesNo(*this, Text(5), Text(6)) && !Stopped()) OpenWebPage(m_browser, UrlEncode(link, false));
         answer = AskServlet(L"2");
         if (Stopped()) return false;
         if (answer.empty()) {

@@ -3,6 +3,7 @@
 // the detected equipment (the availability answer arrives in g_strMode behind "Ardelux" or "Manual"); Update
 // runs the worker that asks the server for the firmware, downloads and unpacks the archive, checks the update
 // folder against the equipment and hands it to the script engine.
+#include "app/WorkerThread.h"
 #include "server/Blinker.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
@@ -63,6 +64,7 @@ private:
     std::wstring m_availableVersion, m_firmwareUrl, m_firmwareFileName, m_firmwareFolder, m_zipPath;
     std::atomic<bool> m_downloadRunning{false};
     PageThread m_worker;
+    WorkerThread m_browser; // the registration page's browser, which may run until it is closed
     Blinker m_statusBlinker;
 };
 

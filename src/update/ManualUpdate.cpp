@@ -1,6 +1,7 @@
 #include "update/ManualUpdate.h"
 
 #include "app/FamilyCatalogue.h"
+#include "app/FolderTree.h"
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
 #include "foundation/WinVersion.h"
@@ -59,10 +60,13 @@ bool Manual_Update::OnInitDialog() {
         m_fileName.clear();
         m_filePath.clear();
         m_fileFolder.clear();
-        // The file dialog carries the server panel, which can fetch an update folder before it is picked.
+        // The file dialog carries the server panel, which can fetch an update folder before it is picked. It
+        // opens in the family's firmware folder, made first if need be, where the panel unpacks its archives.
+        const std::wstring family = Record().E_FamilyName;
+        CreateFirmwareFolder(family);
         MyFileDialog dialog(L"Korvan", L"Korvan INI(*.INI)|*.INI||", this);
         Browse(L"Browse button clicked in Manual Update", dialog,
-               g_strDataFolder.Get() + L"/Firmware/" + Record().E_FamilyName + L"/", L"Select firmware  file");
+               g_strDataFolder.Get() + L"/Firmware/" + family + L"/", L"Select firmware  file");
     });
     HandleCommand(kDownload, [] {
         MyFileDialogWin7 picker(nullptr);

@@ -29,6 +29,30 @@ std::vector<int> CheckedLanguages(ui::Menu* bar) {
     return checked;
 }
 
+// A stand-in "xdg-open" first in PATH while it lives: it notes the address or file it is given and ends with
+// the exit code last chosen.
+class StandInOpener {
+public:
+    explicit StandInOpener(const std::filesystem::path& folder)
+        : m_bin(folder / "bin"), m_asked(folder / "asked"), m_path(std::getenv("PATH")) {
+        std::filesystem::create_directories(m_bin);
+        setenv("PATH", (m_bin.string() + ":" + m_path).c_str(), 1);
+    }
+    ~StandInOpener() { setenv("PATH", m_path.c_str(), 1); }
+    void ExitWith(int code) {
+        ax::ReplaceFile(m_bin / "xdg-open", "#!/bin/sh\necho \"$1\" > " + m_asked.string() + "\nexit " +
+                                                std::to_string(code) + "\n");
+        std::filesystem::permissions(m_bin / "xdg-open", std::filesystem::perms::owner_all);
+        std::filesystem::remove(m_asked);
+    }
+    // What it was given, a line; empty when it did not run.
+    std::string Asked() const { return ax::ReadWholeFile(m_asked).value_or(""); }
+
+private:
+    std::filesystem::path m_bin, m_asked;
+    std::string m_path;
+};
+
 } // namespace
 
 TEST_F(MainWindowTest, StartsInItsOrderAndClosesWithItsTwoLines) {
@@ -418,10 +442,7 @@ TEST_F(MainWindowTest, EmailLogSendsOnlyWhatTheDialogGave) {
 TEST_F(MainWindowTest, HelpManualOpensTheLanguagesManualOrSaysItCouldNot) {
     Start();
     WaitForWorkers();
-    const std::filesystem::path bin = tmp.path() / "bin", asked = tmp.path() / "asked";
-    std::filesystem::create_directories(bin);
-    const std::string path = std::getenv("PATH");
-    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    StandInOpener opener(tmp.path());
     const std::wstring english = g_strProgramFolder.Get() + L"/Help/Ardelux4_eng.pdf";
     struct Case {
         int exitCode;
@@ -432,22 +453,51 @@ TEST_F(MainWindowTest, HelpManualOpensTheLanguagesManualOrSaysItCouldNot) {
                           {3, "English", english}}; // 3: no viewer for the file
     for (const Case& c : cases) {
         SCOPED_TRACE(c.exitCode);
-        ax::ReplaceFile(bin / "xdg-open", "#!/bin/sh\necho \"$1\" > " + asked.string() + "\nexit " +
-                                              std::to_string(c.exitCode) + "\n");
-        std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
-        std::filesystem::remove(asked);
+        opener.ExitWith(c.exitCode);
         g_pXmlGlobalObj->SetClientValue(L"Others", ax::Utf8ToWideLossy(c.language), L"Language");
         const size_t before = drv.Boxes().size();
         drv.ChooseMenu(dlg, kManual);
         WaitForWorkers();
-        EXPECT_EQ(ax::ReadWholeFile(asked).value_or(""), ax::WideToUtf8(c.manual) + "\n");
+        EXPECT_EQ(opener.Asked(), ax::WideToUtf8(c.manual) + "\n");
         const auto boxes = drv.Boxes();
         ASSERT_EQ(boxes.size(), before + (c.exitCode ? 1 : 0));
         if (c.exitCode) {
             EXPECT_EQ(boxes.back().text, Text(604) + L"\n" + c.manual);
         }
     }
-    setenv("PATH", path.c_str(), 1);
+}
+
+// The tray's News entry opens the news page in the browser. When no browser can open it, or the address is
+// refused, a box says so and names the address, and the log tells which.
+TEST_F(MainWindowTest, TrayNewsOpensThePageOrSaysItCouldNot) {
+    Start();
+    WaitForWorkers();
+    StandInOpener opener(tmp.path());
+    struct Case {
+        std::wstring page;
+        int exitCode; // 3: no browser found
+        const char* logged;
+    };
+    const Case cases[] = {{L"https://news.example/a?b=1", 0, nullptr},
+                          {L"https://news.example/a?b=1", 3, "No browser could open the web page : "},
+                          {L"file:///etc/passwd", 0, "Not a web address; the page is not opened"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ax::WideToUtf8(c.page) + " " + std::to_string(c.exitCode));
+        opener.ExitWith(c.exitCode);
+        g_pXmlGlobalObj->SetClientValue(L"Others", c.page, L"korvan_weburl");
+        const size_t before = drv.Boxes().size();
+        const size_t logged = Log().size();
+        drv.ChooseMenu(dlg, kTrayNews);
+        WaitForWorkers();
+        const bool refused = c.page.rfind(L"https:", 0) != 0;
+        EXPECT_EQ(opener.Asked(), refused ? "" : ax::WideToUtf8(c.page) + "\n");
+        const auto boxes = drv.Boxes();
+        ASSERT_EQ(boxes.size(), before + (c.logged ? 1 : 0));
+        if (c.logged) {
+            EXPECT_EQ(boxes.back().text, Text(640) + L"\n" + c.page);
+            EXPECT_NE(Log().find(c.logged, logged), std::string::npos);
+        }
+    }
 }
 
 TEST_F(MainWindowTest, TrayExitEndsTheProcessWithoutTheCloseSequence) {

@@ -1,14 +1,18 @@
-// The program's main window in real windows, after "Detect" over Ethernet against a simulated Morven
-// instrument on TCP; saves pictures of the Ethernet dialog and of the main window (not part of the product).
+// The program's main window in real windows under a real window manager (jwm), after "Detect" over Ethernet
+// against a simulated Morven instrument on TCP; saves pictures of the Ethernet dialog and of the main window
+// (not part of the product). The language is then switched with the Language menu, to Castellano and back to
+// English: the port label keeps "Ip Address:" beside the address in both.
 //   ethernet_look <folder for the PNG file>
-// Exit code 0 when the labels show the instrument and the pictures are not blank.
+// Exit code 0 when the labels show the instrument in both languages and the pictures are not blank.
 #include "app/Ardelux40App.h"
-#include "app/MenuResources.h"
 #include "app/TelnetDlg.h"
 #include "foundation/Folders.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "look/LanguageMenu.h"
 #include "look/Look.h"
+#include "look/Pointer.h"
+#include "look/WindowManager.h"
 #include "platform/Process.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
@@ -33,13 +37,20 @@ namespace {
 
 // Clicks into the first field of the dialog's address box and types `address` on the keyboard.
 bool TypeAddress(const Window& dialog, const std::string& address) {
-    const std::string id = VisibleWindowId(ax::WideToUtf8(dialog.GetWindowText()));
-    const Rect box = dialog.GetDlgItem(3872).GetWindowRect(), client = dialog.GetWindowRect();
-    const std::string x = std::to_string(box.left - client.left + 8),
-                      y = std::to_string(box.top - client.top + 6);
-    return !id.empty() && std::system(("xdotool windowfocus --sync " + id + " mousemove --window " + id +
-                                       " " + x + " " + y + " click 1 sleep 0.3 type --delay 50 " + address)
-                                          .c_str()) == 0;
+    const Rect box = dialog.GetDlgItem(3872).GetWindowRect();
+    return FocusWindow(ax::WideToUtf8(dialog.GetWindowText())) && Click({box.left + 8, box.top + 6}) &&
+           Xdotool({"sleep", "0.3", "type", "--delay", "50", address});
+}
+
+// The port label and its value after the Language menu switched to `language`, or what went wrong.
+std::string PortAfterSwitch(Window& main, const std::wstring& language, const std::wstring& shownPort) {
+    if (auto failure = ChooseLanguage(main, language, Hand::Pointer); !failure.empty())
+        return "\n  " + failure;
+    MoveTo({1270, 10}); // the pointer rests away from the buttons
+    const std::wstring caption = main.GetDlgItemText(1023), port = main.GetDlgItemText(1032);
+    if (caption == L"Ip Address:" && port == shownPort) return "";
+    return "\n  in " + ax::WideToUtf8(language) + " the port label reads \"" + ax::WideToUtf8(caption) +
+           "\" \"" + ax::WideToUtf8(port) + "\"";
 }
 
 // What is wrong in the window's layout, or nothing.
@@ -68,10 +79,9 @@ bool InstallLogo() {
 // The logo in a picture of the main window: 140 by 35 pixels in the middle of its picture control.
 std::string LogoFault(const Window& main, const fs::path& png) {
     const Rect logo = ax::ui::wx::PictureColourBounds(png, kLogoColour);
-    const Rect control = main.GetDlgItem(3516).GetWindowRect();
-    const Rect client = main.GetWindowRect();
-    const int centreX = (control.left + control.right) / 2 - client.left,
-              centreY = (control.top + control.bottom) / 2 - client.top;
+    Rect control = main.GetDlgItem(3516).GetWindowRect();
+    main.ScreenToClient(control); // the picture shows the client area, without the window manager's frame
+    const int centreX = (control.left + control.right) / 2, centreY = (control.top + control.bottom) / 2;
     if (logo.Width() == 140 && logo.Height() == 35 && std::abs((logo.left + logo.right) / 2 - centreX) <= 1 &&
         std::abs((logo.top + logo.bottom) / 2 - centreY) <= 1)
         return "";
@@ -134,15 +144,14 @@ std::string Drive(const fs::path& folder, int port) {
     if (!SavePicture(main, folder / "main_window_ethernet.png")) return "no picture of the main window";
     std::string faults =
         Faults(main, "the main window") + LogoFault(main, folder / "main_window_ethernet.png");
-    // The same window in Castellano: every text of the language file fits.
-    const std::wstring englishDetect = main.GetDlgItemText(1079);
-    main.PostMessage(WM_COMMAND, MAKEWPARAM(menu_ids::kFirstLanguage + 1, 0), 0);
-    if (!WaitUntil([&] { return main.GetDlgItemText(1079) != englishDetect; }))
-        return "the language did not change";
+    // The same window in Castellano, chosen in the Language menu: every text of the language file fits, and
+    // the port label still names the address; and back in English.
+    faults += PortAfterSwitch(main, L"Castellano", shownPort);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     if (!SavePicture(main, folder / "main_window_ethernet_Castellano.png"))
-        return "no picture of the main window in Castellano";
+        return faults + "\n  no picture of the main window in Castellano";
     faults += Faults(main, "the main window in Castellano");
+    faults += PortAfterSwitch(main, L"English", shownPort);
     main.PostMessage(WM_CLOSE);
     return faults;
 }
@@ -154,7 +163,9 @@ int main(int argc, char** argv) {
     if (!folder) return 2;
     TempFolder temp;
     SetUpEmptyHome(temp.path());
-    if (::chdir(ARDELUX_BIN) != 0) return 1;
+    std::unique_ptr<Child> wm;
+    if (::chdir(ARDELUX_BIN) != 0 || !StartWindowManager(wm, temp.path()))
+        return std::fprintf(stderr, "ethernet_look: the window manager did not start\n"), 1;
 
     sim::Options options;
     options.profile =

@@ -2,6 +2,7 @@
 #include "foundation/Globals.h"
 #include "foundation/UserConfig.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "SettingsFiles.h"
 
@@ -88,15 +89,17 @@ TEST_F(FoldersTest, FirstStartBuildsAPrivateDataFolderFromTheAllUsersDefaults) {
         EXPECT_FALSE(ReadUserConfigValue(data.wstring(), key));
 }
 
-TEST_F(FoldersTest, WithoutTheAllUsersDefaultsTheCurrentDirectoryServes) {
+// Started from another folder, the program still takes the installation's defaults from beside itself.
+TEST_F(FoldersTest, WithoutTheAllUsersDefaultsTheProgramFolderServesWhateverTheCurrentDirectory) {
     Put(current / "Client.xml", "current client");
     Put(current / "ConfigFiles" / "TDT_Config.xml", "current tdt");
+    const fs::path program = ax::ProgramFolder();
+    ASSERT_TRUE(fs::is_regular_file(program / "Client.xml")) << "the installation data lies beside the tests";
 
     EXPECT_EQ(GetDataFolder(), data.wstring());
-    EXPECT_EQ(ReadOrMissing(data / "Client.xml"), "current client");
-    EXPECT_EQ(ReadOrMissing(data / "ConfigFiles" / "TDT_Config.xml"), "current tdt");
-    EXPECT_FALSE(fs::exists(data / "Resource.xml"));
-    EXPECT_FALSE(fs::exists(data / "ConfigFiles" / "ICT_Config.xml"));
+    for (const char* name : kDefaultFiles)
+        EXPECT_EQ(ReadOrMissing(data / name), ReadOrMissing(program / name)) << name;
+    EXPECT_NE(ReadOrMissing(data / "Client.xml"), "current client");
 }
 
 TEST_F(FoldersTest, OnlyMissingFilesAreCopiedAndNothingIsOverwritten) {

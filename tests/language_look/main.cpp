@@ -12,6 +12,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "foundation/WinVersion.h"
+#include "look/LanguageMenu.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/WindowManager.h"
@@ -43,45 +44,6 @@ struct Page {
 constexpr Page kUpdatePages[] = {{ax::update::kAutomaticTitle, "automatic"},
                                  {ax::update::kManualTitle, "manual"},
                                  {ax::update::kProfileTitle, "qsx_file"}};
-
-// The Language menu of the main window, clicked open on the menu bar; then the entry of `language` in the
-// pop-up clicked at its share of the pop-up's height, or reached with the arrow key and taken with Enter.
-enum class Hand { Pointer, Keys };
-std::string ChooseLanguage(Window& main, const std::wstring& language, Hand hand) {
-    Menu* languages = main.GetMenu() ? main.GetMenu()->GetSubMenu(0) : nullptr;
-    if (!languages) return "the main window has no Language menu";
-    const int count = languages->GetMenuItemCount();
-    int entry = 0;
-    while (entry < count && languages->GetMenuString(entry, MF_BYPOSITION) != language)
-        ++entry;
-    if (entry == count) return "the Language menu offers no " + ax::WideToUtf8(language);
-
-    std::string id;
-    if (!WaitUntil([&] { return !(id = VisibleWindowId("Ardelux 4")).empty(); }, std::chrono::seconds(10)))
-        return "the main window is not shown";
-    const XPlace window = PlaceOf(std::stoul(id));
-    // The menu bar runs along the top of the window, the Language menu first.
-    if (!Click({window.x + 20, window.y + 10})) return "the menu bar could not be clicked";
-    unsigned long menu = 0;
-    if (!WaitUntil([&] { return (menu = ShownMenu()) != 0; }, std::chrono::seconds(10)))
-        return "a click on the menu bar opened no menu";
-    const XPlace popup = PlaceOf(menu);
-    if (hand == Hand::Keys) {
-        for (int down = 0; down <= entry; ++down)
-            Xdotool({"key", "Down"});
-        Xdotool({"key", "Return"});
-    } else if (!Click({popup.x + popup.width / 2, popup.y + popup.height * (2 * entry + 1) / (2 * count)})) {
-        return "the menu entry could not be clicked";
-    }
-    const bool switched = WaitUntil([&] {
-        return g_pXmlGlobalObj->GetClientValue(L"Others", L"Language") == language &&
-               main.GetDlgItemText(1079) == g_pXmlGlobalObj->GetLanguageText(175);
-    });
-    if (!switched)
-        return "choosing " + ax::WideToUtf8(language) + " in the Language menu did not switch to it";
-    WaitUntil([] { return ShownMenu() == 0; }, std::chrono::seconds(5));
-    return "";
-}
 
 // The pixels of a part of a picture, as "#RRGGBB", row by row.
 std::vector<std::vector<std::string>> Pixels(const fs::path& png, const Rect& part) {

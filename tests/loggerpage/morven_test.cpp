@@ -60,6 +60,18 @@ TEST_P(MorvenTest, ReceivesAMainFileWithItsChildrenJoinedFromSplitFramesAndKeeps
     EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Text(293)});
 }
 
+// A count no unit holds is a garbled answer: no name is asked for, and the page says the listing failed.
+TEST_P(MorvenTest, AnAbsurdCountIsNotListed) {
+    sim->AddCommand({"*?INSTALLATION CURRENT", false, [](sim::Session& s, const sim::Request& r) {
+                         return sim::Reply{
+                             true, std::string("*INSTALLATION NAME=DEFAULT DATALOGGER=2147483647\r\x11"), {}};
+                     }});
+    ListEquipment();
+    EXPECT_EQ(sim->GetTranscript().FromPc().find("DATALOGGER=0"), std::string::npos);
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Text(291)});
+    EXPECT_EQ(Rows(kEquipmentList).size(), 1u) << "the list is back at its root";
+}
+
 TEST_P(MorvenTest, AFailedChildLeavesTheMainFileAsReceivedAndNoChild) {
     ListEquipment();
     sim->AddFault(sim::Fault::Parse("nak@cmd=ROOF/p2.xml"));

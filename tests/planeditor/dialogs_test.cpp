@@ -8,6 +8,7 @@
 #include "planeditor/PlanDownloadDialog.h"
 #include "planeditor/PlanExchange.h"
 #include "plans/PlanTestSupport.h"
+#include "platform/Files.h"
 #include "ui/Cursor.h"
 
 #include <gtest/gtest.h>
@@ -461,6 +462,21 @@ TEST_F(DialogTest, DownloadSitesComeFromClientXmlAndOnlyWebAddressesOpen) {
     EXPECT_EQ(Text(*dialog, ChannelPlan_Download::kMessage), TextNo(606));
     const auto log = plans::test::LogLines();
     EXPECT_NE(std::find(log.begin(), log.end(), L"Not a web address; the page is not opened"), log.end());
+    // A web address goes to the browser; when none can open it, a box names the address.
+    const std::filesystem::path bin = home.Root() / "bin";
+    std::filesystem::create_directories(bin);
+    ax::ReplaceFile(bin / "xdg-open", "#!/bin/sh\nexit 3\n");
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    const size_t boxes = drv().Boxes().size();
+    drv().SelectRows(dialog->GetDlgItem(ChannelPlan_Download::kSites), {0});
+    drv().Click(dialog->GetDlgItem(ChannelPlan_Download::kGo));
+    EXPECT_EQ(Text(*dialog, ChannelPlan_Download::kMessage), L"");
+    EXPECT_TRUE(drv().WaitFor([&] { return drv().Boxes().size() > boxes; }));
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_EQ(drv().Boxes().size(), boxes + 1);
+    EXPECT_EQ(drv().Boxes().back().text, TextNo(640) + L"\nhttps://plans.example/one");
     drv().Click(dialog->GetDlgItem(ChannelPlan_Download::kExit));
     EXPECT_EQ(runs.back().get(), ui::IDCANCEL);
 }

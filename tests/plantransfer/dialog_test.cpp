@@ -5,8 +5,10 @@
 #include "plantransfer/ReceivePlans.h"
 #include "ui/Cursor.h"
 
+#include <atomic>
 #include <future>
 #include <mutex>
+#include <thread>
 
 using namespace receive_plans_ids;
 
@@ -66,6 +68,48 @@ TEST_F(DialogTest, WatchShowsWhileTheListingRuns) {
     ASSERT_EQ(run.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_EQ(Boxes(), std::vector<std::wstring>{L"[312]"});
     EXPECT_EQ(ax::ui::GetCursor(), ax::ui::Cursor::Arrow);
+}
+
+// No code for the Morven command type: nothing goes in its place before the listing (a bare CR only earns a
+// NAK), the log says why, and the plans are listed.
+TEST_F(DialogTest, WithoutAnAccessCodeNothingGoesInItsPlace) {
+    std::ofstream(program / "Server.xml", std::ios::trunc)
+        << "<?xml version=\"1.0\"?>\n<Server>\n<AccessCode0>*4321&amp;</AccessCode0>\n</Server>\n";
+    auto& instrument = Instrument(true, false);
+    ax::ReplaceFile(store / "plans" / "SAT" / "A.xml", "<plan/>");
+    instrument.GetTranscript().Clear();
+    ReceivePlans dialog;
+    auto run = Open(dialog);
+    EXPECT_EQ(Rows(dialog), std::vector<std::wstring>{L"(SAT)A.xml"});
+    const std::string sent = instrument.GetTranscript().FromPc();
+    EXPECT_EQ(sent.rfind("*?DIR PATH=", 0), 0u) << "the listing is the first thing sent";
+    EXPECT_EQ(sent.find("\r\r"), std::string::npos) << "no bare CR between the commands";
+    EXPECT_TRUE(LogHas("No access code configured for command type 2"));
+    EXPECT_TRUE(Boxes().empty());
+    ui.Close(dialog);
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+}
+
+// Closing the dialog during a long Morven listing ends the listing at the next name, so the dialog goes at
+// once.
+TEST_F(DialogTest, ClosingDuringALongMorvenListingEndsIt) {
+    auto& instrument = Instrument(true, true);
+    std::atomic<int> asked{0};
+    instrument.AddCommand({"*?DIR PATH=", true, [&](sim::Session& s, const sim::Request& r) {
+                               if (r.line.find("NUMBER=") == std::string::npos)
+                                   return sim::Reply{true, std::string("*DIR FILES=5000\r\x11"), {}};
+                               ++asked;
+                               std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                               return sim::Reply{true, std::string("*DIR NAME=P.xml\r\x11"), {}};
+                           }});
+    ReceivePlans dialog;
+    auto run = ui.StartModal(dialog);
+    ASSERT_TRUE(ui.WaitFor([&] { return asked > 20; }, std::chrono::seconds(30)));
+    ui.Close(dialog);
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(run.get(), ax::ui::IDCANCEL);
+    EXPECT_LT(asked.load(), 200);
+    EXPECT_TRUE(Boxes().empty());
 }
 
 // A second press of Receive while a receive runs (a click queued before the buttons went grey) starts nothing:

@@ -338,3 +338,19 @@ TEST_F(PlanTransferTest, MorvenListingWithoutAnswerFails) {
     EXPECT_TRUE(Listed(transfer, ok).empty());
     EXPECT_FALSE(ok);
 }
+
+// A count no unit holds is no answer: the listing fails without asking for a name.
+TEST_F(PlanTransferTest, MorvenListingRefusesAnAbsurdCount) {
+    auto& instrument = Instrument(true, true);
+    instrument.AddCommand(
+        {"*?DIR PATH=", true, [](sim::Session& s, const sim::Request& r) {
+             const bool count = r.line.find("NUMBER=") == std::string::npos;
+             return sim::Reply{
+                 true, std::string(count ? "*DIR FILES=2147483647\r\x11" : "*DIR NAME=P.xml\r\x11"), {}};
+         }});
+    PlanTransfer transfer;
+    bool ok = true;
+    EXPECT_TRUE(Listed(transfer, ok).empty());
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(instrument.GetTranscript().FromPc().find("NUMBER="), std::string::npos);
+}

@@ -6,6 +6,7 @@
 #include "foundation/StopQuestion.h"
 #include "update/AutomaticUpdate.h"
 
+#include <algorithm>
 #include <thread>
 
 using ax::update::AutomaticUpdate;
@@ -370,7 +371,15 @@ TEST_F(AutomaticPage, NewEquipmentIsOfferedItsRegistrationPage) {
         ASSERT_TRUE(BackAtMain()) << c.answer;
         EXPECT_TRUE(Logged("New user found for this equipment")) << c.answer;
         EXPECT_TRUE(Logged("Your Equipment is up to date")) << c.answer;
-        const auto boxes = BoxTexts();
+        // A refused address is told in a box of its own, which its opener shows beside the page's boxes.
+        const bool refused = c.choice == ui::IDYES && c.answer != registration;
+        const auto isRefusal = [&](const std::wstring& box) { return box.rfind(Text(640) + L"\n", 0) == 0; };
+        std::vector<std::wstring> boxes;
+        EXPECT_TRUE(drv.WaitFor([&] {
+            boxes = BoxTexts();
+            return !refused || std::any_of(boxes.end() - 2, boxes.end(), isRefusal);
+        })) << c.answer;
+        if (refused) boxes.erase(std::find_if(boxes.end() - 3, boxes.end(), isRefusal));
         EXPECT_EQ(boxes.at(boxes.size() - 2), Text(5)) << c.answer;
         EXPECT_EQ(boxes.back(), Text(65)) << c.answer;
         const auto asked = server->Requests();

@@ -247,6 +247,26 @@ TEST_F(ManualPage, IniChecksRefuseBeforeAnythingIsSent) {
     EXPECT_EQ(sim->LinesHandled(), 0);
 }
 
+// Browse opens in the family's firmware folder, made first when the family has none yet, so that what the
+// server panel unpacks there is in view; a family name that is no folder name makes nothing.
+TEST_F(ManualPage, BrowseOpensInTheFamilysFirmwareFolderMadeWhenMissing) {
+    Show(page);
+    struct Case {
+        std::wstring family;
+        bool made;
+    };
+    for (const Case& c : {Case{L"TALISKA", true}, Case{L"../OUT", false}}) {
+        settings->UpdateEquipment([&](EquipmentRecord& r) { r.E_FamilyName = c.family; });
+        fs::remove_all(data / "Firmware");
+        drv.AnswerNextFileDialog(std::nullopt);
+        drv.Click(page.GetDlgItem(kBrowse));
+        const fs::path folder = data / "Firmware" / ax::ToPath(c.family);
+        EXPECT_EQ(drv.FileDialogs().back().initialFolder, ax::FromPath(folder) + L"/");
+        EXPECT_EQ(fs::is_directory(folder), c.made) << ax::WideToUtf8(c.family);
+    }
+    EXPECT_FALSE(fs::exists(data / "OUT"));
+}
+
 // Browse while the worker waits for the server: the worker goes on with the file it started with.
 TEST_F(ManualPage, BrowseWhileTheWorkerRunsLeavesItsFile) {
     StartInstrument();

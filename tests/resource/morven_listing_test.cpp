@@ -1,0 +1,91 @@
+// The EQUIPMENT list of a Morven unit (the simulator on a pty and on TCP): the access command goes only when
+// its code is configured, a listing ends at the user's stop, and a count no unit holds is not listed.
+#include "TransferFixture.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace ax::ui;
+using namespace resource_ids;
+
+namespace {
+
+class MorvenListingTest : public TransferTest {
+protected:
+    // A double click on a row of the EQUIPMENT list, as the user opens a level; `wait` for the listing's end.
+    void Open(const std::wstring& item, bool wait = true) {
+        const auto items = Items(kEquipmentList);
+        const int row = int(std::find(items.begin(), items.end(), item) - items.begin());
+        ASSERT_LT(row, int(items.size())) << ax::WideToUtf8(item);
+        drv.SelectRows(page.GetDlgItem(kEquipmentList), {row});
+        drv.DoubleClick(page.GetDlgItem(kEquipmentList));
+        if (wait)
+            ASSERT_TRUE(drv.WaitFor([this] { return !page.WorkerRunning(); }, std::chrono::seconds(60)));
+    }
+    // The unit's "Datalogger" folder announces `files` entries and names each one asked for, `pauseMs` apart.
+    void AnnounceFiles(const std::string& files, int pauseMs = 0) {
+        sim->AddCommand({"*?DIR PATH=DATALOGGER/", true, [=, this](sim::Session& s, const sim::Request& r) {
+                             const size_t number = r.line.find("NUMBER=");
+                             if (number == std::string::npos)
+                                 return sim::Reply{true, "*DIR FILES=" + files + "\r\x11", {}};
+                             ++asked;
+                             std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+                             const std::string name = "F" + r.line.substr(number + 7) + ".xml";
+                             return sim::Reply{true, "*DIR NAME=" + name + "\r\x11", {}};
+                         }});
+    }
+    std::atomic<int> asked{0}; // names asked for
+};
+
+} // namespace
+
+// The installation knows no code for the Morven command type: instead of a bare CR (which the unit refuses)
+// nothing goes before the listing, the log says why, and the listing goes on.
+TEST_F(MorvenListingTest, WithoutAnAccessCodeNothingGoesInItsPlace) {
+    for (const bool ethernet : {false, true}) {
+        SCOPED_TRACE(ethernet ? "TCP" : "pty");
+        Instrument("morven.profile", L"MORVEN", L"50", ethernet);
+        settings.UpdateEquipment([](EquipmentRecord& r) { r.CommandType = 2; });
+        Put(instrument / "DATALOGGER" / "ROOF.xml");
+        drv.Run([this] { page.ResetEquipmentList(); });
+        Open(L"Equipment");
+        Open(L"Datalogger");
+        EXPECT_EQ(Items(kEquipmentList), (std::vector<std::wstring>{L"..", L"ROOF.xml"}));
+        const std::string sent = sim->GetTranscript().FromPc();
+        EXPECT_EQ(sent.rfind("*?INSTALLATION CURRENT\r", 0), 0u) << "the listing is the first thing sent";
+        EXPECT_EQ(sent.find("\r\r"), std::string::npos) << "no bare CR between the commands";
+        EXPECT_NE(Log().find("No access code configured for command type 2"), std::string::npos);
+        EXPECT_EQ(Log().find("NAK received for the command"), std::string::npos);
+        EXPECT_TRUE(drv.Boxes().empty());
+    }
+}
+
+// A count no unit holds is a garbled answer: no name is asked for and the failure is reported.
+TEST_F(MorvenListingTest, AnAbsurdCountIsNotListed) {
+    Instrument("morven.profile", L"MORVEN", L"50", true);
+    Open(L"Equipment");
+    AnnounceFiles("2147483647");
+    Open(L"Datalogger");
+    EXPECT_EQ(asked.load(), 0);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts().back(), L"MORVEN unit " + T(66));
+    EXPECT_NE(Log().find("Entry count out of range for the command :*?DIR PATH=DATALOGGER/"),
+              std::string::npos);
+}
+
+// Cancel during a long listing, answered Yes: the listing ends at the next name instead of asking for them
+// all.
+TEST_F(MorvenListingTest, TheUsersStopEndsALongListing) {
+    Instrument("morven.profile", L"MORVEN", L"50");
+    Open(L"Equipment");
+    AnnounceFiles("5000", 5);
+    Open(L"Datalogger", false);
+    ASSERT_TRUE(drv.WaitFor([this] { return asked > 20; }, std::chrono::seconds(30)));
+    drv.AnswerNextBox(IDYES);
+    drv.Click(page.GetDlgItem(kExit));
+    EXPECT_EQ(BoxTexts().back(), T(188));
+    ASSERT_TRUE(drv.WaitFor([this] { return !page.WorkerRunning(); }, std::chrono::seconds(10)));
+    EXPECT_LT(asked.load(), 200);
+    EXPECT_EQ(BoxTexts().size(), 1u) << "a stop is no failure";
+}
