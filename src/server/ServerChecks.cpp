@@ -20,8 +20,9 @@ bool Contains(const std::wstring& text, const wchar_t* word) {
     return text.find(word) != std::wstring::npos;
 }
 
-void ShowServerError(ServerCheckWindow& window) {
-    window.ShowMessage(Text(65), Text(99), BoxIcon::Error);
+// The box for a reply the check cannot use says what became of the request.
+void ShowServerError(ServerCheckWindow& window, const std::wstring& reply) {
+    window.ShowMessage(Text(UnusableReplyText(reply)), Text(99), BoxIcon::Error);
 }
 
 } // namespace
@@ -52,7 +53,7 @@ void CheckAutomaticUpdateAvailability(ServerCheckWindow& window) {
             window.EndProgramNow();
             return;
         } else {
-            ShowServerError(window);
+            ShowServerError(window, answer);
             const bool serverSide = !Contains(answer, L"ServerError") && Contains(answer, L"error");
             WriteLog(serverSide ? L"Problem in retrieving details from the Server"
                                 : L"Internet down or Server unavailable");
@@ -110,7 +111,7 @@ void CheckAX4_SoftwareVersion(ServerCheckWindow& window) {
         WriteLog(L"Problem in retrieving details from the Server");
     else
         WriteLog(L"Internet down or Server unavailable");
-    ShowServerError(window);
+    ShowServerError(window, reply);
 }
 
 void CheckReminderFile(ServerCheckWindow& window) {

@@ -8,7 +8,6 @@
 LoginCheckResult CheckServiceUserLogin(const std::wstring& userName, const std::wstring& password) {
     const std::wstring reply = ax::Trim(ServletLogin(userName, password));
     auto contains = [&](const wchar_t* word) { return reply.find(word) != std::wstring::npos; };
-    const LoginCheckResult serverProblem{false, 65, 99, BoxIcon::Error};
     if (contains(L"USER_AVAILABLE")) {
         WriteLog(L"Service user check successfully ");
         g_bServiceUser = true;
@@ -31,5 +30,6 @@ LoginCheckResult CheckServiceUserLogin(const std::wstring& userName, const std::
     } else {
         WriteLog(L"Internet down or Server unavailable");
     }
-    return serverProblem;
+    // The box says what happened to the request; the log keeps the reply's own line.
+    return {false, UnusableReplyText(reply), 99, BoxIcon::Error};
 }

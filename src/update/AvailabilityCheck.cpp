@@ -64,15 +64,13 @@ void AvailabilityCheck::Run() {
     } else if (answer.find(L"STOLEN_USER") != std::wstring::npos) {
         MessageBox(&page, Text(95), L"KORVAN", MB_OK | MB_ICONINFORMATION);
         page.PostMessage(WM_CLOSE);
-    } else if (answer.find(L"ServerError") != std::wstring::npos) {
-        ErrorBox(page, Text(65));
-        WriteLog(L"Internet down or Server unavailable");
-    } else if (answer.find(L"error") != std::wstring::npos) {
-        ErrorBox(page, Text(65));
-        WriteLog(L"Problem in retrieving details from the Server");
     } else {
-        ErrorBox(page, Text(65));
-        WriteLog(L"Internet down or Server unavailable");
+        // The box says what became of the request; the log line follows the reply's words.
+        ErrorBox(page, Text(UnusableReplyText(answer)));
+        if (answer.find(L"ServerError") == std::wstring::npos && answer.find(L"error") != std::wstring::npos)
+            WriteLog(L"Problem in retrieving details from the Server");
+        else
+            WriteLog(L"Internet down or Server unavailable");
     }
     if (m_check.StopRequested()) return;
     page.SetDlgItemText(m_page.statusLabel, L"");
