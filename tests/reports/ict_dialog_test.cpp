@@ -365,7 +365,7 @@ TEST_F(Host, MoreTestPointsThanThePanelHoldsAreRefused) {
     Classify({{L"", 3}, {L"", 4}, {L"1", 1}, {L"1", 2}});
     const std::wstring base = Out(L"big");
     EXPECT_EQ(Generate(base), Text(317));
-    EXPECT_EQ(MessageBoxes()[MessageBoxes().size() - 2].text, Text(596));
+    EXPECT_EQ(MessageBoxes().at(MessageBoxes().size() - 2).text, Text(596));
     EXPECT_TRUE(Exists(base + L".csv"));
     EXPECT_FALSE(Exists(base + L".pdf"));
 }
@@ -392,11 +392,11 @@ TEST_F(Host, RefusalsAndFailuresTellTheUser) {
     // and reported (or its failure is), never the document.
     const std::wstring base = Out(L"refused");
     EXPECT_EQ(Generate(base), Text(317));
-    EXPECT_EQ(MessageBoxes()[MessageBoxes().size() - 2].text, Text(322));
+    EXPECT_EQ(MessageBoxes().at(MessageBoxes().size() - 2).text, Text(322));
     EXPECT_TRUE(Exists(base + L".csv"));
     EXPECT_FALSE(Exists(base + L".pdf"));
     EXPECT_EQ(Generate(Out(L"missing/refused")), Text(325));
-    EXPECT_EQ(MessageBoxes()[MessageBoxes().size() - 2].text, Text(322));
+    EXPECT_EQ(MessageBoxes().at(MessageBoxes().size() - 2).text, Text(322));
     // Without CSV the refusal ends it: no file is asked for.
     driver_.Check(dialog.GetDlgItem(D::kCsv), false);
     const size_t boxes = MessageBoxes().size(), asked = driver_.FileDialogs().size();
