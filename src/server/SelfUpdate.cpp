@@ -12,8 +12,9 @@
 #include "server/Download.h"
 #include "server/Servlets.h"
 
-DownloadPermission AskDownloadPermission() {
+DownloadPermission AskDownloadPermission(std::wstring* answer) {
     const std::wstring reply = ax::Trim(ServletVersionCheck(L"check2", L"check"));
+    if (answer) *answer = reply;
     if (reply == L"ALLOW") return DownloadPermission::Allow;
     if (reply == L"PLEASE_WAIT") return DownloadPermission::PleaseWait;
     return DownloadPermission::Unavailable;
