@@ -102,7 +102,7 @@ bool CDataLoggerDlg::OnInitDialog() {
     });
     HandleNotify(kEquipmentList, NM_DBLCLK, [this](const Notify& n) { OnEquipmentListDblClk(n.item); });
     HandleNotify(kPcList, NM_CLICK, [this](const Notify& n) { OnPcListClick(n); });
-    HandleNotify(kPcList, LVN_ITEMCHANGED, [this](const Notify&) { OnPcListChanged(); });
+    HandleNotify(kPcList, LVN_ITEMCHANGED, [this](const Notify&) { FollowChecksAndChoice(); });
     HandleNotify(kPcList, LVN_KEYDOWN, [this](const Notify& n) { OnPcListKeyDown(n.key); });
     for (int list : {kPcList, kEquipmentList})
         HandleNotify(list, LVN_BEGINDRAG, [this, list](const Notify& n) { OnBeginDrag(list, n); });
@@ -264,6 +264,7 @@ void CDataLoggerDlg::ListPcFiles() {
         list.InsertItem(list.GetItemCount(), name);
     for (const std::wstring& name : xml)
         if (IsDataLoggerXml(PcFolder, name)) list.InsertItem(list.GetItemCount(), name);
+    FollowChecksAndChoice(); // the new rows are not ticked
 }
 
 bool CDataLoggerDlg::IsDataLoggerXml(const std::wstring& folder, const std::wstring& name) const {
@@ -299,10 +300,11 @@ int CDataLoggerDlg::CheckedCount() const {
     return checked;
 }
 
-void CDataLoggerDlg::OnPcListChanged() {
-    const int checked = CheckedCount();
-    m_reportList.EnableWindow(checked > 0);
-    EnableView(checked == 1 && m_reportList.GetCurSel() >= 0);
+void CDataLoggerDlg::FollowChecksAndChoice() {
+    // A report takes every ticked file: the kinds are offered while one is ticked, View once a kind is chosen.
+    const bool ticked = CheckedCount() > 0;
+    m_reportList.EnableWindow(ticked);
+    EnableView(ticked && m_reportList.GetCurSel() >= 0);
 }
 
 void CDataLoggerDlg::OnPcListClick(const Notify& n) {
@@ -336,7 +338,7 @@ void CDataLoggerDlg::OnDeleteFromPc() {
     if (SelectedNames.empty()) {
         ShowBox(Text(289), 99, MB_ICONERROR);
         m_reportList.SetCurSel(-1);
-        m_reportList.EnableWindow(false);
+        FollowChecksAndChoice();
         SetCursor(Cursor::Arrow);
         return;
     }
@@ -370,7 +372,7 @@ void CDataLoggerDlg::ReleaseReports() {
 
 void CDataLoggerDlg::OnReportKindChanged() {
     const int kind = m_reportList.GetCurSel();
-    EnableView(kind >= 0);
+    FollowChecksAndChoice();
     if (LastReportKind != -1 && LastReportKind != kind) ReleaseReports();
     LastReportKind = kind;
 }
@@ -387,17 +389,22 @@ void CDataLoggerDlg::ViewReport() {
     ValidFileCount = 0;
     ReportFileList.clear();
     ListCtrl list = PcList();
+    bool ticked = false;
     for (int i = 0; i < list.GetItemCount(); ++i) {
         if (!list.GetCheck(i)) continue;
+        ticked = true;
         const std::wstring name = list.GetItemText(i, 0);
         if (!CheckDataLoggerFile(ReportFolder, name)) continue;
         ++ValidFileCount;
         ReportFileList += name + L";";
     }
     if (ValidFileCount == 0) {
-        ShowBox(Text(289), 99, MB_ICONERROR);
-        m_reportList.SetCurSel(-1);
-        m_reportList.EnableWindow(false);
+        // Each refused file has said why in its own box; the ticks and the kind stay for the next try.
+        if (!ticked) {
+            ShowBox(Text(289), 99, MB_ICONERROR);
+            m_reportList.SetCurSel(-1);
+            FollowChecksAndChoice();
+        }
         SetCursor(Cursor::Arrow);
         return;
     }
@@ -524,6 +531,7 @@ void CDataLoggerDlg::SetBusy(bool busy) {
     g_bDataLoggerBusy = busy;
     for (int id : kBusyControls)
         GetDlgItem(id).EnableWindow(!busy);
+    if (!busy) FollowChecksAndChoice();
     Window host = GetParent();
     if (!host.IsValid()) return;
     for (int id : kHostBusyControls)
@@ -539,7 +547,6 @@ void CDataLoggerDlg::WorkerThread() {
     SetDlgItemText(kProgress, Text(167));
     if (Mode == L"Eq2Pc") {
         ReceiveSelectedFiles();
-        EnableView(false);
     } else if (Mode == L"Pc2Eq") {
         SendSelectedFiles();
     } else if (Mode == L"EqListing") {

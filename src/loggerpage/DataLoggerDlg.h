@@ -96,7 +96,8 @@ private:
     void SetLanguageTexts();
     void CreateToolTips();
     void OnShow(bool shown);
-    void OnPcListChanged();
+    // The report kinds and View follow the ticked PC files and the chosen kind.
+    void FollowChecksAndChoice();
     void EnableView(bool enable);
     void OnPcListClick(const ax::ui::Notify& n);
     void OnPcListKeyDown(int key);

@@ -70,14 +70,15 @@ bool SendableName(const std::wstring& name, const std::wstring& sent) {
 }
 
 // The plan names of a plan-set script: each becomes part of a script line and the name of a file beside the
-// script, so a line feed would add a command line and a separator would point into another folder.
-bool ScriptableNames(const std::vector<PlanRow>& rows) {
+// script, so a line feed would add a command line and a separator would point into another folder. The first
+// name refused, or nothing.
+std::optional<std::wstring> RefusedScriptName(const std::vector<PlanRow>& rows) {
     for (const PlanRow& row : rows)
         if (!ax::IsBareFileName(row.Name)) {
             WriteLog(L"Channel Plan name refused for the plan set : " + row.Name);
-            return false;
+            return row.Name;
         }
-    return true;
+    return std::nullopt;
 }
 
 // The script's lines as the ANSI bytes of a file: each line ended by a line feed but the last.
@@ -419,14 +420,22 @@ void PlanCommands::OnSavePlanSet() {
         const bool written = morven ? WriteMorvenPlanSetScript(dialog.GetPathName())
                                     : WritePlanSetScript(dialog.GetPathName());
         const int text = morven ? (written ? 585 : 586) : (written ? 587 : 588);
-        ShowMessage(LanguageText(text), written ? BoxIcon::Information : BoxIcon::Error);
+        // A refusal names its reason under the failure, so that the user need not look into the log.
+        const std::wstring reason = written || m_scriptRefusal.empty() ? L"" : L"\n\n" + m_scriptRefusal;
+        ShowMessage(LanguageText(text) + reason, written ? BoxIcon::Information : BoxIcon::Error);
     }
     m_page.UpdateButtonStates();
 }
 
+bool PlanCommands::RefuseScript(const std::wstring& reason) {
+    m_scriptRefusal = reason;
+    return false;
+}
+
 bool PlanCommands::WritePlanSetScript(const std::wstring& path) {
+    m_scriptRefusal.clear();
     std::optional<std::wstring> access = ConfiguredAccessCommand(0);
-    if (!access) return false;
+    if (!access) return RefuseScript(LanguageText(621) + L" AccessCode0");
     std::vector<std::wstring> lines = {kRule,
                                        L"# ZENTRO-5 - SET OF CHANNELS",
                                        kRule,
@@ -440,7 +449,7 @@ bool PlanCommands::WritePlanSetScript(const std::wstring& path) {
                                        kRule,
                                        L""};
     const std::vector<PlanRow> rows = PlanRows();
-    if (!ScriptableNames(rows)) return false;
+    if (const auto refused = RefusedScriptName(rows)) return RefuseScript(LanguageText(620) + L" \"" + *refused + L"\"");
     for (const PlanRow& row : rows)
         lines.push_back(L"SENDRESOURCE " + row.Name + L".CAN " +
                         PlanTypeCode(row.Band == L"TER" ? L"TER" : L"SAT", row.Protected ? L"PROT" : L"MOD"));
@@ -450,8 +459,9 @@ bool PlanCommands::WritePlanSetScript(const std::wstring& path) {
 }
 
 bool PlanCommands::WriteMorvenPlanSetScript(const std::wstring& path) {
+    m_scriptRefusal.clear();
     std::optional<std::wstring> access = ConfiguredAccessCommand(2);
-    if (!access) return false;
+    if (!access) return RefuseScript(LanguageText(621) + L" AccessCode2");
     if (access->ends_with(L"&")) access->pop_back();
     const std::wstring rootPath = LoadChannelPlanResource().RootPath;
     std::vector<std::wstring> lines = {kRule,
@@ -468,7 +478,7 @@ bool PlanCommands::WriteMorvenPlanSetScript(const std::wstring& path) {
                                        L"",
                                        L"DISPLAY \"Uploading channel plans...\""};
     const std::vector<PlanRow> rows = PlanRows();
-    if (!ScriptableNames(rows)) return false;
+    if (const auto refused = RefusedScriptName(rows)) return RefuseScript(LanguageText(620) + L" \"" + *refused + L"\"");
     for (const PlanRow& row : rows)
         if (row.Band == L"TER" || row.Band == L"SAT")
             lines.push_back(L"SENDBOOTRES " + rootPath + row.Band + L"/ " + row.Name + L".XML");

@@ -90,8 +90,12 @@ private:
     bool WriteXmlFile(const plans::ChannelPlanRecord& plan, const std::wstring& band, const std::wstring& path);
     void SetPlanModifiedFlag();
     void EndSend();
+    // Keeps why a plan-set script is not written, for the box; false.
+    bool RefuseScript(const std::wstring& reason);
 
     PlanEditorPage& m_page;
+    // Why the last plan-set script was refused, as its box tells it; empty when nothing was refused.
+    std::wstring m_scriptRefusal;
 };
 
 } // namespace plantx

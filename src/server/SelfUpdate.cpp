@@ -12,8 +12,10 @@
 #include "server/Download.h"
 #include "server/Servlets.h"
 
-DownloadPermission AskDownloadPermission() {
-    return ReadDownloadPermission(ServletVersionCheck(L"check2", L"check"));
+DownloadPermission AskDownloadPermission(std::wstring* answer) {
+    const std::wstring reply = ServletVersionCheck(L"check2", L"check");
+    if (answer) *answer = ax::Trim(reply);
+    return ReadDownloadPermission(reply);
 }
 
 DownloadPermission ReadDownloadPermission(const std::wstring& answer) {

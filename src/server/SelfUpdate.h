@@ -8,8 +8,9 @@
 
 enum class DownloadPermission { Allow, PleaseWait, Unavailable };
 
-// "check2"/"check": exactly "ALLOW" (after trimming) allows, "PLEASE_WAIT" asks to wait.
-DownloadPermission AskDownloadPermission();
+// "check2"/"check": exactly "ALLOW" (after trimming) allows, "PLEASE_WAIT" asks to wait; `reply`, when given,
+// receives the trimmed reply.
+DownloadPermission AskDownloadPermission(std::wstring* reply = nullptr);
 DownloadPermission ReadDownloadPermission(const std::wstring& reply);
 
 // The reminder period chosen in the dialog's list.

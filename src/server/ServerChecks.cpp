@@ -20,8 +20,9 @@ bool Contains(const std::wstring& text, const wchar_t* word) {
     return text.find(word) != std::wstring::npos;
 }
 
-void ShowServerError(ServerCheckWindow& window) {
-    window.ShowMessage(Text(65), Text(99), BoxIcon::Error);
+// The box for a reply the check cannot use says what became of the request.
+void ShowServerError(ServerCheckWindow& window, const std::wstring& reply) {
+    window.ShowMessage(Text(UnusableReplyText(reply)), Text(99), BoxIcon::Error);
 }
 
 } // namespace
@@ -69,12 +70,12 @@ void CheckAutomaticUpdateAvailability(ServerCheckWindow& window) {
             window.EndProgramNow();
             return;
         case FirmwareAnswer::ServerProblem:
-            ShowServerError(window);
+            ShowServerError(window, answer);
             WriteLog(L"Problem in retrieving details from the Server");
             break;
         case FirmwareAnswer::ServerError:
         case FirmwareAnswer::Unreachable:
-            ShowServerError(window);
+            ShowServerError(window, answer);
             WriteLog(L"Internet down or Server unavailable");
             break;
         }
@@ -131,7 +132,7 @@ void CheckAX4_SoftwareVersion(ServerCheckWindow& window) {
         WriteLog(L"Problem in retrieving details from the Server");
     else
         WriteLog(L"Internet down or Server unavailable");
-    ShowServerError(window);
+    ShowServerError(window, reply);
 }
 
 void CheckReminderFile(ServerCheckWindow& window) {

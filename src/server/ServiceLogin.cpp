@@ -13,7 +13,6 @@ LoginCheckResult CheckServiceUserLogin(const std::wstring& userName, const std::
 
 LoginCheckResult ReadLoginReply(const std::wstring& reply, const std::wstring& password) {
     auto contains = [&](const wchar_t* word) { return reply.find(word) != std::wstring::npos; };
-    const LoginCheckResult serverProblem{false, 65, 99, BoxIcon::Error};
     if (contains(L"USER_AVAILABLE")) {
         WriteLog(L"Service user check successfully ");
         return {true, 164, 101, BoxIcon::Information};
@@ -35,5 +34,6 @@ LoginCheckResult ReadLoginReply(const std::wstring& reply, const std::wstring& p
     } else {
         WriteLog(L"Internet down or Server unavailable");
     }
-    return serverProblem;
+    // The box says what happened to the request; the log keeps the reply's own line.
+    return {false, UnusableReplyText(reply), 99, BoxIcon::Error};
 }

@@ -1,6 +1,8 @@
 #include "server/Servlets.h"
 
+#include <algorithm>
 #include <cstring>
+#include <cwctype>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -110,6 +112,17 @@ std::wstring ServletVersionCheck(const std::wstring& kind, const std::wstring& a
     }
     if (kind == L"check2") return Request(Servlet(L"10"), {{"action", action}}, kShortReply);
     return L"ServerError";
+}
+
+int UnusableReplyText(const std::wstring& reply) {
+    const auto contains = [&](const wchar_t* word) { return reply.find(word) != std::wstring::npos; };
+    if (reply.empty() || contains(L"ServerError")) return kServerNotReachedText;
+    // The failure words of the servlets: "Servlet Could not", "JDBC Driver not" and every kind of "error".
+    std::wstring lower = reply;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](wchar_t c) { return std::towlower(c); });
+    const bool serverSide = contains(L"Servlet Could not") || contains(L"JDBC Driver not") ||
+                            lower.find(L"error") != std::wstring::npos;
+    return serverSide ? kServerFailureText : kUnknownReplyText;
 }
 
 std::wstring CheckWrongFamilyId() {

@@ -20,6 +20,14 @@ std::wstring ServletLogin(const std::wstring& userName, const std::wstring& pass
 // Kind "check1": the program's version; "check2": the action ("check", "add", "delete").
 std::wstring ServletVersionCheck(const std::wstring& kind, const std::wstring& action);
 
+// Language texts that say what became of a request: the server could not be reached, it answered what the
+// program does not understand, it reported a failure of its own.
+inline constexpr int kServerNotReachedText = 65, kUnknownReplyText = 622, kServerFailureText = 623;
+
+// The text of the box for a reply its caller cannot use. Nothing came, or "ServerError" (also what a request
+// that got no answer gives): not reached.
+int UnusableReplyText(const std::wstring& reply);
+
 // The server's verdict on the detected equipment (servlet of key "3"), trimmed; "WRONG_FAMILYID" without
 // asking when no family is known.
 std::wstring CheckWrongFamilyId();

@@ -6,6 +6,7 @@
 #include "platform/Process.h"
 #include "platform/Text.h"
 #include "server/SelfUpdate.h"
+#include "server/Servlets.h"
 #include "ui/CommonDialogs.h"
 #include "ui/DC.h"
 #include "ui/DialogFontScaler.h"
@@ -104,7 +105,8 @@ void UpdateSoftware::OnOkButton() {
         EndDialog(IDCANCEL);
         return;
     }
-    switch (AskDownloadPermission()) {
+    std::wstring reply;
+    switch (AskDownloadPermission(&reply)) {
     case DownloadPermission::Allow:
         WaitForDownload(); // an earlier download has ended by the time the dialog is shown again
         m_download = std::thread(&UpdateSoftware::DownloadInstallerThread, this);
@@ -113,8 +115,8 @@ void UpdateSoftware::OnOkButton() {
     case DownloadPermission::PleaseWait:
         MessageBox(this, Text(173), Text(101), MB_OK | MB_ICONINFORMATION);
         break;
-    case DownloadPermission::Unavailable:
-        MessageBox(this, Text(65), Text(101), MB_OK | MB_ICONINFORMATION);
+    case DownloadPermission::Unavailable: // the box says what became of the request
+        MessageBox(this, Text(UnusableReplyText(reply)), Text(101), MB_OK | MB_ICONINFORMATION);
         break;
     }
 }

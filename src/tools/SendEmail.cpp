@@ -39,6 +39,23 @@ std::wstring Text(int n) {
     return g_pXmlGlobalObj->GetLanguageText(n);
 }
 
+// The box of a mail session that did not open: it says what happened.
+int SessionFailureText(CSMTPConnection::Failure failure) {
+    using Failure = CSMTPConnection::Failure;
+    switch (failure) {
+    case Failure::Refused:
+        return 625;
+    case Failure::SentBeyondStartTls:
+        return 624;
+    case Failure::NoEncryption:
+        return 607;
+    case Failure::UntrustedCertificate:
+        return 608;
+    default:
+        return 65; // the server could not be reached
+    }
+}
+
 } // namespace
 
 bool AcceptableSenderAddress(const std::wstring& address) {
@@ -119,11 +136,7 @@ void SendLogByEmail(CArdelux40Dlg& window) {
     CSMTPConnection connection;
     if (!connection.OpenSession(g_pXmlGlobalObj->GetClientValue(L"SendEmail", L"MailServer"), s_port)) {
         WriteLog(L"Problem in connecting with server");
-        const CSMTPConnection::Failure failure = connection.LastFailure();
-        box(failure == CSMTPConnection::Failure::NoEncryption           ? 607
-            : failure == CSMTPConnection::Failure::UntrustedCertificate ? 608
-                                                                        : 65,
-            99, MB_ICONERROR);
+        box(SessionFailureText(connection.LastFailure()), 99, MB_ICONERROR);
         return;
     }
     if (g_bCloseRequested) return;

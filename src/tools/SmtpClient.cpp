@@ -420,7 +420,7 @@ bool CSMTPConnection::StartTls(const std::string& host) {
 }
 
 int CSMTPConnection::OpenSession(const std::wstring& host, int port) {
-    m_failure = Failure::Other;
+    m_failure = Failure::NotReached;
     const std::string hostName = Ansi(host);
     const std::string address = ResolveIpv4(hostName);
     if (address.empty() ||
@@ -432,6 +432,7 @@ int CSMTPConnection::OpenSession(const std::wstring& host, int port) {
         return 0;
     }
     m_connected = true;
+    m_failure = Failure::Refused;
     if (!ExpectReply(220)) return FailSession(L"An unexpected SMTP login response was received\n");
     const std::string hello = LocalHostName();
     if (!Send("EHLO " + hello + "\r\n")) return FailSession(L"An unexpected error occurred while sending the HELO command\n");
@@ -452,8 +453,10 @@ int CSMTPConnection::OpenSession(const std::wstring& host, int port) {
             return FailSession(L"The encrypted connection to the SMTP server could not be set up\n");
         // Bytes behind the 220 came over the plain link: read inside the encryption they could pass for the
         // server's replies, as a machine in the middle may intend.
-        if (!m_pending.empty())
+        if (!m_pending.empty()) {
+            m_failure = Failure::SentBeyondStartTls;
             return FailSession(L"The SMTP server sent more than its answer to STARTTLS; the session was ended\n");
+        }
         if (!StartTls(hostName))
             return FailSession(L"The encrypted connection to the SMTP server could not be set up\n");
         if (!Send("EHLO " + hello + "\r\n") || !ExpectReply(250))

@@ -82,8 +82,10 @@ public:
         int timeoutMs = 0;
     };
 
-    // Why the last OpenSession failed, where the user can do something about it.
-    enum class Failure { None, Other, NoEncryption, UntrustedCertificate };
+    // Why the last OpenSession failed, as the user is told it: the server was not reached, it ended or refused
+    // the session, it sent more than its answer to STARTTLS, it offers no encryption for the account, or its
+    // certificate is not trusted.
+    enum class Failure { None, NotReached, Refused, SentBeyondStartTls, NoEncryption, UntrustedCertificate };
 
     CSMTPConnection();
     virtual ~CSMTPConnection();

@@ -238,7 +238,7 @@ bool AutomaticUpdate::ParseServerError(const std::wstring& answer) {
     for (auto [word, line] : rules)
         if (SignalTypeInfo::ContainsNoCase(answer, word)) {
             WriteLog(line);
-            ErrorBox(*this, Text(65));
+            ErrorBox(*this, Text(UnusableReplyText(answer)));
             return false;
         }
     return true;
@@ -306,7 +306,7 @@ bool AutomaticUpdate::QueryFirmware() {
         }
         if (SignalTypeInfo::ContainsNoCase(answer, L"SOFTWARE_UPTODATE")) {
             WriteLog(L"Your Equipment is up to date");
-            ErrorBox(*this, Text(65));
+            InformationBox(*this, Text(30)); // the server answered that there is nothing to update
             return false;
         }
     }

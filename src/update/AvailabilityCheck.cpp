@@ -72,12 +72,12 @@ void AvailabilityCheck::Run() {
             page.PostMessage(WM_CLOSE);
             break;
         case FirmwareAnswer::ServerProblem:
-            ErrorBox(page, Text(65));
+            ErrorBox(page, Text(UnusableReplyText(answer)));
             WriteLog(L"Problem in retrieving details from the Server");
             break;
         case FirmwareAnswer::ServerError:
         case FirmwareAnswer::Unreachable:
-            ErrorBox(page, Text(65));
+            ErrorBox(page, Text(UnusableReplyText(answer)));
             WriteLog(L"Internet down or Server unavailable");
             break;
         }

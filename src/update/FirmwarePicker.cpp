@@ -190,8 +190,8 @@ void ServerPicker::OnCheckServer() {
         return failed(L"Internet down or Server not available", 65, MB_ICONERROR);
     for (const wchar_t* word : {L"error", L"Myerror", L"Servlet Could not", L"JDBC Driver not"})
         if (reply.find(word) != std::wstring::npos)
-            return failed(L"Error while retrieving information from Server or problem in Server", 65,
-                          MB_ICONERROR);
+            return failed(L"Error while retrieving information from Server or problem in Server",
+                          UnusableReplyText(reply), MB_ICONERROR);
     if (reply.find(L"NORECORDS") != std::wstring::npos)
         return failed(L"No records found in the serve", 170, MB_ICONINFORMATION);
     const auto names = FirmwareListNames(reply);

@@ -194,10 +194,10 @@ TEST_F(DragTest, ViewShowsTheWatchWhileItChecksTheFiles) {
     EXPECT_EQ(inReport, std::vector<ui::Cursor>{ui::Cursor::Arrow});
     EXPECT_EQ(ui::GetCursor(), ui::Cursor::Arrow);
 
-    // No file passes.
+    // No file passes: its own box is the last.
     drv.HoldBoxes(false);
     drv.CheckRow(List(kPcList), Row(kPcList, L"a.dl"), false);
     drv.Click(page->GetDlgItem(kView));
-    EXPECT_EQ(drv.Boxes().back().text, Text(289));
+    EXPECT_EQ(drv.Boxes().back().text, L"b.dl: " + Text(91));
     EXPECT_EQ(ui::GetCursor(), ui::Cursor::Arrow);
 }

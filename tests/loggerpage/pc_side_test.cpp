@@ -57,7 +57,7 @@ TEST_F(PcSideTest, ViewHandsTheCheckedFilesThatPassToTheRegisteredReport) {
     EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{L"b.dl: " + Text(91), L"bad.dl:" + Text(320)}));
 }
 
-TEST_F(PcSideTest, AReportKindWithoutItsReportSaysSoAndNoFileThatPassesClearsTheChoice) {
+TEST_F(PcSideTest, AReportKindWithoutItsReportSaysSoAndARefusedFileGivesOnlyItsOwnBox) {
     OpenPage();
     Check({L"a.DL"});
     drv.Select(page->GetDlgItem(kReportList), 2);
@@ -66,12 +66,16 @@ TEST_F(PcSideTest, AReportKindWithoutItsReportSaysSoAndNoFileThatPassesClearsThe
     EXPECT_NE(drv.Boxes()[0].text.find(L"FENITEL DIGITAL - Protocolo Nuevas ICT"), std::wstring::npos);
     EXPECT_NE(drv.Boxes()[0].text.find(L"not available"), std::wstring::npos);
 
+    // The refused file's box is the only one; the tick and the kind stay, and so does View.
     drv.CheckRow(List(kPcList), Row(kPcList, L"a.DL"), false);
     Check({L"bad.dl"});
+    const size_t boxes = drv.Boxes().size();
     drv.Click(page->GetDlgItem(kView));
-    EXPECT_EQ(drv.Boxes().back().text, Text(289));
-    EXPECT_EQ(page->Item<ui::ComboBox>(kReportList).GetCurSel(), -1);
-    EXPECT_FALSE(page->GetDlgItem(kReportList).IsWindowEnabled());
+    ASSERT_EQ(drv.Boxes().size(), boxes + 1);
+    EXPECT_EQ(drv.Boxes().back().text, L"bad.dl:" + Text(320));
+    EXPECT_EQ(page->Item<ui::ComboBox>(kReportList).GetCurSel(), 2);
+    EXPECT_TRUE(page->GetDlgItem(kReportList).IsWindowEnabled());
+    EXPECT_TRUE(page->GetDlgItem(kView).IsWindowEnabled());
 }
 
 TEST_F(PcSideTest, ReportObjectsLastUntilTheKindChanges) {
@@ -124,17 +128,32 @@ TEST_F(PcSideTest, SendToEquipmentTakesOnlyTheFormatOfTheEquipment) {
     EXPECT_FALSE(page->IsBusy());
 }
 
-TEST_F(PcSideTest, ViewDrawsBlackWhileItCanBePressedAndWhiteWhileItCannotOnAWhiteFolderBox) {
+// View can be pressed while a file is ticked and a report kind chosen, however many files are ticked, and
+// draws black then, white otherwise; the kinds are offered while a file is ticked.
+TEST_F(PcSideTest, ViewFollowsWhatIsTickedAndChosen) {
     OpenPage();
-    const ui::Window view = page->GetDlgItem(kView);
+    const ui::Window view = page->GetDlgItem(kView), kinds = page->GetDlgItem(kReportList);
     EXPECT_EQ(page->GetDlgItem(kFolder).GetCtlBkColor(), ui::RGB(255, 255, 255));
     EXPECT_FALSE(view.IsWindowEnabled());
     EXPECT_EQ(view.GetCtlTextColor(), ui::RGB(255, 255, 255));
     Check({L"a.DL"});
-    drv.Select(page->GetDlgItem(kReportList), 4);
+    EXPECT_TRUE(kinds.IsWindowEnabled());
+    EXPECT_FALSE(view.IsWindowEnabled());
+    drv.Select(kinds, 4);
     EXPECT_TRUE(view.IsWindowEnabled());
     EXPECT_EQ(view.GetCtlTextColor(), ui::RGB(0, 0, 0));
     Check({L"b.dl"});
+    EXPECT_TRUE(view.IsWindowEnabled());
+    for (const wchar_t* name : {L"a.DL", L"b.dl"})
+        drv.CheckRow(List(kPcList), Row(kPcList, name), false);
+    EXPECT_FALSE(kinds.IsWindowEnabled());
     EXPECT_FALSE(view.IsWindowEnabled());
     EXPECT_EQ(view.GetCtlTextColor(), ui::RGB(255, 255, 255));
+    Check({L"b.dl"}); // the kind chosen before still counts
+    EXPECT_TRUE(view.IsWindowEnabled());
+    // Deleting the ticked file leaves nothing ticked.
+    drv.AnswerNextBox(ui::IDYES);
+    drv.Click(page->GetDlgItem(kDeleteFromPc));
+    EXPECT_FALSE(kinds.IsWindowEnabled());
+    EXPECT_FALSE(view.IsWindowEnabled());
 }

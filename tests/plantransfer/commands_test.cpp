@@ -203,7 +203,7 @@ TEST_F(CommandsTest, PlanSetScriptsBothFamilies) {
 
 // A plan name that is no bare file name never reaches a plan-set script: the line feed of an XML plan's name
 // would add a command line for the instrument, the "/" of an INI plan's name would point the script into
-// another folder. Neither script is written; the log says why and the box says the script was not saved.
+// another folder. Neither script is written; the log and the box name the refused plan.
 TEST_F(CommandsTest, PlanSetScriptsRefuseNamesThatAreNoFileName) {
     settings.UpdateEquipment([](EquipmentRecord& r) { r.E_FileFormat = L"BINARY"; }); // Taliska filter first
     const std::filesystem::path folder = tmp.path() / "set";
@@ -237,7 +237,8 @@ TEST_F(CommandsTest, PlanSetScriptsRefuseNamesThatAreNoFileName) {
         commands.OnSavePlanSet();
         ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(folder / "set.QSX")}, 2); // MORVEN
         commands.OnSavePlanSet();
-        EXPECT_EQ(Boxes(), Texts({588, 586}));
+        const std::wstring refused = L"\n\n[620] \"" + name + L"\"";
+        EXPECT_EQ(Boxes(), (std::vector<std::wstring>{L"[588]" + refused, L"[586]" + refused}));
         EXPECT_EQ(files(), before) << "nothing written, in the plan folder or outside it";
         EXPECT_TRUE(LogHas("Channel Plan name refused for the plan set : " + ax::WideToAnsi(name))) << Log();
     }
@@ -296,11 +297,19 @@ TEST_F(CommandsTest, MorvenPlanSetSavedAndLoaded) {
     EXPECT_TRUE(Boxes().empty());
 }
 
-// A script cannot be written without the configured access code.
+// A script cannot be written without the configured access code; the box names the setting each family's
+// script needs.
 TEST_F(CommandsTest, NoScriptWithoutAnAccessCode) {
     std::ofstream(program / "Server.xml") << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Server>\n</Server>\n";
+    settings.UpdateEquipment([](EquipmentRecord& r) { r.E_FileFormat = L"BINARY"; }); // Taliska filter first
     page.Add(SamplePlan(L"A", L"TER", L"PROT", 2));
     EXPECT_FALSE(commands.WritePlanSetScript(ax::FromPath(tmp.path() / "s.QSX")));
+    EXPECT_FALSE(std::filesystem::exists(tmp.path() / "s.QSX"));
+    for (int filter : {1, 2}) {
+        ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(tmp.path() / "s.QSX")}, filter);
+        commands.OnSavePlanSet();
+    }
+    EXPECT_EQ(Boxes(), (std::vector<std::wstring>{L"[588]\n\n[621] AccessCode0", L"[586]\n\n[621] AccessCode2"}));
     EXPECT_FALSE(std::filesystem::exists(tmp.path() / "s.QSX"));
 }
 

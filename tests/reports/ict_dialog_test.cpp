@@ -356,16 +356,18 @@ TEST_F(Host, AttenuationFileWritesTheOpticalTable) {
     EXPECT_NE(PdfText(base + L".pdf").find("Tabla ICTOM"), std::string::npos);
 }
 
-// The panel has rows for 255 test points: a file of more is refused with its own box, whatever is typed.
+// The panel has rows for 255 test points: a file of more is refused with its own box, whatever is typed; no
+// document is written, only the CSV file, which needs no panel.
 TEST_F(Host, MoreTestPointsThanThePanelHoldsAreRefused) {
     WriteFile(L"big.dl", InstallationFile(7, 256));
     Open(1, L"big.dl;");
     ASSERT_EQ(Panel().RowCount(), 255);
     Classify({{L"", 3}, {L"", 4}, {L"1", 1}, {L"1", 2}});
-    const size_t asked = driver_.FileDialogs().size();
-    driver_.Click(report->GetDlgItem(D::kGenerate));
-    EXPECT_EQ(MessageBoxes().back().text, Text(596));
-    EXPECT_EQ(driver_.FileDialogs().size(), asked);
+    const std::wstring base = Out(L"big");
+    EXPECT_EQ(Generate(base), Text(317));
+    EXPECT_EQ(MessageBoxes().at(MessageBoxes().size() - 2).text, Text(596));
+    EXPECT_TRUE(Exists(base + L".csv"));
+    EXPECT_FALSE(Exists(base + L".pdf"));
 }
 
 // An XML file without a set empties the dialog and the panel: its name never heads the data of the file before.
@@ -386,15 +388,22 @@ TEST_F(Host, XmlFileWithoutASetLeavesNothingOfTheFileBefore) {
 
 TEST_F(Host, RefusalsAndFailuresTellTheUser) {
     D& dialog = Open(1, L"ter.dl;");
-    // Nothing typed in the panel: the check refuses, and the refusal ends it, CSV or not: no file is asked for.
-    for (bool csv : {true, false}) {
-        driver_.Check(dialog.GetDlgItem(D::kCsv), csv);
-        const size_t boxes = MessageBoxes().size(), asked = driver_.FileDialogs().size();
-        driver_.Click(dialog.GetDlgItem(D::kGenerate));
-        EXPECT_EQ(MessageBoxes().size(), boxes + 1) << csv;
-        EXPECT_EQ(MessageBoxes().back().text, Text(322)) << csv;
-        EXPECT_EQ(driver_.FileDialogs().size(), asked) << csv;
-    }
+    // Nothing typed in the panel: the check refuses with its box. With CSV ticked the CSV file is still written
+    // and reported (or its failure is), never the document.
+    const std::wstring base = Out(L"refused");
+    EXPECT_EQ(Generate(base), Text(317));
+    EXPECT_EQ(MessageBoxes().at(MessageBoxes().size() - 2).text, Text(322));
+    EXPECT_TRUE(Exists(base + L".csv"));
+    EXPECT_FALSE(Exists(base + L".pdf"));
+    EXPECT_EQ(Generate(Out(L"missing/refused")), Text(325));
+    EXPECT_EQ(MessageBoxes().at(MessageBoxes().size() - 2).text, Text(322));
+    // Without CSV the refusal ends it: no file is asked for.
+    driver_.Check(dialog.GetDlgItem(D::kCsv), false);
+    const size_t boxes = MessageBoxes().size(), asked = driver_.FileDialogs().size();
+    driver_.Click(dialog.GetDlgItem(D::kGenerate));
+    EXPECT_EQ(MessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(MessageBoxes().back().text, Text(322));
+    EXPECT_EQ(driver_.FileDialogs().size(), asked);
     // No output chosen.
     driver_.Check(dialog.GetDlgItem(D::kPdf), false);
     driver_.Click(dialog.GetDlgItem(D::kGenerate));

@@ -35,7 +35,7 @@ private:
     void Record(const std::string& call) { calls.push_back(call); }
     // Language texts show as "LT<n>", so that the expectations do not depend on their wording.
     std::string Name(const std::wstring& text) {
-        for (int n : {7, 30, 65, 95, 99, 101, 163})
+        for (int n : {7, 30, 65, 95, 99, 101, 163, 622, 623})
             if (!text.empty() && text == m_settings.GetLanguageText(n)) return "LT" + std::to_string(n);
         const std::wstring stolen = L"AX4 " + m_settings.GetLanguageText(95);
         if (text == stolen) return "AX4 LT95";
@@ -70,7 +70,10 @@ protected:
 TEST_F(Checks, AvailabilityCheckTakesTheBranchOfEachAnswer) {
     Serve("{}");
     SetEquipment(L"TALISKA", L"AX4", L"7", L"1.2");
-    const std::vector<std::string> error = {"disable", "box LT65 / LT99 error", "restore"};
+    // The box says what became of the request: the server's own failure, a word nobody knows, no answer.
+    const auto error = [](int text) {
+        return std::vector<std::string>{"disable", "box LT" + std::to_string(text) + " / LT99 error", "restore"};
+    };
     const Branch branches[] = {
         {"AVAILABLE<>new features<>2.0",
          {"disable", "stop flashing", "automatic page", "restore"},
@@ -89,9 +92,9 @@ TEST_F(Checks, AvailabilityCheckTakesTheBranchOfEachAnswer) {
          {"disable", "stop flashing", "blink LT30 x10", "please wait LT30", "restore"},
          {"Server reports your equipment is up-to date"}},
         {"STOLEN_USER", {"disable", "box LT95 / \"KORVAN\" info", "end now"}, {}},
-        {"MysqlError error", error, {"Problem in retrieving details from the Server"}},
-        {"WRONG_FAMILYID and more", error, {"Internet down or Server unavailable"}},
-        {"", error, {"Internet down or Server unavailable"}},
+        {"MysqlError error", error(623), {"Problem in retrieving details from the Server"}},
+        {"WRONG_FAMILYID and more", error(622), {"Internet down or Server unavailable"}},
+        {"", error(65), {"Internet down or Server unavailable"}},
     };
     for (const Branch& branch : branches)
         Expect(branch, CheckAutomaticUpdateAvailability);
@@ -154,7 +157,7 @@ TEST_F(Checks, ReminderFileOfTheSerialNumberSkipsTheFirstLogLine) {
 TEST_F(Checks, MenuVersionCheckReportsEveryAnswer) {
     Serve("{}");
     const std::string asking = "Checking latest Ardelux4 software available in Server";
-    const std::vector<std::string> error = {"box LT65 / LT99 error"};
+    const std::vector<std::string> error = {"box LT623 / LT99 error"}; // the server's own failure
     const Branch branches[] = {
         {"http://127.0.0.1/Ardelux4Setup.exe",
          {"timer 15"},
@@ -170,7 +173,7 @@ TEST_F(Checks, MenuVersionCheckReportsEveryAnswer) {
          error,
          {asking, "Problem in retrieving details from the Server"}},
         {"MysqlError", error, {asking, "Internet down or Server unavailable"}},
-        {"", error, {asking, "Internet down or Server unavailable"}},
+        {"", {"box LT65 / LT99 error"}, {asking, "Internet down or Server unavailable"}},
     };
     for (const Branch& branch : branches)
         Expect(branch, CheckAX4_SoftwareVersion, "VersionCheck");

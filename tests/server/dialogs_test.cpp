@@ -88,7 +88,7 @@ TEST_F(LoginDialog, RefusalKeepsTheDialogOpenAndUsable) {
     const auto boxes = driver.Boxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, Text(158));
-    EXPECT_EQ(boxes[1].text, Text(65));
+    EXPECT_EQ(boxes[1].text, Text(623)); // the server answered with a failure of its own
     EXPECT_EQ(boxes[1].caption, Text(99));
     EXPECT_EQ(Log().find("Pw1"), std::string::npos) << Log();
 }
@@ -175,16 +175,17 @@ TEST_F(UpdateDialog, RemindLaterStoresTheChosenDate) {
 }
 
 TEST_F(UpdateDialog, ServerBusyOrSilentKeepsTheDialog) {
-    Serve(R"({"/servlet/SoftwareUpdate": ["PLEASE_WAIT", "ALLOWED"]})");
+    Serve(R"({"/servlet/SoftwareUpdate": ["PLEASE_WAIT", "ALLOWED", ""]})");
     UpdateSoftware dialog(nullptr, L"http://127.0.0.1/Setup.exe");
     Open(dialog);
-    driver.Click(dialog.GetDlgItem(1001));
-    driver.Click(dialog.GetDlgItem(1001));
+    for (int press = 0; press < 3; ++press)
+        driver.Click(dialog.GetDlgItem(1001));
     EXPECT_TRUE(dialog.IsWindowVisible());
     const auto boxes = driver.Boxes();
-    ASSERT_EQ(boxes.size(), 2u);
+    ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].text, Text(173));
-    EXPECT_EQ(boxes[1].text, Text(65));
+    EXPECT_EQ(boxes[1].text, Text(622)); // an answer the program does not know
+    EXPECT_EQ(boxes[2].text, Text(65));  // nothing came
 }
 
 TEST_F(UpdateDialog, AllowedDownloadSavesTheInstallerAndShowsItsFolder) {

@@ -27,11 +27,13 @@ TEST_F(Login, EachReplyWordGivesItsMessageAndOnlyAcceptanceSetsTheFlag) {
         {"welcome USER_AVAILABLE", true, 164, "Service user check successfully "},
         {"USER_DISABLE USER_NOTAVAILABLE", false, 162, "Username disable in KORVAN database"},
         {"USER_NOTAVAILABLE", false, 158, "User not found in KORVAN database"},
-        {"Servlet Could not answer", false, 65,
+        {"Servlet Could not answer", false, 623,
          "Problem in retrieving details from the Server : Servlet Could not answer"},
-        {"JDBC Driver not loaded", false, 65,
+        {"JDBC Driver not loaded", false, 623,
          "Problem in retrieving details from the ServerJDBC Driver not loaded"},
-        {"MysqlError", false, 65, "Problem in retrieving details from the Server"},
+        {"MysqlError", false, 623, "Problem in retrieving details from the Server"},
+        {"ServerError", false, 65, "Problem in retrieving details from the Server"},
+        {"USER_UNKNOWN", false, 622, "Internet down or Server unavailable"},
         {"", false, 65, "Internet down or Server unavailable"},
     };
     for (const Case& c : cases) {
@@ -43,8 +45,10 @@ TEST_F(Login, EachReplyWordGivesItsMessageAndOnlyAcceptanceSetsTheFlag) {
         EXPECT_EQ(result.accepted, c.accepted);
         EXPECT_EQ(g_bServiceUser.load(), c.accepted);
         EXPECT_EQ(result.messageText, c.text);
-        EXPECT_EQ(result.icon, c.text == 65 ? BoxIcon::Error : BoxIcon::Information);
-        EXPECT_EQ(result.captionText, c.text == 65 ? 99 : 101);
+        // The server's refusals inform; its failures, and no server, are errors.
+        const bool failure = c.text == 65 || c.text >= 622;
+        EXPECT_EQ(result.icon, failure ? BoxIcon::Error : BoxIcon::Information);
+        EXPECT_EQ(result.captionText, failure ? 99 : 101);
         EXPECT_EQ(LogLines(), std::vector<std::string>{c.log});
     }
     EXPECT_EQ(server->Requests().size(), std::size(cases)); // one request per check

@@ -134,15 +134,19 @@ TEST_F(LogMailTest, TheBoxSaysWhyTheMailServerWasNotUsed) {
         const char* mode;
         bool account;
         int box;
+        const wchar_t* plainAuth = L"False";
     } cases[] = {
         {"plain", true, 607}, // no encryption offered: the account is kept back
         {"tls", true, 608},
+        {"inject", true, 624}, // more than the answer to STARTTLS: the server was reached, the session ended
+        {"refuse-auth", true, 625, L"True"},
         {"plain", false, 358}, // nothing to keep back: sent without logging in
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode + std::string(c.account ? " with" : " without") + " account");
         SmtpDouble server(tmp.path(), c.mode, cert.string(), key.string());
         SetLogMailPort(server.Port());
+        settings.SetClientValue(L"SendEmail", c.plainAuth, L"PlainAuth");
         settings.SetClientValue(L"SendEmail", c.account ? L"dXNlcg==" : L"", L"AuthUser");
         settings.SetClientValue(L"SendEmail", c.account ? L"c2VjcmV0" : L"", L"AuthPassword");
         const size_t boxesBefore = drv.Boxes().size();
@@ -152,6 +156,11 @@ TEST_F(LogMailTest, TheBoxSaysWhyTheMailServerWasNotUsed) {
         ASSERT_EQ(boxes.size(), boxesBefore + 1);
         EXPECT_EQ(boxes.back().text, Text(c.box));
     }
+    // Only a server that is not there could not be reached.
+    SetLogMailPort(SmtpDouble(tmp.path(), "plain").Port());
+    drv.AnswerNextBox(ui::IDOK);
+    MailTheLog();
+    EXPECT_EQ(drv.Boxes().back().text, Text(65));
 }
 
 } // namespace

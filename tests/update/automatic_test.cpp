@@ -103,19 +103,21 @@ TEST_F(AutomaticPage, AvailabilityAnswerFields) {
     }
 }
 
+// The box says what became of the request: no answer, or the server's own failure.
 TEST_F(AutomaticPage, FirmwareAnswerWordsEndOnTheServerBox) {
     StartInstrument();
     struct Case {
         const char* answer;
         const char* logged;
+        int box;
     };
     const Case cases[] = {
-        {"", "Internet down or Server unavailable"},
-        {"ServerError", "Internet down or Server unavailable"},
-        {"MysqlError", "Problem in retrieving details from the Server"},
-        {"some error", "Problem in retrieving details from the Server"},
-        {"Servlet Could not load", "Problem in retrieving details from the Server"},
-        {"JDBC Driver not found", "Problem in retrieving details from the Server"},
+        {"", "Internet down or Server unavailable", 65},
+        {"ServerError", "Internet down or Server unavailable", 65},
+        {"MysqlError", "Problem in retrieving details from the Server", 623},
+        {"some error", "Problem in retrieving details from the Server", 623},
+        {"Servlet Could not load", "Problem in retrieving details from the Server", 623},
+        {"JDBC Driver not found", "Problem in retrieving details from the Server", 623},
     };
     Serve("{}");
     for (const auto& c : cases) {
@@ -124,7 +126,7 @@ TEST_F(AutomaticPage, FirmwareAnswerWordsEndOnTheServerBox) {
         ShowOffer();
         drv.Click(page.GetDlgItem(kUpdate));
         ASSERT_TRUE(BackAtMain()) << c.answer;
-        EXPECT_EQ(BoxTexts().back(), Text(65)) << c.answer;
+        EXPECT_EQ(BoxTexts().back(), Text(c.box)) << c.answer;
         EXPECT_TRUE(Logged(c.logged)) << c.answer << "\n" << Log();
         EXPECT_FALSE(Logged("Firmware file download started")) << c.answer;
         drv.Run([&] { mainWindow.ShowWindow(ui::SW_HIDE); });
@@ -381,7 +383,7 @@ TEST_F(AutomaticPage, NewEquipmentIsOfferedItsRegistrationPage) {
         })) << c.answer;
         if (refused) boxes.erase(std::find_if(boxes.end() - 3, boxes.end(), isRefusal));
         EXPECT_EQ(boxes.at(boxes.size() - 2), Text(5)) << c.answer;
-        EXPECT_EQ(boxes.back(), Text(65)) << c.answer;
+        EXPECT_EQ(boxes.back(), Text(30)) << c.answer; // the server says there is nothing to update
         const auto asked = server->Requests();
         ASSERT_EQ(asked.size(), requests + 2) << c.answer;
         EXPECT_EQ(asked.back().rfind("/servlet/FirmwareAvailabilityNewUser?", 0), 0u) << asked.back();

@@ -347,8 +347,8 @@ TEST_F(ManualPage, AvailabilityReplyWords) {
         {"FIRMWARE_NOTSUPPORT", L"", "Firmware update is not supported by these families"},
         {"FIRMWARE_UPTODATE", L"", "Selected equipment is up-to date"},
         {"ServerError", Text(65), "Internet down or Server unavailable"},
-        {"an error", Text(65), "Problem in retrieving details from the Server"},
-        {"MAYBE", Text(65), "Internet down or Server unavailable"},
+        {"an error", Text(623), "Problem in retrieving details from the Server"},
+        {"MAYBE", Text(622), "Internet down or Server unavailable"},
         {"WRONG_FAMILYID", Text(142), nullptr},
         {"STOLEN_USER", Text(95), nullptr},
     };
@@ -402,8 +402,8 @@ TEST_F(ManualPage, PickerRepliesEscapeAndCloseDuringADownload) {
     const Case cases[] = {
         {"", 0, Text(65)},
         {"ServerError", 0, Text(65)},
-        {"A.zip<*>Myerror", 0, Text(65)},
-        {"JDBC Driver not loaded", 0, Text(65)},
+        {"A.zip<*>Myerror", 0, Text(623)},
+        {"JDBC Driver not loaded", 0, Text(623)},
         {"NORECORDS", 0, Text(170)},
         {"A.zip<*>B.zip<*>C.zip", 3, L""},
         {"A.zip<*><*>B.zip", 2, L""},

@@ -405,9 +405,9 @@ void CTdt2006Dlg::OnGenerateReport() {
         MessageBox(this, LanguageText(326), LanguageText(99), MB_OK | MB_ICONERROR);
         return;
     }
-    // A refused check ends the generation: no file is asked for and none is written.
+    // A refused check has shown its box; the CSV file needs no check and is still written when ticked.
     const bool checked = (pdf || xml) && CheckBranchTypes();
-    if ((pdf || xml) && !checked) return;
+    if (!csv && !checked) return;
     FileDialog dialog(false, L"", L"", L"All Files(*.*)|*.*||", nullptr);
     if (dialog.DoModal() != IDOK) return;
     std::wstring path = Trim(dialog.GetPathName());
