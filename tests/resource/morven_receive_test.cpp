@@ -392,7 +392,18 @@ TEST_P(MorvenTest, TheListingWalksTheInstallationsTheActiveOnesKindsAndAKindsFol
 
 // On the serial link a unit that gives up in the middle of a frame goes back to idling at once, and its idle
 // XONs stream in where the rest of the frame was awaited.
-class MorvenSerialTest : public MorvenTest {};
+class MorvenSerialTest : public MorvenTest {
+protected:
+    void SetUp() override {
+        MorvenTest::SetUp();
+        g_nAckTimeout = 1000; // the wait within which a frame may pause
+    }
+    void TearDown() override {
+        g_nAckTimeout = ackTimeout;
+        MorvenTest::TearDown();
+    }
+    const int ackTimeout = g_nAckTimeout;
+};
 
 INSTANTIATE_TEST_SUITE_P(Links, MorvenSerialTest, ::testing::Values(Link::Pty),
                          [](const auto&) { return "Pty"; });
