@@ -60,8 +60,8 @@ std::vector<std::string_view> Parts(std::string_view bytes) {
 }
 
 // Every listed child already has a file of that name beside the main file; the receive of child `failing`
-// (from 0) fails. The children arrive in a folder of their own, so every file beside the main file stays as it
-// was, and a failed collection keeps the main file as it came.
+// (from 0) fails. The children arrive in a folder of their own, so every file beside the main file stays as
+// it was, and a failed collection keeps the main file as it came.
 void CheckCollection(const fs::path& main, std::string_view mainBytes, const std::vector<std::wstring>& listed,
                      size_t failing) {
     std::set<std::wstring> present;

@@ -211,7 +211,8 @@ bool CollectDataLoggerChildren(const std::wstring& mainPath, const std::wstring&
         received = receive(command, ChildPath(childFolder, names[k]), k + 1, count) == L"Success";
     }
     if (received && beforeJoinLog) WriteLog(beforeJoinLog);
-    const bool joined = received && JoinDataLoggerFiles(mainPath, childFolder, names, ChildContent::Whole, true);
+    const bool joined =
+        received && JoinDataLoggerFiles(mainPath, childFolder, names, ChildContent::Whole, true);
     std::error_code ignored;
     fs::remove_all(*staging, ignored);
     return joined;

@@ -167,9 +167,10 @@ TEST_P(MorvenTest, ADataLoggerMainFileArrivesJoinedWithItsChildren) {
 // The second child is refused: the main file stays as received, and the user's files named like the children
 // are as they were, byte for byte, the one already received from the unit too.
 TEST_P(MorvenTest, AFailedChildLeavesTheUsersFilesNamedLikeTheChildren) {
-    Put(unit / "CURRENT" / "LOGS" / "DL01.xml", "<?xml version=\"1.0\"?>\r\n<DATALOGGER>\r\n<TEST>\r\n"
-                                               "<TP href=\"T1.xml\"/>\r\n<TP href=\"T2.xml\"/>\r\n</TEST>\r\n"
-                                               "</DATALOGGER>\r\n");
+    Put(unit / "CURRENT" / "LOGS" / "DL01.xml",
+        "<?xml version=\"1.0\"?>\r\n<DATALOGGER>\r\n<TEST>\r\n"
+        "<TP href=\"T1.xml\"/>\r\n<TP href=\"T2.xml\"/>\r\n</TEST>\r\n"
+        "</DATALOGGER>\r\n");
     Put(unit / "CURRENT" / "LOGS" / "DL01" / "T1.xml", std::string(40, 'H') + "<TESTPOINT n=\"1\"/>");
     sim->AddFault(sim::Fault::Parse("nak@cmd=DL01/T2.xml"));
     const fs::path folder = Morven() / "ActiveInstallation" / "Datalogger";
@@ -426,7 +427,8 @@ TEST_P(MorvenSerialTest, AFrameCutShortBeforeIdleXonsFailsAndAWholeFrameThatPaus
 
     EXPECT_FALSE(receive("cutframes:" + std::to_string(2051 + 20)));
     EXPECT_EQ(Read(folder / "DL01.xml"), "older");
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "no partial file";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
+        << "no partial file";
     const std::string log = Log();
     EXPECT_NE(log.find("CHECK BYTE NOT MATCHING FROM MORVEN"), std::string::npos);
     EXPECT_NE(log.find("Block Count Number : 1 off 1 -> SUCCESS"), std::string::npos);

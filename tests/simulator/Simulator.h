@@ -74,7 +74,7 @@ enum class FaultKind {
     Disconnect, // the link drops after `value` bytes of the reply (pty: the device vanishes)
     Length,     // file answers announce the length `value` in their header, whatever the file holds
     BadCheck,   // frame `value` (from 0) of the upload the line starts arrives with a damaged check byte: NAK
-    CutFrames,  // the download's frames stop after `value` of their bytes; the unit gives up and idles at once
+    CutFrames, // the download's frames stop after `value` of their bytes; the unit gives up and idles at once
 };
 
 struct Fault {
