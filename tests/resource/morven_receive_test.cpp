@@ -338,6 +338,21 @@ TEST_P(MorvenTest, AnAnnouncedSizeBeyondTheBoundIsRefusedBeforeAnyFrame) {
     EXPECT_EQ(Sent().find('\x06'), std::string::npos) << "no frame is asked for";
 }
 
+// A whole frame whose check byte does not match its data fails the receive on either link and says so; the
+// frames before it were received whole, the failed one is not said to be, and the PC's older file stays.
+TEST_P(MorvenTest, AFrameWhoseCheckByteDoesNotMatchFailsAndKeepsTheOlderFile) {
+    Put(unit / "IMG" / "b.bmp", RandomBytes(5000, 5));
+    Put(Morven() / "Image" / "b.bmp", "older");
+    sim->AddFault(sim::Fault::Parse("badcheck:1@cmd=IMG/b.bmp"));
+    drv.AnswerNextBox(IDYES);
+    EXPECT_FALSE(Receive({L"b.bmp"}, L"Image", L"Image"));
+    EXPECT_EQ(Read(Morven() / "Image" / "b.bmp"), "older");
+    const std::string log = Log();
+    EXPECT_NE(log.find("CHECK BYTE NOT MATCHING FROM MORVEN"), std::string::npos);
+    EXPECT_NE(log.find("Block Count Number : 1 off 2 -> SUCCESS"), std::string::npos);
+    EXPECT_EQ(log.find("Block Count Number : 2 off 2 -> SUCCESS"), std::string::npos);
+}
+
 TEST_P(MorvenTest, TheListingWalksTheInstallationsTheActiveOnesKindsAndAKindsFolder) {
     for (const char* file : {"CURRENT/SAT-CH/p1.xml", "CURRENT/SAT-CH/p2.xml", "CURRENT/TER-CH/t1.xml",
                              "CURRENT/LOGS/DL01.xml", "INSTALLATION/old/x", "IMG/a.bmp", "IMG/b.bmp",

@@ -251,7 +251,8 @@ Reply MorvenFramedFile(const std::string& sizeWord, std::string data, const std:
                     if (b != kAck) return;
                     std::string chunk = data.substr(k * block, block);
                     std::string frame = kXoff + chunk;
-                    frame += static_cast<char>(BlockCheckByte(chunk));
+                    frame += static_cast<char>(BlockCheckByte(chunk) ^
+                                               (s.BadCheckFrame() == static_cast<long long>(k) ? 0x5A : 0));
                     frame += kXon;
                     if (left >= 0 && static_cast<size_t>(left) < frame.size()) {
                         s.Write(frame.substr(0, static_cast<size_t>(left)));

@@ -73,7 +73,8 @@ enum class FaultKind {
     Split,      // everything after the XOFF goes out in chunks of `value` bytes, `delayMs` apart
     Disconnect, // the link drops after `value` bytes of the reply (pty: the device vanishes)
     Length,     // file answers announce the length `value` in their header, whatever the file holds
-    BadCheck,   // frame `value` (from 0) of the upload the line starts arrives with a damaged check byte: NAK
+    BadCheck,   // frame `value` (from 0) of the line's upload arrives, or of its download goes out, with a
+              // damaged check byte; an upload's is answered NAK
     CutFrames, // the download's frames stop after `value` of their bytes; the unit gives up and idles at once
 };
 
@@ -208,7 +209,8 @@ std::string Field(const std::string& line, const std::string& key);
 
 // A Morven file answer to a request `line` with "BLOCK=<b>" (2048 without): `sizeWord` and the size, CR, then
 // one frame per ACK of the program (XOFF, up to b data bytes, check byte, XON), the last one with the
-// remainder; a NAK from the program aborts. A CutFrames fault ends the frames after its count of bytes.
+// remainder; a NAK from the program aborts. A CutFrames fault ends the frames after its count of bytes; a
+// BadCheck fault damages its frame's check byte.
 Reply MorvenFramedFile(const std::string& sizeWord, std::string data, const std::string& line);
 
 // Handlers and helpers a command table entry uses.
@@ -225,7 +227,7 @@ public:
     std::filesystem::path FilePath(std::string_view equipmentPath) const;
     // The header length a Length fault forces on the current line, or -1.
     long long LengthOverride() const { return m_lengthOverride; }
-    // The upload frame a BadCheck fault damages on the current line, or -1.
+    // The upload or download frame a BadCheck fault damages on the current line, or -1.
     long long BadCheckFrame() const { return m_badCheckFrame; }
     // How many bytes of its frames a download sends before a CutFrames fault ends it, or -1.
     long long FramesCutAfter() const { return m_framesCutAfter; }
