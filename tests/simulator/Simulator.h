@@ -73,9 +73,8 @@ enum class FaultKind {
     Split,      // everything after the XOFF goes out in chunks of `value` bytes, `delayMs` apart
     Disconnect, // the link drops after `value` bytes of the reply (pty: the device vanishes)
     Length,     // file answers announce the length `value` in their header, whatever the file holds
-    BadCheck,   // frame `value` (from 0) of the line's upload arrives, or of its download goes out, with a
-              // damaged check byte; an upload's is answered NAK
-    CutFrames, // the download's frames stop after `value` of their bytes; the unit gives up and idles at once
+    BadCheck,   // frame `value` (from 0) of the line's upload or download: a damaged check byte (upload: NAK)
+    CutFrames,  // the download's frames stop after `value` of their bytes; the unit gives up and idles
 };
 
 struct Fault {
