@@ -59,9 +59,9 @@ std::vector<std::string_view> Parts(std::string_view bytes) {
     return parts;
 }
 
-// Every listed child already has a file of that name in the folder; the receive of child `failing` (from 0)
-// fails. A failed collection keeps the main file as it came, removes what it received and leaves every file
-// it never received as it was.
+// Every listed child already has a file of that name beside the main file; the receive of child `failing`
+// (from 0) fails. The children arrive in a folder of their own, so every file beside the main file stays as
+// it was, and a failed collection keeps the main file as it came.
 void CheckCollection(const fs::path& main, std::string_view mainBytes, const std::vector<std::wstring>& listed,
                      size_t failing) {
     std::set<std::wstring> present;
@@ -69,23 +69,16 @@ void CheckCollection(const fs::path& main, std::string_view mainBytes, const std
         if (ax::IsBareFileName(name) && !ax::EqualsNoCase(name, L"main.xml") && name.size() <= 60 &&
             present.insert(name).second)
             Write(Folder() / ax::ToPath(name), "old " + ax::WideToUtf8(name));
-    std::set<std::wstring> received;
     auto receive = [&](const std::wstring&, const std::wstring& target, int number, int) {
         if (size_t(number - 1) == failing) return std::wstring(L"ErrNAK");
-        received.insert(ax::FromPath(ax::ToPath(target).filename()));
         Write(ax::ToPath(target), "new");
         return std::wstring(L"Success");
     };
     const std::wstring mainPath = ax::FromPath(main);
-    if (ax::resource::CollectDataLoggerChildren(mainPath, L"main.xml", L"LOGS", receive)) return;
-    Check(Read(main) == mainBytes);
-    for (const std::wstring& name : present) {
-        const fs::path path = Folder() / ax::ToPath(name);
-        if (received.count(name))
-            Check(!fs::exists(path));
-        else
-            Check(Read(path) == "old " + ax::WideToUtf8(name));
-    }
+    if (!ax::resource::CollectDataLoggerChildren(mainPath, L"main.xml", L"LOGS", receive))
+        Check(Read(main) == mainBytes);
+    for (const std::wstring& name : present)
+        Check(Read(Folder() / ax::ToPath(name)) == "old " + ax::WideToUtf8(name));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
@@ -51,17 +52,13 @@ std::wstring Format(const char* format, int a, int b = 0, int c = 0, int d = 0, 
     return FromWire(text);
 }
 
-// One frame of a Morven receive: its first bytes may take the whole ACK wait, the rest comes in one stream.
-// Bytes that come only after the stream paused are the unit's idle XONs, not the frame's: a serial frame that
-// pauses before it is whole ends there, short. (A TCP read already ends at its own short time-out.)
-std::string ReadFrame(LinkInUse& link, size_t length) {
-    if (link.Ethernet()) return ReadFull(link, length);
-    std::string frame = link.ReadOnce(length);
-    if (frame.empty() || frame.size() == length) return frame;
-    g_SerialPort.SetReadTimeoutMode(0);
-    frame += ReadFull(link, length - frame.size());
-    g_SerialPort.SetReadTimeoutMode(4);
-    return frame;
+// A Morven frame is XOFF, its data, their check byte and XON; data and check byte add up to 0 modulo 256. The
+// frame may pause anywhere, so a frame cut short is read on into whatever follows it, such as the unit's idle
+// XONs once it gave up: the check byte is what tells that frame from a whole one.
+bool CheckByteMatches(std::string_view frame) {
+    const std::string_view data = frame.substr(1, frame.size() - 3);
+    return static_cast<uint8_t>(BlockChecksum(reinterpret_cast<const uint8_t*>(data.data()), data.size())) ==
+           static_cast<uint8_t>(frame[frame.size() - 2]);
 }
 
 } // namespace
@@ -353,7 +350,7 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
         size_t length = last ? static_cast<size_t>(rest) + 3 : kFrame + 3;
         link.Send(std::string(1, kAck));
         SleepMs(how.framePauseMs);
-        std::string frame = ReadFrame(link, length);
+        std::string frame = ReadFull(link, length);
         if (!g_bRun) continue; // the stop cut the frame short: the equipment is told at the top
         const int read = static_cast<int>(frame.size()), kept = static_cast<int>(file.size());
         if (how.portFrameLines)
@@ -363,9 +360,6 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
                           : Format("Bytes Read from  port :%d\nTotal File Size : %d off %d\n"
                                    "Block Count Number : %d off %d ",
                                    read, kept, size, k + 1, blocks));
-        else
-            WriteLog(last ? Format("Remaining Bytes Received :%d -> SUCCESS", size - kept)
-                          : Format("Block Count Number : %d off %d -> SUCCESS", k + 1, blocks));
         // A frame cut short is an error, whichever frame it is: its missing bytes are not made up.
         if (frame.size() < length) {
             WriteLog(L"Error while receiving data from the equipemnt : " + localPath);
@@ -380,6 +374,9 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
             if (frame.back() != kXon) {
                 WriteLog(how.xonFailure + family);
                 failed = true;
+            } else if (!CheckByteMatches(frame)) {
+                WriteLog(L"CHECK BYTE NOT MATCHING FROM " + family);
+                failed = true;
             } else if (!last && how.portFrameLines) {
                 WriteLog(L"RECEIVED XON FROM " + family);
             }
@@ -388,6 +385,10 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
             if (how.lastByteLine) WriteLog(FromWire(frame.substr(frame.size() - 1)));
             break;
         }
+        // Only a frame received whole is said to be.
+        if (!how.portFrameLines)
+            WriteLog(last ? Format("Remaining Bytes Received :%d -> SUCCESS", size - kept)
+                          : Format("Block Count Number : %d off %d -> SUCCESS", k + 1, blocks));
         file.append(frame, 1, length - 3);
     }
     if (how.progress || how.lastByteLine) Position(0);

@@ -27,7 +27,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <stdlib.h>
 
 using namespace ax::ui;
 using namespace datalogger_ids;
@@ -93,15 +92,6 @@ public:
 private:
     bool m_run, m_send;
 };
-
-// A new folder of its own under `parent`; nothing when it cannot be made.
-std::optional<std::wstring> PrivateFolder(const std::wstring& parent) {
-    std::error_code error;
-    std::filesystem::create_directories(ax::ToPath(parent), error);
-    std::string pattern = (ax::ToPath(parent) / "DLXXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return std::nullopt;
-    return ax::FromPath(pattern);
-}
 
 } // namespace
 
@@ -396,12 +386,13 @@ bool CDataLoggerDlg::Morven_ReceiveFile(const std::wstring& name) {
     SetDlgItemText(kProgress, Text(116) + L" " + name);
     // The main file and its children arrive in a private folder, so that no PC file named like a child is
     // overwritten or deleted; the main file then takes its place in the PC folder.
-    const std::optional<std::wstring> staging = PrivateFolder(g_strDataFolder.Get() + L"/Files/TEMP");
+    const std::optional<std::filesystem::path> staging =
+        ax::MakePrivateFolder(ax::ToPath(g_strDataFolder.Get() + L"/Files/TEMP"));
     if (!staging) {
         WriteLog(L"File not created properly in local system : " + g_strDataFolder.Get() + L"/Files/TEMP");
         return false;
     }
-    const std::wstring staged = *staging + L"/" + name;
+    const std::wstring staged = ax::FromPath(*staging) + L"/" + name;
     TransferFlagsRaised running;
     ResourceLink link;
     bool received =
@@ -430,6 +421,6 @@ bool CDataLoggerDlg::Morven_ReceiveFile(const std::wstring& name) {
         }
     }
     std::error_code ignored;
-    std::filesystem::remove_all(ax::ToPath(*staging), ignored);
+    std::filesystem::remove_all(*staging, ignored);
     return received;
 }

@@ -22,4 +22,8 @@ bool CopyFileNoOverwrite(const std::filesystem::path& from, const std::filesyste
 // Renames a file or folder (replacing a target file, as rename(2) does).
 bool RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// A new, empty folder of a name no other has, under `parent` (made when missing), that only its user may
+// enter; nothing when it cannot be made.
+std::optional<std::filesystem::path> MakePrivateFolder(const std::filesystem::path& parent);
+
 } // namespace ax

@@ -1,5 +1,6 @@
 #include "resource/DataLoggerJoin.h"
 
+#include "foundation/Globals.h"
 #include "foundation/Log.h"
 #include "foundation/XmlDocument.h"
 #include "platform/FileNames.h"
@@ -165,7 +166,7 @@ bool JoinDataLoggerFiles(const std::wstring& mainPath, const std::wstring& child
 
     // The children go only once the joined file stands, so a failed write leaves everything received.
     if (!ReplaceFile(ToPath(mainPath), joined)) {
-        log(L"File not created properly in local system : " + childFolder);
+        log(L"File not created properly in local system : " + ParentPath(mainPath));
         return false;
     }
     log(L"File is creating in the local system with all received child file");
@@ -177,7 +178,6 @@ bool CollectDataLoggerChildren(const std::wstring& mainPath, const std::wstring&
                                const std::wstring& rootPath, const ChildReceiver& receive,
                                const wchar_t* beforeJoinLog) {
     WriteLog(L"Morven_AllFilesEqToPc() -> Start receiving child DL file");
-    const std::wstring folder = ParentPath(mainPath);
     const std::wstring base = itemName.substr(0, itemName.size() - std::min<size_t>(4, itemName.size()));
     const std::optional<std::vector<std::wstring>> listed = DataLoggerChildNames(mainPath);
     if (!listed) {
@@ -194,18 +194,28 @@ bool CollectDataLoggerChildren(const std::wstring& mainPath, const std::wstring&
         if (!AcceptChildName(name, mainName)) return false;
     if (names.empty()) return true; // its test points, if any, are in it
 
+    // The children arrive in a folder of their own: a file beside the main file that bears a child's name is
+    // the user's, and neither the receive nor the join's clean-up may touch it.
+    const fs::path temp = ToPath(g_strDataFolder.Get() + L"/Files/TEMP");
+    const std::optional<fs::path> staging = MakePrivateFolder(temp);
+    if (!staging) {
+        WriteLog(L"File not created properly in local system : " + FromPath(temp));
+        return false;
+    }
+    const std::wstring childFolder = FromPath(*staging);
     const int count = static_cast<int>(names.size());
-    for (int k = 0; k < count; ++k) {
+    bool received = true;
+    for (int k = 0; k < count && received; ++k) {
         const std::wstring command =
             L"*?INSTALLATION CURRENT " + rootPath + L"=" + base + L"/" + names[k] + L" BLOCK=2048";
-        if (receive(command, ChildPath(folder, names[k]), k + 1, count) != L"Success") {
-            // Only what this collection received: a file of a later child's name is someone else's.
-            DeleteChildren(folder, {names.begin(), names.begin() + k}, false);
-            return false;
-        }
+        received = receive(command, ChildPath(childFolder, names[k]), k + 1, count) == L"Success";
     }
-    if (beforeJoinLog) WriteLog(beforeJoinLog);
-    return JoinDataLoggerFiles(mainPath, folder, names, ChildContent::Whole, true);
+    if (received && beforeJoinLog) WriteLog(beforeJoinLog);
+    const bool joined =
+        received && JoinDataLoggerFiles(mainPath, childFolder, names, ChildContent::Whole, true);
+    std::error_code ignored;
+    fs::remove_all(*staging, ignored);
+    return joined;
 }
 
 bool MergeDataLogFile(const std::wstring& folder, const std::wstring& mainPath) {

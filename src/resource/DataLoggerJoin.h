@@ -38,10 +38,11 @@ using ChildReceiver = std::function<std::wstring(const std::wstring& command, co
 
 // After a main data logger file `mainPath` (named `itemName` on the unit, with its 4-character extension) has
 // arrived: receives every child it lists from the unit's active installation, where the kind's RootPath is
-// `rootPath`, into the main file's folder, and joins them into the main file. A main file that names no child
-// stays as received. A child receive that fails deletes the children received so far and leaves the main file
-// as received. A child name that is no bare file name, or that is the main file's own, is refused before
-// anything is asked of the unit. `beforeJoinLog`, when given, is logged between the last child and the join.
+// `rootPath`, into a private folder under the data folder's Files/TEMP, and joins them into the main file;
+// the folder goes afterwards, so that beside the main file only the main file changes. A main file that names
+// no child stays as received. A child receive that fails leaves the main file as received. A child name that
+// is no bare file name, or that is the main file's own, is refused before anything is asked of the unit.
+// `beforeJoinLog`, when given, is logged between the last child and the join.
 bool CollectDataLoggerChildren(const std::wstring& mainPath, const std::wstring& itemName,
                                const std::wstring& rootPath, const ChildReceiver& receive,
                                const wchar_t* beforeJoinLog = nullptr);

@@ -136,3 +136,42 @@ TEST_P(MorvenTest, DeletesUntilTheUnitRefusesOne) {
 
 INSTANTIATE_TEST_SUITE_P(Link, MorvenTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Tcp" : "Pty"; });
+
+// On the serial link a unit that gives up in the middle of a frame goes back to idling at once, and its idle
+// XONs stream in where the rest of the frame was awaited.
+class MorvenSerialTest : public MorvenTest {};
+
+INSTANTIATE_TEST_SUITE_P(Link, MorvenSerialTest, ::testing::Values(false), [](const auto&) { return "Pty"; });
+
+// MAST.xml's one frame is cut short: no success, the PC's older file kept and nothing else written. Then the
+// frame comes whole in two writes 300 ms apart: it is received byte-exact.
+TEST_P(MorvenSerialTest, AFrameCutShortBeforeIdleXonsFailsAndAWholeFrameThatPausesArrives) {
+    const std::string older = "<?xml version=\"1.0\"?>\n<DATALOGGER>\n<SITE>older</SITE>\n</DATALOGGER>\n";
+    Put(PcFolder() / "MAST.xml", older);
+    const std::string mast = ax::ReadWholeFile(equipment / "CURRENT" / "DATALOGGER" / "MAST.xml").value();
+    auto receive = [&](const std::string& fault) {
+        sim->ClearFaults();
+        sim->AddFault(sim::Fault::Parse(fault + "@cmd=DATALOGGER=MAST.xml"));
+        ListEquipment();
+        drv.SelectRows(List(kEquipmentList), {Row(kEquipmentList, L"MAST.xml")});
+        drv.AnswerNextBox(ui::IDYES);
+        ClickAndWait(kSendToPc);
+    };
+    auto files = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(PcFolder()))
+            if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+        return names;
+    };
+
+    receive("cutframes:30");
+    EXPECT_EQ(ax::ReadWholeFile(PcFolder() / "MAST.xml").value_or(""), older);
+    EXPECT_EQ(files(), std::vector<std::string>{"MAST.xml"});
+    EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{L"MAST.xml " + Text(552), Text(63)}));
+    EXPECT_NE(Log().find("CHECK BYTE NOT MATCHING FROM"), std::string::npos);
+    EXPECT_EQ(Log().find("Remaining Bytes Received"), std::string::npos);
+
+    receive("split:30:300");
+    EXPECT_EQ(ax::ReadWholeFile(PcFolder() / "MAST.xml").value_or(""), mast);
+    EXPECT_EQ(BoxTexts().back(), Text(293));
+}

@@ -2,6 +2,7 @@
 // and the older family's block send, on the pty and on TCP.
 #include "PlanTransferFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <random>
@@ -300,6 +301,51 @@ TEST_P(OnEitherLink, MorvenListReceiveDelete) {
 
 INSTANTIATE_TEST_SUITE_P(Links, OnEitherLink, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Tcp" : "Pty"; });
+
+// On the serial link a unit that gives up in the middle of a frame goes back to idling at once, and its idle
+// XONs stream in where the rest of the frame was awaited: the plan is not received, the older local plan of
+// its name stays and no other file is written. A whole frame that pauses 300 ms in its middle is received.
+TEST_F(PlanTransferTest, MorvenFrameCutShortBeforeIdleXonsFailsAndAWholeFrameThatPausesArrives) {
+    auto& instrument = Instrument(true, false);
+    const std::filesystem::path files = data / "Files";
+    std::filesystem::create_directories(files);
+    ax::ReplaceFile(files / "astra.xml", "older");
+    auto listed = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(files))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    PlanTransfer transfer;
+    transfer.Resource = plantx::LoadChannelPlanResource();
+    struct Case {
+        size_t size;
+        std::string fault;
+        bool whole;
+    };
+    for (const Case& c : {Case{100, "cutframes:50", false}, Case{3000, "split:1800:300", true}}) {
+        SCOPED_TRACE(c.fault);
+        const std::string plan = RandomBytes(c.size, 11);
+        ax::ReplaceFile(store / "plans" / "SAT" / "astra.xml", plan);
+        instrument.ClearFaults();
+        instrument.AddFault(sim::Fault::Parse(c.fault + "@cmd=SAT/astra.xml"));
+        g_bRun = g_bSendRunning = true;
+        std::wstring path;
+        const std::wstring word = transfer.ReceivePlan(L"(SAT)astra.xml", path);
+        g_bRun = g_bSendRunning = false;
+        EXPECT_EQ(ax::ReadWholeFile(files / "astra.xml").value_or("-"), "older");
+        if (c.whole) {
+            EXPECT_EQ(word, L"Success") << Log();
+            EXPECT_EQ(ax::ReadWholeFile(ax::ToPath(path)).value_or("-"), plan);
+        } else {
+            EXPECT_EQ(word, L"Error");
+            EXPECT_EQ(listed(), std::vector<std::string>{"astra.xml"});
+            EXPECT_TRUE(LogHas("CHECK BYTE NOT MATCHING FROM MORVEN"));
+            EXPECT_FALSE(LogHas("Total File Bytes received from"));
+        }
+    }
+}
 
 // Names from the instrument that are no clean file name are never made local paths.
 TEST_F(PlanTransferTest, RefusedNamesWriteNothing) {

@@ -150,14 +150,38 @@ TEST_P(MorvenTest, ADataLoggerMainFileArrivesJoinedWithItsChildren) {
     const std::string t2 = "<TESTPOINT n=\"2\"/>\r\n";
     Put(unit / "CURRENT" / "LOGS" / "DL01" / "T1.xml", header40 + t1);
     Put(unit / "CURRENT" / "LOGS" / "DL01" / "T2.xml", header40 + t2);
-    ASSERT_TRUE(Receive({L"DL01.xml"}, L"MAIN(Active)\\Datalogger", L"Datalogger")) << Log();
+    // A file of the user's own named like a child: the children arrive elsewhere and it is left alone.
     const fs::path folder = Morven() / "ActiveInstallation" / "Datalogger";
+    const std::string mine = "the user's own T1\r\n" + RandomBytes(300, 2);
+    Put(folder / "T1.xml", mine);
+    ASSERT_TRUE(Receive({L"DL01.xml"}, L"MAIN(Active)\\Datalogger", L"Datalogger")) << Log();
     EXPECT_EQ(Read(folder / "DL01.xml"), "<?xml version=\"1.0\"?>\r\n<DATALOGGER>\r\n<SITE>roof</SITE>\r\n<TEST>\r\n" +
                                              t1 + t2 + "</TEST>\r\n</DATALOGGER>");
-    EXPECT_FALSE(fs::exists(folder / "T1.xml"));
+    EXPECT_EQ(Read(folder / "T1.xml"), mine);
     EXPECT_FALSE(fs::exists(folder / "T2.xml"));
+    EXPECT_TRUE(fs::is_empty(data / "Files" / "TEMP"));
     EXPECT_NE(Sent().find("*?INSTALLATION CURRENT LOGS=DL01/T2.xml BLOCK=2048\r"), std::string::npos);
     EXPECT_EQ(page.GetDlgItemText(kProgressCaption), settings.GetLanguageText(39));
+}
+
+// The second child is refused: the main file stays as received, and the user's files named like the children
+// are as they were, byte for byte, the one already received from the unit too.
+TEST_P(MorvenTest, AFailedChildLeavesTheUsersFilesNamedLikeTheChildren) {
+    Put(unit / "CURRENT" / "LOGS" / "DL01.xml",
+        "<?xml version=\"1.0\"?>\r\n<DATALOGGER>\r\n<TEST>\r\n"
+        "<TP href=\"T1.xml\"/>\r\n<TP href=\"T2.xml\"/>\r\n</TEST>\r\n"
+        "</DATALOGGER>\r\n");
+    Put(unit / "CURRENT" / "LOGS" / "DL01" / "T1.xml", std::string(40, 'H') + "<TESTPOINT n=\"1\"/>");
+    sim->AddFault(sim::Fault::Parse("nak@cmd=DL01/T2.xml"));
+    const fs::path folder = Morven() / "ActiveInstallation" / "Datalogger";
+    const std::string mine1 = RandomBytes(500, 3), mine2 = RandomBytes(70, 4);
+    Put(folder / "T1.xml", mine1);
+    Put(folder / "T2.xml", mine2);
+    EXPECT_FALSE(Receive({L"DL01.xml"}, L"MAIN(Active)\\Datalogger", L"Datalogger"));
+    EXPECT_EQ(Read(folder / "DL01.xml"), Read(unit / "CURRENT" / "LOGS" / "DL01.xml"));
+    EXPECT_EQ(Read(folder / "T1.xml"), mine1);
+    EXPECT_EQ(Read(folder / "T2.xml"), mine2);
+    EXPECT_TRUE(fs::is_empty(data / "Files" / "TEMP"));
 }
 
 // The program's own report input holds its test points inside TEST and names no child: it arrives as it is.
@@ -314,6 +338,21 @@ TEST_P(MorvenTest, AnAnnouncedSizeBeyondTheBoundIsRefusedBeforeAnyFrame) {
     EXPECT_EQ(Sent().find('\x06'), std::string::npos) << "no frame is asked for";
 }
 
+// A whole frame whose check byte does not match its data fails the receive on either link and says so; the
+// frames before it were received whole, the failed one is not said to be, and the PC's older file stays.
+TEST_P(MorvenTest, AFrameWhoseCheckByteDoesNotMatchFailsAndKeepsTheOlderFile) {
+    Put(unit / "IMG" / "b.bmp", RandomBytes(5000, 5));
+    Put(Morven() / "Image" / "b.bmp", "older");
+    sim->AddFault(sim::Fault::Parse("badcheck:1@cmd=IMG/b.bmp"));
+    drv.AnswerNextBox(IDYES);
+    EXPECT_FALSE(Receive({L"b.bmp"}, L"Image", L"Image"));
+    EXPECT_EQ(Read(Morven() / "Image" / "b.bmp"), "older");
+    const std::string log = Log();
+    EXPECT_NE(log.find("CHECK BYTE NOT MATCHING FROM MORVEN"), std::string::npos);
+    EXPECT_NE(log.find("Block Count Number : 1 off 2 -> SUCCESS"), std::string::npos);
+    EXPECT_EQ(log.find("Block Count Number : 2 off 2 -> SUCCESS"), std::string::npos);
+}
+
 TEST_P(MorvenTest, TheListingWalksTheInstallationsTheActiveOnesKindsAndAKindsFolder) {
     for (const char* file : {"CURRENT/SAT-CH/p1.xml", "CURRENT/SAT-CH/p2.xml", "CURRENT/TER-CH/t1.xml",
                              "CURRENT/LOGS/DL01.xml", "INSTALLATION/old/x", "IMG/a.bmp", "IMG/b.bmp",
@@ -365,4 +404,52 @@ TEST_P(MorvenTest, TheListingWalksTheInstallationsTheActiveOnesKindsAndAKindsFol
     for (int i = 0; i < pc.GetItemCount(); ++i)
         shown = shown || pc.GetItemText(i, 0) == L"site1.zip";
     EXPECT_TRUE(shown);
+}
+
+// On the serial link a unit that gives up in the middle of a frame goes back to idling at once, and its idle
+// XONs stream in where the rest of the frame was awaited.
+class MorvenSerialTest : public MorvenTest {
+protected:
+    void SetUp() override {
+        MorvenTest::SetUp();
+        g_nAckTimeout = 1000; // the wait within which a frame may pause
+    }
+    void TearDown() override {
+        g_nAckTimeout = ackTimeout;
+        MorvenTest::TearDown();
+    }
+    const int ackTimeout = g_nAckTimeout;
+};
+
+INSTANTIATE_TEST_SUITE_P(Links, MorvenSerialTest, ::testing::Values(Link::Pty),
+                         [](const auto&) { return "Pty"; });
+
+// A data logger main file of two frames. Its second frame is cut short: the XONs that fill it up do not make
+// it whole, nothing of it is said to be received, and the PC's older file stays alone in its folder. Then the
+// first frame pauses 300 ms in its middle: the file arrives byte-exact.
+TEST_P(MorvenSerialTest, AFrameCutShortBeforeIdleXonsFailsAndAWholeFrameThatPausesArrives) {
+    const std::string main = "<?xml version=\"1.0\"?>\r\n<DATALOGGER>\r\n<SITE>" + std::string(2100, 'r') +
+                             "</SITE>\r\n<TEST>\r\n</TEST>\r\n</DATALOGGER>\r\n";
+    Put(unit / "CURRENT" / "LOGS" / "DL01.xml", main);
+    const fs::path folder = Morven() / "ActiveInstallation" / "Datalogger";
+    Put(folder / "DL01.xml", "older");
+    auto receive = [&](const std::string& fault) {
+        sim->ClearFaults();
+        sim->AddFault(sim::Fault::Parse(fault + "@cmd=LOGS=DL01.xml"));
+        drv.AnswerNextBox(IDYES);
+        return Receive({L"DL01.xml"}, L"MAIN(Active)\\Datalogger", L"Datalogger");
+    };
+
+    EXPECT_FALSE(receive("cutframes:" + std::to_string(2051 + 20)));
+    EXPECT_EQ(Read(folder / "DL01.xml"), "older");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
+        << "no partial file";
+    const std::string log = Log();
+    EXPECT_NE(log.find("CHECK BYTE NOT MATCHING FROM MORVEN"), std::string::npos);
+    EXPECT_NE(log.find("Block Count Number : 1 off 1 -> SUCCESS"), std::string::npos);
+    EXPECT_EQ(log.find("Remaining Bytes Received"), std::string::npos);
+    EXPECT_EQ(log.find("Total File Bytes received from Morven -> SUCCESS"), std::string::npos);
+
+    ASSERT_TRUE(receive("split:1000:300")) << Log();
+    EXPECT_EQ(Read(folder / "DL01.xml"), main);
 }

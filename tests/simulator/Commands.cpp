@@ -245,13 +245,20 @@ Reply MorvenFramedFile(const std::string& sizeWord, std::string data, const std:
     std::string size = sizeWord + std::to_string(data.size()) + kCr;
     return {true, size, [data = std::move(data), block](Session& s) {
                 size_t frames = data.size() / block + 1;
+                long long left = s.FramesCutAfter(); // the unit gives up after these bytes (-1: never)
                 for (size_t k = 0; k < frames; ++k) {
                     int b = s.ReadByte(s.options().byteTimeoutMs);
                     if (b != kAck) return;
                     std::string chunk = data.substr(k * block, block);
                     std::string frame = kXoff + chunk;
-                    frame += static_cast<char>(BlockCheckByte(chunk));
+                    frame += static_cast<char>(BlockCheckByte(chunk) ^
+                                               (s.BadCheckFrame() == static_cast<long long>(k) ? 0x5A : 0));
                     frame += kXon;
+                    if (left >= 0 && static_cast<size_t>(left) < frame.size()) {
+                        s.Write(frame.substr(0, static_cast<size_t>(left)));
+                        return; // back to idling: its ready XONs follow at once
+                    }
+                    if (left >= 0) left -= static_cast<long long>(frame.size());
                     if (!s.Write(frame)) return;
                 }
                 s.ReadByte(s.options().byteTimeoutMs); // the program's final ACK

@@ -125,7 +125,8 @@ Fault Fault::Parse(std::string_view spec) {
         {"noverdict", FaultKind::NoVerdict}, {"nak", FaultKind::Nak},
         {"silence", FaultKind::Silence},     {"garbage", FaultKind::Garbage},
         {"split", FaultKind::Split},         {"disconnect", FaultKind::Disconnect},
-        {"badcheck", FaultKind::BadCheck},   {"length", FaultKind::Length}};
+        {"badcheck", FaultKind::BadCheck},   {"length", FaultKind::Length},
+        {"cutframes", FaultKind::CutFrames}};
     Fault f;
     std::string text(spec);
     std::string head = text.substr(0, text.find('@'));

@@ -41,6 +41,7 @@ struct Simulator::FiredFaults {
     long long garbage = 0, split = 0, disconnect = -1, length = -1;
     int splitDelay = 0;
     long long badCheck = -1;
+    long long cutFrames = -1;
 };
 
 Simulator::Simulator(Options options) : m_options(std::move(options)) {
@@ -204,6 +205,9 @@ Simulator::FiredFaults Simulator::TakeFaults(int line, const std::string& text) 
             break;
         case FaultKind::BadCheck:
             fired.badCheck = f.value;
+            break;
+        case FaultKind::CutFrames:
+            fired.cutFrames = f.value;
             break;
         }
         if (f.count > 0) --f.count;
@@ -454,6 +458,7 @@ void Session::HandleLine(const std::string& line) {
     m_sim.m_lines++;
     m_lengthOverride = fired.length;
     m_badCheckFrame = fired.badCheck;
+    m_framesCutAfter = fired.cutFrames;
     m_dropAfter = fired.disconnect;
     if (fired.silence) {
         m_silenced = true;
@@ -487,6 +492,7 @@ void Session::HandleLine(const std::string& line) {
     m_dropAfter = -1;
     m_lengthOverride = -1;
     m_badCheckFrame = -1;
+    m_framesCutAfter = -1;
 }
 
 } // namespace sim

@@ -73,7 +73,8 @@ enum class FaultKind {
     Split,      // everything after the XOFF goes out in chunks of `value` bytes, `delayMs` apart
     Disconnect, // the link drops after `value` bytes of the reply (pty: the device vanishes)
     Length,     // file answers announce the length `value` in their header, whatever the file holds
-    BadCheck,   // frame `value` (from 0) of the upload the line starts arrives with a damaged check byte: NAK
+    BadCheck,   // frame `value` (from 0) of the line's upload or download: a damaged check byte (upload: NAK)
+    CutFrames,  // the download's frames stop after `value` of their bytes; the unit gives up and idles
 };
 
 struct Fault {
@@ -85,7 +86,8 @@ struct Fault {
     int delayMs = 0;
 
     // "kind[:value[:delayMs]][@line=N][@cmd=TEXT][@count=N]", e.g. "nak@cmd=*?VE", "split:3:20",
-    // "disconnect:2000@line=4". Kinds: noxon noxoff noverdict nak silence garbage split disconnect length.
+    // "disconnect:2000@line=4". Kinds: noxon noxoff noverdict nak silence garbage split disconnect length
+    // badcheck cutframes.
     static Fault Parse(std::string_view spec); // throws std::runtime_error
 };
 
@@ -206,7 +208,8 @@ std::string Field(const std::string& line, const std::string& key);
 
 // A Morven file answer to a request `line` with "BLOCK=<b>" (2048 without): `sizeWord` and the size, CR, then
 // one frame per ACK of the program (XOFF, up to b data bytes, check byte, XON), the last one with the
-// remainder; a NAK from the program aborts.
+// remainder; a NAK from the program aborts. A CutFrames fault ends the frames after its count of bytes; a
+// BadCheck fault damages its frame's check byte.
 Reply MorvenFramedFile(const std::string& sizeWord, std::string data, const std::string& line);
 
 // Handlers and helpers a command table entry uses.
@@ -223,8 +226,10 @@ public:
     std::filesystem::path FilePath(std::string_view equipmentPath) const;
     // The header length a Length fault forces on the current line, or -1.
     long long LengthOverride() const { return m_lengthOverride; }
-    // The upload frame a BadCheck fault damages on the current line, or -1.
+    // The upload or download frame a BadCheck fault damages on the current line, or -1.
     long long BadCheckFrame() const { return m_badCheckFrame; }
+    // How many bytes of its frames a download sends before a CutFrames fault ends it, or -1.
+    long long FramesCutAfter() const { return m_framesCutAfter; }
     void StoreImageBytes(uint32_t address, std::string_view bytes);
 
     // Link access for phases: -1 time-out, -2 link closed or stopping.
@@ -257,6 +262,7 @@ private:
     size_t m_inPos = 0;
     long long m_lengthOverride = -1;
     long long m_badCheckFrame = -1;
+    long long m_framesCutAfter = -1;
     long long m_dropAfter = -1; // bytes of output still allowed before the link drops
     size_t m_chunk = 0;
     int m_chunkDelayMs = 0;
