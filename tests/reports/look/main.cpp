@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -134,6 +135,26 @@ std::string DriveFullPanel(ax::ReportHolder& host, const fs::path& folder) {
     return "";
 }
 
+// Runs the host of report type `type` on the files of `fileList` in `language` while `user` plays the user;
+// what the user found wrong.
+std::string RunHost(Xml_GlobalObj& settings, const char* language, int type, const std::wstring& fileList,
+                    const fs::path& files, const std::function<std::string(ax::ReportHolder&)>& user) {
+    settings.LoadLanguage(ax::AnsiToWide(language));
+    ax::CTdt2006Dlg report(nullptr);
+    report.ReportType = type;
+    report.DataFolder = ax::FromPath(files);
+    report.FileListText = fileList;
+    ax::ReportHolder host(nullptr, &report, type);
+    std::string failure;
+    std::thread playing([&] {
+        failure = user(host);
+        host.EndDialog(IDOK);
+    });
+    host.DoModal();
+    playing.join();
+    return failure;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -153,35 +174,13 @@ int main(int argc, char** argv) {
     g_pXmlGlobalObj = &settings;
     if (!StartDisplay(argc, argv, "ict_look")) return 1;
     std::string failure;
-    for (const char* language : {"English", "Castellano"}) {
-        if (!failure.empty()) break;
-        settings.LoadLanguage(ax::AnsiToWide(language));
-        ax::CTdt2006Dlg report(nullptr);
-        report.ReportType = 0;
-        report.DataFolder = ax::FromPath(files);
-        report.FileListText = L"roof.dl;";
-        ax::ReportHolder host(nullptr, &report, 0);
-        std::thread user([&] {
-            failure = Drive(host, *folder, language);
-            host.EndDialog(IDOK);
-        });
-        host.DoModal();
-        user.join();
-    }
-    if (failure.empty()) {
-        settings.LoadLanguage(L"English");
-        ax::CTdt2006Dlg report(nullptr);
-        report.ReportType = 1;
-        report.DataFolder = ax::FromPath(files);
-        report.FileListText = L"full.dl;";
-        ax::ReportHolder host(nullptr, &report, 1);
-        std::thread user([&] {
-            failure = DriveFullPanel(host, *folder);
-            host.EndDialog(IDOK);
-        });
-        host.DoModal();
-        user.join();
-    }
+    for (const char* language : {"English", "Castellano"})
+        if (failure.empty())
+            failure = RunHost(settings, language, 0, L"roof.dl;", files,
+                              [&](ax::ReportHolder& host) { return Drive(host, *folder, language); });
+    if (failure.empty())
+        failure = RunHost(settings, "English", 1, L"full.dl;", files,
+                          [&](ax::ReportHolder& host) { return DriveFullPanel(host, *folder); });
     wx::Stop();
     g_pXmlGlobalObj = nullptr;
     if (!failure.empty()) {
