@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "datalogger/ReportLaunch.h"
+#include "reports/InstallationFile.h"
 #include "reports/ReportsTestEnv.h"
 #include "reports/ict/InstallationReportLaunch.h"
 #include "reports/ict/BranchType.h"
@@ -17,39 +18,6 @@ using namespace ax::ui;
 using D = CTdt2006Dlg;
 
 namespace {
-
-// Three channels (C21 COFDM and C45 DVB-T2 with power, MER and VBER; E5 analog with level) measured at five
-// test points (or `points`); `kind` 7 terrestrial, 5 satellite. Powers read 60.<channel><point>.
-std::string InstallationFile(uint8_t kind, int points = 5) {
-    using namespace dltest;
-    DlFile file;
-    file.header = "PLAN1";
-    file.kind = kind;
-    file.info = InfoBlock("SN4711", 3, 2, 2027, 10, 30);
-    DlChannel c21, c45, e5;
-    c21.name = "C21";
-    c21.params = {{2, uint8_t(kind == 5 ? 2 : 0), 0, 0, 0}};
-    c21.numbers = {3, 4, 6};
-    c45.name = "C45";
-    c45.frequency = c45.tune = 666000;
-    c45.params = {{2, uint8_t(kind == 5 ? 7 : 9), 0, 0, 0}};
-    c45.numbers = {3, 4, 6};
-    e5.name = "E5";
-    e5.frequency = e5.tune = 175250;
-    e5.params = {{2, 3, 0, 0, 0}};
-    e5.numbers = {0};
-    file.channels = {c21, c45, e5};
-    const char* names[] = {"Antena", "Cabecera", "Planta 1", "Planta 5", "Planta 3"};
-    for (int p = 0; p < points; ++p) {
-        DlPoint point;
-        point.name = p < 5 ? names[p] : "P" + std::to_string(p);
-        for (int c = 0; c < 2; ++c)
-            point.values.insert(point.values.end(), {Tenths(6000 + 10 * c + p), Tenths(300 + p), Tenths(12)});
-        point.values.push_back(Tenths(700 + p));
-        file.points.push_back(point);
-    }
-    return file.Bytes();
-}
 
 struct Host : ReportsTestEnv {
     Host() {
@@ -356,18 +324,34 @@ TEST_F(Host, AttenuationFileWritesTheOpticalTable) {
     EXPECT_NE(PdfText(base + L".pdf").find("Tabla ICTOM"), std::string::npos);
 }
 
-// The panel has rows for 255 test points: a file of more is refused with its own box, whatever is typed; no
-// document is written, only the CSV file, which needs no panel.
-TEST_F(Host, MoreTestPointsThanThePanelHoldsAreRefused) {
+// The panel has rows for 255 test points. A file of more is refused with its box as the host would open, before
+// a row is built, and the host never shows; chosen later in the file list, it leaves the dialog empty.
+TEST_F(Host, MoreTestPointsThanThePanelHoldsAreRefusedAtOnce) {
     WriteFile(L"big.dl", InstallationFile(7, 256));
-    Open(1, L"big.dl;");
+    WriteFile(L"full.dl", InstallationFile(7, 255));
+    report = std::make_unique<D>(nullptr);
+    report->ReportType = 1;
+    report->DataFolder = Temp();
+    report->FileListText = L"big.dl;full.dl;";
+    host = std::make_unique<ReportHolder>(nullptr, report.get(), 1);
+    run = driver_.StartModal(*host);
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the host opened";
+    EXPECT_EQ(run.get(), IDCANCEL);
+    ASSERT_FALSE(MessageBoxes().empty());
+    EXPECT_EQ(MessageBoxes().back().text, Text(596));
+    EXPECT_EQ(host->Panel(), nullptr);
+    EXPECT_EQ(report->Report().TestPointCount, 0);
+
+    Open(1, L"full.dl;big.dl;");
     ASSERT_EQ(Panel().RowCount(), 255);
-    Classify({{L"", 3}, {L"", 4}, {L"1", 1}, {L"1", 2}});
-    const std::wstring base = Out(L"big");
-    EXPECT_EQ(Generate(base), Text(317));
-    EXPECT_EQ(MessageBoxes().at(MessageBoxes().size() - 2).text, Text(596));
-    EXPECT_TRUE(Exists(base + L".csv"));
-    EXPECT_FALSE(Exists(base + L".pdf"));
+    ASSERT_EQ(Grid().GetItemCount(), 255);
+    const size_t boxes = MessageBoxes().size();
+    driver_.Select(List(D::kFiles), 1);
+    ASSERT_EQ(MessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(MessageBoxes().back().text, Text(596));
+    EXPECT_EQ(Panel().RowCount(), 0);
+    EXPECT_EQ(Grid().GetItemCount(), 0);
+    EXPECT_EQ(Panel().Item<ListCtrl>(BranchType::kPointList).GetItemCount(), 0);
 }
 
 // An XML file without a set empties the dialog and the panel: its name never heads the data of the file before.

@@ -23,6 +23,14 @@ bool IsWin7Or8() {
     return os == L"WIN7" || os == L"WIN8";
 }
 
+// Fills a list with its redrawing held, so that the toolkit takes the entries in one change, not one per entry.
+void Fill(ComboBox& list, const std::vector<std::wstring>& texts) {
+    list.SetRedraw(false);
+    for (const std::wstring& text : texts)
+        list.AddString(text);
+    list.SetRedraw(true);
+}
+
 } // namespace
 
 BranchType::BranchType(Window* parent) : Dialog(kTemplate, parent) {}
@@ -67,6 +75,9 @@ void BranchType::CreateBranchControls() {
     const std::vector<std::wstring> types = TypeTexts();
     const Font font{L"MS Sans Serif", -10};
     const int points = m_report->TestPointCount;
+    std::vector<std::wstring> branches = {L""};
+    for (int n = 1; n <= points; ++n)
+        branches.push_back(std::to_wstring(n));
     const int top = IsWin7Or8() ? kRowTop + 4 : kRowTop;
     for (int r = 0; r < std::min(points, int(kMaxRows)); ++r) {
         const int y = top + kRowPitch * r;
@@ -74,15 +85,12 @@ void BranchType::CreateBranchControls() {
         branch->Create(Kind::ComboBox, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST,
                        {0, y, 37, y + kFieldHeight}, *this, kFirstBranchList + r);
         branch->SetFont(font);
-        branch->AddString(L"");
-        for (int n = 1; n <= points; ++n)
-            branch->AddString(std::to_wstring(n));
+        Fill(*branch, branches);
         auto type = std::make_unique<ComboBox>();
         type->Create(Kind::ComboBox, L"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, {39, y, 138, y + kFieldHeight},
                      *this, kFirstTypeList + r);
         type->SetFont(font);
-        for (const std::wstring& text : types)
-            type->AddString(text);
+        Fill(*type, types);
         HandleCommand(kFirstTypeList + r, [this] { OnSelchangeType(); }, CBN_SELCHANGE);
         m_branchLists.push_back(std::move(branch));
         m_typeLists.push_back(std::move(type));
@@ -93,8 +101,10 @@ void BranchType::CreateBranchControls() {
     m_points.InsertColumn(0, LanguageText(250), LVCFMT_LEFT, 105);
     m_points.SetFont(Font{L"Courier New", IsWin7Or8() ? -12 : -16});
     m_points.SetCtlColors(kNoColour, kGridGreen);
+    m_points.SetRedraw(false);
     for (int p = 0; p < points && p < int(m_report->TestPoints.size()); ++p)
         m_points.InsertItem(p, m_report->TestPoints[p].Name);
+    m_points.SetRedraw(true);
     CreateToolTips();
 }
 

@@ -41,6 +41,11 @@ bool ReportHolder::OnInitDialog() {
         label.SetTransparent(true);
     }
     EmbedReportDialog();
+    // A file the report dialog refused as it opened: the host ends before it is shown.
+    if (m_report && m_report->LoadRefused()) {
+        EndDialog(IDCANCEL);
+        return true;
+    }
     EmbedBranchPanel();
     if (const std::wstring title = Title(m_reportType); !title.empty()) SetWindowText(title);
     m_toolTips = std::make_unique<ToolTipCtrl>();

@@ -84,9 +84,11 @@ bool CTdt2006Dlg::OnInitDialog() {
         } else {
             m_report->ReadBinaryDataLogger(DataFolder, m_currentFile);
             ShowSerialAndDate();
+            RefuseTooManyTestPoints();
         }
     }
     m_lastFileIndex = 0;
+    if (m_loadRefused) return true;
     ShowTestKind();
     BuildGrid();
     m_scroller.Resize(GetClientRect().Width(), GetClientRect().Height());
@@ -162,6 +164,16 @@ void CTdt2006Dlg::ShowTestKind() {
         GetDlgItem(id).ShowWindow(offered ? SW_SHOW : SW_HIDE);
 }
 
+// A writer of more test points than the panel has rows for is refused with its box, before any row is built,
+// and an empty one takes its place.
+void CTdt2006Dlg::RefuseTooManyTestPoints() {
+    m_loadRefused = m_report->TestPointCount > BranchType::kMaxRows;
+    if (!m_loadRefused) return;
+    MessageBox(IsWindowVisible() ? this : nullptr, LanguageText(kTooManyBranchPoints), LanguageText(99),
+               MB_OK | MB_ICONERROR);
+    m_report = std::make_unique<CTdtReports>();
+}
+
 void CTdt2006Dlg::ShowSerialAndDate() {
     std::wstring serial, date;
     if (!FileDetailTexts(*m_report, serial, date)) return;
@@ -193,17 +205,20 @@ void CTdt2006Dlg::FillSetList(const std::wstring& file, bool opening) {
     }
 }
 
-// A fresh writer holding the chosen set of the chosen XML file (nothing when the list is empty or the file's
-// child files could not be joined).
+// A fresh writer holding the chosen set of the chosen XML file (nothing when the list is empty, the file's child
+// files could not be joined or the set is refused).
 void CTdt2006Dlg::ReadChosenSet() {
     const int selected = m_sets.GetCurSel();
     m_report = std::make_unique<CTdtReports>();
-    if (selected < 0 || m_sets.GetItemData(selected) >= m_setEntries.size()) return;
-    const SetEntry& entry = m_setEntries[m_sets.GetItemData(selected)];
-    if (!CDataLoggerParser::HasChildFiles(DataFolder, m_currentFile))
-        m_report->ReadXmlDataLogger(DataFolder, m_currentFile, entry.name, entry.band, 0);
-    else if (m_merged)
-        m_report->ReadXmlDataLogger(DataFolderPath() + L"/Files/TEMP", m_currentFile, entry.name, entry.band, 0);
+    if (selected >= 0 && m_sets.GetItemData(selected) < m_setEntries.size()) {
+        const SetEntry& entry = m_setEntries[m_sets.GetItemData(selected)];
+        if (!CDataLoggerParser::HasChildFiles(DataFolder, m_currentFile))
+            m_report->ReadXmlDataLogger(DataFolder, m_currentFile, entry.name, entry.band, 0);
+        else if (m_merged)
+            m_report->ReadXmlDataLogger(DataFolderPath() + L"/Files/TEMP", m_currentFile, entry.name, entry.band,
+                                        0);
+    }
+    RefuseTooManyTestPoints();
 }
 
 void CTdt2006Dlg::OnSelchangeFile() {
@@ -235,6 +250,7 @@ void CTdt2006Dlg::OnSelchangeFile() {
             DestroyWindow();
             return;
         }
+        RefuseTooManyTestPoints();
         ShowTestKind();
         BuildGrid();
         AttachBranchPanel();
@@ -343,15 +359,19 @@ void CTdt2006Dlg::FillGrid() {
         HandleCommand(kFirstChannelList + c, [this, c] { OnSelchangeMeasurement(c); }, CBN_SELCHANGE);
         m_channelLists.push_back(std::move(list));
     }
-    InsertPointRows();
-    for (int c = 0; c < int(m_channelLists.size()); ++c)
-        FillGridColumn(SelectedTitle(*m_channelLists[c]), c);
+    FillGridRows();
 }
 
-void CTdt2006Dlg::InsertPointRows() {
+// One row per test point, each column showing the measurement its channel's list names; the grid's redrawing is
+// held meanwhile, so that the toolkit takes the rows in one change, not one per cell.
+void CTdt2006Dlg::FillGridRows() {
+    m_grid.SetRedraw(false);
     m_grid.DeleteAllItems();
     for (int k = 0; k < m_report->TestPointCount; ++k)
         m_grid.InsertItem(k, L"");
+    for (int c = 0; c < int(m_channelLists.size()); ++c)
+        FillGridColumn(SelectedTitle(*m_channelLists[c]), c);
+    m_grid.SetRedraw(true);
 }
 
 void CTdt2006Dlg::FillGridColumn(const std::wstring& title, int channel) {
@@ -362,10 +382,8 @@ void CTdt2006Dlg::FillGridColumn(const std::wstring& title, int channel) {
 }
 
 void CTdt2006Dlg::OnSelchangeMeasurement(int channel) {
-    InsertPointRows();
     FollowMeasurementChoice(m_channelLists, channel, BlockBox().GetCheck() == 1);
-    for (int c = 0; c < int(m_channelLists.size()); ++c)
-        FillGridColumn(SelectedTitle(*m_channelLists[c]), c);
+    FillGridRows();
 }
 
 // ---- Generate ------------------------------------------------------------------------------------------------

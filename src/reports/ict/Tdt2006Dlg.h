@@ -48,6 +48,9 @@ public:
     CTdtReports& Report() const { return *m_report; }
     const std::wstring& CurrentFile() const { return m_currentFile; }
     ui::Point ScrollOffset() const { return m_scroller.Offset(); }
+    // The last file or set read held more test points than the panel has rows for and was refused: nothing of
+    // it is shown. Refused as the dialog opens, the host does not open.
+    bool LoadRefused() const { return m_loadRefused; }
     // Rebuilds the panel's rows from the writer and places the panel over the host's panel area.
     void AttachBranchPanel();
     // Places the dialog over the host's report area and sizes its scroll bars to it.
@@ -69,6 +72,7 @@ protected:
 private:
     void FillSetList(const std::wstring& file, bool opening);
     void ReadChosenSet();
+    void RefuseTooManyTestPoints();
     void ShowTestKind();
     void ShowSerialAndDate();
     void ShowTexts();
@@ -77,7 +81,7 @@ private:
     void DestroyGrid();
     void BuildGrid();
     void FillGrid();
-    void InsertPointRows();
+    void FillGridRows();
     void FillGridColumn(const std::wstring& title, int channel);
     ui::Button BlockBox();
     // The report type's main document for the loaded file, when it has one: its result.
@@ -96,6 +100,7 @@ private:
     std::vector<SetEntry> m_setEntries; // the set list's entries, by item data
     std::wstring m_currentFile, m_currentSet;
     bool m_merged = false; // the chosen file's child files were joined into Files/TEMP
+    bool m_loadRefused = false;
     int m_lastFileIndex = -1;
 };
 

@@ -1,16 +1,21 @@
 // The installation report host in real windows under a virtual display, on a terrestrial data logger file:
 // its title as the X server holds it, the layout of the host, its report dialog and its branch and type panel
 // (controls apart, texts fitting), in English and Castellano, with a picture of each (not part of the
-// product).
+// product). Then on a file of 255 test points, the most the panel holds: the host comes up within a minute,
+// the user scrolls the report down with the pointer, every row's lists stay beside their test point, and a
+// branch list opened with the pointer offers every branch.
 //   ict_look <folder for the PNG files>
-// Exit code 0 when the title reads whole, no layout fault is found and the pictures are not blank.
+// Exit code 0 when the title reads whole, no layout fault is found, the rows line up and the pictures are not
+// blank.
 #include "datalogger/DlFileBuilder.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "look/Look.h"
+#include "look/Pointer.h"
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
+#include "reports/InstallationFile.h"
 #include "reports/ict/BranchType.h"
 #include "reports/ict/ReportHolder.h"
 #include "reports/ict/Tdt2006Dlg.h"
@@ -21,6 +26,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -70,6 +76,85 @@ std::string Drive(ax::ReportHolder& host, const fs::path& folder, const std::str
     return "";
 }
 
+// The panel's row r beside the report's rows: its lists level with each other, their middle within the test
+// point list's row r, and that row level with the grid's row r (screen coordinates); empty when they are.
+std::string RowPlaceFault(ax::CTdt2006Dlg& report, ax::BranchType& panel, int r) {
+    Rect point, cells;
+    const ListCtrl points = panel.Item<ListCtrl>(ax::BranchType::kPointList);
+    const ListCtrl grid = report.Item<ListCtrl>(ax::CTdt2006Dlg::kGrid);
+    if (!points.GetItemRect(r, point, LVIR_BOUNDS) || !grid.GetItemRect(r, cells, LVIR_BOUNDS))
+        return "no place of row " + std::to_string(r);
+    points.ClientToScreen(point);
+    grid.ClientToScreen(cells);
+    const Rect type = panel.TypeList(r).GetWindowRect(), branch = panel.BranchList(r).GetWindowRect();
+    const int middle = (type.top + type.bottom) / 2;
+    if (branch.top == type.top && middle >= point.top && middle < point.bottom && std::abs(cells.top - point.top) <= 1)
+        return "";
+    return "row " + std::to_string(r) + ": lists at " + std::to_string(type.top) + ".." + std::to_string(type.bottom) +
+           " (branch " + std::to_string(branch.top) + "), test point row " + std::to_string(point.top) + ".." +
+           std::to_string(point.bottom) + ", grid row " + std::to_string(cells.top);
+}
+
+// The host on 255 test points: up within a bound far above the two seconds it takes (a return to minutes
+// shows), scrolled down by a click in the report's scroll bar, every row still beside its test point, a row's
+// branch list offering every branch when the user opens it, and the scrolled panel's layout whole.
+std::string DriveFullPanel(ax::ReportHolder& host, const fs::path& folder) {
+    if (!WaitUntil([&] { return host.IsWindowVisible(); }, std::chrono::seconds(60)))
+        return "255 test points: the host did not come up within a minute";
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ax::CTdt2006Dlg& report = *host.ReportDialog();
+    ax::BranchType& panel = *host.Panel();
+    if (panel.RowCount() != 255) return "255 test points: " + std::to_string(panel.RowCount()) + " rows";
+    const Rect bar = report.GetDlgItem(ax::CTdt2006Dlg::kVerticalBar).GetWindowRect();
+    if (!Click({(bar.left + bar.right) / 2, bar.top + bar.Height() * 2 / 3})) return "xdotool failed";
+    if (!WaitUntil([&] { return report.ScrollOffset().y > 0; }, std::chrono::seconds(10)))
+        return "a click in the scroll bar did not scroll the report";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (int r = 0; r < panel.RowCount(); ++r)
+        if (std::string fault = RowPlaceFault(report, panel, r); !fault.empty())
+            return "scrolled by " + std::to_string(report.ScrollOffset().y) + ", " + fault;
+    for (const Window* window : {static_cast<const Window*>(&report), static_cast<const Window*>(&panel)})
+        for (const std::string& fault : wx::LayoutFaults(*window))
+            return "scrolled: " + fault;
+    // A row shown in the middle of the scrolled panel: its branch list opens on every branch number, and End
+    // and Enter in it choose the last.
+    const Rect shown = panel.GetWindowRect();
+    int row = 0;
+    while (row < panel.RowCount() - 1 && panel.BranchList(row).GetWindowRect().top < (shown.top + shown.bottom) / 2)
+        ++row;
+    const Rect branch = panel.BranchList(row).GetWindowRect();
+    if (!Click({branch.right - 6, (branch.top + branch.bottom) / 2})) return "xdotool failed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    if (!Xdotool({"key", "End"}) || !Xdotool({"key", "Return"})) return "xdotool failed";
+    if (!WaitUntil([&] { return panel.BranchList(row).GetWindowText() == L"255"; }, std::chrono::seconds(10)))
+        return "row " + std::to_string(row) + "'s branch list chose \"" +
+               ax::WideToUtf8(panel.BranchList(row).GetWindowText()) + "\", not the last branch 255";
+    const fs::path png = folder / "ict_report_host_255_points.png";
+    if (!SavePicture(host, png)) return "no picture " + png.string();
+    std::printf("ict_look: %s\n", png.c_str());
+    return "";
+}
+
+// Runs the host of report type `type` on the files of `fileList` in `language` while `user` plays the user;
+// what the user found wrong.
+std::string RunHost(Xml_GlobalObj& settings, const char* language, int type, const std::wstring& fileList,
+                    const fs::path& files, const std::function<std::string(ax::ReportHolder&)>& user) {
+    settings.LoadLanguage(ax::AnsiToWide(language));
+    ax::CTdt2006Dlg report(nullptr);
+    report.ReportType = type;
+    report.DataFolder = ax::FromPath(files);
+    report.FileListText = fileList;
+    ax::ReportHolder host(nullptr, &report, type);
+    std::string failure;
+    std::thread playing([&] {
+        failure = user(host);
+        host.EndDialog(IDOK);
+    });
+    host.DoModal();
+    playing.join();
+    return failure;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -82,27 +167,20 @@ int main(int argc, char** argv) {
     const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
     fs::copy_file(bin / "Client.xml", data / "Client.xml");
     WriteLoggerFile(files / "roof.dl");
+    std::ofstream(files / "full.dl", std::ios::binary) << InstallationFile(7, 255);
     g_strProgramFolder = ax::FromPath(bin);
     g_strDataFolder = ax::FromPath(data);
     Xml_GlobalObj settings;
     g_pXmlGlobalObj = &settings;
     if (!StartDisplay(argc, argv, "ict_look")) return 1;
     std::string failure;
-    for (const char* language : {"English", "Castellano"}) {
-        if (!failure.empty()) break;
-        settings.LoadLanguage(ax::AnsiToWide(language));
-        ax::CTdt2006Dlg report(nullptr);
-        report.ReportType = 0;
-        report.DataFolder = ax::FromPath(files);
-        report.FileListText = L"roof.dl;";
-        ax::ReportHolder host(nullptr, &report, 0);
-        std::thread user([&] {
-            failure = Drive(host, *folder, language);
-            host.EndDialog(IDOK);
-        });
-        host.DoModal();
-        user.join();
-    }
+    for (const char* language : {"English", "Castellano"})
+        if (failure.empty())
+            failure = RunHost(settings, language, 0, L"roof.dl;", files,
+                              [&](ax::ReportHolder& host) { return Drive(host, *folder, language); });
+    if (failure.empty())
+        failure = RunHost(settings, "English", 1, L"full.dl;", files,
+                          [&](ax::ReportHolder& host) { return DriveFullPanel(host, *folder); });
     wx::Stop();
     g_pXmlGlobalObj = nullptr;
     if (!failure.empty()) {
