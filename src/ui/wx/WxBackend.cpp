@@ -4,8 +4,8 @@
 #include "platform/Text.h"
 #include "ui/Backend.h"
 #include "ui/CommonDialogs.h"
-#include "ui/Dialog.h"
 #include "ui/Controls.h"
+#include "ui/Dialog.h"
 #include "ui/FlatButton.h"
 #include "ui/Input.h"
 #include "ui/Menu.h"
@@ -1198,7 +1198,20 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
         if (c->kind == Kind::RichEdit) s |= wxTE_RICH2;
         auto* t = new wxTextCtrl(canvas, wxID_ANY, text, at, size, s);
         t->Bind(wxEVT_TEXT, guard([t](const NodePtr& n, wxCommandEvent&) {
-                    input::TypeText(n, t->GetValue().ToStdWstring());
+                    const std::wstring typed = t->GetValue().ToStdWstring();
+                    input::TypeText(n, typed);
+                    // What the layer refused (past a multi-line edit's limit, which the toolkit does not
+                    // keep) leaves the control, and the caret stays after the characters that were kept.
+                    std::wstring kept;
+                    int caret;
+                    {
+                        Lock lock(UiLock());
+                        kept = n->text;
+                        caret = n->selEnd;
+                    }
+                    if (kept == typed) return;
+                    if (t->GetValue() != kept) t->ChangeValue(kept);
+                    t->SetInsertionPoint(caret);
                 }));
         t->Bind(wxEVT_SET_FOCUS, guard([](const NodePtr& n, wxFocusEvent&) { input::Focus(n); }));
         // The user's selection, for the dialogs' clipboard commands.
@@ -1273,17 +1286,20 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
             e.Skip();
             *clicking = false;
         });
-        ListBody(l)->Bind(wxEVT_SET_FOCUS, [weak, clicking](wxFocusEvent& e) {
+        ListBody(l)->Bind(wxEVT_SET_FOCUS, [this, weak, clicking](wxFocusEvent& e) {
             e.Skip();
             const auto n = weak.lock();
             if (!std::exchange(*clicking, false) || !n) return;
-            const Node* now;
+            Node* now;
             {
                 Lock lock(UiLock());
                 now = TopOf(n.get())->focus;
             }
-            if (Peer* p = PeerOf(now); now != n.get() && p && p->control && p->control->IsShownOnScreen())
+            if (Peer* p = PeerOf(now); now != n.get() && p && p->control && p->control->IsShownOnScreen()) {
                 p->control->SetFocus();
+                // The toolkit selects an entry's whole text as it takes the focus; the edit keeps its own.
+                Apply(Window::SharedFromNode(now), Aspect::Selection);
+            }
         });
         if (!(s & wxLC_SINGLE_SEL)) SelectOnClick(l);
         l->Bind(wxEVT_LIST_ITEM_CHECKED,
@@ -1386,6 +1402,7 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
     Apply(c, Aspect::Value);
     Apply(c, Aspect::Items);
     Apply(c, Aspect::Tip);
+    Apply(c, Aspect::Limit);
 }
 
 void WxBackend::ApplyListImages(Node& n, wxListCtrl* l) {
@@ -1638,6 +1655,18 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
                 if (p->ipFields[std::size_t(i)]->GetValue() != want)
                     p->ipFields[std::size_t(i)]->ChangeValue(want);
             }
+        }
+        break;
+    case Aspect::Limit:
+        // A single-line entry refuses what passes its limit itself, where the user types; a multi-line one
+        // cannot, and its typing is cut when it reaches the layer.
+        if (auto* t = dynamic_cast<wxTextCtrl*>(w); t && !t->IsMultiLine())
+            t->SetMaxLength(std::max(0, n.limit));
+        break;
+    case Aspect::Selection:
+        if (auto* t = dynamic_cast<wxTextCtrl*>(w)) {
+            const long length = t->GetLastPosition();
+            t->SetSelection(std::clamp<long>(n.selStart, 0, length), std::clamp<long>(n.selEnd, 0, length));
         }
         break;
     case Aspect::Style:
