@@ -12,6 +12,7 @@
 #include "ui/wx/WxDC.h"
 #include "ui/wx/WxDrag.h"
 #include "ui/wx/WxFileExtension.h"
+#include "ui/wx/WxPrint.h"
 
 #include <chrono>
 #include <cstdio>
@@ -48,8 +49,6 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
-#include <wx/print.h>
-#include <wx/printdlg.h>
 #include <wx/radiobut.h>
 #include <wx/scrolbar.h>
 #include <wx/settings.h>
@@ -765,18 +764,19 @@ public:
         });
     }
 
-    bool PrintDialog(const Window* owner, std::wstring& printerName) override {
+    int PrintDialog(const Window* owner, std::wstring& printerName) override {
         wxWindow* parent = owner ? FrameOf(owner->GetNode()) : nullptr;
         return OnUi([&] {
-            wxPrintDialog d(parent);
-            if (d.ShowModal() != wxID_OK) return false;
-            printData_ = d.GetPrintDialogData().GetPrintData();
-            printerName = printData_.GetPrinterName().ToStdWstring();
-            return true;
+            const int answer =
+                printer_.Choose(parent ? GTK_WINDOW(gtk_widget_get_toplevel(parent->GetHandle())) : nullptr);
+            if (answer == IDOK) printerName = printer_.PrinterName();
+            return answer;
         });
     }
 
-    bool Print(const PrintJob& job) override;
+    bool Print(const PrintJob& job) override {
+        return OnUi([&] { return printer_.Print(job); });
+    }
 
     int TrackPopupMenu(const Menu& menu, Point, const Window* owner) override {
         wxWindow* parent = owner ? FrameOf(owner->GetNode()) : nullptr;
@@ -997,7 +997,7 @@ private:
     std::unordered_map<Node*, std::unique_ptr<Peer>> peers_;
     std::map<std::pair<Node*, int>, std::unique_ptr<NodeTimer>> timers_;
     std::unique_ptr<TrayIconPeer> tray_;
-    wxPrintData printData_;
+    PrinterChoice printer_;
 };
 
 void WxBackend::Build(const NodePtr& node) {
@@ -1731,40 +1731,6 @@ void WxBackend::ApplyMenuBar(const NodePtr& node) {
     // again.
     p->frame->SetClientSize(node->client.cx + 1, node->client.cy);
     p->frame->SetClientSize(node->client.cx, node->client.cy);
-}
-
-class JobPrintout : public wxPrintout {
-public:
-    explicit JobPrintout(const PrintJob& job) : wxPrintout(job.name), job_(job) {}
-    bool HasPage(int page) override { return page >= 1 && page <= int(job_.pages.size()); }
-    void GetPageInfo(int* minPage, int* maxPage, int* from, int* to) override {
-        *minPage = *from = 1;
-        *maxPage = *to = int(job_.pages.size());
-    }
-    bool OnPrintPage(int page) override {
-        wxDC* dc = GetDC();
-        if (!dc) return false;
-        FitThisSizeToPageMargins(wxSize(800, 1100), wxPageSetupDialogData());
-        dc->SetFont(wx::ToWx(job_.font));
-        int y = 0;
-        for (const std::wstring& line : job_.pages[std::size_t(page - 1)]) {
-            dc->DrawText(line, 0, y);
-            y += dc->GetCharHeight();
-        }
-        return true;
-    }
-
-private:
-    const PrintJob& job_;
-};
-
-bool WxBackend::Print(const PrintJob& job) {
-    return OnUi([&] {
-        wxPrintDialogData data(printData_);
-        wxPrinter printer(&data);
-        JobPrintout printout(job);
-        return printer.Print(nullptr, &printout, false);
-    });
 }
 
 void Canvas::OnPaint(wxPaintEvent&) {
