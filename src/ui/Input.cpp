@@ -395,20 +395,21 @@ KeptText KeepWithinLimit(std::wstring_view before, std::wstring_view after, int 
     return {std::move(text), int(head + added.size())};
 }
 
-void TypeText(const NodePtr& node, std::wstring_view text) {
-    if (!Usable(node.get())) return;
+int TypeText(const NodePtr& node, std::wstring_view text) {
+    if (!Usable(node.get())) return 0;
     Focus(node);
     bool cut = false;
+    int caret = 0;
     int code = EN_CHANGE;
     {
         Lock lock(UiLock());
         if (node->kind == Kind::ComboBox) {
-            if ((node->style & 0x3) == CBS_DROPDOWNLIST) return;
+            if ((node->style & 0x3) == CBS_DROPDOWNLIST) return 0;
             code = CBN_EDITCHANGE;
         } else if (node->kind != Kind::Edit && node->kind != Kind::RichEdit) {
-            return;
+            return 0;
         }
-        if (node->style & ES_READONLY && node->kind != Kind::ComboBox) return;
+        if (node->style & ES_READONLY && node->kind != Kind::ComboBox) return 0;
         std::wstring t(text);
         if (node->kind == Kind::Edit && (node->style & ES_NUMBER))
             std::erase_if(t, [](wchar_t c) { return c < L'0' || c > L'9'; });
@@ -417,12 +418,13 @@ void TypeText(const NodePtr& node, std::wstring_view text) {
         node->undoText = node->text;
         node->canUndo = true;
         node->text = std::move(kept.text);
-        node->selStart = node->selEnd = kept.caret;
+        caret = kept.caret;
     }
     Changed(node.get(), Aspect::Text);
     if (cut) NotifyCommand(node.get(), EN_MAXTEXT);
     if (code == EN_CHANGE) NotifyCommand(node.get(), EN_UPDATE);
     NotifyCommand(node.get(), code);
+    return caret;
 }
 
 void Select(const NodePtr& node, int index) {

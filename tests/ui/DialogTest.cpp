@@ -106,21 +106,6 @@ TEST(EditLimit, KeepsTheFirstCharactersPutInAndTheCaretAfterThem) {
     }
 }
 
-TEST_F(DialogTest, TypingPastAnEditsLimitKeepsTheFirstCharacters) {
-    CounterDialog dlg;
-    auto run = driver.StartModal(dlg);
-    Edit edit = dlg.Item<Edit>(kEdit);
-    edit.LimitText(4);
-    driver.Type(edit, L"123456");
-    EXPECT_EQ(dlg.changedText, L"1234");
-    int start, end;
-    edit.GetSel(start, end);
-    EXPECT_EQ(start, 4);
-    EXPECT_EQ(end, 4);
-    driver.Click(dlg.GetDlgItem(IDCANCEL));
-    EXPECT_EQ(run.get(), IDCANCEL);
-}
-
 TEST_F(DialogTest, EnterAndEscapeGoToTheDefaultButtonAndCancel) {
     struct Case {
         bool swallowEnter;

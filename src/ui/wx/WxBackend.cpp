@@ -1199,15 +1199,13 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
         auto* t = new wxTextCtrl(canvas, wxID_ANY, text, at, size, s);
         t->Bind(wxEVT_TEXT, guard([t](const NodePtr& n, wxCommandEvent&) {
                     const std::wstring typed = t->GetValue().ToStdWstring();
-                    input::TypeText(n, typed);
+                    const int caret = input::TypeText(n, typed);
                     // What the layer refused (past a multi-line edit's limit, which the toolkit does not
                     // keep) leaves the control, and the caret stays after the characters that were kept.
                     std::wstring kept;
-                    int caret;
                     {
                         Lock lock(UiLock());
                         kept = n->text;
-                        caret = n->selEnd;
                     }
                     if (kept == typed) return;
                     if (t->GetValue() != kept) t->ChangeValue(kept);
