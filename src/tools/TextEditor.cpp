@@ -212,11 +212,13 @@ bool CTextEditor::OnSaveAs() {
 
 void CTextEditor::OnPrint() {
     PrintDialog dialog(this);
-    if (dialog.DoModal() != IDOK) return;
+    const int chosen = dialog.DoModal();
+    if (chosen == PrintDialog::kNoPrinter) MessageBox(this, Text(690), Text(99), MB_OK | MB_ICONERROR);
+    if (chosen != IDOK) return;
     PrintJob job;
     job.name = m_path;
     job.pages = Pages(GetDlgItemText(kEditor));
-    dialog.Print(job);
+    if (!dialog.Print(job)) MessageBox(this, Text(691), Text(99), MB_OK | MB_ICONERROR);
 }
 
 void CTextEditor::OnClose() {

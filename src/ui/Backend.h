@@ -80,7 +80,8 @@ public:
     virtual std::optional<std::vector<std::wstring>> FileDialog(const Window* owner,
                                                                 const FileDialogRequest& request) = 0;
     virtual FolderDialogResult FolderDialog(const Window* owner, const FolderDialogRequest& request) = 0;
-    virtual bool PrintDialog(const Window* owner, std::wstring& printerName) = 0;
+    // IDOK (the chosen printer's name in `printerName`), IDCANCEL or PrintDialog::kNoPrinter.
+    virtual int PrintDialog(const Window* owner, std::wstring& printerName) = 0;
     // Draws a print job's pages; false when printing failed.
     virtual bool Print(const PrintJob& job) = 0;
     // Shows a pop-up menu and returns the chosen command (0 = none).

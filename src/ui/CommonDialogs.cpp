@@ -99,7 +99,7 @@ std::wstring FileDialog::GetFolderPath() const {
 }
 
 int PrintDialog::DoModal() {
-    return GetBackend().PrintDialog(parent_, printer_) ? IDOK : IDCANCEL;
+    return GetBackend().PrintDialog(parent_, printer_);
 }
 
 bool PrintDialog::Print(const PrintJob& job) {

@@ -64,8 +64,11 @@ public:
 
 class PrintDialog {
 public:
+    static constexpr int kNoPrinter = -1;
     explicit PrintDialog(const Window* parent = nullptr) : parent_(parent) {}
-    int DoModal(); // IDOK or IDCANCEL
+    // The system's print dialog, which offers no page range, no selection and no printing to a file: IDOK or
+    // IDCANCEL; kNoPrinter, without a dialog, when the system offers no printer.
+    int DoModal();
     std::wstring GetDeviceName() const { return printer_; }
     // Prints the job on the chosen printer; false when printing failed.
     bool Print(const PrintJob& job);

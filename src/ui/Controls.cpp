@@ -168,8 +168,11 @@ void Button::SetButtonStyle(std::uint32_t style) {
 
 void Edit::LimitText(int maxChars) {
     if (!node_) return;
-    Lock lock(UiLock());
-    node_->limit = maxChars;
+    {
+        Lock lock(UiLock());
+        node_->limit = maxChars;
+    }
+    Changed(Aspect::Limit);
 }
 
 int Edit::GetLimitText() const {
@@ -239,9 +242,12 @@ void Edit::GetSel(int& start, int& end) const {
 
 void Edit::SetSel(int start, int end) {
     if (!node_) return;
-    Lock lock(UiLock());
-    node_->selStart = start;
-    node_->selEnd = end;
+    {
+        Lock lock(UiLock());
+        node_->selStart = start;
+        node_->selEnd = end;
+    }
+    Changed(Aspect::Selection);
 }
 
 void Edit::Copy() const {

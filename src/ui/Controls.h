@@ -52,6 +52,7 @@ public:
 
 class Edit : public Window {
 public:
+    // At most `maxChars` characters: what the user types or pastes past them is refused, the first ones kept.
     void LimitText(int maxChars);
     int GetLimitText() const;
     void SetReadOnly(bool readOnly = true);
@@ -61,7 +62,8 @@ public:
     bool CanUndo() const;
     bool Undo();
     void EmptyUndoBuffer();
-    // The selection [start, end) in characters; the user's selection in the shown control.
+    // The selection [start, end) in characters; the user's selection in the shown control. SetSel(n, n) puts
+    // the caret before character n.
     void GetSel(int& start, int& end) const;
     void SetSel(int start, int end);
     // Clipboard commands on the selection; Paste replaces it, within the text limit. True when the text

@@ -375,35 +375,56 @@ void KeyDown(const NodePtr& top, int key, bool shift) {
         }());
 }
 
-void TypeText(const NodePtr& node, std::wstring_view text) {
-    if (!Usable(node.get())) return;
+KeptText KeepWithinLimit(std::wstring_view before, std::wstring_view after, int limit) {
+    // The change replaced before's middle by after's: the parts both share at the start and at the end stay.
+    const std::size_t shortest = std::min(before.size(), after.size());
+    std::size_t head = 0;
+    while (head < shortest && before[head] == after[head])
+        ++head;
+    std::size_t tail = 0;
+    while (tail < shortest - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    std::wstring_view added = after.substr(head, after.size() - head - tail);
+    if (limit > 0 && after.size() > std::size_t(limit)) {
+        const std::size_t room = std::size_t(limit) > head + tail ? std::size_t(limit) - head - tail : 0;
+        added = added.substr(0, room);
+    }
+    std::wstring text(after.substr(0, head));
+    text += added;
+    text += after.substr(after.size() - tail);
+    return {std::move(text), int(head + added.size())};
+}
+
+int TypeText(const NodePtr& node, std::wstring_view text) {
+    if (!Usable(node.get())) return 0;
     Focus(node);
     bool cut = false;
+    int caret = 0;
     int code = EN_CHANGE;
     {
         Lock lock(UiLock());
         if (node->kind == Kind::ComboBox) {
-            if ((node->style & 0x3) == CBS_DROPDOWNLIST) return;
+            if ((node->style & 0x3) == CBS_DROPDOWNLIST) return 0;
             code = CBN_EDITCHANGE;
         } else if (node->kind != Kind::Edit && node->kind != Kind::RichEdit) {
-            return;
+            return 0;
         }
-        if (node->style & ES_READONLY && node->kind != Kind::ComboBox) return;
+        if (node->style & ES_READONLY && node->kind != Kind::ComboBox) return 0;
         std::wstring t(text);
         if (node->kind == Kind::Edit && (node->style & ES_NUMBER))
             std::erase_if(t, [](wchar_t c) { return c < L'0' || c > L'9'; });
-        if (node->limit > 0 && int(t.size()) > node->limit) {
-            t.resize(std::size_t(node->limit));
-            cut = true;
-        }
+        KeptText kept = KeepWithinLimit(node->text, t, node->limit);
+        cut = kept.text.size() < t.size();
         node->undoText = node->text;
         node->canUndo = true;
-        node->text = t;
+        node->text = std::move(kept.text);
+        caret = kept.caret;
     }
     Changed(node.get(), Aspect::Text);
     if (cut) NotifyCommand(node.get(), EN_MAXTEXT);
     if (code == EN_CHANGE) NotifyCommand(node.get(), EN_UPDATE);
     NotifyCommand(node.get(), code);
+    return caret;
 }
 
 void Select(const NodePtr& node, int index) {

@@ -4,6 +4,7 @@
 #include "ui/Window.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,8 +29,17 @@ void DoubleClick(const NodePtr& node);
 // (Enter = default button, Escape = Cancel, Space = click the focused button, Tab = the next tab stop, with
 // Shift the one before).
 void KeyDown(const NodePtr& top, int key, bool shift = false);
-// The user replaced an edit's text (limit, numeric and read-only honoured); EN_CHANGE follows.
-void TypeText(const NodePtr& node, std::wstring_view text);
+// The user replaced an edit's text (limit, numeric and read-only honoured); EN_CHANGE follows. Returns where
+// the caret stands: after the last character the user put in that was kept.
+int TypeText(const NodePtr& node, std::wstring_view text);
+// What an edit that holds at most `limit` characters keeps when the user turns `before` into `after`: what
+// stands before and after the change stays, of the characters put in only those that fit, the first ones;
+// `caret` is where the kept ones end.
+struct KeptText {
+    std::wstring text;
+    int caret;
+};
+KeptText KeepWithinLimit(std::wstring_view before, std::wstring_view after, int limit);
 // Keyboard focus moves to the window (EN_KILLFOCUS / EN_SETFOCUS of edits).
 void Focus(const NodePtr& node);
 // The user picked an entry of a combo box, list box or tab control.

@@ -73,7 +73,9 @@ enum class Aspect {
     Image,
     Paint,
     Menu,
-    Tip
+    Tip,
+    Limit,    // edits: the most characters they hold
+    Selection // edits: the selection, or the caret when it is empty
 };
 
 namespace detail {

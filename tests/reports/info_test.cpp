@@ -87,6 +87,11 @@ TEST_F(Info, GenericFilesLoadAndSaveByElementName) {
     EXPECT_EQ(Press(CReportInfoDlg::kLoad), Text(566));
     EXPECT_EQ(dialog->Values, (std::vector<std::wstring>{L"Site 9", L"Here", L""}));
     EXPECT_EQ(Table().GetItemText(0, 1), L"Site 9");
+    // A click on a loaded cell opens the editor with the caret at the end of its text: typing adds to it.
+    driver_.SelectRows(Table(), {0});
+    int start = -1, end = -1;
+    dialog->Item<Edit>(CReportInfoDlg::kEditor).GetSel(start, end);
+    EXPECT_EQ(std::pair(start, end), std::pair(6, 6));
 
     EditRow(2, L"Dish & mast");
     driver_.AnswerNextFileDialog(std::vector<std::wstring>{Out(L"saved.xml")});

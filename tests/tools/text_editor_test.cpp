@@ -244,6 +244,7 @@ TEST_F(TextEditorTest, PrintsTheWholeTextPageAfterPage) {
     drv.AnswerNextPrintDialog(false);
     drv.ChooseMenu(*editor, kPrint);
     EXPECT_TRUE(drv.Printed().empty());
+    EXPECT_TRUE(drv.Boxes().empty()); // a cancelled dialog says nothing
 
     drv.AnswerNextPrintDialog(true);
     drv.ChooseMenu(*editor, kPrint);
@@ -262,6 +263,24 @@ TEST_F(TextEditorTest, PrintsTheWholeTextPageAfterPage) {
     EXPECT_EQ(printed.find(L"line 149|" + std::wstring(96, L'z') + L"|" + std::wstring(96, L'z') + L"|zzzzzzzz|"),
               printed.size() - 9 - 97 - 97 - 9);
     EXPECT_EQ(printed.rfind(L"line 0|", 0), 0u);
+}
+
+// Printing that cannot happen is told, never passed over in silence.
+TEST_F(TextEditorTest, NoPrinterOrARefusedJobIsToldInABox) {
+    Start(ax::FromPath(Write("print.txt", "one line\n")));
+    drv.OfferNoPrinterNext();
+    drv.ChooseMenu(*editor, kPrint);
+    drv.AnswerNextPrintDialog(true);
+    drv.FailPrinting(true);
+    drv.ChooseMenu(*editor, kPrint);
+    EXPECT_TRUE(drv.Printed().empty());
+    ASSERT_EQ(drv.Boxes().size(), 2u);
+    EXPECT_EQ(drv.Boxes()[0].text, Text(690));
+    EXPECT_EQ(drv.Boxes()[1].text, Text(691));
+    for (const auto& box : drv.Boxes()) {
+        EXPECT_EQ(box.caption, Text(99));
+        EXPECT_EQ(box.flags & 0xF0, unsigned(ui::MB_ICONERROR));
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "ui/CommonDialogs.h"
 #include "ui/Controls.h"
 #include "ui/headless/Driver.h"
+#include "ui/Input.h"
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -77,6 +78,32 @@ TEST_F(DialogTest, ClicksDriveAModalDialogToEndDialog) {
     driver.Click(dlg.GetDlgItem(IDOK));
     EXPECT_EQ(run.get(), IDOK);
     EXPECT_FALSE(dlg.IsValid());
+}
+
+// An edit with a limit keeps what the user typed first, wherever the caret stood, and refuses the rest; the
+// caret stays after the last character kept.
+TEST(EditLimit, KeepsTheFirstCharactersPutInAndTheCaretAfterThem) {
+    struct Case {
+        const wchar_t *before, *after;
+        int limit;
+        const wchar_t* kept;
+        int caret;
+    } cases[] = {
+        {L"", L"abcdefgh", 5, L"abcde", 5},       // typed or pasted into an empty edit
+        {L"abcd", L"abcdef", 5, L"abcde", 5},     // at the end
+        {L"abc", L"xyzabc", 4, L"xabc", 1},       // in front: the text behind the caret stays
+        {L"abcd", L"abXYZcd", 5, L"abXcd", 3},    // in the middle
+        {L"abcde", L"abcdef", 5, L"abcde", 5},    // a full edit takes nothing
+        {L"abcde", L"aXYZe", 5, L"aXYZe", 4},     // a selection replaced within the limit
+        {L"abcde", L"a1234567e", 5, L"a123e", 4}, // a selection replaced past it
+        {L"abc", L"abcdefgh", 0, L"abcdefgh", 8}, // no limit
+        {L"abcdef", L"abdef", 5, L"abdef", 2},    // deleting is never refused
+    };
+    for (const Case& c : cases) {
+        const input::KeptText kept = input::KeepWithinLimit(c.before, c.after, c.limit);
+        EXPECT_EQ(kept.text, c.kept) << c.before << " -> " << c.after;
+        EXPECT_EQ(kept.caret, c.caret) << c.before << " -> " << c.after;
+    }
 }
 
 TEST_F(DialogTest, EnterAndEscapeGoToTheDefaultButtonAndCancel) {

@@ -127,9 +127,12 @@ void CReportInfoDlg::OnCellClick(const Notify& n) {
     Rect table = m_table.GetWindowRect();
     ScreenToClient(table);
     m_editor.MoveWindow(table.left + cell.left, table.top + cell.top, cell.Width(), cell.Height());
-    m_editor.SetWindowText(m_table.GetItemText(m_row, m_column));
+    const std::wstring text = m_table.GetItemText(m_row, m_column);
+    m_editor.SetWindowText(text);
     m_editor.ShowWindow(SW_SHOW);
     m_editor.SetFocus();
+    // Typing adds to the cell's text: the caret at its end, nothing selected.
+    m_editor.SetSel(int(text.size()), int(text.size()));
 }
 
 void CReportInfoDlg::OnEditKillFocus() {

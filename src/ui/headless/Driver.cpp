@@ -325,7 +325,16 @@ void Driver::AnswerNextFolderDialog(FolderDialogResult result) {
 }
 
 void Driver::AnswerNextPrintDialog(bool ok) {
-    backend_->WithScript([&](HeadlessBackend::Script& s) { s.printAnswers.push_back(ok); });
+    backend_->WithScript([&](HeadlessBackend::Script& s) { s.printAnswers.push_back(ok ? IDOK : IDCANCEL); });
+}
+
+void Driver::OfferNoPrinterNext() {
+    backend_->WithScript(
+        [](HeadlessBackend::Script& s) { s.printAnswers.push_back(PrintDialog::kNoPrinter); });
+}
+
+void Driver::FailPrinting(bool fail) {
+    backend_->WithScript([&](HeadlessBackend::Script& s) { s.printingFails = fail; });
 }
 
 void Driver::AnswerNextPopupMenu(int command) {

@@ -92,6 +92,10 @@ public:
     void HoldFileDialogs(bool hold);
     void AnswerNextFolderDialog(FolderDialogResult result);
     void AnswerNextPrintDialog(bool ok);
+    // The next print dialog finds no printer to offer.
+    void OfferNoPrinterNext();
+    // The printer refuses every job from now on (or takes them again); a refused job is not in Printed().
+    void FailPrinting(bool fail);
     void AnswerNextPopupMenu(int command);
     std::vector<FileDialogRequest> FileDialogs();
     std::vector<FolderDialogRequest> FolderDialogs();

@@ -254,17 +254,18 @@ FolderDialogResult HeadlessBackend::FolderDialog(const Window*, const FolderDial
     return answer;
 }
 
-bool HeadlessBackend::PrintDialog(const Window*, std::wstring& printerName) {
+int HeadlessBackend::PrintDialog(const Window*, std::wstring& printerName) {
     std::lock_guard lock(scriptMutex_);
-    if (script_.printAnswers.empty()) return false;
-    const bool ok = script_.printAnswers.front();
+    if (script_.printAnswers.empty()) return IDCANCEL;
+    const int answer = script_.printAnswers.front();
     script_.printAnswers.pop_front();
-    if (ok) printerName = L"Headless printer";
-    return ok;
+    if (answer == IDOK) printerName = L"Headless printer";
+    return answer;
 }
 
 bool HeadlessBackend::Print(const PrintJob& job) {
     std::lock_guard lock(scriptMutex_);
+    if (script_.printingFails) return false;
     script_.printed.push_back(job);
     return true;
 }

@@ -63,7 +63,7 @@ public:
     std::optional<std::vector<std::wstring>> FileDialog(const Window* owner,
                                                         const FileDialogRequest& request) override;
     FolderDialogResult FolderDialog(const Window* owner, const FolderDialogRequest& request) override;
-    bool PrintDialog(const Window* owner, std::wstring& printerName) override;
+    int PrintDialog(const Window* owner, std::wstring& printerName) override;
     bool Print(const PrintJob& job) override;
     int TrackPopupMenu(const Menu& menu, Point screen, const Window* owner) override;
     void TrayChanged(TrayIcon& tray, bool removed) override;
@@ -82,7 +82,8 @@ public:
         std::deque<int> fileFilterIndexes; // beside each answer
         bool holdFileDialogs = false;      // one with an extension waits for its answer
         std::deque<FolderDialogResult> folderAnswers;
-        std::deque<bool> printAnswers;
+        std::deque<int> printAnswers; // IDOK, IDCANCEL or PrintDialog::kNoPrinter
+        bool printingFails = false;
         std::deque<int> menuAnswers;
         std::vector<BoxRecord> boxes;
         std::vector<FileDialogRequest> fileRequests;

@@ -4,14 +4,15 @@
 #include "platform/Text.h"
 #include "ui/Backend.h"
 #include "ui/CommonDialogs.h"
-#include "ui/Dialog.h"
 #include "ui/Controls.h"
+#include "ui/Dialog.h"
 #include "ui/FlatButton.h"
 #include "ui/Input.h"
 #include "ui/Menu.h"
 #include "ui/wx/WxDC.h"
 #include "ui/wx/WxDrag.h"
 #include "ui/wx/WxFileExtension.h"
+#include "ui/wx/WxPrint.h"
 
 #include <chrono>
 #include <cstdio>
@@ -48,8 +49,6 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
-#include <wx/print.h>
-#include <wx/printdlg.h>
 #include <wx/radiobut.h>
 #include <wx/scrolbar.h>
 #include <wx/settings.h>
@@ -765,18 +764,19 @@ public:
         });
     }
 
-    bool PrintDialog(const Window* owner, std::wstring& printerName) override {
+    int PrintDialog(const Window* owner, std::wstring& printerName) override {
         wxWindow* parent = owner ? FrameOf(owner->GetNode()) : nullptr;
         return OnUi([&] {
-            wxPrintDialog d(parent);
-            if (d.ShowModal() != wxID_OK) return false;
-            printData_ = d.GetPrintDialogData().GetPrintData();
-            printerName = printData_.GetPrinterName().ToStdWstring();
-            return true;
+            const int answer =
+                printer_.Choose(parent ? GTK_WINDOW(gtk_widget_get_toplevel(parent->GetHandle())) : nullptr);
+            if (answer == IDOK) printerName = printer_.PrinterName();
+            return answer;
         });
     }
 
-    bool Print(const PrintJob& job) override;
+    bool Print(const PrintJob& job) override {
+        return OnUi([&] { return printer_.Print(job); });
+    }
 
     int TrackPopupMenu(const Menu& menu, Point, const Window* owner) override {
         wxWindow* parent = owner ? FrameOf(owner->GetNode()) : nullptr;
@@ -997,7 +997,7 @@ private:
     std::unordered_map<Node*, std::unique_ptr<Peer>> peers_;
     std::map<std::pair<Node*, int>, std::unique_ptr<NodeTimer>> timers_;
     std::unique_ptr<TrayIconPeer> tray_;
-    wxPrintData printData_;
+    PrinterChoice printer_;
 };
 
 void WxBackend::Build(const NodePtr& node) {
@@ -1198,7 +1198,18 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
         if (c->kind == Kind::RichEdit) s |= wxTE_RICH2;
         auto* t = new wxTextCtrl(canvas, wxID_ANY, text, at, size, s);
         t->Bind(wxEVT_TEXT, guard([t](const NodePtr& n, wxCommandEvent&) {
-                    input::TypeText(n, t->GetValue().ToStdWstring());
+                    const std::wstring typed = t->GetValue().ToStdWstring();
+                    const int caret = input::TypeText(n, typed);
+                    // What the layer refused (past a multi-line edit's limit, which the toolkit does not
+                    // keep) leaves the control, and the caret stays after the characters that were kept.
+                    std::wstring kept;
+                    {
+                        Lock lock(UiLock());
+                        kept = n->text;
+                    }
+                    if (kept == typed) return;
+                    if (t->GetValue() != kept) t->ChangeValue(kept);
+                    t->SetInsertionPoint(caret);
                 }));
         t->Bind(wxEVT_SET_FOCUS, guard([](const NodePtr& n, wxFocusEvent&) { input::Focus(n); }));
         // The user's selection, for the dialogs' clipboard commands.
@@ -1273,17 +1284,20 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
             e.Skip();
             *clicking = false;
         });
-        ListBody(l)->Bind(wxEVT_SET_FOCUS, [weak, clicking](wxFocusEvent& e) {
+        ListBody(l)->Bind(wxEVT_SET_FOCUS, [this, weak, clicking](wxFocusEvent& e) {
             e.Skip();
             const auto n = weak.lock();
             if (!std::exchange(*clicking, false) || !n) return;
-            const Node* now;
+            Node* now;
             {
                 Lock lock(UiLock());
                 now = TopOf(n.get())->focus;
             }
-            if (Peer* p = PeerOf(now); now != n.get() && p && p->control && p->control->IsShownOnScreen())
+            if (Peer* p = PeerOf(now); now != n.get() && p && p->control && p->control->IsShownOnScreen()) {
                 p->control->SetFocus();
+                // The toolkit selects an entry's whole text as it takes the focus; the edit keeps its own.
+                Apply(Window::SharedFromNode(now), Aspect::Selection);
+            }
         });
         if (!(s & wxLC_SINGLE_SEL)) SelectOnClick(l);
         l->Bind(wxEVT_LIST_ITEM_CHECKED,
@@ -1386,6 +1400,7 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
     Apply(c, Aspect::Value);
     Apply(c, Aspect::Items);
     Apply(c, Aspect::Tip);
+    Apply(c, Aspect::Limit);
 }
 
 void WxBackend::ApplyListImages(Node& n, wxListCtrl* l) {
@@ -1640,6 +1655,18 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
             }
         }
         break;
+    case Aspect::Limit:
+        // A single-line entry refuses what passes its limit itself, where the user types; a multi-line one
+        // cannot, and its typing is cut when it reaches the layer.
+        if (auto* t = dynamic_cast<wxTextCtrl*>(w); t && !t->IsMultiLine())
+            t->SetMaxLength(std::max(0, n.limit));
+        break;
+    case Aspect::Selection:
+        if (auto* t = dynamic_cast<wxTextCtrl*>(w)) {
+            const long length = t->GetLastPosition();
+            t->SetSelection(std::clamp<long>(n.selStart, 0, length), std::clamp<long>(n.selEnd, 0, length));
+        }
+        break;
     case Aspect::Style:
         if (auto* t = dynamic_cast<wxTextCtrl*>(w)) t->SetEditable(!(n.style & ES_READONLY));
         if (auto* lv = dynamic_cast<wxListCtrl*>(w)) ApplyList(n, lv);
@@ -1702,40 +1729,6 @@ void WxBackend::ApplyMenuBar(const NodePtr& node) {
     // again.
     p->frame->SetClientSize(node->client.cx + 1, node->client.cy);
     p->frame->SetClientSize(node->client.cx, node->client.cy);
-}
-
-class JobPrintout : public wxPrintout {
-public:
-    explicit JobPrintout(const PrintJob& job) : wxPrintout(job.name), job_(job) {}
-    bool HasPage(int page) override { return page >= 1 && page <= int(job_.pages.size()); }
-    void GetPageInfo(int* minPage, int* maxPage, int* from, int* to) override {
-        *minPage = *from = 1;
-        *maxPage = *to = int(job_.pages.size());
-    }
-    bool OnPrintPage(int page) override {
-        wxDC* dc = GetDC();
-        if (!dc) return false;
-        FitThisSizeToPageMargins(wxSize(800, 1100), wxPageSetupDialogData());
-        dc->SetFont(wx::ToWx(job_.font));
-        int y = 0;
-        for (const std::wstring& line : job_.pages[std::size_t(page - 1)]) {
-            dc->DrawText(line, 0, y);
-            y += dc->GetCharHeight();
-        }
-        return true;
-    }
-
-private:
-    const PrintJob& job_;
-};
-
-bool WxBackend::Print(const PrintJob& job) {
-    return OnUi([&] {
-        wxPrintDialogData data(printData_);
-        wxPrinter printer(&data);
-        JobPrintout printout(job);
-        return printer.Print(nullptr, &printout, false);
-    });
 }
 
 void Canvas::OnPaint(wxPaintEvent&) {

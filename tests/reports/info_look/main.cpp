@@ -1,7 +1,8 @@
 // The information editor of the reports in real windows under a virtual display, as a user fills it: the
 // generic report and the certificate are generated with the pointer and the keyboard (xdotool), each value
-// typed right after the click on its cell; the written PDFs (pdftotext) show every text whole under its own
-// label (not part of the product).
+// typed right after the click on its cell; keys typed into a cell that holds text already (typed before, or
+// loaded with "Load From File") are added at its end, and of 40 keys typed into a cell the first 35 stay. The
+// cells and the written PDFs (pdftotext) show every text whole under its own label (not part of the product).
 //   info_look <folder for the PNG files>
 // Exit code 0 when every typed text arrived whole where it belongs.
 #include "datalogger/DlFileBuilder.h"
@@ -54,8 +55,16 @@ Point Centre(const Window& control) {
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
-// Clicks the value cell of each row in turn and types its text at once, as fast as a hand does; then "Done".
-std::string FillInformation(const std::vector<std::pair<int, std::wstring>>& rows) {
+struct Typing {
+    int row;
+    std::wstring keys;
+};
+
+// Clicks the value cell of each row in turn and types its keys at once, as fast as a hand does; a row may
+// come again, its keys then added to what it holds. The cells must then hold `cells` (row, text); then
+// "Done". With `load`, "Load From File" is pressed first.
+std::string FillInformation(const std::vector<Typing>& typing,
+                            const std::vector<std::pair<int, std::wstring>>& cells, bool load = false) {
     Window info;
     if (!WaitUntil([&] {
             info = FindWindow(Text(305));
@@ -66,12 +75,18 @@ std::string FillInformation(const std::vector<std::pair<int, std::wstring>>& row
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const ListCtrl table = info.Item<ListCtrl>(ax::CReportInfoDlg::kTable);
     const Window editor = info.GetDlgItem(ax::CReportInfoDlg::kEditor);
-    for (const auto& [row, text] : rows) {
+    if (load) {
+        if (!Click(Centre(info.GetDlgItem(ax::CReportInfoDlg::kLoad)))) return "xdotool could not press Load";
+        if (!WaitUntil([] { return AnswerBox(Utf8(Text(567))); })) return "no box after the load";
+        if (!WaitUntil([&] { return FocusWindow(Utf8(Text(305))); }))
+            return "the information dialog is not back";
+    }
+    for (const auto& [row, keys] : typing) {
         Rect cell;
         if (!table.GetSubItemRect(row, 1, cell)) return "no cell for row " + std::to_string(row);
         Point at{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
         table.ClientToScreen(at);
-        if (!Click(at) || !Xdotool({"type", "--delay", "30", Utf8(text)}))
+        if (!Click(at) || !Xdotool({"type", "--delay", "30", Utf8(keys)}))
             return "xdotool could not click or type";
         // The editor covers the clicked cell, and only it.
         Rect shown = editor.GetWindowRect(), clicked = cell;
@@ -81,6 +96,14 @@ std::string FillInformation(const std::vector<std::pair<int, std::wstring>>& row
             return "the editor of row " + std::to_string(row) + " is not over its cell (editor " +
                    std::to_string(shown.top) + ".." + std::to_string(shown.bottom) + ", cell " +
                    std::to_string(clicked.top) + ".." + std::to_string(clicked.bottom) + ")";
+        // A later click must not count as the second half of a double click.
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    }
+    // The row typed last is still in the editor.
+    const int editing = typing.back().row;
+    for (const auto& [row, text] : cells) {
+        const std::wstring shown = row == editing ? editor.GetWindowText() : table.GetItemText(row, 1);
+        if (shown != text) return "row " + std::to_string(row) + " holds \"" + Utf8(shown) + "\"";
     }
     if (!SavePicture(info, g_pictures /
                                ("report_information_" + std::to_string(table.GetItemCount()) + "_rows.png")))
@@ -156,8 +179,10 @@ dltest::DlFile GenericFile() {
     return file;
 }
 
+// The identification is typed in two goes, the second added to the first; the observations are typed with
+// 40 keys, of which the cell keeps 35.
 const std::wstring kIdentification = L"Torre Norte", kAddress = L"Calle Mayor 12",
-                   kObservations = L"Sin fallos";
+                   kObservations = L"abcdefghijklmnopqrstuvwxyzABCDEFGHI";
 
 std::string GenerateGenericReport(ax::CGenericReportView& view, const fs::path& out) {
     if (!WaitUntil([&] { return view.IsWindowVisible() && view.Page() && view.Page()->IsWindowVisible(); }))
@@ -168,7 +193,9 @@ std::string GenerateGenericReport(ax::CGenericReportView& view, const fs::path& 
     OnUi([&] { input::Click(page.GetDlgItem(ax::CQZToolRepDlg::kPdf).GetNodePtr()); });
     Press(page, ax::CQZToolRepDlg::kGenerate);
     if (!ChooseFile("Save As", out)) return "no save dialog to name the report in";
-    const std::string filled = FillInformation({{0, kIdentification}, {1, kAddress}, {2, kObservations}});
+    const std::string filled = FillInformation(
+        {{0, L"Torre"}, {1, kAddress}, {2, L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN"}, {0, L" Norte"}},
+        {{0, kIdentification}, {1, kAddress}, {2, kObservations}});
     if (!filled.empty()) return filled;
     if (!WaitUntil([] { return AnswerBox(Utf8(Text(100))); })) return "no box after the report";
     OnUi([&] { view.EndDialog(IDCANCEL); });
@@ -211,6 +238,7 @@ dltest::DlFile TerrestrialFile() {
     return file;
 }
 
+// The site address is loaded from Zell_Config.xml without its number, which is then typed after it.
 const std::wstring kSiteAddress = L"Calle Mayor 12", kEngineer = L"José Núñez", kOnBehalfOf = L"Antenas Sur";
 
 std::string GenerateCertificate(ax::CAX4ZellDlg& dialog, const fs::path& out) {
@@ -227,7 +255,8 @@ std::string GenerateCertificate(ax::CAX4ZellDlg& dialog, const fs::path& out) {
     // The channel has no service: go on without.
     if (!WaitUntil([] { return AnswerBox(Utf8(Text(74))); })) return "no question about the services";
     if (!ChooseFile("Save As", out)) return "no save dialog to name the certificate in";
-    const std::string filled = FillInformation({{8, kSiteAddress}, {9, kEngineer}, {10, kOnBehalfOf}});
+    const std::string filled = FillInformation({{8, L" 12"}, {9, kEngineer}, {10, kOnBehalfOf}},
+                                               {{8, kSiteAddress}, {9, kEngineer}, {10, kOnBehalfOf}}, true);
     if (!filled.empty()) return filled;
     if (!WaitUntil([] { return AnswerBox(Utf8(Text(101))); })) return "no box after the certificate";
     OnUi([&] { dialog.EndDialog(IDCANCEL); });
@@ -279,8 +308,19 @@ int main(int argc, char** argv) {
     setenv("HOME", temp.path().c_str(), 1);
     const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
     fs::copy_file(bin / "Client.xml", data / "Client.xml");
-    for (const char* name : {"Zell_Config.xml", "Generic_Config.xml"})
-        fs::copy_file(bin / "ConfigFiles" / name, data / "ConfigFiles" / name);
+    fs::copy_file(bin / "ConfigFiles" / "Generic_Config.xml", data / "ConfigFiles" / "Generic_Config.xml");
+    // The shipped file is UTF-16LE.
+    const auto utf16 = [](const std::string& ascii) {
+        std::string bytes;
+        for (char c : ascii)
+            bytes += std::string{c, '\0'};
+        return bytes;
+    };
+    std::string zell = ax::ReadWholeFile(bin / "ConfigFiles" / "Zell_Config.xml").value_or("");
+    const std::string empty = utf16("<SiteAddress/>");
+    if (const std::size_t at = zell.find(empty); at != std::string::npos)
+        zell.replace(at, empty.size(), utf16("<SiteAddress>Calle Mayor</SiteAddress>"));
+    std::ofstream(data / "ConfigFiles" / "Zell_Config.xml", std::ios::binary) << zell;
     std::ofstream(files / "run.dl", std::ios::binary) << GenericFile().Bytes();
     std::ofstream(files / "ter.dl", std::ios::binary) << TerrestrialFile().Bytes();
     g_strProgramFolder = ax::FromPath(bin);

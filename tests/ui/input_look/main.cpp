@@ -2,12 +2,16 @@
 // - a list that allows several rows: a plain click selects the clicked row alone, Ctrl-click toggles a row,
 //   Shift-click extends from the last clicked row;
 // - the flat button's tool tip goes when the button is pressed, when the pointer leaves it and when another
-//   window comes up (the tip windows read from the X server).
+//   window comes up (the tip windows read from the X server);
+// - keys typed into a single-line and a multi-line edit that hold five characters: the first five stay, the
+// rest
+//   are refused, and the caret stays where the user put it.
 //   input_look
 // Exit code 0 when all of it holds.
-#include "TestTemplates.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
+#include "platform/Text.h"
+#include "TestTemplates.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
 #include "ui/FlatButton.h"
@@ -29,7 +33,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum { kRows = 10, kDetect = 11 };
+enum { kRows = 10, kDetect = 11, kLine = 12, kLines = 13 };
+constexpr int kLimit = 5;
 constexpr int kDialog = 61410, kSecond = 61411;
 constexpr unsigned kOpenSecond = WM_USER + 7;
 
@@ -61,6 +66,8 @@ protected:
         rows.InsertColumn(0, L"Channel", LVCFMT_LEFT, 150);
         for (int i = 0; i < 8; ++i)
             rows.InsertItem(i, L"Channel " + std::to_wstring(i));
+        for (int id : {kLine, kLines})
+            Item<Edit>(id).LimitText(kLimit);
         SubclassDlgItem(kDetect, detect);
         GetDlgItem(kDetect).SetTipText(L"Detects the connected equipment");
         HandleCommand(kDetect, [this] { OpenSecond(); });
@@ -204,11 +211,45 @@ std::string Tips(InputDialog& dlg) {
     return "";
 }
 
+// Keys typed into each edit with a limit, and what it holds after each step.
+std::string TypeIntoLimitedEdits(InputDialog& dlg) {
+    struct Step {
+        std::vector<std::string> keys;
+        std::wstring after;
+    };
+    const Step steps[] = {
+        {{"type", "--delay", "40", "abcdefgh"}, L"abcde"}, // the first five stay
+        {{"key", "BackSpace", "BackSpace"}, L"abc"},
+        {{"key", "Home"}, L"abc"},
+        {{"type", "--delay", "40", "XYZ"}, L"XYabc"}, // typed in front, as far as the limit
+        {{"key", "BackSpace"}, L"Xabc"},              // the caret stood after the Y
+    };
+    if (!look::FocusWindow("Input")) return "the dialog cannot be focused";
+    for (int id : {kLine, kLines}) {
+        const Window edit = dlg.GetDlgItem(id);
+        const char* name = id == kLine ? "single-line" : "multi-line";
+        Point centre{edit.GetClientRect().Width() / 2, edit.GetClientRect().Height() / 2};
+        edit.ClientToScreen(centre);
+        if (!look::Click(centre)) return "xdotool could not click";
+        std::this_thread::sleep_for(600ms);
+        for (const Step& step : steps) {
+            if (!Xdotool(step.keys)) return "xdotool could not type";
+            std::wstring seen;
+            WaitUntil([&] { return (seen = edit.GetWindowText()) == step.after; }, 3s);
+            if (seen != step.after)
+                return std::string("the ") + name + " edit holds \"" + ax::WideToUtf8(seen) + "\", not \"" +
+                       ax::WideToUtf8(step.after) + "\"";
+        }
+    }
+    return "";
+}
+
 std::string Session(InputDialog& dlg) {
     if (!WaitUntil([&] { return dlg.IsValid() && dlg.IsWindowVisible(); })) return "the dialog did not come up";
     std::this_thread::sleep_for(500ms);
     std::string failure = ClickTable(dlg);
     if (failure.empty()) failure = Tips(dlg);
+    if (failure.empty()) failure = TypeIntoLimitedEdits(dlg);
     look::Press(dlg, IDCANCEL);
     return failure;
 }
@@ -223,7 +264,9 @@ int main(int argc, char** argv) {
     first.title = L"Input";
     TemplateItem rows = Item(kRows, 0, LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER, 10, 10, 120, 150);
     rows.windowClass = {-1, kListViewClass};
-    first.items = {rows, Item(kDetect, kButtonClass, BS_OWNERDRAW, 160, 20, 80, 20, L"Detect")};
+    first.items = {rows, Item(kDetect, kButtonClass, BS_OWNERDRAW, 160, 20, 80, 20, L"Detect"),
+                   Item(kLine, kEditClass, WS_TABSTOP | ES_AUTOHSCROLL, 140, 60, 100, 14),
+                   Item(kLines, kEditClass, WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN, 140, 84, 100, 40)};
     DialogTemplate second = test::Template(200, 80);
     second.style |= WS_CAPTION | WS_SYSMENU;
     second.title = L"TCP/IP";
@@ -240,6 +283,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "input_look: %s\n", failure.c_str());
         return 1;
     }
-    std::printf("input_look: list clicks and tool tips hold\n");
+    std::printf("input_look: list clicks, tool tips and edits with a limit hold\n");
     return 0;
 }
