@@ -263,6 +263,10 @@ struct Peer {
     bool applying = false;       // events caused by our own updates are ignored
     // Colours the node gave the native control, handed back to the toolkit when the node drops them.
     bool nodeText = false, nodeBackground = false;
+    // A drop-down list holds only its choice until the user reaches it (pointer, wheel or keyboard focus):
+    // the toolkit builds a menu entry for every entry of every list, and a dialog of hundreds of long lists
+    // would otherwise take minutes to come up.
+    bool entriesHeld = false;
 };
 
 Peer* PeerOf(const Node* n) {
@@ -274,6 +278,53 @@ const Node* TopOf(const Node* n) {
     while (!n->topLevel && n->parent)
         n = n->parent;
     return n;
+}
+
+using Reached = std::function<void()>;
+
+// Runs on the "event" signal, which a widget emits before the signal of the event's own kind: the drop-down
+// list's arrow button opens its popup in its own press handler and stops the press there.
+gboolean OnReached(GtkWidget*, GdkEvent* event, gpointer reached) {
+    switch (event->type) {
+    case GDK_ENTER_NOTIFY:
+    case GDK_BUTTON_PRESS:
+    case GDK_TOUCH_BEGIN:
+    case GDK_SCROLL:
+    case GDK_KEY_PRESS:
+    case GDK_FOCUS_CHANGE:
+        (*static_cast<Reached*>(reached))();
+        break;
+    default:
+        break;
+    }
+    return FALSE;
+}
+
+// The parts inside a drop-down list (its arrow button within a box, its text), however deep.
+void ConnectPartsReached(GtkWidget* widget, Reached* held) {
+    if (!GTK_IS_CONTAINER(widget)) return;
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* part, gpointer data) {
+            g_signal_connect(part, "event", G_CALLBACK(OnReached), data);
+            ConnectPartsReached(part, static_cast<Reached*>(data));
+        },
+        held);
+}
+
+// Calls `reached` (on the ui thread) when the user reaches a drop-down list: the pointer entering any of its
+// parts, a press, the wheel or a key there, the keyboard focus coming to it, or its popup shown by any other
+// way. It lives as long as the list.
+void ConnectReached(wxComboBox* combo, Reached reached) {
+    GtkWidget* widget = combo->GetHandle();
+    auto* held = new Reached(std::move(reached));
+    g_signal_connect_data(
+        widget, "event", G_CALLBACK(OnReached), held,
+        [](gpointer data, GClosure*) { delete static_cast<Reached*>(data); }, GConnectFlags(0));
+    ConnectPartsReached(widget, held);
+    g_signal_connect(
+        widget, "notify::popup-shown",
+        G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) { (*static_cast<Reached*>(data))(); }), held);
 }
 
 class NodeTimer : public wxTimer {
@@ -987,6 +1038,7 @@ private:
     void ApplyListImages(Node& n, wxListCtrl* list);
     void FillMenu(wxMenu& out, const Menu& menu);
     void ApplyMenuBar(const NodePtr& node);
+    void ReleaseEntries(const std::weak_ptr<Node>& node);
 
     std::thread::id mainThread_;
     std::mutex queueMutex_;
@@ -1233,13 +1285,22 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
         const bool list = (style & 0x3) == CBS_DROPDOWNLIST;
         auto* b = new wxComboBox(canvas, wxID_ANY, text, at, wxSize(size.x, ClosedComboHeight(canvas)), 0,
                                  nullptr, list ? wxCB_READONLY : 0);
-        b->Bind(wxEVT_COMBOBOX,
-                guard([b](const NodePtr& n, wxCommandEvent&) { input::Select(n, b->GetSelection()); }));
-        if (!list)
+        // A list holding only its choice has nothing else to choose: its index there is not the node's.
+        b->Bind(wxEVT_COMBOBOX, guard([b](const NodePtr& n, wxCommandEvent&) {
+                    if (!PeerOf(n.get())->entriesHeld) input::Select(n, b->GetSelection());
+                }));
+        if (list) {
+            peer->entriesHeld = true;
+            // The toolkit makes the arrow of a list without entries insensitive, deaf to the pointer that
+            // would bring them.
+            gtk_combo_box_set_button_sensitivity(GTK_COMBO_BOX(b->GetHandle()), GTK_SENSITIVITY_ON);
+            ConnectReached(b, [this, weak] { ReleaseEntries(weak); });
+        } else {
             b->Bind(wxEVT_TEXT, guard([b](const NodePtr& n, wxCommandEvent&) {
                         if (b->GetSelection() == wxNOT_FOUND)
                             input::TypeText(n, b->GetValue().ToStdWstring());
                     }));
+        }
         w = b;
         break;
     }
@@ -1631,6 +1692,12 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
             g->SetValue(std::clamp(n.pos - n.low, 0, std::max(1, n.high - n.low)));
         } else if (auto* s = dynamic_cast<wxScrollBar*>(w)) {
             s->SetScrollbar(n.pos - n.low, 1, std::max(1, n.high - n.low + 1), 1);
+        } else if (auto* b = dynamic_cast<wxComboBox*>(w); b && p->entriesHeld) {
+            b->Clear();
+            if (n.curSel >= 0 && n.curSel < int(n.entries.size())) {
+                b->Append(n.entries[std::size_t(n.curSel)].text);
+                b->SetSelection(0);
+            }
         } else if (auto* b = dynamic_cast<wxComboBox*>(w)) {
             if (b->GetCount() != n.entries.size() || aspect == Aspect::Items) {
                 b->Clear();
@@ -1686,6 +1753,18 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
         break;
     }
     p->applying = false;
+}
+
+// The user reached a drop-down list that held only its choice: it takes all its entries now, before its popup
+// opens or a key or the wheel moves its choice.
+void WxBackend::ReleaseEntries(const std::weak_ptr<Node>& weak) {
+    const NodePtr node = weak.lock();
+    Peer* p = node && !node->destroyed ? PeerOf(node.get()) : nullptr;
+    if (!p || !p->entriesHeld) return;
+    p->entriesHeld = false;
+    if (auto* b = dynamic_cast<wxComboBox*>(p->control))
+        gtk_combo_box_set_button_sensitivity(GTK_COMBO_BOX(b->GetHandle()), GTK_SENSITIVITY_AUTO);
+    Apply(node, Aspect::Items);
 }
 
 void WxBackend::FillMenu(wxMenu& out, const Menu& menu) {

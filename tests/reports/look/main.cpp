@@ -97,7 +97,8 @@ std::string RowPlaceFault(ax::CTdt2006Dlg& report, ax::BranchType& panel, int r)
 
 // The host on 255 test points: up within a bound far above the two seconds it takes (a return to minutes
 // shows), scrolled down by a click in the report's scroll bar, every row still beside its test point, a row's
-// branch list offering every branch when the user opens it, and the scrolled panel's layout whole.
+// branch list offering every branch when the user opens it, its type list all its types to the keyboard, and
+// the scrolled panel's layout whole.
 std::string DriveFullPanel(ax::ReportHolder& host, const fs::path& folder) {
     if (!WaitUntil([&] { return host.IsWindowVisible(); }, std::chrono::seconds(60)))
         return "255 test points: the host did not come up within a minute";
@@ -129,6 +130,22 @@ std::string DriveFullPanel(ax::ReportHolder& host, const fs::path& folder) {
     if (!WaitUntil([&] { return panel.BranchList(row).GetWindowText() == L"255"; }, std::chrono::seconds(10)))
         return "row " + std::to_string(row) + "'s branch list chose \"" +
                ax::WideToUtf8(panel.BranchList(row).GetWindowText()) + "\", not the last branch 255";
+    // The keyboard on a list the pointer never reached, given the focus (these rows take no Tab): Alt+Down
+    // opens it on all its entries, and End and Enter choose its last.
+    ax::ui::ComboBox type = panel.TypeList(row);
+    const int last = type.GetCount() - 1;
+    if (last < 1)
+        return "row " + std::to_string(row) + "'s type list offers " + std::to_string(last + 1) + " entries";
+    type.SetFocus();
+    if (!WaitUntil([&] { return type.HasFocus(); }, std::chrono::seconds(10)))
+        return "row " + std::to_string(row) + "'s type list took no focus";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!Xdotool({"key", "alt+Down"})) return "xdotool failed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    if (!Xdotool({"key", "End"}) || !Xdotool({"key", "Return"})) return "xdotool failed";
+    if (!WaitUntil([&] { return type.GetCurSel() == last; }, std::chrono::seconds(10)))
+        return "row " + std::to_string(row) + "'s type list chose \"" + ax::WideToUtf8(type.GetWindowText()) +
+               "\", not its last \"" + ax::WideToUtf8(type.GetLBText(last)) + "\"";
     const fs::path png = folder / "ict_report_host_255_points.png";
     if (!SavePicture(host, png)) return "no picture " + png.string();
     std::printf("ict_look: %s\n", png.c_str());
