@@ -5,9 +5,10 @@
 //   window comes up (the tip windows read from the X server).
 //   input_look
 // Exit code 0 when all of it holds.
-#include "TestTemplates.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
+#include "look/WindowManager.h"
+#include "TestTemplates.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
 #include "ui/FlatButton.h"
@@ -22,7 +23,7 @@
 #include <vector>
 
 using namespace ax::ui;
-using look::Output;
+using look::TipShown;
 using look::WaitUntil;
 using look::Xdotool;
 using namespace std::chrono_literals;
@@ -131,14 +132,6 @@ std::string ClickTable(InputDialog& dlg) {
                    std::to_string(step.row) + " left " + Describe(seen) + ", not " + Describe(step.after);
     }
     return "";
-}
-
-// Whether a tool tip window is shown on the display.
-bool TipShown() {
-    return !Output("for w in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do "
-                   "xwininfo -id $w | grep -q IsViewable && "
-                   "xprop -id $w _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q TOOLTIP && echo $w; done")
-                .empty();
 }
 
 // Rests the pointer on the button until its tip shows.
