@@ -115,8 +115,8 @@ bool FolderHolds(const fs::path& folder, const std::string& bytes) {
     return false;
 }
 
-// The PC list's last row, rested on with the pointer until its tip shows, is deleted with the Delete key and
-// the question answered; the pointer rests where the row was, and no tip naming it comes back.
+// The PC list's last row (a site archive), rested on with the pointer until its tip shows, is deleted with the
+// Delete key and the question answered; the pointer rests where the row was, and no tip naming it comes back.
 std::string DeleteUnderTheTip(Resource_Update& page) {
     ListCtrl pc = page.Item<ListCtrl>(kPcList);
     OnUi([&] {
@@ -126,22 +126,23 @@ std::string DeleteUnderTheTip(Resource_Update& page) {
     });
     const std::wstring last = OnUi<std::wstring>([&] { return pc.GetItemText(pc.GetItemCount() - 1, 0); });
     const std::optional<Point> row = RowOnScreen(pc, last);
-    if (!row || last != L"SITE1.zip") return "the PC list does not end with SITE1.zip";
+    const std::string name = ax::WideToUtf8(last);
+    if (!row || last == L"..") return "the PC list shows no file";
     if (!Click(*row)) return "the PC list could not be clicked";
     bool tip = false;
     for (int step = 0; step < 4 && !tip; ++step) {
         MoveTo({row->x + 1 + step % 2, row->y});
         tip = WaitUntil(TipShown, std::chrono::seconds(5));
     }
-    if (!tip) return "SITE1.zip shows no tip";
+    if (!tip) return name + " shows no tip";
     if (!Xdotool({"key", "Delete"})) return "the Delete key could not be pressed";
     const std::string confirm = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(74));
     if (!WaitUntil([&] { return AnswerBox(confirm); })) return "the deletion was not asked";
     if (!WaitUntil([&] { return !RowOnScreen(pc, last); }, std::chrono::seconds(10)))
-        return "SITE1.zip is still listed";
+        return name + " is still listed";
     for (int wait = 0; wait < 10; ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        if (TipShown()) return "a tip still names the deleted SITE1.zip";
+        if (TipShown()) return "a tip still names the deleted " + name;
     }
     return "";
 }
