@@ -165,7 +165,9 @@ void CArdelux40Dlg::UpdateOptionsChecks() {
 
 void CArdelux40Dlg::OnServiceUserLogin() {
     const bool loggedIn = m_services->ServiceUserLogin(*this);
-    if (m_mainMenu) m_mainMenu->CheckMenuItem(kServiceLogin, MF_BYCOMMAND | (loggedIn ? MF_CHECKED : MF_UNCHECKED));
+    if (!m_mainMenu) return;
+    m_mainMenu->CheckMenuItem(kServiceLogin, MF_BYCOMMAND | (loggedIn ? MF_CHECKED : MF_UNCHECKED));
+    SetMenu(m_mainMenu.get());
 }
 
 void CArdelux40Dlg::OnStartAtStartup() {

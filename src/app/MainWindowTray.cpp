@@ -30,7 +30,7 @@ LRESULT CArdelux40Dlg::OnTrayNotify(WPARAM, LPARAM lParam) {
         tray->ModifyMenu(2, MF_BYPOSITION | MF_POPUP | MF_STRING, -1, Text(145));
         tray->EnableMenuItem(kLogOn, MF_BYCOMMAND | (m_bLogOff ? MF_ENABLED : MF_DISABLED | MF_GRAYED));
         tray->EnableMenuItem(kLogOff, MF_BYCOMMAND | (m_bLogOff ? MF_DISABLED | MF_GRAYED : MF_ENABLED));
-        SetForegroundWindow();
+        if (!RestoreShownPage()) SetForegroundWindow();
         tray->TrackPopupMenu(0, 0, 0, *this);
         break;
     }
@@ -43,6 +43,8 @@ LRESULT CArdelux40Dlg::OnTrayNotify(WPARAM, LPARAM lParam) {
             ShowWindow(SW_RESTORE);
             UpdateWindow();
             Invalidate(true);
+        } else {
+            RestoreShownPage();
         }
         break;
     case WM_MOUSEMOVE:
@@ -52,6 +54,17 @@ LRESULT CArdelux40Dlg::OnTrayNotify(WPARAM, LPARAM lParam) {
         break;
     }
     return 0;
+}
+
+bool CArdelux40Dlg::RestoreShownPage() {
+    for (Window* page :
+         {&m_automaticPage, &m_bootPage, &m_manualPage, &m_resourcePage, &m_toolsPage, &m_profilePage})
+        if (page->IsWindowVisible()) {
+            if (page->IsIconic()) page->ShowWindow(SW_RESTORE);
+            page->SetForegroundWindow();
+            return true;
+        }
+    return false;
 }
 
 void CArdelux40Dlg::OnDestroy() {

@@ -11,7 +11,9 @@ namespace ax::ui {
 
 int MessageBox(const Window* owner, std::wstring_view text, std::wstring_view caption, unsigned flags) {
     const std::wstring title = caption.empty() ? AppTitle() : std::wstring(caption);
-    return GetBackend().MessageBox(owner, std::wstring(text), title, flags);
+    // A box given no owner stands over the window the user works in, as a dialog does.
+    const Window active = owner && owner->IsValid() ? Window() : LastActiveWindow();
+    return GetBackend().MessageBox(active.IsValid() ? &active : owner, std::wstring(text), title, flags);
 }
 
 std::optional<std::wstring> GetClipboardText() {

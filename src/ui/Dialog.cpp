@@ -23,17 +23,6 @@ Node* TopLevelOf(Node* n) {
     return n;
 }
 
-// The window the user works in: the shown top-level window that came forward last. A dialog given no parent
-// belongs to it, as the framework gives such a dialog the main window's last active pop-up as owner.
-Node* ActiveTopLevel() {
-    Node* active = nullptr;
-    for (const Window& w : TopLevelWindows()) {
-        Node* n = w.GetNode();
-        if (n->visible && !n->iconic && (!active || n->activated > active->activated)) active = n;
-    }
-    return active;
-}
-
 // The rectangle moved as little as it takes to lie on the screen, its top-left corner first.
 Rect KeptOnScreen(Rect r) {
     const Size screen = GetBackend().ScreenSize();
@@ -83,7 +72,9 @@ bool Dialog::CreateFromTemplate(const DialogTemplate& t, Window* parent) {
         n->font = font;
         n->hasFont = true;
         n->topLevel = !child;
-        n->parent = parent && parent->IsValid() ? parent->GetNode() : child ? nullptr : ActiveTopLevel();
+        n->parent = parent && parent->IsValid() ? parent->GetNode()
+                    : child                     ? nullptr
+                                                : LastActiveWindow().GetNode();
         n->client = {DluToPixelsX(t.cx, units.cx), DluToPixelsY(t.cy, units.cy)};
         n->enabled = !(t.style & WS_DISABLED);
         n->handler = this;
@@ -161,8 +152,9 @@ void Dialog::CentreIfUnplaced(const DialogTemplate& t, const Rect& placed) {
         Lock lock(UiLock());
         if (!node_ || !node_->topLevel || (t.style & WS_VISIBLE) || node_->visible) return;
         owner = TopLevelOf(node_->parent);
-        // A modeless dialog with an owner the user can still work in keeps the template's place.
-        if (owner && owner->enabled && node_->modalDepth == 0) return;
+        // A modeless dialog with a shown owner the user can still work in keeps the template's place; an
+        // owner not shown yet (the main window while the program starts) gives it no place.
+        if (owner && owner->enabled && owner->visible && !owner->iconic && node_->modalDepth == 0) return;
         if (now.left != placed.left || now.top != placed.top) return;
         if (owner && (!owner->visible || owner->iconic)) owner = nullptr;
     }

@@ -436,6 +436,14 @@ void Window::DestroyWindow() {
             mark(c.get());
     };
     mark(self.get());
+    // The windows it owned live on without an owner: none keeps a pointer to it once it is freed.
+    for (auto& w : TopLevels())
+        if (auto owned = w.lock())
+            for (detail::Node* o = owned->parent; o; o = o->topLevel ? nullptr : o->parent)
+                if (o == self.get()) {
+                    owned->parent = nullptr;
+                    break;
+                }
     if (self->topLevel) {
         auto& list = TopLevels();
         std::erase_if(list, [&](const std::weak_ptr<detail::Node>& w) {
@@ -670,6 +678,16 @@ Window FindWindow(std::wstring_view title) {
     for (auto& w : TopLevels())
         if (auto n = w.lock(); n && !n->destroyed && n->text == title) return Window::FromNode(n);
     return {};
+}
+
+Window LastActiveWindow() {
+    Lock lock(UiLock());
+    std::shared_ptr<detail::Node> active;
+    for (auto& w : TopLevels())
+        if (auto n = w.lock();
+            n && !n->destroyed && n->visible && !n->iconic && (!active || n->activated > active->activated))
+            active = n;
+    return Window::FromNode(active);
 }
 
 std::vector<Window> TopLevelWindows() {

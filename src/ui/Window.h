@@ -202,6 +202,9 @@ private:
 Window FindWindow(std::wstring_view title);
 // Every live top-level window.
 std::vector<Window> TopLevelWindows();
+// The window the user works in: the shown, not minimised top-level window that came forward last; invalid
+// when none is shown. What is shown without an owner belongs to it.
+Window LastActiveWindow();
 // SM_CXSCREEN, SM_CYSCREEN: the screen's width and height in pixels.
 int GetSystemMetrics(int index);
 

@@ -9,12 +9,16 @@
 #include "server/Download.h"
 #include "server/Servlets.h"
 #include "server/Unzipper.h"
+#include "ui/Backend.h"
 #include "ui/CommonDialogs.h"
 #include "ui/DC.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 using namespace ax::ui;
 
@@ -179,7 +183,15 @@ void ServerPicker::OnCheckServer() {
     ListBox list = m_dialog.Item<ListBox>(m_ids.list);
     list.ResetContent();
     m_dialog.GetDlgItem(m_ids.busy).ShowWindow(SW_SHOW);
-    const std::wstring reply = ax::Trim(ServletEquipmentQuery(g_pXmlGlobalObj->GetServerValue(L"6")));
+    // The request runs beside the window, which shows the text and the bar above while the server is silent.
+    std::wstring reply;
+    std::atomic<bool> answered = false;
+    std::thread request([&] {
+        reply = ax::Trim(ServletEquipmentQuery(g_pXmlGlobalObj->GetServerValue(L"6")));
+        answered = true;
+    });
+    WaitPumping([&] { return answered.load(); }, std::chrono::hours(1));
+    request.join();
     bar.SetPos(10);
     const auto failed = [&](const wchar_t* line, int text, unsigned icon) {
         WriteLog(line);

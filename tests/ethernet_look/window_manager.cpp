@@ -2,19 +2,29 @@
 // minimised window hides into the tray and comes back by a double click on the tray icon; the icon's right
 // button opens the tray menu, whose Logging Off reaches the log; a second start of the program raises the
 // window above another one (the stacking order read from the X server) and shows it whole while it is hidden
-// in the tray; no other window comes up while the program closes.
+// in the tray. A minimised page keeps its taskbar entry (its window state read from the X server) and comes
+// back whole by the tray icon's double click, by its right button and by a second start. The technician's
+// login chosen in the Options menu puts the entry's check mark there (the menu's picture read from the X
+// server), the log-out takes it off. No other window comes up while the program closes.
 //   window_manager_look
 // Exit code 0 when all of it holds.
 #include "app/Ardelux40App.h"
 #include "app/SingleInstance.h"
 #include "foundation/Globals.h"
-#include "platform/Paths.h"
+#include "foundation/Settings.h"
 #include "look/Look.h"
+#include "look/Pointer.h"
 #include "look/WindowManager.h"
+#include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/TempFolder.h"
+#include "platform/Text.h"
+#include "servers/ServletDouble.h"
 #include "ui/Backend.h"
+#include "ui/Menu.h"
 #include "ui/wx/WxBackend.h"
+#include "update/PageFrame.h"
+#include "update/UpdatePages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +33,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 #include <unistd.h>
@@ -95,6 +106,170 @@ std::string TrayMenu() {
     return "";
 }
 
+// Whether the window is shown whole, also as the X server has it.
+bool ShownOnScreen(const Window& window) {
+    return window.IsWindowVisible() && !window.IsIconic() &&
+           !VisibleWindowId(ax::WideToUtf8(window.GetWindowText())).empty();
+}
+
+// A page minimised through the window manager leaves the screen but keeps its taskbar entry; `id` is its X
+// window.
+std::string MinimisePage(const Window& page, const std::string& id) {
+    std::system(("xdotool windowminimize " + id).c_str());
+    if (!WaitUntil([&] { return page.IsIconic() && !ShownOnScreen(page); }))
+        return "the minimised page did not leave the screen";
+    const std::string state = Output("xprop -id " + id + " _NET_WM_STATE");
+    if (state.find("_NET_WM_STATE_HIDDEN") == std::string::npos)
+        return "the window manager does not show the page as minimised: " + state;
+    if (state.find("_NET_WM_STATE_SKIP_TASKBAR") != std::string::npos)
+        return "the minimised page has no taskbar entry";
+    return "";
+}
+
+// The Manual page, minimised, comes back whole by each of the tray icon's double click, its right button and
+// a second start; then the main window comes back.
+std::string RestoreMinimisedPage(Window& main) {
+    Window page = FindWindow(ax::update::kManualTitle);
+    ax::update::Navigate(main, ax::update::kMainTitle, ax::update::kManualTitle, true);
+    if (!WaitUntil([&] { return ShownOnScreen(page) && !main.IsWindowVisible(); }))
+        return "the page did not come up";
+    const std::string id = VisibleWindowId(ax::WideToUtf8(page.GetWindowText()));
+    const auto back = [&] {
+        return WaitUntil([&] { return ShownOnScreen(page); }, std::chrono::seconds(20));
+    };
+
+    if (auto failure = MinimisePage(page, id); !failure.empty()) return failure;
+    if (auto failure = ClickTrayIcon("click --repeat 2 --delay 80 1"); !failure.empty()) return failure;
+    if (!back()) return "the tray's double click did not bring the minimised page back";
+
+    if (auto failure = MinimisePage(page, id); !failure.empty()) return failure;
+    if (auto failure = ClickTrayIcon("click 3"); !failure.empty()) return failure;
+    const bool menuShown = WaitUntil(MenuShown, std::chrono::seconds(10)), pageBack = back();
+    std::system("xdotool key Escape");
+    WaitUntil([] { return !MenuShown(); }, std::chrono::seconds(5));
+    if (!menuShown) return "the tray icon's right button opened no menu over a minimised page";
+    if (!pageBack) return "the tray icon's right button did not bring the minimised page back";
+
+    if (auto failure = MinimisePage(page, id); !failure.empty()) return failure;
+    const auto second = ax::RunProgram({(fs::path(ARDELUX_BIN) / "Ardelux4").string()});
+    if (!second || *second != 0) return "the start beside a minimised page did not end cleanly";
+    if (!back()) return "a second start did not bring the minimised page back";
+
+    ax::update::Navigate(page, ax::update::kManualTitle, ax::update::kMainTitle, true);
+    if (!WaitUntil([&] { return ShownOnScreen(main); }))
+        return "the main window did not come back from the page";
+    return "";
+}
+
+// The Options menu, opened with the pointer on the menu bar: the Language menu's title, then along the bar to
+// its neighbour; its X window, 0 when it did not come up.
+unsigned long OpenOptionsMenu() {
+    const XPlace window = PlaceOf(std::stoul(VisibleWindowId("Ardelux 4")));
+    if (!Click({window.x + 20, window.y + 10})) return 0;
+    unsigned long language = 0;
+    if (!WaitUntil([&] { return (language = ShownMenu()) != 0; }, std::chrono::seconds(10))) return 0;
+    for (int x = window.x + 30; x < window.x + 300; x += 8) {
+        MoveTo({x, window.y + 10});
+        if (const unsigned long menu = ShownMenu(); menu && menu != language) return menu;
+    }
+    return 0;
+}
+
+// The left edge of what is drawn in the menu's entry `entry` of `count` (its text, or the check mark before
+// it), in the menu's picture; -1 when nothing is.
+int DrawnFrom(const fs::path& png, const XPlace& menu, int entry, int count) {
+    const int top = menu.height * entry / count + menu.height / count / 4, height = menu.height / count / 2;
+    const std::string box = Output("convert '" + png.string() + "' -crop " + std::to_string(menu.width - 8) +
+                                   "x" + std::to_string(height) + "+4+" + std::to_string(top) +
+                                   " +repage -colorspace Gray -threshold 50% -format %@ info: 2>/dev/null");
+    const std::size_t plus = box.find('+');
+    return plus == std::string::npos ? -1 : std::atoi(box.c_str() + plus + 1);
+}
+
+// Whether the Options menu shows the check mark before the technician's login: its entry's drawing begins
+// left of the next entry's text.
+std::optional<bool> LoginMarked(const fs::path& png) {
+    const unsigned long menu = OpenOptionsMenu();
+    if (!menu) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // drawn whole
+    const XPlace place = PlaceOf(menu);
+    const bool pictured =
+        std::system(("import -window " + std::to_string(menu) + " '" + png.string() + "'").c_str()) == 0;
+    std::system("xdotool key Escape key Escape");
+    WaitUntil([] { return !MenuShown(); }, std::chrono::seconds(5));
+    const int login = DrawnFrom(png, place, 1, 4), next = DrawnFrom(png, place, 2, 4);
+    if (!pictured || login < 0 || next < 0) return std::nullopt;
+    return login + 6 < next;
+}
+
+// Chooses the technician's login entry of the Options menu with the keys.
+bool ChooseLoginEntry() {
+    if (!OpenOptionsMenu()) return false;
+    return Xdotool({"key", "Down"}) && Xdotool({"key", "Down"}) && Xdotool({"key", "Return"});
+}
+
+// The window of the shown dialog with that template; invalid when none is shown.
+Window ShownDialog(int templateId) {
+    for (const Window& w : TopLevelWindows()) {
+        std::lock_guard lock(UiLock());
+        if (w.GetNode()->templateId == templateId && w.IsWindowVisible()) return w;
+    }
+    return {};
+}
+
+// The technician logs in through the Options menu against the servlet double, as a user at the display does:
+// the entry then carries its check mark; the confirmed log-out takes it off.
+std::string LoginCheckMark(const Window& main, const fs::path& temp) {
+    constexpr int kLoginDialog = 363, kUser = 1020, kPassword = 1077;
+    if (!WaitUntil([&] { return !(main.GetMenu()->GetMenuState(1, MF_BYPOSITION) & MF_GRAYED); }))
+        return "the menu bar stayed grey";
+    // The program's server is the double, named in a copy of the program folder and reached directly.
+    setenv("no_proxy", "127.0.0.1", 1);
+    ServletDouble servlet(temp, R"({"/servlet/TechnicianLogin": "USER_AVAILABLE"})");
+    const std::wstring installed = g_strProgramFolder.Get();
+    const fs::path program = temp / "program";
+    fs::create_directories(program);
+    fs::copy(fs::path(ARDELUX_BIN) / "Language", program / "Language", fs::copy_options::recursive);
+    std::ofstream(program / "Server.xml")
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Server>\n<Server_Location>" << servlet.BaseUrl()
+        << "</Server_Location>\n<Servlet_Path>/servlet/</Servlet_Path>\n<9>TechnicianLogin</9>\n</Server>\n";
+    g_strProgramFolder = ax::FromPath(program);
+    struct Restore {
+        std::wstring folder;
+        ~Restore() { g_strProgramFolder = folder; }
+    } restore{installed};
+
+    const auto before = LoginMarked(temp / "options_before.png");
+    if (!before) return "the Options menu could not be read";
+    if (*before) return "the login entry carries a check mark before any login";
+    if (!ChooseLoginEntry()) return "the login entry could not be chosen";
+    Window login;
+    if (!WaitUntil([&] { return (login = ShownDialog(kLoginDialog)).IsValid() && ShownOnScreen(login); }))
+        return "the login dialog did not come up";
+    // The user name first (the dialog opens there), Tab to the password, Enter logs in.
+    // The window manager makes it the active window, so that its first click goes to the dialog.
+    const std::string loginId = VisibleWindowId(ax::WideToUtf8(login.GetWindowText()));
+    if (!Xdotool({"windowactivate", "--sync", loginId}) || !Xdotool({"type", "--delay", "40", "tech"}) ||
+        !Xdotool({"key", "Tab"}) || !Xdotool({"type", "--delay", "40", "pw"}) || !Xdotool({"key", "Return"}))
+        return "the login dialog could not be used";
+    if (login.GetDlgItemText(kUser) != L"tech" || login.GetDlgItemText(kPassword) != L"pw")
+        return "the login dialog did not take what was typed";
+    const std::string information = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(101));
+    if (!WaitUntil([&] { return AnswerBox(information); })) return "the login showed no answer";
+    if (!WaitUntil([&] { return g_bServiceUser.load() && !ShownDialog(kLoginDialog).IsValid(); }))
+        return "the login did not take";
+    const auto after = LoginMarked(temp / "options_logged_in.png");
+    if (!after || !*after) return "the login entry carries no check mark after a successful login";
+
+    if (!ChooseLoginEntry()) return "the login entry could not be chosen again";
+    const std::string confirm = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(74));
+    if (!WaitUntil([&] { return AnswerBox(confirm); })) return "the log-out was not asked";
+    if (!WaitUntil([] { return !g_bServiceUser.load(); })) return "the technician is still logged in";
+    const auto out = LoginMarked(temp / "options_logged_out.png");
+    if (!out || *out) return "the login entry keeps its check mark after the log-out";
+    return "";
+}
+
 // The shown windows, by X id, with their titles.
 std::map<std::string, std::string> ShownWindows() {
     std::map<std::string, std::string> shown;
@@ -112,7 +287,7 @@ std::map<std::string, std::string> ShownWindows() {
 }
 
 // Plays the user; returns what went wrong, or nothing.
-std::string Drive() {
+std::string Drive(const fs::path& temp) {
     Window main;
     if (!WaitUntil([&] {
             main = FindWindow(L"Ardelux 4");
@@ -159,6 +334,9 @@ std::string Drive() {
         return "the window shown by a second start is " + size + ", not " + whole + " as before";
     if (g_bHiddenInTray != 0) return "the window shown by a second start still counts as hidden in the tray";
 
+    if (auto failure = RestoreMinimisedPage(main); !failure.empty()) return failure;
+    if (auto failure = LoginCheckMark(main, temp); !failure.empty()) return failure;
+
     // Closing: no other window comes up on the way out.
     const std::map<std::string, std::string> before = ShownWindows();
     main.PostMessage(WM_CLOSE);
@@ -193,11 +371,12 @@ int main(int argc, char** argv) {
     if (!StartWindowManager(wm, temp.path()))
         return std::fprintf(stderr, "window_manager_look: the window manager did not start\n"), 1;
 
+    ax::update::RegisterUpdatePages();
     CArdelux40App app;
     if (!StartDisplay(argc, argv, "window_manager_look")) return 1;
     std::string failure = "not run";
     std::thread user([&] {
-        failure = Drive();
+        failure = Drive(temp.path());
         if (!failure.empty()) {
             std::fprintf(stderr, "window_manager_look: %s\n", failure.c_str());
             if (Window main = FindWindow(L"Ardelux 4"); main.IsValid()) main.PostMessage(WM_CLOSE);

@@ -8,6 +8,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "Gallery.h"
+#include "look/Session.h"
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "ui/Controls.h"
@@ -239,7 +240,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path folder = argv[1];
-    if (!wx::Start(argc, argv)) {
+    if (!look::WaitUntil(look::DisplayAnswers) || !wx::Start(argc, argv)) {
         std::fprintf(stderr, "gallery: no display\n");
         return 1;
     }

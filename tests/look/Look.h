@@ -12,10 +12,10 @@
 
 namespace look {
 
-// Starts the ui on the virtual display; false, told, when there is none.
+// Starts the ui on the virtual display once it answers; false, told, when there is none.
 inline bool StartDisplay(int& argc, char** argv, const char* program) {
     ax::ui::wx::EndOnToolkitAssertion(); // no one is there to answer its dialog
-    if (ax::ui::wx::Start(argc, argv)) return true;
+    if (WaitUntil(DisplayAnswers) && ax::ui::wx::Start(argc, argv)) return true;
     std::fprintf(stderr, "%s: no display\n", program);
     return false;
 }

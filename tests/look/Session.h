@@ -48,6 +48,11 @@ inline bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bo
     return true;
 }
 
+// Whether the display answers a client: a program started now can open it.
+inline bool DisplayAnswers() {
+    return std::system("xdpyinfo >/dev/null 2>&1") == 0;
+}
+
 // What a command prints.
 inline std::string Output(const std::string& command) {
     std::string out;

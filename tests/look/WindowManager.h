@@ -35,21 +35,45 @@ public:
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
     bool Started() const { return pid_ > 0; }
+    // Whether it still runs (an ended child is reaped here, once).
+    bool Running() {
+        if (pid_ <= 0) return false;
+        if (::waitpid(pid_, nullptr, WNOHANG) == 0) return true;
+        pid_ = -1;
+        return false;
+    }
 
 private:
     pid_t pid_ = -1;
 };
 
-// Starts jwm with its configuration in `folder` (click to focus, a panel whose dock holds the tray icons) and
-// waits until it manages the display; false when it did not come up.
+// The window manager's own window, named on the root as the standard asks, exists: it manages the display.
+inline bool WindowManagerPresent() {
+    const std::string check = Output("xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null");
+    const std::size_t at = check.find("window id # ");
+    if (at == std::string::npos) return false;
+    const std::string id = check.substr(at + 12, check.find_first_of(", \n", at + 12) - at - 12);
+    return Output("xprop -id " + id + " -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null").find(id) !=
+           std::string::npos;
+}
+
+// Starts jwm with its configuration in `folder` (click to focus, a panel with a task list after the dock that
+// holds the tray icons) once the display answers, and waits until it manages the display; a jwm that could
+// not open the display is started again. False when it did not come up.
 inline bool StartWindowManager(std::unique_ptr<Child>& wm, const std::filesystem::path& folder) {
     const std::filesystem::path config = folder / "jwmrc";
-    std::ofstream(config) << "<?xml version=\"1.0\"?>\n<JWM>\n<Tray x=\"0\" y=\"-1\" height=\"32\"><Dock/></Tray>\n"
-                             "<FocusModel>click</FocusModel>\n</JWM>\n";
-    wm = std::make_unique<Child>(std::vector<std::string>{"jwm", "-f", config.string()});
-    return wm->Started() && WaitUntil([] {
-               return Output("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
-           });
+    std::ofstream(config) << "<?xml version=\"1.0\"?>\n<JWM>\n<Tray x=\"0\" y=\"-1\" height=\"32\"><Dock/>"
+                             "<TaskList/></Tray>\n<FocusModel>click</FocusModel>\n</JWM>\n";
+    if (!WaitUntil(DisplayAnswers)) return false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        wm = std::make_unique<Child>(std::vector<std::string>{"jwm", "-f", config.string()});
+        if (!wm->Started()) return false;
+        bool ended = false;
+        if (WaitUntil([&] { return WindowManagerPresent() || (ended = !wm->Running()); }) && !ended)
+            return true;
+        if (!ended) return false;
+    }
+    return false;
 }
 
 // The X window that holds the window `id` among the root's children: its window manager frame.
@@ -80,13 +104,23 @@ inline XPlace PlaceOf(unsigned long id) {
             number("Height:")};
 }
 
+// The X id of a shown window whose window type names `type` ("MENU", "TOOLTIP"); 0 when none is shown.
+inline unsigned long ShownWindowOfType(const std::string& type) {
+    const std::string id = Output("for w in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do "
+                                  "xwininfo -id $w | grep -q IsViewable && "
+                                  "xprop -id $w _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q " +
+                                  type + " && echo $w; done");
+    return id.empty() ? 0 : std::stoul(id, nullptr, 16);
+}
+
 // The X id of a shown pop-up menu; 0 when none is shown.
 inline unsigned long ShownMenu() {
-    const std::string id =
-        Output("for w in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do "
-               "xwininfo -id $w | grep -q IsViewable && "
-               "xprop -id $w _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q MENU && echo $w; done");
-    return id.empty() ? 0 : std::stoul(id, nullptr, 16);
+    return ShownWindowOfType("MENU");
+}
+
+// Whether a tool tip window is shown on the display.
+inline bool TipShown() {
+    return ShownWindowOfType("TOOLTIP") != 0;
 }
 
 } // namespace look

@@ -113,6 +113,44 @@ TEST_F(PlacementAndKeysTest, ADialogWithoutParentBelongsToTheWindowTheUserCameTo
     EXPECT_EQ(place, CentredOn({0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, place));
 }
 
+TEST_F(PlacementAndKeysTest, ABoxWithoutOwnerStandsOverTheWindowTheUserCameToLast) {
+    auto first = Owner({100, 100});
+    auto second = Owner({500, 300});
+    first->SetWindowText(L"first");
+    second->SetWindowText(L"second");
+    first->SetForegroundWindow();
+    MessageBox(nullptr, L"over the first");
+    second->SetForegroundWindow();
+    MessageBox(nullptr, L"over the second");
+    // A given owner keeps the box, shown or not; nothing shown leaves it without one.
+    first->ShowWindow(SW_HIDE);
+    MessageBox(first.get(), L"over the hidden first");
+    second->ShowWindow(SW_MINIMIZE);
+    MessageBox(nullptr, L"alone");
+    std::vector<std::pair<std::wstring, std::wstring>> boxes;
+    for (const auto& box : driver.Boxes())
+        boxes.emplace_back(box.text, box.owner);
+    EXPECT_EQ(boxes, (std::vector<std::pair<std::wstring, std::wstring>>{{L"over the first", L"first"},
+                                                                         {L"over the second", L"second"},
+                                                                         {L"over the hidden first", L"first"},
+                                                                         {L"alone", L""}}));
+}
+
+// The owner goes first: the dialog keeps nothing of it, not even when a new window takes the owner's memory.
+TEST_F(PlacementAndKeysTest, ADialogOutlivesTheWindowItBelongedTo) {
+    auto owner = Owner({100, 100});
+    PlacedDialog dialog(kPlain);
+    ASSERT_TRUE(dialog.Create());
+    ASSERT_TRUE(dialog.GetParent() == *owner);
+    owner.reset();
+    EXPECT_FALSE(dialog.GetParent().IsValid());
+    std::vector<std::unique_ptr<PlacedDialog>> newcomers;
+    for (int i = 0; i < 4; ++i) {
+        newcomers.push_back(Owner({300, 300}));
+        EXPECT_FALSE(dialog.GetParent().IsValid()) << "after new window " << i;
+    }
+}
+
 TEST_F(PlacementAndKeysTest, PlacedFromTheTemplateOrCentredAndKeptOnTheScreen) {
     const Rect screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     auto owner = Owner({300, 200});
@@ -143,6 +181,17 @@ TEST_F(PlacementAndKeysTest, PlacedFromTheTemplateOrCentredAndKeptOnTheScreen) {
     const Rect edgePlace = ModalPlace(atEdge);
     EXPECT_EQ(edgePlace.right, screen.right);
     EXPECT_EQ(edgePlace.bottom, screen.bottom);
+}
+
+// The owner is not on the screen yet (a program's main window while it starts): the template's place would
+// count from nowhere the user sees.
+TEST_F(PlacementAndKeysTest, AModelessDialogOfAHiddenOwnerOpensInTheMiddleOfTheScreen) {
+    auto owner = Owner({0, 0});
+    owner->ShowWindow(SW_HIDE);
+    PlacedDialog modeless(kAtTemplatePlace, owner.get());
+    ASSERT_TRUE(modeless.Create());
+    const Rect place = modeless.GetWindowRect();
+    EXPECT_EQ(place, CentredOn({0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, place));
 }
 
 TEST_F(PlacementAndKeysTest, TabVisitsEveryShownTabStopFlatButtonsIncluded) {

@@ -1,8 +1,10 @@
 // Dialogs in real windows under a real window manager (jwm): a dialog given no parent belongs to the window
-// the user works in (WM_TRANSIENT_FOR read from the X server) and opens over it, not over its title bar; a
-// dialog with a caption moves when its caption is dragged, and the layer knows where it went; Tab reaches every
-// flat button of the main window's template and shows its focus, Space presses it; the file dialog lists
-// files whatever the case of their extension and opens in the user's data folder when given none.
+// the user works in (WM_TRANSIENT_FOR read from the X server) and opens over it, not over its title bar; so
+// does a box given no owner while another program has the keyboard; a dialog with a caption moves when its
+// caption is dragged, and the layer knows where it went; Tab reaches every flat button of the main window's
+// template and shows its focus, Space presses it; the file dialog lists files whatever the case of their
+// extension and opens in the user's data folder when given none; the splash window is as large as its
+// picture.
 //   dialog_look <folder for the PNG files>
 // Exit code 0 when all of it holds.
 #include "look/Look.h"
@@ -13,6 +15,7 @@
 #include "ui/CommonDialogs.h"
 #include "ui/Dialog.h"
 #include "ui/FlatButton.h"
+#include "ui/Resources.h"
 #include "ui/wx/WxBackend.h"
 
 #include <algorithm>
@@ -21,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <thread>
 #include <unistd.h>
@@ -83,6 +87,78 @@ unsigned long TransientFor(unsigned long id) {
     return at == std::string::npos ? 0 : std::stoul(prop.substr(at + 2), nullptr, 16);
 }
 
+// What is wrong with the window `id` as one standing over the window `ownerId`: it is transient for it and
+// opens over its middle, not over its title bar.
+std::string OverTheMiddle(unsigned long id, const std::string& what, unsigned long ownerId,
+                          const std::string& owner) {
+    const XPlace under = PlaceOf(ownerId), placed = PlaceOf(id);
+    std::printf("dialog_look: %s at %d,%d %dx%d over %s at %d,%d %dx%d\n", what.c_str(), placed.x, placed.y,
+                placed.width, placed.height, owner.c_str(), under.x, under.y, under.width, under.height);
+    const int dx = (placed.x + placed.width / 2) - (under.x + under.width / 2),
+              dy = (placed.y + placed.height / 2) - (under.y + under.height / 2);
+    if (TransientFor(id) != ownerId) return what + " is not transient for " + owner;
+    if (std::abs(dx) > 40 || std::abs(dy) > 40 || placed.y <= under.y)
+        return what + " does not open over the middle of " + owner;
+    return "";
+}
+
+// A box given no owner, asked while another program has the keyboard, stands over the window the user came to
+// last: here a window shown in the hidden main window's place, as the program's pages are.
+std::string CheckUnownedBox(MainTemplate& main) {
+    Unowned page(383, L"Page look");
+    OnUi([&] {
+        page.Create();
+        page.MoveWindow(600, 500, page.GetWindowRect().Width(), page.GetWindowRect().Height());
+        page.ShowWindow(SW_SHOW);
+        main.ShowWindow(SW_HIDE);
+    });
+    Child other({"xmessage", "-title", "other", "-geometry", "300x80+20+20", "another program"});
+    const unsigned long pageId = IdOf("Page look"), otherId = IdOf("other");
+    std::string failure = pageId && otherId ? "" : "the page or the other program did not come up";
+    if (failure.empty()) {
+        Xdotool({"windowactivate", "--sync", std::to_string(otherId)});
+        std::atomic<bool> answered{false};
+        std::thread asker([&] {
+            MessageBox(nullptr, L"A box nobody owns", L"Box look", MB_OK | MB_ICONINFORMATION);
+            answered = true;
+        });
+        const unsigned long boxId = IdOf("Box look");
+        failure = boxId ? OverTheMiddle(boxId, "a box without owner", pageId, "the page")
+                        : "the box did not come up";
+        WaitUntil([&] {
+            return AnswerBox("Box look") &&
+                   WaitUntil([&] { return answered.load(); }, std::chrono::seconds(2));
+        });
+        asker.join();
+    }
+    OnUi([&] {
+        page.DestroyWindow();
+        main.ShowWindow(SW_SHOW);
+    });
+    return failure;
+}
+
+// The splash window is exactly as large as its picture: no band of the window's own grey right of it or
+// below.
+std::string CheckSplash() {
+    Unowned splash(293, L"Splash look");
+    std::atomic<bool> ended{false};
+    RunOnUiThread([&] {
+        splash.DoModal();
+        ended = true;
+    });
+    const unsigned long id = IdOf("Splash look");
+    const XPlace shown = id ? PlaceOf(id) : XPlace{};
+    splash.EndDialog(IDCANCEL);
+    WaitUntil([&] { return ended.load(); });
+    const std::optional<Size> picture = BitmapSize(368);
+    if (!id || !picture) return "the splash window did not come up";
+    if (shown.width != picture->cx || shown.height != picture->cy)
+        return "the splash window is " + std::to_string(shown.width) + "x" + std::to_string(shown.height) +
+               ", its picture " + std::to_string(picture->cx) + "x" + std::to_string(picture->cy);
+    return "";
+}
+
 int FocusedButton(const MainTemplate& main) {
     return OnUi<int>([&] {
         for (int id : kFlatButtons)
@@ -125,15 +201,8 @@ std::string CheckUnowned(int templateId, const std::string& title, unsigned long
     std::string failure;
     const unsigned long id = IdOf(title);
     if (!id) return title + " did not come up";
-    const XPlace owner = PlaceOf(mainId), placed = PlaceOf(id);
-    std::printf("dialog_look: %s at %d,%d %dx%d over the main window at %d,%d %dx%d\n", title.c_str(), placed.x,
-                placed.y, placed.width, placed.height, owner.x, owner.y, owner.width, owner.height);
-    const int dx = (placed.x + placed.width / 2) - (owner.x + owner.width / 2),
-              dy = (placed.y + placed.height / 2) - (owner.y + owner.height / 2);
-    if (TransientFor(id) != mainId)
-        failure = title + " is not transient for the main window";
-    else if (std::abs(dx) > 40 || std::abs(dy) > 40 || placed.y <= owner.y)
-        failure = title + " does not open over the middle of the main window";
+    const XPlace placed = PlaceOf(id);
+    failure = OverTheMiddle(id, title, mainId, "the main window");
     if (failure.empty() && dragCaption) {
         // The user drags the caption: the window manager moves the window and the layer follows.
         const XPlace frame = PlaceOf(FrameOf(id));
@@ -233,7 +302,8 @@ std::string Drive(MainTemplate& main, const fs::path& folder, const fs::path& up
     std::string failures;
     for (const std::string& failure :
          {CheckUnowned(383, "New Plan look", mainId, false), CheckUnowned(501, "Picker look", mainId, true),
-          CheckKeyboard(main, mainId, folder), CheckScreenPlaces(main, mainId), CheckFileDialogs(main, updates)})
+          CheckKeyboard(main, mainId, folder), CheckScreenPlaces(main, mainId),
+          CheckFileDialogs(main, updates), CheckSplash(), CheckUnownedBox(main)})
         if (!failure.empty()) failures += "\n  " + failure;
     return failures;
 }

@@ -1083,7 +1083,8 @@ void WxBackend::Build(const NodePtr& node) {
         } else {
             frameStyle |= wxBORDER_NONE;
         }
-        if (!parent) frameStyle &= ~wxFRAME_NO_TASKBAR;
+        // A window the user can minimise is found again on the taskbar, as one without an owner always is.
+        if (!parent || (style & WS_MINIMIZEBOX)) frameStyle &= ~wxFRAME_NO_TASKBAR;
         wxWindow* owner = FrameOf(parent);
         if (owner) frameStyle |= wxFRAME_FLOAT_ON_PARENT;
         peer.frame =
@@ -1500,6 +1501,14 @@ void WxBackend::ApplyListImages(Node& n, wxListCtrl* l) {
     l->AssignImageList(images, wxIMAGE_LIST_SMALL);
 }
 
+// Whether a cell of the list begins with `text` (a cell's tip may be cut short).
+bool ListShows(const Node& n, const std::wstring& text) {
+    for (const ListRow& row : n.rows)
+        for (const std::wstring& cell : row.cells)
+            if (cell.starts_with(text)) return true;
+    return false;
+}
+
 void WxBackend::ApplyList(Node& n, wxListCtrl* l) {
     if (n.listExStyle & LVS_EX_CHECKBOXES) l->EnableCheckBoxes(true);
     ApplyListImages(n, l);
@@ -1714,6 +1723,9 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
             if (n.curSel >= 0 && n.curSel < int(l->GetCount())) l->SetSelection(n.curSel);
         } else if (auto* lv = dynamic_cast<wxListCtrl*>(w)) {
             ApplyList(n, lv);
+            // The tip under a resting pointer would name a row that has gone.
+            if (const wxString tip = lv->GetToolTipText(); !tip.empty() && !ListShows(n, tip.ToStdWstring()))
+                lv->SetToolTip(wxString());
         } else if (!p->ipFields.empty()) {
             for (int i = 0; i < 4; ++i) {
                 const wxString want = n.ipFilled[i] ? wxString::Format("%d", n.ip[i]) : wxString();

@@ -4,12 +4,15 @@
 // the PC list and another from the PC list onto the EQUIPMENT list (not part of the product).
 //   resource_look <folder for the PNG files>
 // Exit code 0 when every list is filled, the pictures are not blank, the dragged rows' picture follows the
-// pointer and each drop brought the file's bytes where it went: into the store and into the simulator.
+// pointer and each drop brought the file's bytes where it went: into the store and into the simulator, the
+// receive caption fits on its line in both languages, and a PC row deleted under its tip leaves no tip
+// behind.
 #include "app/Ardelux40Dlg.h"
 #include "foundation/Globals.h"
 #include "look/Installation.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
+#include "look/WindowManager.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -112,6 +115,38 @@ bool FolderHolds(const fs::path& folder, const std::string& bytes) {
     return false;
 }
 
+// The PC list's last row (a site archive), rested on with the pointer until its tip shows, is deleted with the
+// Delete key and the question answered; the pointer rests where the row was, and no tip naming it comes back.
+std::string DeleteUnderTheTip(Resource_Update& page) {
+    ListCtrl pc = page.Item<ListCtrl>(kPcList);
+    OnUi([&] {
+        page.ResetPcList();
+        page.NavigatePcList(L"PC");
+        page.NavigatePcList(L"Sat");
+    });
+    const std::wstring last = OnUi<std::wstring>([&] { return pc.GetItemText(pc.GetItemCount() - 1, 0); });
+    const std::optional<Point> row = RowOnScreen(pc, last);
+    const std::string name = ax::WideToUtf8(last);
+    if (!row || last == L"..") return "the PC list shows no file";
+    if (!Click(*row)) return "the PC list could not be clicked";
+    bool tip = false;
+    for (int step = 0; step < 4 && !tip; ++step) {
+        MoveTo({row->x + 1 + step % 2, row->y});
+        tip = WaitUntil(TipShown, std::chrono::seconds(5));
+    }
+    if (!tip) return name + " shows no tip";
+    if (!Xdotool({"key", "Delete"})) return "the Delete key could not be pressed";
+    const std::string confirm = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(74));
+    if (!WaitUntil([&] { return AnswerBox(confirm); })) return "the deletion was not asked";
+    if (!WaitUntil([&] { return !RowOnScreen(pc, last); }, std::chrono::seconds(10)))
+        return name + " is still listed";
+    for (int wait = 0; wait < 10; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (TipShown()) return "a tip still names the deleted " + name;
+    }
+    return "";
+}
+
 class SimulatorPorts : public MainWindowServices {
 public:
     void EnumerateEquipmentPorts(CArdelux40Dlg& window) override {
@@ -174,6 +209,12 @@ std::string Drive(Resource_Update& page, const fs::path& folder) {
     for (const wchar_t* language : {L"English", L"Castellano"}) {
         g_pXmlGlobalObj->LoadLanguage(language);
         OnUi([&] { page.ApplyLanguageTexts(); });
+        // The caption of a receive fits on its one line whole.
+        page.SetDlgItemText(kProgressCaption, g_pXmlGlobalObj->GetLanguageText(116) + L" BIG.PNG");
+        for (const std::string& fault :
+             OnUi<std::vector<std::string>>([&] { return wx::LayoutFaults(page); }))
+            if (fault.find("control " + std::to_string(kProgressCaption)) != std::string::npos)
+                return "the receive caption does not fit: " + fault;
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const fs::path png = folder / ("resource_window_" + ax::WideToUtf8(language) + ".png");
         if (!SavePicture(page, png)) return "no picture " + png.string();
@@ -194,6 +235,7 @@ int main(int argc, char** argv) {
         Put(store / file, "plan");
     fs::create_directories(store / "TALISKA" / "Datalogger");
     Put(data / "Resource" / "TALISKA/Sat/my_dish.can", "local");
+    Put(data / "Resource" / "TALISKA/Sat/SITE1.zip", "site");
 
     // Data logger files of the instrument and of the store, to be dragged the other way each.
     std::string theirs(3000, '\0'), mine(1500, '\0');
@@ -226,6 +268,7 @@ int main(int argc, char** argv) {
             failure = Drive(page, *folder);
             if (failure.empty())
                 failure = DragBothWays(page, *folder, data / "Resource", unit, theirs, mine);
+            if (failure.empty()) failure = DeleteUnderTheTip(page);
             BoxesUntilTheEnd(page); // a run that failed half-way may have left a transfer and its box
             page.EndDialog(IDOK);
         });

@@ -3,13 +3,13 @@
 //   Shift-click extends from the last clicked row;
 // - the flat button's tool tip goes when the button is pressed, when the pointer leaves it and when another
 //   window comes up (the tip windows read from the X server);
-// - keys typed into a single-line and a multi-line edit that hold five characters: the first five stay, the
-// rest
+// - keys typed into a single-line and a multi-line edit that hold five characters: the first five stay, the rest
 //   are refused, and the caret stays where the user put it.
 //   input_look
 // Exit code 0 when all of it holds.
 #include "look/Look.h"
 #include "look/Pointer.h"
+#include "look/WindowManager.h"
 #include "platform/Text.h"
 #include "TestTemplates.h"
 #include "ui/Controls.h"
@@ -26,7 +26,7 @@
 #include <vector>
 
 using namespace ax::ui;
-using look::Output;
+using look::TipShown;
 using look::WaitUntil;
 using look::Xdotool;
 using namespace std::chrono_literals;
@@ -138,14 +138,6 @@ std::string ClickTable(InputDialog& dlg) {
                    std::to_string(step.row) + " left " + Describe(seen) + ", not " + Describe(step.after);
     }
     return "";
-}
-
-// Whether a tool tip window is shown on the display.
-bool TipShown() {
-    return !Output("for w in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do "
-                   "xwininfo -id $w | grep -q IsViewable && "
-                   "xprop -id $w _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q TOOLTIP && echo $w; done")
-                .empty();
 }
 
 // Rests the pointer on the button until its tip shows.

@@ -1,7 +1,8 @@
 // The manual page's Browse in the real window under a window manager: the file dialog carries the server
-// panel; the user checks the servlet double, selects the second firmware file, downloads it, and once it is
-// unpacked names the unpacked folder's ".INI" in the same dialog. The page then shows the file and offers
-// Update. A picture of the dialog with its panel (not part of the product).
+// panel; the user checks the servlet double (which answers slowly: the panel shows its "please wait" text and
+// bar meanwhile), selects the second firmware file, downloads it, and once it is unpacked names the unpacked
+// folder's ".INI" in the same dialog. The page then shows the file and offers Update. A picture of the dialog
+// with its panel (not part of the product).
 //   update_browse_look <folder for the PNG files>
 // Exit code 0 when the archive was unpacked and the page took its ".INI".
 #include "foundation/Globals.h"
@@ -68,6 +69,40 @@ std::string DayLog() {
     return ax::ReadWholeFile(fs::path(ax::ToPath(g_strDataFolder.Get())) / "Log" / "Day.log").value_or("");
 }
 
+// Whether the part `part` of the screen differs between two of its pictures.
+bool Differs(const fs::path& a, const fs::path& b, const Rect& part) {
+    const std::string crop = "[" + std::to_string(part.Width()) + "x" + std::to_string(part.Height()) + "+" +
+                             std::to_string(part.left) + "+" + std::to_string(part.top) + "]";
+    const std::string pixels =
+        Output("compare -metric AE '" + a.string() + crop + "' '" + b.string() + crop + "' null: 2>&1");
+    return std::atoi(pixels.c_str()) > 20;
+}
+
+// Check Server pressed while the server takes its time: the panel shows its "please wait" text and its bar
+// before the answer comes (pictures of the screen).
+std::string CheckWhileSilent(const Window& panel, const fs::path& pictures) {
+    constexpr int kStatus = 1003, kBar = 1010;
+    const Rect status = panel.GetDlgItem(kStatus).GetWindowRect(),
+               bar = panel.GetDlgItem(kBar).GetWindowRect();
+    const fs::path before = pictures / "update_browse_before_check.png",
+                   during = pictures / "update_browse_checking.png";
+    const auto picture = [](const fs::path& png) {
+        return std::system(("import -window root '" + png.string() + "'").c_str()) == 0;
+    };
+    if (!picture(before)) return "no picture of the screen";
+    if (!Click(Middle(panel.GetDlgItem(kCheckServer).GetWindowRect())))
+        return "Check Server could not be pressed";
+    const ListBox list = panel.Item<ListBox>(kList);
+    bool shown = false;
+    for (int look = 0; look < 12 && !shown && list.GetCount() == 0; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        shown = picture(during) && list.GetCount() == 0 && Differs(before, during, status) &&
+                Differs(before, during, bar);
+    }
+    if (!shown) return "Check Server shows no text and no bar while the server is silent";
+    return "";
+}
+
 std::string Drive(ax::update::Manual_Update& page, const fs::path& pictures, const fs::path& unpacked) {
     if (!WaitUntil([&] { return page.IsWindowVisible(); })) return "the page did not come up";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -90,7 +125,7 @@ std::string Drive(ax::update::Manual_Update& page, const fs::path& pictures, con
     if (!FocusWindow(kTitle)) return "the file dialog takes no keys";
     ListBox list = panel.Item<ListBox>(kList);
     if (panel.GetDlgItem(kDownloadToPc).IsWindowEnabled()) return "Download to PC is enabled before a check";
-    if (!Click(Middle(panel.GetDlgItem(kCheckServer).GetWindowRect()))) return "Check Server could not be pressed";
+    if (auto failure = CheckWhileSilent(panel, pictures); !failure.empty()) return failure;
     if (!WaitUntil([&] { return list.GetCount() == 2; })) return "the server's files are not listed";
     // The second file, picked as a user does: a click into the list, then the key down.
     const Rect rows = list.GetWindowRect();
@@ -143,8 +178,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     ServletDouble servlets(installation.temp.path(), "{}");
-    servlets.SetTable(R"({"/servlet/FirmwareList": "FW_A.zip<*>FW_B.zip",
-        "/upload/TALISKA/Firmware/FW_B.zip": {"file": ")" + zip.string() + R"("},
+    // The list comes slowly, in pieces.
+    servlets.SetTable(
+        R"({"/servlet/FirmwareList": {"body": "FW_A.zip<*>FW_B.zip", "chunk": 4, "pause_ms": 2000},
+        "/upload/TALISKA/Firmware/FW_B.zip": {"file": ")" +
+        zip.string() + R"("},
         "/servlet/FirmwareDownloadCounter": "COUNTED"})");
     std::ofstream(installation.program / "Server.xml")
         << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Server>\n<Server_Location>" << servlets.BaseUrl()
