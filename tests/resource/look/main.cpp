@@ -116,7 +116,8 @@ bool FolderHolds(const fs::path& folder, const std::string& bytes) {
 }
 
 // The PC list's last row (a site archive), rested on with the pointer until its tip shows, is deleted with the
-// Delete key and the question answered; the pointer rests where the row was, and no tip naming it comes back.
+// Delete key and the question answered; the pointer rests where the row was, and no tip naming it comes back,
+// not even when the list is entered again from under the question.
 std::string DeleteUnderTheTip(Resource_Update& page) {
     ListCtrl pc = page.Item<ListCtrl>(kPcList);
     OnUi([&] {
@@ -137,7 +138,12 @@ std::string DeleteUnderTheTip(Resource_Update& page) {
     if (!tip) return name + " shows no tip";
     if (!Xdotool({"key", "Delete"})) return "the Delete key could not be pressed";
     const std::string confirm = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(74));
-    if (!WaitUntil([&] { return AnswerBox(confirm); })) return "the deletion was not asked";
+    // A box that comes up under the resting pointer and goes from under it enters the list anew, no motion.
+    std::string box;
+    if (!WaitUntil([&] { return !(box = VisibleWindowId(confirm)).empty(); })) return "the deletion was not asked";
+    if (!Xdotool({"windowmove", "--sync", box, std::to_string(row->x - 20), std::to_string(row->y - 20)}))
+        return "the question could not be moved under the pointer";
+    if (!AnswerBox(confirm)) return "the question could not be answered";
     if (!WaitUntil([&] { return !RowOnScreen(pc, last); }, std::chrono::seconds(10)))
         return name + " is still listed";
     for (int wait = 0; wait < 10; ++wait) {
