@@ -2,10 +2,13 @@
 // The user's pointer on the virtual display of the real-window tests, moved and pressed by xdotool.
 #include "look/Session.h"
 #include "platform/Process.h"
+#include "platform/Text.h"
 #include "ui/Types.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +20,21 @@ inline bool Xdotool(std::vector<std::string> args) {
     const auto code = ax::RunProgram(args);
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     return code && *code == 0;
+}
+
+// Types `utf8` with the keys, `delayMs` between two. A character beyond ASCII first gets a key of its own for the
+// rest of the session, as on a keyboard made for the language: xdotool would lend it a spare key for the one press
+// and take the key back at once, and a window busy at that moment reads the press after that and loses it.
+inline bool TypeKeys(const std::string& utf8, int delayMs) {
+    static std::set<wchar_t> bound;
+    for (const wchar_t c : ax::Utf8ToWideLossy(utf8)) {
+        if (c < 0x80 || !bound.insert(c).second) continue;
+        char keysym[16];
+        std::snprintf(keysym, sizeof keysym, "0x%x", c < 0x100 ? unsigned(c) : 0x1000000u | unsigned(c));
+        const auto code = ax::RunProgram({"xmodmap", "-e", std::string("keycode any = ") + keysym});
+        if (!code || *code != 0) return false;
+    }
+    return Xdotool({"type", "--delay", std::to_string(delayMs), utf8});
 }
 
 inline bool MoveTo(ax::ui::Point screen) {

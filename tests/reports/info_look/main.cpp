@@ -86,7 +86,7 @@ std::string FillInformation(const std::vector<Typing>& typing,
         if (!table.GetSubItemRect(row, 1, cell)) return "no cell for row " + std::to_string(row);
         Point at{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
         table.ClientToScreen(at);
-        if (!Click(at) || !Xdotool({"type", "--delay", "30", Utf8(keys)}))
+        if (!Click(at) || !TypeKeys(Utf8(keys), 30))
             return "xdotool could not click or type";
         // The editor covers the clicked cell, and only it.
         Rect shown = editor.GetWindowRect(), clicked = cell;
