@@ -126,8 +126,8 @@ std::string MinimisePage(const Window& page, const std::string& id) {
     return "";
 }
 
-// The Manual page, minimised, comes back whole by each of the tray icon's double click, its right button and
-// a second start; then the main window comes back.
+// The Manual page, minimised, comes back whole by each of its task list button, the tray icon's double click,
+// its right button and a second start; then the main window comes back.
 std::string RestoreMinimisedPage(Window& main) {
     Window page = FindWindow(ax::update::kManualTitle);
     ax::update::Navigate(main, ax::update::kMainTitle, ax::update::kManualTitle, true);
@@ -137,6 +137,12 @@ std::string RestoreMinimisedPage(Window& main) {
     const auto back = [&] {
         return WaitUntil([&] { return ShownOnScreen(page); }, std::chrono::seconds(20));
     };
+
+    // The page's button, alone in the panel's task list right of the tray icon, since the main window is hidden.
+    if (auto failure = MinimisePage(page, id); !failure.empty()) return failure;
+    const std::string taskButton = "xdotool mousemove 120 " + std::to_string(GetSystemMetrics(SM_CYSCREEN) - 16);
+    if (std::system((taskButton + " click 1").c_str()) != 0) return "the task list could not be clicked";
+    if (!back()) return "the minimised page's button in the task list did not bring it back";
 
     if (auto failure = MinimisePage(page, id); !failure.empty()) return failure;
     if (auto failure = ClickTrayIcon("click --repeat 2 --delay 80 1"); !failure.empty()) return failure;
@@ -308,19 +314,21 @@ std::string Drive(const fs::path& temp) {
     if (!WaitUntil([&] { return main.IsWindowVisible() && !VisibleWindowId("Ardelux 4").empty(); }))
         return "the tray's double click did not restore the window";
 
-    // Another window covers it; a second start of the program raises it to the top again.
-    Child cover({"xmessage", "-title", "cover", "-geometry", "700x500+0+0", "covering window"});
-    const auto coverOnTop = [] {
-        // The user clicks on it: the window manager raises it.
-        if (const std::string cover = VisibleWindowId("cover"); !cover.empty())
-            std::system(("xdotool mousemove --window " + cover + " 20 20 click 1").c_str());
-        return Above("cover", "Ardelux 4");
-    };
-    if (!cover.Started() || !WaitUntil(coverOnTop)) return "the covering window did not come up on top";
-    const auto second = ax::RunProgram({(fs::path(ARDELUX_BIN) / "Ardelux4").string()});
-    if (!second || *second != 0) return "the second start did not end cleanly";
-    if (!WaitUntil([] { return Above("Ardelux 4", "cover"); }))
-        return "the second start did not raise the first one's window";
+    {
+        // Another window covers it; a second start of the program raises it to the top again.
+        Child cover({"xmessage", "-title", "cover", "-geometry", "700x500+0+0", "covering window"});
+        const auto coverOnTop = [] {
+            // The user clicks on it: the window manager raises it.
+            if (const std::string cover = VisibleWindowId("cover"); !cover.empty())
+                std::system(("xdotool mousemove --window " + cover + " 20 20 click 1").c_str());
+            return Above("cover", "Ardelux 4");
+        };
+        if (!cover.Started() || !WaitUntil(coverOnTop)) return "the covering window did not come up on top";
+        const auto second = ax::RunProgram({(fs::path(ARDELUX_BIN) / "Ardelux4").string()});
+        if (!second || *second != 0) return "the second start did not end cleanly";
+        if (!WaitUntil([] { return Above("Ardelux 4", "cover"); }))
+            return "the second start did not raise the first one's window";
+    }
 
     // Hidden in the tray, a second start shows the window whole, as the X server has it.
     if (auto failure = MinimiseIntoTray(main); !failure.empty()) return failure;

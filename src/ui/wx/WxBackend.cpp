@@ -640,10 +640,16 @@ public:
     void Modal(const NodePtr& node, bool on) override {
         if (!IsUiThread()) return;
         if (on) HideTips();
-        // The owner takes no input while the dialog runs.
-        if (wxWindow* owner = FrameOf(node->parent)) owner->Enable(!on);
-        if (on)
-            if (Peer* p = PeerOf(node.get()); p && p->frame) p->frame->Raise();
+        // The owner takes no input while the dialog runs, and the dialog stays over it, a minimisable one too.
+        wxWindow* owner = FrameOf(node->parent);
+        if (owner) owner->Enable(!on);
+        if (!on) return;
+        if (Peer* p = PeerOf(node.get()); p && p->frame) {
+            if (owner && !p->frame->HasFlag(wxFRAME_FLOAT_ON_PARENT))
+                gtk_window_set_transient_for(GTK_WINDOW(p->frame->GetHandle()),
+                                             GTK_WINDOW(gtk_widget_get_toplevel(owner->GetHandle())));
+            p->frame->Raise();
+        }
     }
 
     void SetTimer(const NodePtr& node, int id, int periodMs) override {
@@ -1083,10 +1089,12 @@ void WxBackend::Build(const NodePtr& node) {
         } else {
             frameStyle |= wxBORDER_NONE;
         }
-        // A window the user can minimise is found again on the taskbar, as one without an owner always is.
-        if (!parent || (style & WS_MINIMIZEBOX)) frameStyle &= ~wxFRAME_NO_TASKBAR;
+        // A window the user can minimise is found again on the taskbar, as one without an owner always is; so
+        // it is not tied over its owner either, since taskbars leave such windows out.
+        const bool minimisable = style & WS_MINIMIZEBOX;
+        if (!parent || minimisable) frameStyle &= ~wxFRAME_NO_TASKBAR;
         wxWindow* owner = FrameOf(parent);
-        if (owner) frameStyle |= wxFRAME_FLOAT_ON_PARENT;
+        if (owner && !minimisable) frameStyle |= wxFRAME_FLOAT_ON_PARENT;
         peer.frame =
             new wxFrame(owner, wxID_ANY, title, wxPoint(rect.left, rect.top), wxDefaultSize, frameStyle);
         peer.frame->SetClientSize(rect.Width(), rect.Height());
