@@ -1,6 +1,10 @@
 # Helpers that keep every folder's CMakeLists.txt to a line or two.
 include(GoogleTest)
 
+# The virtual display a test that opens windows runs under. Without -noreset the server resets whenever its last
+# client leaves, and a program that connects just then (right after a probe of the display) is refused.
+set(ARDELUX_VIRTUAL_DISPLAY xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
+
 # ardelux_library(<name> [DEPS <targets...>]): a static library of every .cpp in the calling folder but main.cpp.
 # Headers are included from the src/ root: #include "foundation/XmlDocument.h".
 function(ardelux_library name)
