@@ -27,6 +27,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 using namespace ax::ui;
 using namespace look;
@@ -104,12 +105,21 @@ std::string CheckWhileSilent(const Window& panel, const fs::path& pictures) {
 }
 
 std::string Drive(ax::update::Manual_Update& page, const fs::path& pictures, const fs::path& unpacked) {
-    if (!WaitUntil([&] { return page.IsWindowVisible(); })) return "the page did not come up";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    if (!Click(Middle(page.GetDlgItem(kBrowse).GetWindowRect()))) return "Browse could not be pressed";
+    // The page shown on the X server and left where the window manager placed it; a busy machine can still let
+    // the first click go by, and the user clicks again.
+    Rect placed;
+    if (!WaitUntil([&] {
+            const Rect before = std::exchange(placed, page.GetWindowRect());
+            return page.IsWindowVisible() && !VisibleWindowId(ax::WideToUtf8(page.GetWindowText())).empty() &&
+                   placed == before;
+        }))
+        return "the page did not come up";
     std::string dialog;
-    if (!WaitUntil([&] { return !(dialog = VisibleWindowId(kTitle)).empty(); }))
-        return "the file dialog did not show";
+    for (int click = 0; click < 3 && dialog.empty(); ++click) {
+        if (!Click(Middle(page.GetDlgItem(kBrowse).GetWindowRect()))) return "Browse could not be pressed";
+        WaitUntil([&] { return !(dialog = VisibleWindowId(kTitle)).empty(); }, std::chrono::seconds(20));
+    }
+    if (dialog.empty()) return "the file dialog did not show";
     Window panel;
     if (!WaitUntil([&] { return (panel = ShownPanel()).IsValid(); })) return "the server panel did not show";
     // The panel lies inside the file dialog, both at rest, once the window manager has placed the dialog.
