@@ -1,5 +1,7 @@
 // CEquipmentCommands against the instrument double on a pseudo-terminal: every operation with every outcome.
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "link/EquipmentCommands.h"
 #include "LinkFixture.h"
@@ -187,6 +189,11 @@ TEST_F(EquipmentCommandsTest, BaudRateAndRawCommands) {
     EXPECT_NE(log.find("115200 baud rate is assigned for the port by default"), std::string::npos);
     EXPECT_NE(log.find("Value received from the equipment after RAWTX command is : "), std::string::npos);
     EXPECT_EQ(log.find("12345"), std::string::npos) << "no access code in the log";
+    // The simulator reads on its own thread, which a busy machine may hold past the reply's short wait.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (instrument.GetTranscript().FromPc().find("*12345\r") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_NE(instrument.GetTranscript().FromPc().find("*12345\r"), std::string::npos);
 }
 
