@@ -120,8 +120,11 @@ std::string KeysSession(const std::wstring& path, std::size_t shownLength, const
     if (!typed.empty()) {
         if (!FocusWindow(ax::WideToUtf8(path))) return "the editor cannot be focused";
         OnUi([&] { field.SetFocus(); });
-        if (!Xdotool({"key", "ctrl+End"}) || !Xdotool({"type", "--delay", "40", typed}))
-            return "xdotool could not type";
+        if (!Xdotool({"key", "ctrl+End"}) || !TypeKeys(typed, 40)) return "xdotool could not type";
+        // Save is pressed by a message of its own, which would overtake keys still on their way.
+        const std::wstring keys = ax::Utf8ToWideLossy(typed);
+        if (!WaitUntil([&] { return field.GetWindowText().ends_with(keys); }))
+            return "the editor does not show what was typed";
         Press(editor, kSave);
         if (!WaitUntil([&] { return ax::ReadWholeFile(ax::ToPath(path)) == saved; }))
             return "the file saved is \"" + ax::ReadWholeFile(ax::ToPath(path)).value_or("") + "\"";
@@ -173,10 +176,6 @@ std::string FilesSession(const fs::path& folder) {
     std::ofstream(utf8, std::ios::binary) << "Calle Mayor 12, Le\xc3\xb3n\n";
     std::ofstream(codePage, std::ios::binary) << "Calle Mayor 12, Le\xf3n\n";
     const std::size_t logSize = fs::file_size(log);
-    // The keys below type an "ñ": on a keyboard that has the letter xdotool presses its key; on one without it
-    // xdotool maps a spare key to it for a moment and back again, and a window that reads the key after that
-    // moment, as a busy one does, gets nothing.
-    if (std::system("setxkbmap es") != 0) return "the Spanish keyboard could not be set";
     const struct {
         fs::path path;
         std::size_t shown;
