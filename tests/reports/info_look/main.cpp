@@ -99,11 +99,15 @@ std::string FillInformation(const std::vector<Typing>& typing,
         // A later click must not count as the second half of a double click.
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
     }
-    // The row typed last is still in the editor.
+    // The row typed last is still in the editor; a busy window may still be taking its last keys.
     const int editing = typing.back().row;
     for (const auto& [row, text] : cells) {
-        const std::wstring shown = row == editing ? editor.GetWindowText() : table.GetItemText(row, 1);
-        if (shown != text) return "row " + std::to_string(row) + " holds \"" + Utf8(shown) + "\"";
+        std::wstring shown;
+        if (!WaitUntil([&, row = row, &text = text] {
+                shown = row == editing ? editor.GetWindowText() : table.GetItemText(row, 1);
+                return shown == text;
+            }, std::chrono::seconds(10)))
+            return "row " + std::to_string(row) + " holds \"" + Utf8(shown) + "\"";
     }
     if (!SavePicture(info, g_pictures /
                                ("report_information_" + std::to_string(table.GetItemCount()) + "_rows.png")))
