@@ -60,11 +60,16 @@ bool Above(const std::string& upper, const std::string& lower) {
     return frameA && frameB && posA != order.end() && posB != order.end() && posA < posB;
 }
 
-// The tray icon: the first of the dock, at the left end of the panel along the bottom of the screen.
+// Clicks at `x` on the panel along the bottom of the screen.
+bool ClickPanel(int x, const std::string& clicks) {
+    const std::string command = "xdotool mousemove " + std::to_string(x) + " " +
+                                std::to_string(GetSystemMetrics(SM_CYSCREEN) - 16) + " " + clicks;
+    return std::system(command.c_str()) == 0;
+}
+
+// The tray icon: the first of the dock, at the left end of the panel.
 std::string ClickTrayIcon(const std::string& clicks) {
-    const std::string command = "xdotool mousemove 16 " + std::to_string(GetSystemMetrics(SM_CYSCREEN) - 16) +
-                                " " + clicks;
-    return std::system(command.c_str()) == 0 ? "" : "the tray icon could not be clicked";
+    return ClickPanel(16, clicks) ? "" : "the tray icon could not be clicked";
 }
 
 // The size of the X window `id` ("800x600").
@@ -140,8 +145,7 @@ std::string RestoreMinimisedPage(Window& main) {
 
     // The page's button, alone in the panel's task list right of the tray icon, since the main window is hidden.
     if (auto failure = MinimisePage(page, id); !failure.empty()) return failure;
-    const std::string taskButton = "xdotool mousemove 120 " + std::to_string(GetSystemMetrics(SM_CYSCREEN) - 16);
-    if (std::system((taskButton + " click 1").c_str()) != 0) return "the task list could not be clicked";
+    if (!ClickPanel(120, "click 1")) return "the task list could not be clicked";
     if (!back()) return "the minimised page's button in the task list did not bring it back";
 
     if (auto failure = MinimisePage(page, id); !failure.empty()) return failure;
