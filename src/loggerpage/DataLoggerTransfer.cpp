@@ -25,7 +25,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 
 using namespace ax::ui;
@@ -384,43 +383,22 @@ void CDataLoggerDlg::Morven_ListFiles() {
 bool CDataLoggerDlg::Morven_ReceiveFile(const std::wstring& name) {
     WriteLog(L"DataLogger_FileReceive() -> Start receiving Main DL file");
     SetDlgItemText(kProgress, Text(116) + L" " + name);
-    // The main file and its children arrive in a private folder, so that no PC file named like a child is
-    // overwritten or deleted; the main file then takes its place in the PC folder.
-    const std::optional<std::filesystem::path> staging =
-        ax::MakePrivateFolder(ax::ToPath(g_strDataFolder.Get() + L"/Files/TEMP"));
-    if (!staging) {
-        WriteLog(L"File not created properly in local system : " + g_strDataFolder.Get() + L"/Files/TEMP");
-        return false;
-    }
-    const std::wstring staged = ax::FromPath(*staging) + L"/" + name;
     TransferFlagsRaised running;
     ResourceLink link;
-    bool received =
-        link.Morven_DLEqToPcSending(L"*?INSTALLATION CURRENT " + DataLoggerRootTag + L"=" + name + L" BLOCK=2048",
-                                    staged, false) == L"Success";
-    if (received) {
-        const auto receiveChild = [&](const std::wstring& command, const std::wstring& target, int number,
-                                      int count) {
-            wchar_t counted[32];
-            std::swprintf(counted, std::size(counted), L"(%d of %d)", number, count);
-            SetDlgItemText(kProgress, Text(116) + L" " + name + counted);
-            WriteLog(L"Xml_GlobalObj->E_TelnetIP:" + Record().E_TelnetIP);
-            return link.Morven_DLEqToPcSending(command, target, true);
-        };
-        // A failed child leaves the main file as it was received, without its children.
-        received = ax::resource::CollectDataLoggerChildren(
-            staged, name, DataLoggerRootTag, receiveChild,
-            L"Morven_AllFilesEqToPc() -> Start concatening Main and Child DL file");
-        const std::optional<std::string> content = ax::ReadWholeFile(ax::ToPath(staged));
-        const std::wstring path = PcFolder + L"/" + name;
-        // A failed child keeps the PC's older file; without one, the main file stays as it came.
-        const bool keepOlder = !received && std::filesystem::exists(ax::ToPath(path));
-        if (!keepOlder && (!content || !ax::ReplaceFile(ax::ToPath(path), *content))) {
-            WriteLog(L"File not created properly in local system : " + path);
-            received = false;
-        }
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(*staging, ignored);
-    return received;
+    const auto receiveMain = [&](const std::wstring& target) {
+        return link.Morven_DLEqToPcSending(
+            L"*?INSTALLATION CURRENT " + DataLoggerRootTag + L"=" + name + L" BLOCK=2048", target, false);
+    };
+    const auto receiveChild = [&](const std::wstring& command, const std::wstring& target, int number,
+                                  int count) {
+        wchar_t counted[32];
+        std::swprintf(counted, std::size(counted), L"(%d of %d)", number, count);
+        SetDlgItemText(kProgress, Text(116) + L" " + name + counted);
+        WriteLog(L"Xml_GlobalObj->E_TelnetIP:" + Record().E_TelnetIP);
+        return link.Morven_DLEqToPcSending(command, target, true);
+    };
+    return ax::resource::ReceiveDataLoggerFile(
+               PcFolder + L"/" + name, name, DataLoggerRootTag, receiveMain, receiveChild,
+               L"Morven_AllFilesEqToPc() -> Start concatening Main and Child DL file")
+        .complete;
 }

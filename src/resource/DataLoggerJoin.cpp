@@ -218,6 +218,34 @@ bool CollectDataLoggerChildren(const std::wstring& mainPath, const std::wstring&
     return joined;
 }
 
+DataLoggerReceipt ReceiveDataLoggerFile(const std::wstring& path, const std::wstring& itemName,
+                                        const std::wstring& rootPath, const MainReceiver& receiveMain,
+                                        const ChildReceiver& receiveChild, const wchar_t* beforeJoinLog) {
+    const fs::path temp = ToPath(g_strDataFolder.Get() + L"/Files/TEMP");
+    const std::optional<fs::path> staging = MakePrivateFolder(temp);
+    if (!staging) {
+        WriteLog(L"File not created properly in local system : " + FromPath(temp));
+        return {L"Error", false};
+    }
+    const std::wstring staged = ChildPath(FromPath(*staging), FromPath(ToPath(path).filename()));
+    DataLoggerReceipt receipt{receiveMain(staged), false};
+    if (receipt.mainResult == L"Success") {
+        receipt.complete = CollectDataLoggerChildren(staged, itemName, rootPath, receiveChild, beforeJoinLog);
+        // The user agreed to replace an older file with the joined one, not with a main file naming children
+        // that are not beside it.
+        if (receipt.complete || !fs::exists(ToPath(path))) {
+            const std::optional<std::string> content = ReadWholeFile(ToPath(staged));
+            if (!content || !ReplaceFile(ToPath(path), *content)) {
+                WriteLog(L"File not created properly in local system : " + path);
+                receipt.complete = false;
+            }
+        }
+    }
+    std::error_code ignored;
+    fs::remove_all(*staging, ignored);
+    return receipt;
+}
+
 bool MergeDataLogFile(const std::wstring& folder, const std::wstring& mainPath) {
     const std::optional<std::string> main = ReadWholeFile(ToPath(mainPath));
     if (!main) return false;

@@ -47,6 +47,25 @@ bool CollectDataLoggerChildren(const std::wstring& mainPath, const std::wstring&
                                const std::wstring& rootPath, const ChildReceiver& receive,
                                const wchar_t* beforeJoinLog = nullptr);
 
+// Receives the main file into the local file given; answers the receive's result word.
+using MainReceiver = std::function<std::wstring(const std::wstring& target)>;
+
+struct DataLoggerReceipt {
+    // The main file's receive ("Success" when it arrived); "Error" when no private folder could be made.
+    std::wstring mainResult;
+    // The main file, joined with every child it names, stands at its path.
+    bool complete = false;
+};
+
+// Receives a main data logger file and then its children (as `CollectDataLoggerChildren` does) into a private
+// folder under the data folder's Files/TEMP; only the joined file replaces the file at `path`. When the
+// children or their join fail (the user's stop among them), an older file at `path` stays byte for byte;
+// without one, the main file goes there as received. The private folder goes in every case.
+DataLoggerReceipt ReceiveDataLoggerFile(const std::wstring& path, const std::wstring& itemName,
+                                        const std::wstring& rootPath, const MainReceiver& receiveMain,
+                                        const ChildReceiver& receiveChild,
+                                        const wchar_t* beforeJoinLog = nullptr);
+
 // Joins one data logger folder of an unpacked installation: its main file with the child files beside it,
 // the names read from the main file's "href" lines; a main file that names none stays as it is. Logs nothing.
 bool MergeDataLogFile(const std::wstring& folder, const std::wstring& mainPath);

@@ -103,13 +103,13 @@ bool Resource_Update::Morven_EqToPc(int count) {
         std::filesystem::create_directories(ax::ToPath(folder), ignored);
 
         if (ContainsNoCase(EquipmentRoot, L"Active") && ax::EqualsNoCase(EquipmentKind, L"Datalogger")) {
-            const std::wstring result = Link().Morven_DLEqToPcSending(command, path, false);
-            if (result == L"Abort") {
+            const ax::resource::DataLoggerReceipt receipt = Morven_AllFilesEqToPc(command, path, name);
+            if (receipt.mainResult == L"Abort") {
                 WriteLog(L"User abort in receiving file from equipment : " + name + L"<-->");
                 return false;
             }
-            if (result != L"Success") return false;
-            if (!Morven_AllFilesEqToPc(path, name)) {
+            if (receipt.mainResult != L"Success") return false;
+            if (!receipt.complete) {
                 g_SerialPort.Close();
                 return false;
             }
@@ -154,8 +154,13 @@ bool Resource_Update::Morven_EqToPc(int count) {
     return true;
 }
 
-bool Resource_Update::Morven_AllFilesEqToPc(const std::wstring& mainPath, const std::wstring& itemName) {
-    auto receive = [&](const std::wstring& command, const std::wstring& target, int number, int count) {
+ax::resource::DataLoggerReceipt Resource_Update::Morven_AllFilesEqToPc(const std::wstring& command,
+                                                                       const std::wstring& path,
+                                                                       const std::wstring& itemName) {
+    auto receiveMain = [&](const std::wstring& target) {
+        return Link().Morven_DLEqToPcSending(command, target, false);
+    };
+    auto receiveChild = [&](const std::wstring& command, const std::wstring& target, int number, int count) {
         if (number == 1) {
             m_progress.SetPos(0);
             m_progress.SetRange(0, count);
@@ -166,7 +171,8 @@ bool Resource_Update::Morven_AllFilesEqToPc(const std::wstring& mainPath, const 
         m_progress.SetPos(number);
         return Link().Morven_DLEqToPcSending(command, target, true);
     };
-    return ax::resource::CollectDataLoggerChildren(mainPath, itemName, Pc.Resource.rootPath, receive);
+    return ax::resource::ReceiveDataLoggerFile(path, itemName, Pc.Resource.rootPath, receiveMain,
+                                               receiveChild);
 }
 
 bool Resource_Update::UnzipForXP(const std::wstring& archive) {

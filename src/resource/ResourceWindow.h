@@ -6,6 +6,7 @@
 #include "app/MainWindowServices.h"
 #include "app/WorkerThread.h"
 #include "link/ResourceLink.h"
+#include "resource/DataLoggerJoin.h"
 #include "resource/FtpStore.h"
 #include "resource/ResourceStore.h"
 #include "server/Blinker.h"
@@ -176,8 +177,11 @@ public:
     bool Morven_EqToPc(int count);
     std::wstring Morven_GetEQtoPC_Command(const std::wstring& name);
     std::wstring GetMorvenTargetFolder(const std::wstring& name);
-    // The children of a received main data logger file, joined into it.
-    bool Morven_AllFilesEqToPc(const std::wstring& mainPath, const std::wstring& itemName);
+    // A main data logger file of the active installation received by `command`, joined with its children at
+    // `path` (whose older file a failure keeps).
+    ax::resource::DataLoggerReceipt Morven_AllFilesEqToPc(const std::wstring& command,
+                                                          const std::wstring& path,
+                                                          const std::wstring& itemName);
     bool UnzipForXP(const std::wstring& archive);
     static bool ShellUnzip(const std::wstring& archive, const std::wstring& destination);
     static bool DeleteFolderTree(const std::wstring& folder);

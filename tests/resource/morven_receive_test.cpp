@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <future>
 #include <random>
+#include <thread>
 
 using namespace ax::ui;
 using namespace resource_ids;
@@ -182,6 +183,75 @@ TEST_P(MorvenTest, AFailedChildLeavesTheUsersFilesNamedLikeTheChildren) {
     EXPECT_EQ(Read(folder / "T1.xml"), mine1);
     EXPECT_EQ(Read(folder / "T2.xml"), mine2);
     EXPECT_TRUE(fs::is_empty(data / "Files" / "TEMP"));
+}
+
+// The user let an older joined DL01.xml be replaced; then a child fails, a child's name is refused, or the
+// user stops while a child arrives. The older file stays byte for byte and nothing of the receive is left,
+// neither beside it nor in the private folder. Once the unit answers, the joined file takes the older one's
+// place.
+TEST_P(MorvenTest, AFailedCollectionKeepsTheUsersOlderJoinedFile) {
+    const fs::path logs = unit / "CURRENT" / "LOGS";
+    const std::string t1 = "<TESTPOINT n=\"1\"/>\r\n",
+                      t2 = "<TESTPOINT n=\"2\">" + RandomBytes(20000, 6) + "</TESTPOINT>";
+    Put(logs / "DL01" / "T1.xml", std::string(40, 'H') + t1);
+    Put(logs / "DL01" / "T2.xml", std::string(40, 'H') + t2);
+    auto mainNaming = [](const std::string& second) {
+        return "<?xml version=\"1.0\"?>\r\n<DATALOGGER>\r\n<TEST>\r\n<TP href=\"T1.xml\"/>\r\n<TP href=\"" +
+               second + "\"/>\r\n</TEST>\r\n</DATALOGGER>\r\n";
+    };
+    const fs::path folder = Morven() / "ActiveInstallation" / "Datalogger";
+    const std::string older =
+        "<?xml version=\"1.0\"?>\r\n<DATALOGGER>\r\n<TEST>\r\n<TESTPOINT n=\"old\"/>\r\n"
+        "</TEST>\r\n</DATALOGGER>";
+    auto receive = [&](const std::string& second, const std::string& fault, bool stop) {
+        Put(folder / "DL01.xml", older);
+        Put(logs / "DL01.xml", mainNaming(second));
+        sim->ClearFaults();
+        if (!fault.empty()) sim->AddFault(sim::Fault::Parse(fault));
+        drv.AnswerNextBox(IDYES);
+        // The user's stop, as the window gives it, once the second child is being sent.
+        const size_t sentBefore = Sent().size();
+        auto stopper = std::async(std::launch::async, [&] {
+            if (!stop) return true;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            bool asked = false;
+            while (!asked && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                asked = Sent().find("DL01/T2.xml", sentBefore) != std::string::npos;
+            }
+            g_bSendRunning = false;
+            g_bRun = false;
+            return asked;
+        });
+        const bool received = Receive({L"DL01.xml"}, L"MAIN(Active)\\Datalogger", L"Datalogger");
+        EXPECT_TRUE(stopper.get());
+        return received;
+    };
+    auto leftIn = [](const fs::path& place) {
+        std::vector<std::string> names;
+        if (!fs::exists(place)) return names;
+        for (const auto& entry : fs::recursive_directory_iterator(place))
+            names.push_back(entry.path().lexically_relative(place).string());
+        return names;
+    };
+    struct Case {
+        const char* what;
+        std::string second, fault;
+        bool stop;
+    };
+    for (const Case& c : {Case{"a child refused", "T2.xml", "nak@cmd=DL01/T2.xml", false},
+                          Case{"a child's check byte damaged", "T2.xml", "badcheck:1@cmd=DL01/T2.xml", false},
+                          Case{"a child's name refused", "../T2.xml", "", false},
+                          Case{"the user's stop", "T2.xml", "split:512:100@cmd=DL01/T2.xml", true}}) {
+        EXPECT_FALSE(receive(c.second, c.fault, c.stop)) << c.what;
+        EXPECT_EQ(Read(folder / "DL01.xml"), older) << c.what;
+        EXPECT_EQ(leftIn(folder), std::vector<std::string>{"DL01.xml"}) << c.what;
+        EXPECT_EQ(leftIn(data / "Files" / "TEMP"), std::vector<std::string>{}) << c.what;
+    }
+    ASSERT_TRUE(receive("T2.xml", "", false)) << Log();
+    EXPECT_EQ(Read(folder / "DL01.xml"),
+              "<?xml version=\"1.0\"?>\r\n<DATALOGGER>\r\n<TEST>\r\n" + t1 + t2 + "</TEST>\r\n</DATALOGGER>");
+    EXPECT_EQ(leftIn(data / "Files" / "TEMP"), std::vector<std::string>{});
 }
 
 // The program's own report input holds its test points inside TEST and names no child: it arrives as it is.
