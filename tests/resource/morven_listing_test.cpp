@@ -20,12 +20,13 @@ protected:
         ASSERT_LT(row, int(items.size())) << ax::WideToUtf8(item);
         drv.SelectRows(page.GetDlgItem(kEquipmentList), {row});
         drv.DoubleClick(page.GetDlgItem(kEquipmentList));
-        if (wait)
+        if (wait) {
             ASSERT_TRUE(drv.WaitFor([this] { return !page.WorkerRunning(); }, std::chrono::seconds(60)));
+        }
     }
     // The unit's "Datalogger" folder announces `files` entries and names each one asked for, `pauseMs` apart.
     void AnnounceFiles(const std::string& files, int pauseMs = 0) {
-        sim->AddCommand({"*?DIR PATH=DATALOGGER/", true, [=, this](sim::Session& s, const sim::Request& r) {
+        sim->AddCommand({"*?DIR PATH=DATALOGGER/", true, [=, this](sim::Session&, const sim::Request& r) {
                              const size_t number = r.line.find("NUMBER=");
                              if (number == std::string::npos)
                                  return sim::Reply{true, "*DIR FILES=" + files + "\r\x11", {}};
