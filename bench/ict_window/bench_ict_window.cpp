@@ -104,8 +104,9 @@ double ResidentMb() {
 }
 
 // The host with 255 test points opened and closed twenty times, the program at rest after each closing as
-// when the user looks at the page again: the resident memory after each closing (printed) stays level
-// ("growth_mb" per opening near 0) once the toolkit's own caches are filled by the first openings.
+// when the user looks at the page again (the toolkit frees a closed window's widgets at its next idle turn):
+// the resident memory after each closing (printed) stays level ("growth_mb" per opening near 0) once the
+// toolkit's own caches are filled by the first openings.
 void ResidentAfterReopening(benchmark::State& state) {
     constexpr int kOpenings = 20;
     const std::string name = WriteFile(255);
