@@ -3,14 +3,16 @@
 // from the creation of the report dialog to the first turn of the host's modal loop (the file read, the grid,
 // the branch and type panel built and the window shown); closing from the end of the modal run until the host
 // and its children are gone. Goal: 255 test points open in at most 2 s, and the time grows no faster than the
-// number of test points ("per_point_ms" stays level). Started without a display, it runs itself under
-// xvfb-run.
+// number of test points ("per_point_ms" stays level); twenty openings of 255 test points leave the resident
+// memory level. Started without a display, it runs itself under xvfb-run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -38,31 +40,46 @@ fs::path& Files() {
     return files;
 }
 
-void OpenAndClose(benchmark::State& state) {
-    const int points = int(state.range(0));
+// Writes a data logger file of `points` test points; its name.
+std::string WriteFile(int points) {
     const std::string name = "points" + std::to_string(points) + ".dl";
     std::ofstream(Files() / name, std::ios::binary) << InstallationFile(7, points);
+    return name;
+}
+
+struct Run {
+    double opening = 0, closing = 0; // seconds
+};
+
+// Opens the report host on the file `name` as the data logger page's View does; closes it at its first turn.
+Run OpenAndCloseOnce(const std::string& name) {
+    Clock::time_point shown;
+    const Clock::time_point start = Clock::now();
+    auto report = std::make_unique<ax::CTdt2006Dlg>(nullptr);
+    report->ReportType = 1;
+    report->DataFolder = ax::FromPath(Files());
+    report->FileListText = ax::FromPath(name) + L";";
+    {
+        ax::ReportHolder host(nullptr, report.get(), 1);
+        ax::ui::GetBackend().Post([&] {
+            shown = Clock::now();
+            host.EndDialog(ax::ui::IDOK);
+        });
+        host.DoModal();
+    }
+    report.reset();
+    return {Seconds(shown - start), Seconds(Clock::now() - shown)};
+}
+
+void OpenAndClose(benchmark::State& state) {
+    const int points = int(state.range(0));
+    const std::string name = WriteFile(points);
     double opening = 0, closing = 0;
     for (auto _ : state) {
-        Clock::time_point shown, closed;
-        const Clock::time_point start = Clock::now();
-        auto report = std::make_unique<ax::CTdt2006Dlg>(nullptr);
-        report->ReportType = 1;
-        report->DataFolder = ax::FromPath(Files());
-        report->FileListText = ax::FromPath(name) + L";";
-        {
-            ax::ReportHolder host(nullptr, report.get(), 1);
-            ax::ui::GetBackend().Post([&] {
-                shown = Clock::now();
-                host.EndDialog(ax::ui::IDOK);
-            });
-            host.DoModal();
-        }
-        report.reset();
-        closed = Clock::now();
-        state.SetIterationTime(Seconds(shown - start));
-        opening += Seconds(shown - start);
-        closing += Seconds(closed - shown);
+        const Run run = OpenAndCloseOnce(name);
+        state.SetIterationTime(run.opening);
+        opening += run.opening;
+        closing += run.closing;
     }
     const double runs = double(state.iterations());
     state.counters["close_s"] = closing / runs;
@@ -77,6 +94,44 @@ BENCHMARK(OpenAndClose)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The process's resident memory in MB (VmRSS), 0 when it cannot be read.
+double ResidentMb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:")) return std::atof(line.c_str() + 6) / 1024;
+    return 0;
+}
+
+// The host with 255 test points opened and closed twenty times, the program at rest after each closing as
+// when the user looks at the page again (the toolkit frees a closed window's widgets at its next idle turn):
+// the resident memory after each closing (printed) stays level ("growth_mb" per opening near 0) once the
+// toolkit's own caches are filled by the first openings.
+void ResidentAfterReopening(benchmark::State& state) {
+    constexpr int kOpenings = 20;
+    const std::string name = WriteFile(255);
+    std::vector<double> resident;
+    double before = 0;
+    for (auto _ : state) {
+        before = ResidentMb();
+        resident.clear();
+        for (int i = 0; i < kOpenings; ++i) {
+            OpenAndCloseOnce(name);
+            ax::ui::wx::Settle(200);
+            resident.push_back(ResidentMb());
+        }
+    }
+    std::fprintf(stderr, "resident MB after each closing:");
+    for (double mb : resident)
+        std::fprintf(stderr, " %.1f", mb);
+    std::fprintf(stderr, "\n");
+    state.counters["before_mb"] = before;
+    state.counters["first_mb"] = resident.front();
+    state.counters["last_mb"] = resident.back();
+    // From the fifth closing on, when the toolkit's caches are filled.
+    state.counters["growth_mb"] = (resident.back() - resident[4]) / (kOpenings - 5);
+}
+BENCHMARK(ResidentAfterReopening)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Runs this program again under a virtual display.
 [[noreturn]] void RunUnderVirtualDisplay(char** argv) {

@@ -217,8 +217,7 @@ void CArdelux40Dlg::OnShowWindow(bool) {
 
 void CArdelux40Dlg::OnTimer(int id) {
     if (id == kHideTimer) {
-        ShowWindow(SW_HIDE);
-        g_bHiddenInTray = 1;
+        HideIntoTray();
         KillTimer(kHideTimer);
     } else if (id == kSoftwareUpdateTimer) {
         KillTimer(kSoftwareUpdateTimer);
@@ -238,10 +237,7 @@ void CArdelux40Dlg::BindHandlers() {
     });
     HandleMessage(kTrayMessage, [this](WPARAM w, LPARAM l) { return OnTrayNotify(w, l); });
     HandleMessage(WM_SIZE, [this](WPARAM type, LPARAM) {
-        if (type == SIZE_MINIMIZED) {
-            g_bHiddenInTray = 1;
-            ShowWindow(SW_HIDE);
-        }
+        if (type == SIZE_MINIMIZED) HideIntoTray();
         return LRESULT(0);
     });
     HandleCommand(kAutomaticUpdate, [this] { OnAutomaticUpdate(); });

@@ -111,6 +111,8 @@ public:
     // Notification-area icon and tray menu.
     void CreateTrayIcon();
     ax::ui::LRESULT OnTrayNotify(ax::ui::WPARAM wParam, ax::ui::LPARAM lParam);
+    // Hides the window into the notification area (the start-up's hiding and the minimise).
+    void HideIntoTray();
     // A shown page (minimised or not) comes forward whole; false when no page is shown.
     bool RestoreShownPage();
     void OnLogOn();

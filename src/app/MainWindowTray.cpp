@@ -56,6 +56,14 @@ LRESULT CArdelux40Dlg::OnTrayNotify(WPARAM, LPARAM lParam) {
     return 0;
 }
 
+// The icon's tip says how to bring the window back from the moment it hides: a desktop that shows the tip by
+// itself tells the program of no pointer over the icon, and the tip it shows is the one set beforehand.
+void CArdelux40Dlg::HideIntoTray() {
+    g_bHiddenInTray = 1;
+    ShowWindow(SW_HIDE);
+    if (m_tray) m_tray->Modify(*this, Text(495), kTrayMessage, m_icons);
+}
+
 bool CArdelux40Dlg::RestoreShownPage() {
     for (Window* page :
          {&m_automaticPage, &m_bootPage, &m_manualPage, &m_resourcePage, &m_toolsPage, &m_profilePage})

@@ -249,11 +249,15 @@ TEST_F(MainWindowTest, HiddenStartLivesInTheTrayUntilADoubleClick) {
     drv.AdvanceTime(std::chrono::milliseconds(100));
     EXPECT_FALSE(dlg.IsWindowVisible());
     EXPECT_EQ(g_bHiddenInTray, 1);
+    // The tip tells how to come back from the moment the window hides, before any pointer move over the icon.
+    EXPECT_EQ(drv.Tray().tip, Text(495));
     drv.Run([&] { dlg.SendMessage(kTrayMessage, 0, ui::WM_MOUSEMOVE); });
     EXPECT_EQ(drv.Tray().tip, Text(495));
     drv.Run([&] { dlg.SendMessage(kTrayMessage, 0, ui::WM_LBUTTONDBLCLK); });
     EXPECT_TRUE(dlg.IsWindowVisible());
     EXPECT_EQ(g_bHiddenInTray, 0);
+    EXPECT_EQ(drv.Tray().tip, L"Ardelux4");
+    drv.Run([&] { dlg.SendMessage(kTrayMessage, 0, ui::WM_MOUSEMOVE); });
     EXPECT_EQ(drv.Tray().tip, L"Ardelux4");
 }
 
@@ -572,7 +576,9 @@ TEST_F(MainWindowTest, MinimisingHidesTheWindowInTheTray) {
     drv.Minimize(dlg);
     EXPECT_FALSE(dlg.IsWindowVisible());
     EXPECT_EQ(g_bHiddenInTray, 1);
+    EXPECT_EQ(drv.Tray().tip, Text(495));
     drv.Run([&] { dlg.SendMessage(kTrayMessage, 0, ui::WM_LBUTTONDBLCLK); });
     EXPECT_TRUE(dlg.IsWindowVisible());
     EXPECT_EQ(g_bHiddenInTray, 0);
+    EXPECT_EQ(drv.Tray().tip, L"Ardelux4");
 }

@@ -1,11 +1,12 @@
 // The main window under a real window manager (jwm with its tray, started here on the virtual display): the
-// minimised window hides into the tray and comes back by a double click on the tray icon; the icon's right
-// button opens the tray menu, whose Logging Off reaches the log; a second start of the program raises the
-// window above another one (the stacking order read from the X server) and shows it whole while it is hidden
-// in the tray. A minimised page keeps its taskbar entry (its window state read from the X server) and comes
-// back whole by the tray icon's double click, by its right button and by a second start. The technician's
-// login chosen in the Options menu puts the entry's check mark there (the menu's picture read from the X
-// server), the log-out takes it off. No other window comes up while the program closes.
+// minimised window hides into the tray and comes back by a double click on the tray icon; the icon's tip (its
+// width read from the X server) says how to bring the hidden window back; the icon's right button opens the
+// tray menu, whose Logging Off reaches the log; a second start of the program raises the window above another
+// one (the stacking order read from the X server) and shows it whole while it is hidden in the tray. A
+// minimised page keeps its taskbar entry (its window state read from the X server) and comes back whole by the
+// tray icon's double click, by its right button and by a second start. The technician's login chosen in the
+// Options menu puts the entry's check mark there (the menu's picture read from the X server), the log-out
+// takes it off. No other window comes up while the program closes.
 //   window_manager_look
 // Exit code 0 when all of it holds.
 #include "app/Ardelux40App.h"
@@ -70,6 +71,24 @@ bool ClickPanel(int x, const std::string& clicks) {
 // The tray icon: the first of the dock, at the left end of the panel.
 std::string ClickTrayIcon(const std::string& clicks) {
     return ClickPanel(16, clicks) ? "" : "the tray icon could not be clicked";
+}
+
+// The width of the tray icon's tip as the X server shows it once the pointer, come from the desktop's empty top
+// right corner, rests on the icon; 0 when no tip comes up. The pointer goes back to the corner and the tip goes.
+int TrayTipWidth() {
+    const Point corner{GetSystemMetrics(SM_CXSCREEN) - 5, 5};
+    const int panel = GetSystemMetrics(SM_CYSCREEN) - 16;
+    unsigned long tip = 0;
+    for (int attempt = 0; attempt < 3 && !tip; ++attempt) {
+        MoveTo(corner);
+        MoveTo({18, panel});
+        MoveTo({16, panel});
+        WaitUntil([&] { return (tip = ShownWindowOfType("TOOLTIP")) != 0; }, std::chrono::seconds(5));
+    }
+    const int width = tip ? PlaceOf(tip).width : 0;
+    MoveTo(corner);
+    WaitUntil([] { return !TipShown(); }, std::chrono::seconds(5));
+    return width;
 }
 
 // The size of the X window `id` ("800x600").
@@ -308,15 +327,26 @@ std::string Drive(const fs::path& temp) {
     if (!GetBackend().TrayAvailable()) return "the window manager offers no tray";
 
     const std::string whole = Geometry(id);
+    // The icon's tip names the program while the window is shown ("Ardelux4")...
+    const int shownTip = TrayTipWidth();
+    if (!shownTip) return "the tray icon shows no tip";
 
     // Minimised through the window manager, the window hides into the tray; the icon's menu works from there.
     if (auto failure = MinimiseIntoTray(main); !failure.empty()) return failure;
+    // ... and says how to bring it back while it is hidden ("Ardelux 4 - double-click to open"), some three
+    // times as wide.
+    if (const int hiddenTip = TrayTipWidth(); hiddenTip < 2 * shownTip)
+        return "the tray icon's tip over the hidden window is " + std::to_string(hiddenTip) +
+               " pixels wide, as the shown window's (" + std::to_string(shownTip) + ")";
     if (auto failure = TrayMenu(); !failure.empty()) return failure;
 
-    // A double click on the tray icon restores it.
+    // A double click on the tray icon restores it, and the tip names the program again.
     if (auto failure = ClickTrayIcon("click --repeat 2 --delay 80 1"); !failure.empty()) return failure;
     if (!WaitUntil([&] { return main.IsWindowVisible() && !VisibleWindowId("Ardelux 4").empty(); }))
         return "the tray's double click did not restore the window";
+    if (const int restoredTip = TrayTipWidth(); restoredTip != shownTip)
+        return "the tray icon's tip over the restored window is " + std::to_string(restoredTip) +
+               " pixels wide, not " + std::to_string(shownTip) + " as before";
 
     {
         // Another window covers it; a second start of the program raises it to the top again.

@@ -1,6 +1,5 @@
 // A font of the layer becomes the toolkit font of the same point size as the toolkit's own pixel-size font:
 // dialogs keep their laid-out size whichever way the size is found.
-#include "look/Session.h"
 #include "ui/wx/WxBackend.h"
 #include "ui/wx/WxDC.h"
 
@@ -26,11 +25,3 @@ TEST(WxFonts, PointSizeIsTheToolkitsOwnForEachPixelHeight) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    if (!look::WaitUntil(look::DisplayAnswers) || !ax::ui::wx::Start(argc, argv)) return 1;
-    const int result = RUN_ALL_TESTS();
-    ax::ui::wx::Stop();
-    return result;
-}

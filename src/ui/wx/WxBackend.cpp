@@ -1393,13 +1393,21 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
                     note.subItem = e.GetColumn();
                     input::NotifyParent(n.get(), note);
                 }));
-        l->Bind(wxEVT_MOTION, [l, weak](wxMouseEvent& e) {
+        // The rows' own window has the pointer; the layer's points are the list's client points.
+        ListBody(l)->Bind(wxEVT_MOTION, [l, weak](wxMouseEvent& e) {
             e.Skip();
             auto n = weak.lock();
             if (!n || !n->handler) return;
+            // A cell's own tip where the list gives one, the list's tip elsewhere.
+            const wxPoint at = l->ScreenToClient(ListBody(l)->ClientToScreen(e.GetPosition()));
             ToolInfo info;
-            const wxString tip =
-                n->handler->OnToolHitTest({e.GetX(), e.GetY()}, info) > 0 ? wxString(info.text) : wxString();
+            wxString tip;
+            if (n->handler->OnToolHitTest({at.x, at.y}, info) > 0) {
+                tip = info.text;
+            } else {
+                Lock lock(UiLock());
+                tip = n->tip;
+            }
             if (tip != l->GetToolTipText()) l->SetToolTip(tip);
         });
         w = l;
@@ -1731,9 +1739,9 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
             if (n.curSel >= 0 && n.curSel < int(l->GetCount())) l->SetSelection(n.curSel);
         } else if (auto* lv = dynamic_cast<wxListCtrl*>(w)) {
             ApplyList(n, lv);
-            // The tip under a resting pointer would name a row that has gone.
-            if (const wxString tip = lv->GetToolTipText(); !tip.empty() && !ListShows(n, tip.ToStdWstring()))
-                lv->SetToolTip(wxString());
+            // A cell's tip under a resting pointer would name a row that has gone: the list's own tip comes back.
+            if (const wxString tip = lv->GetToolTipText(); tip != n.tip && !ListShows(n, tip.ToStdWstring()))
+                lv->SetToolTip(n.tip);
         } else if (!p->ipFields.empty()) {
             for (int i = 0; i < 4; ++i) {
                 const wxString want = n.ipFilled[i] ? wxString::Format("%d", n.ip[i]) : wxString();
