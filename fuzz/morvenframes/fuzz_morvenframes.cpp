@@ -6,6 +6,7 @@
 // sent in whole frames, each in one write, is received. A run that breaks a rule is run once more, so that a
 // moment's load on the machine is not taken for a fault.
 #include "FuzzCheck.h"
+#include "FuzzLoopback.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "link/ResourceLink.h"
@@ -18,9 +19,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
@@ -198,8 +197,8 @@ private:
 
 struct Link {
     TempFolder folder;
-    int master = -1, slave = -1, listener = -1;
-    uint16_t port = 0;
+    int master = -1, slave = -1;
+    ax::fuzz::LoopbackListener listener;
     Xml_GlobalObj settings;
 
     Link() {
@@ -209,14 +208,6 @@ struct Link {
         char name[128] = {};
         Check(::openpty(&master, &slave, name, &raw, nullptr) == 0);
         ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        Check(::bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(listener, 4) == 0);
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
 
         g_pXmlGlobalObj = &settings;
         g_strDataFolder = ax::FromPath(folder.path());
@@ -249,10 +240,10 @@ bool ReceiveKeepsItsWord(Link& link, const Plan& plan) {
     if (plan.tcp) {
         link.settings.UpdateEquipment([&](EquipmentRecord& r) {
             r.E_TelnetIP = L"127.0.0.1";
-            r.TelnetPort = link.port;
+            r.TelnetPort = link.listener.port;
         });
-        Check(g_TelnetSocket.Connect(L"127.0.0.1", link.port));
-        unitEnd = ::accept4(link.listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        Check(g_TelnetSocket.Connect(L"127.0.0.1", link.listener.port));
+        unitEnd = ::accept4(link.listener.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         Check(unitEnd >= 0);
     } else {
         link.settings.UpdateEquipment([](EquipmentRecord& r) { r.E_TelnetIP.clear(); });

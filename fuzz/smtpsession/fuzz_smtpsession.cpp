@@ -5,14 +5,13 @@
 // keyword. No TLS server answers here, so the account must never leave the client unless plain authentication
 // is allowed.
 #include "FuzzCheck.h"
+#include "FuzzLoopback.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "tools/SmtpClient.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -50,23 +49,6 @@ const fs::path& DataFolder(int settings) {
         return made;
     }();
     return folders[size_t(settings)];
-}
-
-int Listener(uint16_t& port) {
-    static int fd = -1;
-    static uint16_t bound = 0;
-    if (fd < 0) {
-        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        Check(::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(fd, 4) == 0);
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        bound = ntohs(address.sin_port);
-    }
-    port = bound;
-    return fd;
 }
 
 // The server: says all it has at once, then reads what the client sends until the client closes.
@@ -136,15 +118,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_strDataFolder = ax::FromPath(DataFolder(settings));
     g_bLogOn = false;
 
-    uint16_t port = 0;
-    const int listener = Listener(port);
+    static const ax::fuzz::LoopbackListener listener;
     std::string heard;
-    std::thread server([&] { heard = Serve(listener, said); });
+    std::thread server([&] { heard = Serve(listener.fd, said); });
     int opened = 0;
     CSMTPConnection::Failure failure;
     {
         CSMTPConnection connection;
-        opened = connection.OpenSession(L"127.0.0.1", port);
+        opened = connection.OpenSession(L"127.0.0.1", listener.port);
         failure = connection.LastFailure();
     }
     server.join();
