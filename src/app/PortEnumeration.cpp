@@ -1,6 +1,7 @@
 #include "app/PortEnumeration.h"
 
 #include "app/Ardelux40Dlg.h"
+#include "app/FamilyCatalogue.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "link/EquipmentCommands.h"
@@ -9,6 +10,7 @@
 #include "platform/Text.h"
 
 #include <cwctype>
+#include <optional>
 
 namespace {
 
@@ -54,6 +56,15 @@ void AddFoundPort(CArdelux40Dlg& window, const std::wstring& port, const std::ws
     g_strPortList = list + (list.empty() ? L"" : L",") + port + L"(" + kind + L")";
 }
 
+// The family of the first entry ("id$family#") of the USB id list whose whole id is `id`. An empty id, a part of
+// an id or another enumerator's name may stand anywhere in the list, inside a family's name too.
+std::optional<std::wstring> ListedFamily(const std::wstring& id) {
+    if (id.empty()) return std::nullopt;
+    for (const std::wstring& entry : SplitPieces(g_strFamilyUsbIds.Get(), L'#'))
+        if (entry.find(L'$') == id.size() && entry.compare(0, id.size(), id) == 0) return entry.substr(id.size() + 1);
+    return std::nullopt;
+}
+
 } // namespace
 
 std::wstring MatchUsbFamily(const std::wstring& instanceId, const std::wstring& port) {
@@ -62,21 +73,14 @@ std::wstring MatchUsbFamily(const std::wstring& instanceId, const std::wstring& 
     for (size_t at; (at = id.find(L"USB\\")) != std::wstring::npos;)
         id.erase(at, 4);
     id = id.substr(0, id.find(L'\\'));
-    const std::wstring list = g_strFamilyUsbIds.Get();
-    const size_t match = list.find(id);
-    if (match == std::wstring::npos) return L"Error";
-    const size_t dollar = list.find(L'$', match);
-    const size_t hash = dollar == std::wstring::npos ? std::wstring::npos : list.find(L'#', dollar);
-    const std::wstring family =
-        dollar == std::wstring::npos
-            ? L""
-            : list.substr(dollar + 1, hash == std::wstring::npos ? hash : hash - dollar - 1);
-    if (family == kSharedIdFamily && id == kSharedUsbId &&
+    const std::optional<std::wstring> family = ListedFamily(id);
+    if (!family) return L"Error";
+    if (*family == kSharedIdFamily && id == kSharedUsbId &&
         !AnswersPresence(port,
                          L"Issuing NULL command to check whether a KORVAN(TALISKA-II,VID_0451&PID_3410) "
                          L"equipment is connected to the port : "))
         return L"Error";
-    return family;
+    return *family;
 }
 
 void EnumerateEquipmentPorts(CArdelux40Dlg& window) {

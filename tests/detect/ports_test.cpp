@@ -113,6 +113,23 @@ TEST_F(PortsTest, UsbInstrumentIsKnownByItsIdsWithoutAnyExchange) {
         EXPECT_TRUE(Logged(line)) << ax::WideToUtf8(line);
 }
 
+// Only a whole id of the list names a family: an empty id, a part of one, or another enumerator's name found
+// inside a family's name names none.
+TEST_F(PortsTest, OnlyAWholeListedIdNamesAFamily) {
+    g_strFamilyUsbIds = L"VID_0403&PID_6001$KITTY#VID_10C4&PID_EA60$MORVEN#";
+    const struct {
+        const wchar_t* instanceId;
+        const wchar_t* family;
+    } cases[] = {
+        {L"USB\\VID_10C4&PID_EA60\\01", L"MORVEN"},
+        {L"TTY\\TTYS0", L"Error"},
+        {L"\\TTYS0", L"Error"},
+        {L"USB\\VID_0403&PID_600\\01", L"Error"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MatchUsbFamily(c.instanceId, L"ttyS0"), c.family) << ax::WideToUtf8(c.instanceId);
+}
+
 // Ports that are no serial port with an instrument to ask: never opened, never listed, not even logged.
 TEST_F(PortsTest, PortsThatAreNotProbed) {
     sim::Simulator& instrument = Instrument();
