@@ -426,7 +426,8 @@ INSTANTIATE_TEST_SUITE_P(Links, MorvenFrameTest, ::testing::Values(Link::Pty, Li
 
 // A data logger main file of two frames. Its second frame is cut short where the XONs that fill it up pass
 // its check byte: nothing of it is said to be received, and the PC's older file stays alone in its folder.
-// Then the first frame pauses 300 ms in its middle: the file arrives byte-exact.
+// Then the first frame pauses inside itself, well after the window's wait before it: the file arrives
+// byte-exact.
 TEST_P(MorvenFrameTest, AFrameCutShortBeforeIdleXonsFailsAndAWholeFrameThatPausesArrives) {
     const std::string text = "<?xml version=\"1.0\"?>\r\n<DATALOGGER>\r\n<SITE>" + std::string(2100, 'r') +
                              "</SITE>\r\n<TEST>\r\n</TEST>\r\n</DATALOGGER>\r\n";
@@ -452,6 +453,8 @@ TEST_P(MorvenFrameTest, AFrameCutShortBeforeIdleXonsFailsAndAWholeFrameThatPause
     EXPECT_EQ(log.find("Remaining Bytes Received"), std::string::npos);
     EXPECT_EQ(log.find("Total File Bytes received from Morven -> SUCCESS"), std::string::npos);
 
-    ASSERT_TRUE(receive("split:1000:300")) << Log();
+    // 1000 bytes, then the rest 600 ms later: the window reads 100 ms after its ACK and waits inside the
+    // frame.
+    ASSERT_TRUE(receive("pauseframes:1000:600")) << Log();
     EXPECT_EQ(Read(folder / "DL01.xml"), main);
 }
