@@ -269,8 +269,8 @@ std::string FooledByIdleXons(std::string data, size_t cut) {
     const size_t kept = cut - 1; // the frame's XOFF comes first
     data[kept - 1] = 0;
     const std::string filled = data.substr(0, kept) + std::string(data.size() - kept, kXon);
-    data[kept - 1] =
-        static_cast<char>(BlockCheckByte(filled) - kXon); // with the XON in the check byte's place
+    // The XON in the check byte's place is what the frame's data must then add up to.
+    data[kept - 1] = static_cast<char>(BlockCheckByte(filled) - kXon);
     return data;
 }
 

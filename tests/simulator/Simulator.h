@@ -235,8 +235,8 @@ public:
     long long BadCheckFrame() const { return m_badCheckFrame; }
     // How many bytes of its frames a download sends before a CutFrames fault ends it, or -1.
     long long FramesCutAfter() const { return m_framesCutAfter; }
-    // How many bytes of its frames a download sends before a PauseFrames fault pauses it (or -1), and how
-    // long.
+    // How many bytes of its frames a download sends before a PauseFrames fault pauses it (-1: never), and
+    // for how long.
     long long FramesPausedAfter() const { return m_framesPausedAfter; }
     int FramePauseMs() const { return m_framePauseMs; }
     void StoreImageBytes(uint32_t address, std::string_view bytes);
