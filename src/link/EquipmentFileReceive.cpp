@@ -25,6 +25,15 @@ namespace {
 constexpr size_t kReadSize = 10240;
 constexpr int kMaxLoneXons = 25;
 
+// A unit that gave up inside a Morven frame idles: a lone XON every few tens of ms. Data move back to back,
+// so lone XONs for a second, at least three of them, are no data even on a slow link.
+constexpr int kIdleMs = 1000;
+constexpr int kIdleXons = 3;
+// How long a frame that is in is watched for the next idle XON: longer than the unit's idle rhythm when its
+// check byte may be one; briefly after the last frame.
+constexpr int kIdleWatchMs = 1500;
+constexpr int kLastFrameWatchMs = 250;
+
 const wchar_t kReceiveError[] = L"Error while receiving data from the equipment : ";
 
 } // namespace
@@ -127,6 +136,40 @@ StreamEnd ReceiveFileStream(FileAnswerSource& source, const StreamRules& rules, 
     }
     if (reads == 1 && !g_bRun) return StreamEnd::Stopped;
     return StreamEnd::Complete;
+}
+
+std::string LinkFrameSource::Read(size_t length, int waitMs) {
+    if (m_channel.Stopped()) return {};
+    return m_channel.ReadWithin(length, waitMs);
+}
+
+int64_t LinkFrameSource::NowMs() const {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+FrameEnd ReadMorvenFrame(FrameSource& source, size_t length, bool last, std::string& frame) {
+    frame.clear();
+    // Lone XONs since the data last moved, and when the first of them came. A read of several XONs (data, or
+    // a slow reader's share of the idling) neither counts nor ends the run.
+    int loneXons = 0;
+    int64_t idleSince = 0;
+    while (frame.size() < length) {
+        const std::string chunk = source.Read(length - frame.size(), -1);
+        if (chunk.empty()) return FrameEnd::Short;
+        frame += chunk;
+        if (chunk.find_first_not_of(kXon) != std::string::npos) {
+            loneXons = 0;
+        } else if (chunk.size() == 1) {
+            const int64_t now = source.NowMs();
+            if (loneXons++ == 0) idleSince = now;
+            if (loneXons >= kIdleXons && now - idleSince >= kIdleMs) return FrameEnd::Idle;
+        }
+    }
+    const bool checkByteIsXon = length >= 2 && frame[length - 2] == kXon;
+    const int watchMs = checkByteIsXon ? kIdleWatchMs : last ? kLastFrameWatchMs : 0;
+    if (watchMs > 0 && !source.Read(1, watchMs).empty()) return FrameEnd::Idle;
+    return FrameEnd::Whole;
 }
 
 std::wstring ReceiveEquipmentFileOn(LinkChannel& channel, FileAnswerSource& source,

@@ -58,6 +58,38 @@ struct StreamRules {
 // the run is stopped (g_bRun), the link falls silent twice or is lost, or 26 lone XONs come in a row.
 StreamEnd ReceiveFileStream(FileAnswerSource& source, const StreamRules& rules, std::string& held);
 
+// Reads of one Morven frame.
+class FrameSource {
+public:
+    virtual ~FrameSource() = default;
+    // One read of up to `length` bytes, its wait for the first of them cut to `waitMs` when that is 0 or more
+    // and shorter than the link's own: nothing when none came (or the user stopped).
+    virtual std::string Read(size_t length, int waitMs) = 0;
+    // Milliseconds on a steady clock.
+    virtual int64_t NowMs() const = 0;
+};
+
+// A frame's reads on a link, with the link's own time-outs and stop.
+class LinkFrameSource : public FrameSource {
+public:
+    explicit LinkFrameSource(LinkChannel& channel) : m_channel(channel) {}
+    std::string Read(size_t length, int waitMs) override;
+    int64_t NowMs() const override;
+
+private:
+    LinkChannel& m_channel;
+};
+
+enum class FrameEnd { Whole, Short, Idle };
+
+// Reads one Morven frame of `length` bytes (XOFF, data, check byte, XON) into `frame`: Whole once all of it
+// is in; Short when a read brings nothing (the frame may pause up to the link's read time-out between any two
+// bytes); Idle when the unit gave up inside the frame and idles, sending a lone XON now and then: once the
+// data stopped and only lone XONs came for a second, whatever they fill in. A frame that is in is still
+// watched for idling when its check byte is an XON (idle XONs may have filled it in and matched), and after
+// the file's `last` frame, which a unit follows with silence until its ACK.
+FrameEnd ReadMorvenFrame(FrameSource& source, size_t length, bool last, std::string& frame);
+
 // The whole file request on a link, the file written to <data folder>/GetResource/<fileName>; the result words
 // of the command classes.
 std::wstring ReceiveEquipmentFileOn(LinkChannel& channel, FileAnswerSource& source,

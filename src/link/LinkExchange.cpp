@@ -55,31 +55,36 @@ int SliceOf(std::chrono::steady_clock::time_point end) {
     return static_cast<int>(std::clamp<long long>(left, 0, kStopSliceMs));
 }
 
+// The end of a wait of the link's own `linkMs`, cut to `waitMs` when that is 0 or more and shorter.
+std::chrono::steady_clock::time_point WaitEnd(int linkMs, int waitMs) {
+    return std::chrono::steady_clock::now() +
+           std::chrono::milliseconds(waitMs < 0 ? linkMs : std::min(linkMs, waitMs));
+}
+
 } // namespace
 
-std::string ReadSerial(size_t length, const std::function<bool()>& stopped) {
+std::string ReadSerial(size_t length, const std::function<bool()>& stopped, int waitMs) {
     std::string buffer(length, '\0');
     uint32_t got = 0;
-    if (!stopped) {
+    if (!stopped && waitMs < 0) {
         g_SerialPort.Read(buffer.data(), static_cast<uint32_t>(length), &got);
     } else {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_SerialPort.ReadWaitMs());
+        const auto end = WaitEnd(g_SerialPort.ReadWaitMs(), waitMs);
         while (g_SerialPort.Read(buffer.data(), static_cast<uint32_t>(length), &got, nullptr,
                                  static_cast<uint32_t>(SliceOf(end))) == ax::win32::kTimeout &&
-               !stopped() && std::chrono::steady_clock::now() < end) {
+               !(stopped && stopped()) && std::chrono::steady_clock::now() < end) {
         }
     }
     buffer.resize(got);
     return buffer;
 }
 
-CTelnetSocket::Received ReceiveTelnet(int maxBytes, const std::function<bool()>& stopped) {
-    if (!stopped) return g_TelnetSocket.ReceiveBuffer(maxBytes);
-    const auto end =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(g_TelnetSocket.ReceiveTimeout());
+CTelnetSocket::Received ReceiveTelnet(int maxBytes, const std::function<bool()>& stopped, int waitMs) {
+    if (!stopped && waitMs < 0) return g_TelnetSocket.ReceiveBuffer(maxBytes);
+    const auto end = WaitEnd(g_TelnetSocket.ReceiveTimeout(), waitMs);
     for (;;) {
         auto r = g_TelnetSocket.ReceiveBuffer(maxBytes, SliceOf(end));
-        if (r.status != CTelnetSocket::ReceiveStatus::Timeout || stopped() ||
+        if (r.status != CTelnetSocket::ReceiveStatus::Timeout || (stopped && stopped()) ||
             std::chrono::steady_clock::now() >= end)
             return r;
     }
@@ -112,20 +117,9 @@ bool LinkInUse::Send(const std::string& bytes) {
     return m_ethernet ? g_TelnetSocket.SendBytes(bytes) : m_serial.Send(bytes);
 }
 
-std::string LinkInUse::ReadOnce(size_t length) {
-    return m_ethernet ? ReceiveTelnet(static_cast<int>(length), StopCheck()).bytes
-                      : ReadSerial(length, StopCheck());
-}
-
-// Reads until `length` bytes are in, or a read brings nothing within its time-out.
-std::string ReadFull(LinkChannel& channel, size_t length) {
-    std::string bytes;
-    while (bytes.size() < length && !channel.Stopped()) {
-        std::string chunk = channel.ReadOnce(length - bytes.size());
-        if (chunk.empty()) break;
-        bytes += chunk;
-    }
-    return bytes;
+std::string LinkInUse::ReadWithin(size_t length, int waitMs) {
+    return m_ethernet ? ReceiveTelnet(static_cast<int>(length), StopCheck(), waitMs).bytes
+                      : ReadSerial(length, StopCheck(), waitMs);
 }
 
 std::string ReadAnswer(LinkChannel& channel, size_t length, bool serial, bool endsAtCr) {
@@ -147,8 +141,8 @@ bool SerialChannel::Send(const std::string& bytes) {
            written == bytes.size();
 }
 
-std::string SerialChannel::ReadOnce(size_t length) {
-    return ReadSerial(length, StopCheck());
+std::string SerialChannel::ReadWithin(size_t length, int waitMs) {
+    return ReadSerial(length, StopCheck(), waitMs);
 }
 
 int TelnetChannel::TryByte(char) {
@@ -160,8 +154,8 @@ bool TelnetChannel::Send(const std::string& bytes) {
     return g_TelnetSocket.SendBytes(bytes);
 }
 
-std::string TelnetChannel::ReadOnce(size_t length) {
-    return ReceiveTelnet(static_cast<int>(length), StopCheck()).bytes;
+std::string TelnetChannel::ReadWithin(size_t length, int waitMs) {
+    return ReceiveTelnet(static_cast<int>(length), StopCheck(), waitMs).bytes;
 }
 
 std::wstring WaitFor(LinkChannel& channel, char target, int limit, const std::atomic<bool>* keepRunning) {

@@ -41,7 +41,9 @@ public:
     virtual int Tries(int limit) const = 0;
     virtual bool Send(const std::string& bytes) = 0;
     // One read of at most `length` bytes, as the link delivers them.
-    virtual std::string ReadOnce(size_t length) = 0;
+    std::string ReadOnce(size_t length) { return ReadWithin(length, -1); }
+    // The same read, its wait for the first byte cut to `waitMs` when that is shorter than the link's own.
+    virtual std::string ReadWithin(size_t length, int waitMs) = 0;
 
 protected:
     const std::function<bool()>& StopCheck() const { return m_stopped; }
@@ -52,10 +54,12 @@ private:
 
 // One try of a serial wait for `target` (XON in read mode 3, XOFF in mode 0, ACK in mode 4): the byte, or -1.
 int TrySerialByte(char target, const std::function<bool()>& stopped);
-// One read of g_SerialPort in the read mode in force; with `stopped`, its wait ends early once that holds.
-std::string ReadSerial(size_t length, const std::function<bool()>& stopped);
-// One receive of g_TelnetSocket; with `stopped`, its wait ends early (as a time-out) once that holds.
-CTelnetSocket::Received ReceiveTelnet(int maxBytes, const std::function<bool()>& stopped);
+// One read of g_SerialPort in the read mode in force; with `stopped`, its wait ends early once that holds; a
+// `waitMs` of 0 or more cuts the wait to that when it is shorter.
+std::string ReadSerial(size_t length, const std::function<bool()>& stopped, int waitMs = -1);
+// One receive of g_TelnetSocket; with `stopped`, its wait ends early (as a time-out) once that holds; a
+// `waitMs` of 0 or more cuts the wait to that when it is shorter.
+CTelnetSocket::Received ReceiveTelnet(int maxBytes, const std::function<bool()>& stopped, int waitMs = -1);
 
 // The serial port g_SerialPort: XON tries in read mode 3, XOFF in mode 0, ACK
 // in mode 4; a wait with limit n makes n + 1 tries.
@@ -64,7 +68,7 @@ public:
     int TryByte(char target) override;
     int Tries(int limit) const override { return limit + 1; }
     bool Send(const std::string& bytes) override;
-    std::string ReadOnce(size_t length) override;
+    std::string ReadWithin(size_t length, int waitMs) override;
 };
 
 // g_TelnetSocket: each try is one receive of one byte (up to the receive time-out, 5 s); a time-out or a
@@ -74,7 +78,7 @@ public:
     int TryByte(char target) override;
     int Tries(int limit) const override { return limit + 2; }
     bool Send(const std::string& bytes) override;
-    std::string ReadOnce(size_t length) override;
+    std::string ReadWithin(size_t length, int waitMs) override;
 };
 
 // The link the equipment record names: g_TelnetSocket when it holds an address and a port, else g_SerialPort.
@@ -86,7 +90,7 @@ public:
     int TryByte(char target) override;
     int Tries(int limit) const override { return limit + 1; }
     bool Send(const std::string& bytes) override;
-    std::string ReadOnce(size_t length) override;
+    std::string ReadWithin(size_t length, int waitMs) override;
     bool Ethernet() const { return m_ethernet; }
 
 private:
@@ -94,8 +98,6 @@ private:
     SerialChannel m_serial;
 };
 
-// Reads until `length` bytes are in, or a read brings nothing within its time-out.
-std::string ReadFull(LinkChannel& channel, size_t length);
 // An answer line: the first read as the protocol has it, then, for an answer split over several reads, more
 // reads (150 ms each on the serial port) until its CR and the byte after it are in (its CR alone with
 // `endsAtCr`: a file's size answer, after which the unit waits for the program), `length` bytes are held, or

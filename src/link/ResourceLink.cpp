@@ -52,9 +52,7 @@ std::wstring Format(const char* format, int a, int b = 0, int c = 0, int d = 0, 
     return FromWire(text);
 }
 
-// A Morven frame is XOFF, its data, their check byte and XON; data and check byte add up to 0 modulo 256. The
-// frame may pause anywhere, so a frame cut short is read on into whatever follows it, such as the unit's idle
-// XONs once it gave up: the check byte is what tells that frame from a whole one.
+// A Morven frame is XOFF, its data, their check byte and XON; data and check byte add up to 0 modulo 256.
 bool CheckByteMatches(std::string_view frame) {
     const std::string_view data = frame.substr(1, frame.size() - 3);
     return static_cast<uint8_t>(BlockChecksum(reinterpret_cast<const uint8_t*>(data.data()), data.size())) ==
@@ -350,7 +348,9 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
         size_t length = last ? static_cast<size_t>(rest) + 3 : kFrame + 3;
         link.Send(std::string(1, kAck));
         SleepMs(how.framePauseMs);
-        std::string frame = ReadFull(link, length);
+        std::string frame;
+        LinkFrameSource source(link);
+        const FrameEnd end = ReadMorvenFrame(source, length, last, frame);
         if (!g_bRun) continue; // the stop cut the frame short: the equipment is told at the top
         const int read = static_cast<int>(frame.size()), kept = static_cast<int>(file.size());
         if (how.portFrameLines)
@@ -360,8 +360,9 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
                           : Format("Bytes Read from  port :%d\nTotal File Size : %d off %d\n"
                                    "Block Count Number : %d off %d ",
                                    read, kept, size, k + 1, blocks));
-        // A frame cut short is an error, whichever frame it is: its missing bytes are not made up.
-        if (frame.size() < length) {
+        // A frame cut short is an error, whichever frame it is: its missing bytes are not made up, neither by
+        // zeros nor by the XONs of a unit that went idle.
+        if (end != FrameEnd::Whole) {
             WriteLog(L"Error while receiving data from the equipemnt : " + localPath);
             failed = true;
             break;

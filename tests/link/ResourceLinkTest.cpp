@@ -135,6 +135,91 @@ TEST_P(EitherLink, ShortFrameIsAnErrorNotPadding) {
     EXPECT_FALSE(std::filesystem::exists(tmp.path() / "out.bin"));
 }
 
+// A unit that gives up inside the one frame of a 105-byte file goes back to idling at once: its lone XONs
+// come where the rest of the frame was awaited. Wherever it cuts the frame, the receive fails, the older PC
+// file stays as it was, nothing else is written and the frame is never said to be received. At 79 the XONs
+// that fill the frame pass its check byte; a cut just before the frame's XON leaves its data whole.
+TEST_F(ResourceLinkTest, TheLastFrameCutAnywhereFailsAndKeepsTheOlderFile) {
+    auto& instrument = On(false);
+    const std::string file = sim::FooledByIdleXons(MakeFile("CUT.xml", 105), 79);
+    ax::ReplaceFile(folder / "CUT.xml", file);
+    ax::ReplaceFile(tmp.path() / "CUT.xml", "older");
+    for (size_t cut = 0; cut < file.size() + 3; ++cut) {
+        instrument.ClearFaults();
+        instrument.AddFault(sim::Fault::Parse("cutframes:" + std::to_string(cut)));
+        EXPECT_EQ(
+            ResourceLink().Morven_DLEqToPcSending(L"*?FILE NAME=CUT.xml BLOCK=2048", Local("CUT.xml"), false),
+            L"Error")
+            << "cut after " << cut << " bytes";
+        EXPECT_EQ(ax::ReadWholeFile(tmp.path() / "CUT.xml").value_or("-"), "older") << "cut after " << cut;
+    }
+    EXPECT_EQ(DayLog().find("Remaining Bytes Received"), std::string::npos);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
+        if (entry.is_regular_file()) files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"CUT.xml"});
+}
+
+// A full frame cut early fails within seconds of the unit going idle, not once some two thousand idle XONs
+// have filled it.
+TEST_F(ResourceLinkTest, AFullFrameCutEarlyFailsWithinSeconds) {
+    auto& instrument = On(false);
+    MakeFile("m.bin", 5000);
+    ax::ReplaceFile(tmp.path() / "m.bin", "older");
+    instrument.AddFault(sim::Fault::Parse("cutframes:100"));
+    const auto start = Clock::now();
+    EXPECT_EQ(ResourceLink().Morven_DLEqToPcSending(L"*?FILE NAME=m.bin BLOCK=2048", Local("m.bin"), false),
+              L"Error");
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(ax::ReadWholeFile(tmp.path() / "m.bin").value_or("-"), "older");
+}
+
+struct WholeFrames {
+    const char* name;
+    std::string file;
+    std::string fault;
+};
+
+void PrintTo(const WholeFrames& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Random data with XON bytes alone and in a run, one of them (at 2548) the last before frame 1 pauses.
+std::string DataWithXons() {
+    std::string bytes(5000, '\0');
+    std::mt19937 random(17);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = i % 97 == 0 || (i >= 1000 && i < 1300) || i == 2548 ? '\x11' : static_cast<char>(random());
+    return bytes;
+}
+
+// Frame 1 starts 2051 bytes into the frames: its XOFF, then data from 2048 on.
+const std::string kPauseAfterXon = std::to_string(2051 + 1 + (2548 - 2048) + 1);
+
+class WholeFramesArrive : public ResourceLinkTest, public ::testing::WithParamInterface<WholeFrames> {};
+
+// Frames that pause inside themselves (up to the link's read time-out, one second here) or hold XON bytes in
+// any number are no idling unit: they arrive byte-exact.
+TEST_P(WholeFramesArrive, ByteExact) {
+    auto& instrument = On(false);
+    ax::ReplaceFile(folder / "m.bin", GetParam().file);
+    if (!GetParam().fault.empty()) instrument.AddFault(sim::Fault::Parse(GetParam().fault));
+    EXPECT_EQ(ResourceLink().Morven_DLEqToPcSending(L"*?FILE NAME=m.bin BLOCK=2048", Local("out.bin"), false),
+              L"Success")
+        << DayLog();
+    EXPECT_TRUE(ax::ReadWholeFile(tmp.path() / "out.bin").value_or("-") == GetParam().file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Serial, WholeFramesArrive,
+    ::testing::Values(
+        WholeFrames{"PausingAfterAnXon", DataWithXons(), "pauseframes:" + kPauseAfterXon + ":300"},
+        WholeFrames{"PausingNearlyTheReadTimeOut", DataWithXons(), "pauseframes:" + kPauseAfterXon + ":800"},
+        WholeFrames{"AllXons", std::string(5000, '\x11'), ""},
+        WholeFrames{"AllXonsInPieces", std::string(5000, '\x11'), "split:64:5"},
+        WholeFrames{"AllXonsTheCheckByteToo", std::string(255, '\x11'), ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_P(EitherLink, BlocksAreSentOnTheLinkInUse) {
     auto& instrument = On(GetParam());
     std::string file = MakeFile("src.bin", 3000);

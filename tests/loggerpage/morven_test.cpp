@@ -62,7 +62,7 @@ TEST_P(MorvenTest, ReceivesAMainFileWithItsChildrenJoinedFromSplitFramesAndKeeps
 
 // A count no unit holds is a garbled answer: no name is asked for, and the page says the listing failed.
 TEST_P(MorvenTest, AnAbsurdCountIsNotListed) {
-    sim->AddCommand({"*?INSTALLATION CURRENT", false, [](sim::Session& s, const sim::Request& r) {
+    sim->AddCommand({"*?INSTALLATION CURRENT", false, [](sim::Session&, const sim::Request&) {
                          return sim::Reply{
                              true, std::string("*INSTALLATION NAME=DEFAULT DATALOGGER=2147483647\r\x11"), {}};
                      }});
@@ -143,17 +143,23 @@ class MorvenSerialTest : public MorvenTest {};
 
 INSTANTIATE_TEST_SUITE_P(Link, MorvenSerialTest, ::testing::Values(false), [](const auto&) { return "Pty"; });
 
-// MAST.xml's one frame is cut short: no success, the PC's older file kept and nothing else written. Then the
-// frame comes whole in two writes 300 ms apart: it is received byte-exact.
+// A main file's one frame is cut short, the second time where the XONs that fill it up pass its check byte:
+// no success, the PC's older file kept and nothing else written. Then the frame comes whole in two writes
+// 300 ms apart: it is received byte-exact.
 TEST_P(MorvenSerialTest, AFrameCutShortBeforeIdleXonsFailsAndAWholeFrameThatPausesArrives) {
     const std::string older = "<?xml version=\"1.0\"?>\n<DATALOGGER>\n<SITE>older</SITE>\n</DATALOGGER>\n";
-    Put(PcFolder() / "MAST.xml", older);
+    const std::string cut = sim::FooledByIdleXons("<?xml version=\"1.0\"?>\n<DATALOGGER>\n<SITE>" +
+                                                      std::string(42, 'c') + "</SITE>\n</DATALOGGER>\n",
+                                                  79);
+    ASSERT_EQ(cut.size(), 105u);
+    Put(equipment / "CURRENT" / "DATALOGGER" / "CUT.xml", cut);
     const std::string mast = ax::ReadWholeFile(equipment / "CURRENT" / "DATALOGGER" / "MAST.xml").value();
-    auto receive = [&](const std::string& fault) {
+    auto receive = [&](const std::string& name, const std::string& fault) {
+        Put(PcFolder() / name, older);
         sim->ClearFaults();
-        sim->AddFault(sim::Fault::Parse(fault + "@cmd=DATALOGGER=MAST.xml"));
+        sim->AddFault(sim::Fault::Parse(fault + "@cmd=DATALOGGER=" + name));
         ListEquipment();
-        drv.SelectRows(List(kEquipmentList), {Row(kEquipmentList, L"MAST.xml")});
+        drv.SelectRows(List(kEquipmentList), {Row(kEquipmentList, ax::AnsiToWide(name))});
         drv.AnswerNextBox(ui::IDYES);
         ClickAndWait(kSendToPc);
     };
@@ -161,17 +167,24 @@ TEST_P(MorvenSerialTest, AFrameCutShortBeforeIdleXonsFailsAndAWholeFrameThatPaus
         std::vector<std::string> names;
         for (const auto& entry : fs::recursive_directory_iterator(PcFolder()))
             if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
         return names;
     };
 
-    receive("cutframes:30");
-    EXPECT_EQ(ax::ReadWholeFile(PcFolder() / "MAST.xml").value_or(""), older);
-    EXPECT_EQ(files(), std::vector<std::string>{"MAST.xml"});
-    EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{L"MAST.xml " + Text(552), Text(63)}));
-    EXPECT_NE(Log().find("CHECK BYTE NOT MATCHING FROM"), std::string::npos);
-    EXPECT_EQ(Log().find("Remaining Bytes Received"), std::string::npos);
+    for (const auto& [name, fault] : {std::pair<std::string, std::string>{"MAST.xml", "cutframes:30"},
+                                      std::pair<std::string, std::string>{"CUT.xml", "cutframes:79"}}) {
+        SCOPED_TRACE(name);
+        receive(name, fault);
+        EXPECT_EQ(ax::ReadWholeFile(PcFolder() / name).value_or(""), older);
+        EXPECT_EQ(BoxTexts().back(), Text(63));
+        EXPECT_NE(Log().find("Error while receiving data from the equipemnt : "), std::string::npos);
+        EXPECT_EQ(Log().find("Remaining Bytes Received"), std::string::npos);
+    }
+    EXPECT_EQ(files(), (std::vector<std::string>{"CUT.xml", "MAST.xml"}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{L"MAST.xml " + Text(552), Text(63),
+                                                     L"CUT.xml " + Text(552), Text(63)}));
 
-    receive("split:30:300");
+    receive("MAST.xml", "split:30:300");
     EXPECT_EQ(ax::ReadWholeFile(PcFolder() / "MAST.xml").value_or(""), mast);
     EXPECT_EQ(BoxTexts().back(), Text(293));
 }

@@ -303,8 +303,9 @@ INSTANTIATE_TEST_SUITE_P(Links, OnEitherLink, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Tcp" : "Pty"; });
 
 // On the serial link a unit that gives up in the middle of a frame goes back to idling at once, and its idle
-// XONs stream in where the rest of the frame was awaited: the plan is not received, the older local plan of
-// its name stays and no other file is written. A whole frame that pauses 300 ms in its middle is received.
+// XONs stream in where the rest of the frame was awaited, here passing its check byte: the plan is not
+// received, the older local plan of its name stays and no other file is written. A whole frame that pauses
+// 300 ms in its middle is received.
 TEST_F(PlanTransferTest, MorvenFrameCutShortBeforeIdleXonsFailsAndAWholeFrameThatPausesArrives) {
     auto& instrument = Instrument(true, false);
     const std::filesystem::path files = data / "Files";
@@ -326,7 +327,8 @@ TEST_F(PlanTransferTest, MorvenFrameCutShortBeforeIdleXonsFailsAndAWholeFrameTha
     };
     for (const Case& c : {Case{100, "cutframes:50", false}, Case{3000, "split:1800:300", true}}) {
         SCOPED_TRACE(c.fault);
-        const std::string plan = RandomBytes(c.size, 11);
+        const std::string plan =
+            c.whole ? RandomBytes(c.size, 11) : sim::FooledByIdleXons(RandomBytes(c.size, 11), 50);
         ax::ReplaceFile(store / "plans" / "SAT" / "astra.xml", plan);
         instrument.ClearFaults();
         instrument.AddFault(sim::Fault::Parse(c.fault + "@cmd=SAT/astra.xml"));
@@ -341,7 +343,7 @@ TEST_F(PlanTransferTest, MorvenFrameCutShortBeforeIdleXonsFailsAndAWholeFrameTha
         } else {
             EXPECT_EQ(word, L"Error");
             EXPECT_EQ(listed(), std::vector<std::string>{"astra.xml"});
-            EXPECT_TRUE(LogHas("CHECK BYTE NOT MATCHING FROM MORVEN"));
+            EXPECT_TRUE(LogHas("Error while receiving data from the equipemnt : "));
             EXPECT_FALSE(LogHas("Total File Bytes received from"));
         }
     }
@@ -389,7 +391,7 @@ TEST_F(PlanTransferTest, MorvenListingWithoutAnswerFails) {
 TEST_F(PlanTransferTest, MorvenListingRefusesAnAbsurdCount) {
     auto& instrument = Instrument(true, true);
     instrument.AddCommand(
-        {"*?DIR PATH=", true, [](sim::Session& s, const sim::Request& r) {
+        {"*?DIR PATH=", true, [](sim::Session&, const sim::Request& r) {
              const bool count = r.line.find("NUMBER=") == std::string::npos;
              return sim::Reply{
                  true, std::string(count ? "*DIR FILES=2147483647\r\x11" : "*DIR NAME=P.xml\r\x11"), {}};

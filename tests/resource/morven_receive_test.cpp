@@ -476,13 +476,13 @@ TEST_P(MorvenTest, TheListingWalksTheInstallationsTheActiveOnesKindsAndAKindsFol
     EXPECT_TRUE(shown);
 }
 
-// On the serial link a unit that gives up in the middle of a frame goes back to idling at once, and its idle
-// XONs stream in where the rest of the frame was awaited.
-class MorvenSerialTest : public MorvenTest {
+// A unit that gives up in the middle of a frame goes back to idling at once, and its idle XONs come where the
+// rest of the frame was awaited.
+class MorvenFrameTest : public MorvenTest {
 protected:
     void SetUp() override {
         MorvenTest::SetUp();
-        g_nAckTimeout = 1000; // the wait within which a frame may pause
+        g_nAckTimeout = 1000; // the wait within which a frame may pause on the serial link
     }
     void TearDown() override {
         g_nAckTimeout = ackTimeout;
@@ -491,15 +491,18 @@ protected:
     const int ackTimeout = g_nAckTimeout;
 };
 
-INSTANTIATE_TEST_SUITE_P(Links, MorvenSerialTest, ::testing::Values(Link::Pty),
-                         [](const auto&) { return "Pty"; });
+INSTANTIATE_TEST_SUITE_P(Links, MorvenFrameTest, ::testing::Values(Link::Pty, Link::Tcp),
+                         [](const auto& info) { return info.param == Link::Pty ? "Pty" : "Tcp"; });
 
-// A data logger main file of two frames. Its second frame is cut short: the XONs that fill it up do not make
-// it whole, nothing of it is said to be received, and the PC's older file stays alone in its folder. Then the
-// first frame pauses 300 ms in its middle: the file arrives byte-exact.
-TEST_P(MorvenSerialTest, AFrameCutShortBeforeIdleXonsFailsAndAWholeFrameThatPausesArrives) {
-    const std::string main = "<?xml version=\"1.0\"?>\r\n<DATALOGGER>\r\n<SITE>" + std::string(2100, 'r') +
+// A data logger main file of two frames. Its second frame is cut short where the XONs that fill it up pass
+// its check byte: nothing of it is said to be received, and the PC's older file stays alone in its folder.
+// Then the first frame pauses inside itself, well after the window's wait before it: the file arrives
+// byte-exact.
+TEST_P(MorvenFrameTest, AFrameCutShortBeforeIdleXonsFailsAndAWholeFrameThatPausesArrives) {
+    const std::string text = "<?xml version=\"1.0\"?>\r\n<DATALOGGER>\r\n<SITE>" + std::string(2100, 'r') +
                              "</SITE>\r\n<TEST>\r\n</TEST>\r\n</DATALOGGER>\r\n";
+    const size_t cut = 20; // into the second frame
+    const std::string main = text.substr(0, 2048) + sim::FooledByIdleXons(text.substr(2048), cut);
     Put(unit / "CURRENT" / "LOGS" / "DL01.xml", main);
     const fs::path folder = Morven() / "ActiveInstallation" / "Datalogger";
     Put(folder / "DL01.xml", "older");
@@ -510,16 +513,18 @@ TEST_P(MorvenSerialTest, AFrameCutShortBeforeIdleXonsFailsAndAWholeFrameThatPaus
         return Receive({L"DL01.xml"}, L"MAIN(Active)\\Datalogger", L"Datalogger");
     };
 
-    EXPECT_FALSE(receive("cutframes:" + std::to_string(2051 + 20)));
+    EXPECT_FALSE(receive("cutframes:" + std::to_string(2051 + cut)));
     EXPECT_EQ(Read(folder / "DL01.xml"), "older");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
         << "no partial file";
     const std::string log = Log();
-    EXPECT_NE(log.find("CHECK BYTE NOT MATCHING FROM MORVEN"), std::string::npos);
+    EXPECT_NE(log.find("Error while receiving data from the equipemnt : "), std::string::npos);
     EXPECT_NE(log.find("Block Count Number : 1 off 1 -> SUCCESS"), std::string::npos);
     EXPECT_EQ(log.find("Remaining Bytes Received"), std::string::npos);
     EXPECT_EQ(log.find("Total File Bytes received from Morven -> SUCCESS"), std::string::npos);
 
-    ASSERT_TRUE(receive("split:1000:300")) << Log();
+    // 1000 bytes, then the rest 600 ms later: the window reads 100 ms after its ACK and waits inside the
+    // frame.
+    ASSERT_TRUE(receive("pauseframes:1000:600")) << Log();
     EXPECT_EQ(Read(folder / "DL01.xml"), main);
 }

@@ -3,10 +3,12 @@
 #include "simulator/Simulator.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 namespace sim {
 
@@ -246,6 +248,7 @@ Reply MorvenFramedFile(const std::string& sizeWord, std::string data, const std:
     return {true, size, [data = std::move(data), block](Session& s) {
                 size_t frames = data.size() / block + 1;
                 long long left = s.FramesCutAfter(); // the unit gives up after these bytes (-1: never)
+                long long beforePause = s.FramesPausedAfter(); // it pauses after these (-1: never)
                 for (size_t k = 0; k < frames; ++k) {
                     int b = s.ReadByte(s.options().byteTimeoutMs);
                     if (b != kAck) return;
@@ -259,6 +262,14 @@ Reply MorvenFramedFile(const std::string& sizeWord, std::string data, const std:
                         return; // back to idling: its ready XONs follow at once
                     }
                     if (left >= 0) left -= static_cast<long long>(frame.size());
+                    if (beforePause >= 0 && static_cast<size_t>(beforePause) < frame.size()) {
+                        if (!s.Write(frame.substr(0, static_cast<size_t>(beforePause)))) return;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(s.FramePauseMs()));
+                        frame.erase(0, static_cast<size_t>(beforePause));
+                        beforePause = -1;
+                    } else if (beforePause >= 0) {
+                        beforePause -= static_cast<long long>(frame.size());
+                    }
                     if (!s.Write(frame)) return;
                 }
                 s.ReadByte(s.options().byteTimeoutMs); // the program's final ACK

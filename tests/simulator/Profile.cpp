@@ -126,7 +126,7 @@ Fault Fault::Parse(std::string_view spec) {
         {"silence", FaultKind::Silence},     {"garbage", FaultKind::Garbage},
         {"split", FaultKind::Split},         {"disconnect", FaultKind::Disconnect},
         {"badcheck", FaultKind::BadCheck},   {"length", FaultKind::Length},
-        {"cutframes", FaultKind::CutFrames}};
+        {"cutframes", FaultKind::CutFrames}, {"pauseframes", FaultKind::PauseFrames}};
     Fault f;
     std::string text(spec);
     std::string head = text.substr(0, text.find('@'));

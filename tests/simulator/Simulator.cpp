@@ -42,6 +42,8 @@ struct Simulator::FiredFaults {
     int splitDelay = 0;
     long long badCheck = -1;
     long long cutFrames = -1;
+    long long pauseFrames = -1;
+    int framePauseMs = 0;
 };
 
 Simulator::Simulator(Options options) : m_options(std::move(options)) {
@@ -209,6 +211,10 @@ Simulator::FiredFaults Simulator::TakeFaults(int line, const std::string& text) 
         case FaultKind::CutFrames:
             fired.cutFrames = f.value;
             break;
+        case FaultKind::PauseFrames:
+            fired.pauseFrames = f.value;
+            fired.framePauseMs = f.delayMs;
+            break;
         }
         if (f.count > 0) --f.count;
     }
@@ -257,6 +263,15 @@ uint8_t BlockCheckByte(std::string_view data) {
     for (char c : data)
         sum += static_cast<signed char>(c);
     return static_cast<uint8_t>((sum ^ 0xFF) + 1);
+}
+
+std::string FooledByIdleXons(std::string data, size_t cut) {
+    const size_t kept = cut - 1; // the frame's XOFF comes first
+    data[kept - 1] = 0;
+    const std::string filled = data.substr(0, kept) + std::string(data.size() - kept, kXon);
+    // The XON in the check byte's place is what the frame's data must then add up to.
+    data[kept - 1] = static_cast<char>(BlockCheckByte(filled) - kXon);
+    return data;
 }
 
 Session::Session(Simulator& simulator, int fd) : m_sim(simulator), m_fd(fd) {}
@@ -459,6 +474,8 @@ void Session::HandleLine(const std::string& line) {
     m_lengthOverride = fired.length;
     m_badCheckFrame = fired.badCheck;
     m_framesCutAfter = fired.cutFrames;
+    m_framesPausedAfter = fired.pauseFrames;
+    m_framePauseMs = fired.framePauseMs;
     m_dropAfter = fired.disconnect;
     if (fired.silence) {
         m_silenced = true;
@@ -493,6 +510,7 @@ void Session::HandleLine(const std::string& line) {
     m_lengthOverride = -1;
     m_badCheckFrame = -1;
     m_framesCutAfter = -1;
+    m_framesPausedAfter = -1;
 }
 
 } // namespace sim

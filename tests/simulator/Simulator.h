@@ -75,6 +75,7 @@ enum class FaultKind {
     Length,     // file answers announce the length `value` in their header, whatever the file holds
     BadCheck,   // frame `value` (from 0) of the line's upload or download: a damaged check byte (upload: NAK)
     CutFrames,  // the download's frames stop after `value` of their bytes; the unit gives up and idles
+    PauseFrames, // the download's frames pause `delayMs` after `value` of their bytes, then go on
 };
 
 struct Fault {
@@ -87,7 +88,7 @@ struct Fault {
 
     // "kind[:value[:delayMs]][@line=N][@cmd=TEXT][@count=N]", e.g. "nak@cmd=*?VE", "split:3:20",
     // "disconnect:2000@line=4". Kinds: noxon noxoff noverdict nak silence garbage split disconnect length
-    // badcheck cutframes.
+    // badcheck cutframes pauseframes.
     static Fault Parse(std::string_view spec); // throws std::runtime_error
 };
 
@@ -203,13 +204,17 @@ std::vector<CommandEntry> PlanDeleteCommands();
 // The checksum byte of a data block: data plus check byte sum to 0 modulo 256.
 uint8_t BlockCheckByte(std::string_view data);
 
+// A frame's `data` with the last byte before `cut` (2 .. data.size() + 1 bytes of the frame, its XOFF first)
+// changed so that the frame cut there and filled up with XONs passes its check byte.
+std::string FooledByIdleXons(std::string data, size_t cut);
+
 // The text after "KEY=" in a command line, up to the next blank ("" without the key).
 std::string Field(const std::string& line, const std::string& key);
 
 // A Morven file answer to a request `line` with "BLOCK=<b>" (2048 without): `sizeWord` and the size, CR, then
 // one frame per ACK of the program (XOFF, up to b data bytes, check byte, XON), the last one with the
-// remainder; a NAK from the program aborts. A CutFrames fault ends the frames after its count of bytes; a
-// BadCheck fault damages its frame's check byte.
+// remainder; a NAK from the program aborts. A CutFrames fault ends the frames after its count of bytes, a
+// PauseFrames fault pauses them there; a BadCheck fault damages its frame's check byte.
 Reply MorvenFramedFile(const std::string& sizeWord, std::string data, const std::string& line);
 
 // Handlers and helpers a command table entry uses.
@@ -230,6 +235,10 @@ public:
     long long BadCheckFrame() const { return m_badCheckFrame; }
     // How many bytes of its frames a download sends before a CutFrames fault ends it, or -1.
     long long FramesCutAfter() const { return m_framesCutAfter; }
+    // How many bytes of its frames a download sends before a PauseFrames fault pauses it (-1: never), and
+    // for how long.
+    long long FramesPausedAfter() const { return m_framesPausedAfter; }
+    int FramePauseMs() const { return m_framePauseMs; }
     void StoreImageBytes(uint32_t address, std::string_view bytes);
 
     // Link access for phases: -1 time-out, -2 link closed or stopping.
@@ -263,6 +272,8 @@ private:
     long long m_lengthOverride = -1;
     long long m_badCheckFrame = -1;
     long long m_framesCutAfter = -1;
+    long long m_framesPausedAfter = -1;
+    int m_framePauseMs = 0;
     long long m_dropAfter = -1; // bytes of output still allowed before the link drops
     size_t m_chunk = 0;
     int m_chunkDelayMs = 0;
