@@ -38,8 +38,6 @@ constexpr FailureRow kListRow{{L"ErrXON", LogKind::Xon},
                               {L"ErrNAK", LogKind::Nak}};
 constexpr FailureRow kCommand2Row{
     {L"", LogKind::Xon}, {L"", LogKind::Xoff}, {L"", LogKind::None}, {L"", LogKind::None}};
-constexpr FailureRow kBlockRow{
-    {L"", LogKind::Xon}, {L"", LogKind::Xoff}, {L"", LogKind::Nak}, {L"", LogKind::Nak}};
 
 // While the access command is on the wire (CommonFlag 99) no log line names the command.
 std::wstring Logged(const std::wstring& command) {
