@@ -389,6 +389,35 @@ TEST_F(MainWindowTest, ShowingTheWindowShowsTheDetectedEquipment) {
     EXPECT_TRUE(dlg.GetDlgItem(kDetect).IsWindowEnabled());
 }
 
+// The port label follows the link the port list shows, in each language: an address while an Ethernet
+// equipment is shown, a port once an update's re-detection has forgotten it and the list shows "USB/RS232".
+TEST_F(MainWindowTest, RedetectionPutsThePortLabelBackWithThePortList) {
+    Start();
+    WaitForWorkers();
+    for (int language : {0, 1}) {
+        drv.ChooseMenu(dlg, kFirstLanguage + language);
+        settings.UpdateEquipment([](EquipmentRecord& r) {
+            r.E_Name = L"MORVEN-8";
+            r.E_TelnetIP = L"127.0.0.1";
+            r.TelnetPort = 2222;
+        });
+        drv.Run([&] {
+            dlg.ShowWindow(ui::SW_HIDE);
+            ShowWindowNotified(dlg);
+        });
+        EXPECT_EQ(dlg.GetDlgItemText(kPortCaption), L"Ip Address:") << language;
+        g_bRedetectOnShow = true;
+        drv.Run([&] {
+            dlg.ShowWindow(ui::SW_HIDE);
+            ShowWindowNotified(dlg);
+        });
+        WaitForWorkers();
+        const auto ports = dlg.Item<ui::ComboBox>(kPortList);
+        ASSERT_EQ(ports.GetLBText(ports.GetCurSel()), L"USB/RS232") << language;
+        EXPECT_EQ(dlg.GetDlgItemText(kPortCaption), Text(22) + L":") << language;
+    }
+}
+
 TEST_F(MainWindowTest, CloseDuringADetectionEndsWithinTheBound) {
     Start();
     WaitForWorkers();
