@@ -355,10 +355,7 @@ TEST_F(MainWindowTest, ShowingTheWindowShowsTheDetectedEquipment) {
         r.E_TelnetIP = L"192.168.1.20";
         r.TelnetPort = 2222;
     });
-    drv.Run([&] {
-        dlg.ShowWindow(ui::SW_HIDE);
-        ShowWindowNotified(dlg);
-    });
+    ShowAgain();
     EXPECT_EQ(dlg.GetDlgItemText(kPortCaption), L"Ip Address:");
     EXPECT_EQ(dlg.GetDlgItemText(kPortValue), L"192.168.1.20(2222)");
     EXPECT_EQ(dlg.GetDlgItemText(kModelValue), L"ORVEX 3");
@@ -375,10 +372,7 @@ TEST_F(MainWindowTest, ShowingTheWindowShowsTheDetectedEquipment) {
         return std::count(calls.begin(), calls.end(), "EnumerateEquipmentPorts");
     };
     const auto before = listings();
-    drv.Run([&] {
-        dlg.ShowWindow(ui::SW_HIDE);
-        ShowWindowNotified(dlg);
-    });
+    ShowAgain();
     EXPECT_FALSE(g_bRedetectOnShow);
     EXPECT_EQ(settings.Equipment().E_Name, L"");
     EXPECT_EQ(dlg.GetDlgItemText(kModelValue), L"");
@@ -401,16 +395,10 @@ TEST_F(MainWindowTest, RedetectionPutsThePortLabelBackWithThePortList) {
             r.E_TelnetIP = L"127.0.0.1";
             r.TelnetPort = 2222;
         });
-        drv.Run([&] {
-            dlg.ShowWindow(ui::SW_HIDE);
-            ShowWindowNotified(dlg);
-        });
+        ShowAgain();
         EXPECT_EQ(dlg.GetDlgItemText(kPortCaption), L"Ip Address:") << language;
         g_bRedetectOnShow = true;
-        drv.Run([&] {
-            dlg.ShowWindow(ui::SW_HIDE);
-            ShowWindowNotified(dlg);
-        });
+        ShowAgain();
         WaitForWorkers();
         const auto ports = dlg.Item<ui::ComboBox>(kPortList);
         ASSERT_EQ(ports.GetLBText(ports.GetCurSel()), L"USB/RS232") << language;
