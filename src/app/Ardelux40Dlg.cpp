@@ -180,8 +180,8 @@ bool CArdelux40Dlg::OnEraseBkgnd(DC& dc) {
 void CArdelux40Dlg::OnShowWindow(bool) {
     if (!g_strWindowPos.IsEmpty()) RestoreWindowPosition();
     const EquipmentRecord record = g_pXmlGlobalObj->Equipment();
+    SetDlgItemText(kPortCaption, PortCaption());
     if (!record.E_Name.empty()) {
-        SetDlgItemText(kPortCaption, PortCaption());
         if (!record.E_TelnetIP.empty() && record.TelnetPort != -1) {
             SetDlgItemText(kPortValue, record.E_TelnetIP + L"(" + std::to_wstring(record.TelnetPort) + L")");
             m_portCombo.SetCurSel(m_portCombo.GetCount() - 1);

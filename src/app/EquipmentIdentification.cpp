@@ -17,10 +17,6 @@ namespace {
 
 constexpr wchar_t kSearchAllPorts[] = L"USB/RS232";
 
-std::wstring Text(int n) {
-    return g_pXmlGlobalObj->GetLanguageText(n);
-}
-
 bool Contains(const std::wstring& text, const wchar_t* word) {
     return text.find(word) != std::wstring::npos;
 }
@@ -214,7 +210,6 @@ bool Call_DetectMethod(CArdelux40Dlg& window) {
     window.DisableModeButtons();
     window.GetDlgItem(kDetect).EnableWindow(false);
     window.ClearEquipmentRecord();
-    window.SetDlgItemText(kPortCaption, Text(22) + L":");
     bool found;
     if (entry == kSearchAllPorts) {
         g_bRedetectOnShow = false;

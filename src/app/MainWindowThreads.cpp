@@ -131,6 +131,8 @@ void CArdelux40Dlg::ClearEquipmentRecord() {
     for (int id : {kModelValue, kVersionValue, kPortValue, kSerialValue})
         SetDlgItemText(id, L"");
     g_pXmlGlobalObj->ClearEquipmentRecord();
+    // With nothing detected the port list shows "USB/RS232" again: the label names a port, not an address.
+    SetDlgItemText(kPortCaption, PortCaption());
     m_services->CloseEthernetLink(*this);
     m_pleaseWait.SetWindowText(L"");
     m_pleaseWait.UpdateWindow();

@@ -50,23 +50,9 @@ bool HasRootElement(const XmlTreeNode& top, const std::wstring& rootTag) {
     return ax::EqualsNoCase(top.GetName(), rootTag) || !top.GetChildNodeByName(rootTag.c_str()).IsEmpty();
 }
 
-// What the log and the user are told once a plan send has ended.
-void ReportPlanSend(bool sent) {
-    if (sent) {
-        WriteLog(L"Channel Plan sent successfully");
-        ShowMessage(LanguageText(299), BoxIcon::Information);
-    } else {
-        WriteLog(L"Channel Plan sending failed");
-        ShowMessage(LanguageText(300), BoxIcon::Error);
-    }
-}
-
-// A name that goes into a command line and a temporary file: one clean file-name component, also as sent.
-// The send command that called shows the failure box.
-bool SendableName(const std::wstring& name, const std::wstring& sent) {
-    if (ax::IsBareFileName(name) && ax::IsBareFileName(sent)) return true;
-    WriteLog(L"Channel Plan name refused for sending : " + name);
-    return false;
+// Why a name was refused, for a box: the text and the name in quotes.
+std::wstring NameRefusal(int text, const std::wstring& name) {
+    return LanguageText(text) + L" \"" + name + L"\"";
 }
 
 // The plan names of a plan-set script: each becomes part of a script line and the name of a file beside the
@@ -427,6 +413,27 @@ void PlanCommands::OnSavePlanSet() {
     m_page.UpdateButtonStates();
 }
 
+void PlanCommands::ReportPlanSend(bool sent) {
+    if (sent) {
+        WriteLog(L"Channel Plan sent successfully");
+        ShowMessage(LanguageText(299), BoxIcon::Information);
+    } else {
+        WriteLog(L"Channel Plan sending failed");
+        ShowMessage(SendFailureText(), BoxIcon::Error);
+    }
+}
+
+std::wstring PlanCommands::SendFailureText() const {
+    return LanguageText(300) + (m_sendRefusal.empty() ? L"" : L"\n\n" + m_sendRefusal);
+}
+
+bool PlanCommands::SendableName(const std::wstring& name, const std::wstring& sent) {
+    if (ax::IsBareFileName(name) && ax::IsBareFileName(sent)) return true;
+    WriteLog(L"Channel Plan name refused for sending : " + name);
+    m_sendRefusal = NameRefusal(626, ax::IsBareFileName(name) ? sent : name);
+    return false;
+}
+
 bool PlanCommands::RefuseScript(const std::wstring& reason) {
     m_scriptRefusal = reason;
     return false;
@@ -449,7 +456,7 @@ bool PlanCommands::WritePlanSetScript(const std::wstring& path) {
                                        kRule,
                                        L""};
     const std::vector<PlanRow> rows = PlanRows();
-    if (const auto refused = RefusedScriptName(rows)) return RefuseScript(LanguageText(620) + L" \"" + *refused + L"\"");
+    if (const auto refused = RefusedScriptName(rows)) return RefuseScript(NameRefusal(620, *refused));
     for (const PlanRow& row : rows)
         lines.push_back(L"SENDRESOURCE " + row.Name + L".CAN " +
                         PlanTypeCode(row.Band == L"TER" ? L"TER" : L"SAT", row.Protected ? L"PROT" : L"MOD"));
@@ -478,7 +485,7 @@ bool PlanCommands::WriteMorvenPlanSetScript(const std::wstring& path) {
                                        L"",
                                        L"DISPLAY \"Uploading channel plans...\""};
     const std::vector<PlanRow> rows = PlanRows();
-    if (const auto refused = RefusedScriptName(rows)) return RefuseScript(LanguageText(620) + L" \"" + *refused + L"\"");
+    if (const auto refused = RefusedScriptName(rows)) return RefuseScript(NameRefusal(620, *refused));
     for (const PlanRow& row : rows)
         if (row.Band == L"TER" || row.Band == L"SAT")
             lines.push_back(L"SENDBOOTRES " + rootPath + row.Band + L"/ " + row.Name + L".XML");
@@ -652,7 +659,7 @@ void PlanCommands::SendAllPlans() {
             ShowMessage(LanguageText(299), BoxIcon::Information);
         } else {
             WriteLog(L"<-----------Channel Plan sent failed---------->");
-            ShowMessage(LanguageText(300), BoxIcon::Error);
+            ShowMessage(SendFailureText(), BoxIcon::Error);
         }
     }
     finish();
@@ -660,6 +667,7 @@ void PlanCommands::SendAllPlans() {
 
 bool PlanCommands::SendCanPlan(const std::vector<std::wstring>& names, const std::vector<std::wstring>& protections,
                                const std::vector<std::wstring>& bands) {
+    m_sendRefusal.clear();
     PlanTransfer transfer;
     std::wstring xon;
     if (UsesEthernet()) {
@@ -716,6 +724,7 @@ bool PlanCommands::SendCanPlan(const std::vector<std::wstring>& names, const std
 }
 
 bool PlanCommands::SendMorvenPlans(const std::vector<std::wstring>& names, const std::vector<std::wstring>& bands) {
+    m_sendRefusal.clear();
     std::wstring xon;
     if (UsesEthernet()) {
         CEquipmentCommands_Telnet telnet;

@@ -92,10 +92,19 @@ private:
     void EndSend();
     // Keeps why a plan-set script is not written, for the box; false.
     bool RefuseScript(const std::wstring& reason);
+    // What the log and the user are told once a plan send has ended.
+    void ReportPlanSend(bool sent);
+    // The failure box of a send, with why a plan's name was refused when it was.
+    std::wstring SendFailureText() const;
+    // A name that goes into a command line and a temporary file: one clean file-name component, also as sent.
+    // A refused name is kept for the failure box, which the send command that called shows.
+    bool SendableName(const std::wstring& name, const std::wstring& sent);
 
     PlanEditorPage& m_page;
     // Why the last plan-set script was refused, as its box tells it; empty when nothing was refused.
     std::wstring m_scriptRefusal;
+    // Why the last send refused a plan's name, as its failure box tells it; empty when nothing was refused.
+    std::wstring m_sendRefusal;
 };
 
 } // namespace plantx

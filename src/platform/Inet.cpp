@@ -115,6 +115,7 @@ DownloadResult DownloadToFile(const std::string& url, const std::filesystem::pat
         curl_easy_setopt(c, CURLOPT_XFERINFODATA, &sink);
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
         code = curl_easy_perform(c);
+        if (code == CURLE_HTTP_RETURNED_ERROR) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.httpCode);
     }
     const bool written = file && std::fclose(file) == 0;
     if (!file) ::close(fd);

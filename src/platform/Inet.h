@@ -39,6 +39,7 @@ struct DownloadResult {
     bool ok = false;
     bool aborted = false; // the progress callback asked to stop
     unsigned code = 0;    // the transfer's error code, 0 on success
+    long httpCode = 0;    // the error status the server answered (404, 500...), 0 when it answered none
     std::string text;     // the system's text for that code, or why libcurl could not be loaded
 };
 

@@ -17,3 +17,7 @@ public:
 // Downloads url into path; a failed or stopped download leaves no file at path. With a callback the download
 // reports its progress to it and stops when it answers false.
 ax::DownloadResult URLDownloadToFile(const std::wstring& url, const std::wstring& path, CCallback* callback);
+
+// The language text of the box for a failed download: the server's own failure when it answered an error
+// status (a file it lists but does not have included), else that it could not be reached.
+int DownloadFailureText(const ax::DownloadResult& result);

@@ -51,8 +51,7 @@ enum : int {
     kModelCaption = 3946,
     kModel = 3948,
 };
-constexpr wchar_t kSuccess[] = L"SUCCEESS";
-constexpr wchar_t kError[] = L"ERROR";
+constexpr int kUnzipFailedText = 627;
 } // namespace
 
 std::vector<std::wstring> AnswerFields(const std::wstring& answer, size_t limit) {
@@ -346,7 +345,7 @@ void AutomaticUpdate::AutomaticUpdateWorker() {
         return;
     WriteLog(L"Firmware file download started");
     m_statusBlinker.Start(Item<Label>(kProgress), Text(88));
-    const std::wstring result = StartFirmwareDownload();
+    const std::wstring failure = StartFirmwareDownload();
     m_statusBlinker.Stop();
     // Unless the user stopped it meanwhile, the download ends here; a stop's question is answered first.
     if (!AtStopStep([this] { return m_downloadRunning.exchange(false); })) {
@@ -356,9 +355,9 @@ void AutomaticUpdate::AutomaticUpdateWorker() {
         SetAutomaticControls(true);
         return;
     }
-    if (result == kError) {
+    if (!failure.empty()) {
         WriteLog(L"Error while downloading file from Server to PC :" + m_firmwareUrl);
-        ErrorBox(*this, Text(65));
+        ErrorBox(*this, failure);
         return GiveUp();
     }
     // The update folder is the archive's name without its ".zip" ending, beside it.
@@ -426,7 +425,8 @@ std::wstring AutomaticUpdate::CreateFirmwareFolders() {
 }
 
 std::wstring AutomaticUpdate::StartFirmwareDownload() {
-    if (m_firmwareUrl.empty() || m_firmwareFolder.empty()) return kError;
+    if (m_firmwareFolder.empty()) return RefusedNameText(Record().E_FamilyName);
+    if (m_firmwareUrl.empty()) return Text(kUnknownReplyText); // the server's answer named no file
     return DownloadFirmwareFile();
 }
 
@@ -459,23 +459,24 @@ std::wstring AutomaticUpdate::DownloadFirmwareFile() {
     // A name from the server stands only as one file name inside the firmware folder.
     const bool named = ax::IsBareFileName(m_firmwareFileName);
     if (!named) WriteLog(L"Firmware file name refused : " + m_firmwareFileName);
-    const bool fetched = named && URLDownloadToFile(m_firmwareUrl, m_zipPath, &progress).ok;
+    const ax::DownloadResult fetched =
+        named ? URLDownloadToFile(m_firmwareUrl, m_zipPath, &progress) : ax::DownloadResult{};
     SetDlgItemText(kProgress, L"");
     // Nothing is unpacked once the user has stopped the download, though it may have come in whole meanwhile.
-    if (!fetched || !AtStopStep([this] { return m_downloadRunning.load(); })) {
+    if (!fetched.ok || !AtStopStep([this] { return m_downloadRunning.load(); })) {
         WriteLog(L"Error in downloading firmware file from Server to PC");
-        return kError;
+        return named ? Text(DownloadFailureText(fetched)) : RefusedNameText(m_firmwareFileName);
     }
     WriteLog(L"Server Download Counters :" + ax::Trim(ServletDownloadCounter(L"firmware", m_firmwareFileName)));
     WriteLog(L"Unzipping the downloaded firmware file\nZip file path :" + m_zipPath + L"\nSource Path" +
              m_firmwareFolder);
     if (g_strOsName.Get() == L"WINXP") {
-        if (UnzipFirmware() == kSuccess) {
+        if (UnzipFirmware()) {
             WriteLog(L"Unzipping successful");
-            return kSuccess;
+            return L"";
         }
         WriteLog(L"Error in Unzipping");
-        return kError;
+        return Text(kUnzipFailedText);
     }
     const size_t slash = m_zipPath.rfind(L'/');
     const std::wstring name = m_zipPath.substr(slash + 1);
@@ -483,15 +484,15 @@ std::wstring AutomaticUpdate::DownloadFirmwareFile() {
     CUnzipper::CreateFolder(m_firmwareFolder);
     if (ShellUnzip(m_zipPath, m_firmwareFolder)) {
         WriteLog(L"Successfully Unzipped");
-        return kSuccess;
+        return L"";
     }
     WriteLog(L"Error in Unzipping");
-    return kError;
+    return Text(kUnzipFailedText);
 }
 
-std::wstring AutomaticUpdate::UnzipFirmware() {
+bool AutomaticUpdate::UnzipFirmware() {
     CUnzipper unzipper;
-    return unzipper.OpenFresh(m_zipPath) && unzipper.UnzipToBaseFolder() ? kSuccess : kError;
+    return unzipper.OpenFresh(m_zipPath) && unzipper.UnzipToBaseFolder();
 }
 
 bool AutomaticUpdate::CheckUpdateFolder(const std::wstring& folder) {

@@ -54,9 +54,11 @@ private:
     bool QueryFirmware();
     bool ParseServerError(const std::wstring& answer);
     std::wstring CreateFirmwareFolders();
+    // The download and unpacking of the firmware archive: what went wrong, as the error box tells it; empty
+    // when the update folder is ready.
     std::wstring StartFirmwareDownload();
     std::wstring DownloadFirmwareFile();
-    std::wstring UnzipFirmware();
+    bool UnzipFirmware();
     void GiveUp();
     // The user stopped the worker (Cancel while it works between a download and a script, or a move away).
     bool Stopped() const;

@@ -266,9 +266,10 @@ bool ServerPicker::PickerDownloadWorker() {
     m_download.Sleep(200);
     // Names from the server stand only as one folder in the firmware folder and one file name inside it.
     if (!ax::IsBareFileName(family) || !ax::IsBareFileName(m_serverFileName)) {
-        WriteLog(ax::IsBareFileName(family) ? L"Firmware file name refused : " + m_serverFileName
-                                            : L"Family name refused : " + family);
-        ErrorBox(m_dialog, Text(65));
+        const bool familyRefused = !ax::IsBareFileName(family);
+        WriteLog(familyRefused ? L"Family name refused : " + family
+                               : L"Firmware file name refused : " + m_serverFileName);
+        ErrorBox(m_dialog, RefusedNameText(familyRefused ? family : m_serverFileName));
         CheckFailed();
         m_dialog.Item<ListBox>(m_ids.list).ResetContent();
         m_downloadRunning = false;
@@ -286,7 +287,7 @@ bool ServerPicker::PickerDownloadWorker() {
         const std::wstring description =
             result.text.empty() ? L"No message available." : ax::AnsiToWide(result.text);
         if (!result.aborted) {
-            ErrorBox(m_dialog, Text(65));
+            ErrorBox(m_dialog, Text(DownloadFailureText(result)));
             m_dialog.GetDlgItem(m_ids.busy).ShowWindow(SW_HIDE);
             m_dialog.SetDlgItemText(kStatus, L"");
             m_dialog.GetDlgItem(kCheckServer).EnableWindow(true);

@@ -5,6 +5,7 @@
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "foundation/StopQuestion.h"
+#include "server/Servlets.h"
 #include "ui/Backend.h"
 #include "ui/CommonDialogs.h"
 
@@ -75,6 +76,10 @@ void LeaveScriptRun() {
 
 void ErrorBox(const Window& page, const std::wstring& text) {
     MessageBox(&page, text, Text(99), MB_OK | MB_ICONERROR);
+}
+
+std::wstring RefusedNameText(const std::wstring& name) {
+    return Text(kUnknownReplyText) + L"\n\n" + Text(626) + L" \"" + name + L"\"";
 }
 
 void InformationBox(const Window& page, const std::wstring& text) {

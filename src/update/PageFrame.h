@@ -57,6 +57,9 @@ void LeaveScriptRun();
 void ErrorBox(const ax::ui::Window& page, const std::wstring& text);
 void InformationBox(const ax::ui::Window& page, const std::wstring& text);
 bool AskYesNo(const ax::ui::Window& page, const std::wstring& text, const std::wstring& caption);
+// The error text for a name from the server that cannot stand as a file or folder name on the PC: the
+// server's answer is of no use, and the name it gave.
+std::wstring RefusedNameText(const std::wstring& name);
 
 // What a page does with a result code of the script engine.
 struct RunOutcome {

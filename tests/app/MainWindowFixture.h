@@ -2,6 +2,7 @@
 // The main window on the headless backend, in a fresh HOME with the installation's default files, with
 // services that record what the window asks of the subsystems.
 #include "app/Ardelux40Dlg.h"
+#include "app/WindowPosition.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "platform/Files.h"
@@ -150,6 +151,13 @@ protected:
     // Waits for the port check and the catalogue thread.
     void WaitForWorkers() {
         ASSERT_TRUE(drv.WaitFor([] { return WorkerThread::RunningCount() == 0; }));
+    }
+    // The window hidden and shown again, as a page hands the screen back.
+    void ShowAgain() {
+        drv.Run([&] {
+            dlg.ShowWindow(ui::SW_HIDE);
+            ShowWindowNotified(dlg);
+        });
     }
     std::filesystem::path DataFolder() const { return home / "Ardelux4"; }
     std::string Log() const { return ax::ReadWholeFile(DataFolder() / "Log" / "Day.log").value_or(""); }

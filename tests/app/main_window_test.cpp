@@ -359,10 +359,7 @@ TEST_F(MainWindowTest, ShowingTheWindowShowsTheDetectedEquipment) {
         r.E_TelnetIP = L"192.168.1.20";
         r.TelnetPort = 2222;
     });
-    drv.Run([&] {
-        dlg.ShowWindow(ui::SW_HIDE);
-        ShowWindowNotified(dlg);
-    });
+    ShowAgain();
     EXPECT_EQ(dlg.GetDlgItemText(kPortCaption), L"Ip Address:");
     EXPECT_EQ(dlg.GetDlgItemText(kPortValue), L"192.168.1.20(2222)");
     EXPECT_EQ(dlg.GetDlgItemText(kModelValue), L"ORVEX 3");
@@ -379,10 +376,7 @@ TEST_F(MainWindowTest, ShowingTheWindowShowsTheDetectedEquipment) {
         return std::count(calls.begin(), calls.end(), "EnumerateEquipmentPorts");
     };
     const auto before = listings();
-    drv.Run([&] {
-        dlg.ShowWindow(ui::SW_HIDE);
-        ShowWindowNotified(dlg);
-    });
+    ShowAgain();
     EXPECT_FALSE(g_bRedetectOnShow);
     EXPECT_EQ(settings.Equipment().E_Name, L"");
     EXPECT_EQ(dlg.GetDlgItemText(kModelValue), L"");
@@ -391,6 +385,29 @@ TEST_F(MainWindowTest, ShowingTheWindowShowsTheDetectedEquipment) {
     WaitForWorkers();
     EXPECT_EQ(services.m_portListingsOnUiThread, 0);
     EXPECT_TRUE(dlg.GetDlgItem(kDetect).IsWindowEnabled());
+}
+
+// The port label follows the link the port list shows, in each language: an address while an Ethernet
+// equipment is shown, a port once an update's re-detection has forgotten it and the list shows "USB/RS232".
+TEST_F(MainWindowTest, RedetectionPutsThePortLabelBackWithThePortList) {
+    Start();
+    WaitForWorkers();
+    for (int language : {0, 1}) {
+        drv.ChooseMenu(dlg, kFirstLanguage + language);
+        settings.UpdateEquipment([](EquipmentRecord& r) {
+            r.E_Name = L"MORVEN-8";
+            r.E_TelnetIP = L"127.0.0.1";
+            r.TelnetPort = 2222;
+        });
+        ShowAgain();
+        EXPECT_EQ(dlg.GetDlgItemText(kPortCaption), L"Ip Address:") << language;
+        g_bRedetectOnShow = true;
+        ShowAgain();
+        WaitForWorkers();
+        const auto ports = dlg.Item<ui::ComboBox>(kPortList);
+        ASSERT_EQ(ports.GetLBText(ports.GetCurSel()), L"USB/RS232") << language;
+        EXPECT_EQ(dlg.GetDlgItemText(kPortCaption), Text(22) + L":") << language;
+    }
 }
 
 TEST_F(MainWindowTest, CloseDuringADetectionEndsWithinTheBound) {

@@ -99,6 +99,19 @@ std::string Faults(const Window& window, const std::string& what, const fs::path
     return all;
 }
 
+// The X id of the window as the X server shows it under its title of the moment; empty while it is not shown.
+std::string ShownId(const Window& window) {
+    return VisibleWindowId(ax::WideToUtf8(OnUi<std::wstring>([&] { return window.GetWindowText(); })));
+}
+
+// Whether the X server shows the page and no longer the main window: the window manager is done with the
+// move between them. A page left before that is photographed before it is on the screen, and the way back
+// queues behind the window manager's work on the way there, which a busy machine stretches past its bound.
+bool PageOnScreen(const Window& page, const Window& main) {
+    return page.IsWindowVisible() && !main.IsWindowVisible() && !ShownId(page).empty() &&
+           VisibleWindowId("Ardelux 4").empty();
+}
+
 // The main window and each update page, shown as the page buttons show them, in the current language.
 std::string CheckWindows(Window& main, const fs::path& folder, const std::string& language) {
     std::string faults =
@@ -106,7 +119,7 @@ std::string CheckWindows(Window& main, const fs::path& folder, const std::string
     for (const Page& page : kUpdatePages) {
         Window shown = FindWindow(page.lookupTitle);
         ax::update::Navigate(main, ax::update::kMainTitle, page.lookupTitle, true);
-        if (!WaitUntil([&] { return shown.IsWindowVisible() && !main.IsWindowVisible(); }))
+        if (!WaitUntil([&] { return PageOnScreen(shown, main); }))
             return faults + "\n  the page " + ax::WideToUtf8(page.lookupTitle) + " did not come up";
         faults += Faults(shown, std::string("the ") + page.name + " page in " + language,
                          folder / ("language_look_" + std::string(page.name) + "_" + language + ".png"));
@@ -134,13 +147,8 @@ std::string CheckPageKeyboard(Window& main, const fs::path& folder) {
     const Colour focusGreen = RGB(5, 182, 28);
     Window page = FindWindow(ax::update::kAutomaticTitle), next = FindWindow(ax::update::kProfileTitle);
     ax::update::Navigate(main, ax::update::kMainTitle, ax::update::kAutomaticTitle, true);
-    std::string id;
-    if (!WaitUntil([&] {
-            return page.IsWindowVisible() &&
-                   !(id = VisibleWindowId(ax::WideToUtf8(OnUi<std::wstring>([&] { return page.GetWindowText(); }))))
-                        .empty();
-        }))
-        return "the automatic page did not come up";
+    if (!WaitUntil([&] { return PageOnScreen(page, main); })) return "the automatic page did not come up";
+    const std::string id = ShownId(page);
     Xdotool({"windowfocus", "--sync", id});
     OnUi([&] { page.GetDlgItem(kFeatures).SetFocus(); });
     for (int press = 0; press < 16 && FocusedControl(page) != kRunQsx; ++press) {

@@ -132,7 +132,7 @@ TEST_F(CommandsTest, OlderSendFailuresAtEachStage) {
 }
 
 // "Send Plan" checks every plan first: a plan without channels stops it before anything goes out. A plan name
-// that is no clean file name never reaches the instrument.
+// that is no clean file name never reaches the instrument of either family, and the failure box says why.
 TEST_F(CommandsTest, NothingGoesOutForAnEmptyPlanOrAnUnsafeName) {
     auto& instrument = Instrument(false, false);
     ThreePlans();
@@ -142,11 +142,20 @@ TEST_F(CommandsTest, NothingGoesOutForAnEmptyPlanOrAnUnsafeName) {
     EXPECT_TRUE(page.controlsEnabled);
 
     page.Add(SamplePlan(L"../up", L"TER", L"MOD", 2));
+    const std::vector<std::wstring> refused{L"[300]\n\n[626] \"../up\""};
     page.Select(4);
     commands.OnSendOnePlan();
-    EXPECT_EQ(Boxes(), Texts({300})) << "one failure box";
+    EXPECT_EQ(Boxes(), refused) << "one failure box";
     EXPECT_EQ(instrument.GetTranscript().FromPc().find("*FL"), std::string::npos);
     EXPECT_TRUE(LogHas("Channel Plan name refused for sending : ../up"));
+
+    sim->Stop();
+    g_SerialPort.Close();
+    auto& morven = Instrument(true, false);
+    page.Select(4);
+    commands.OnSendOnePlan();
+    EXPECT_EQ(Boxes(), refused);
+    EXPECT_EQ(morven.GetTranscript().FromPc().find("*FILE"), std::string::npos);
 }
 
 // Plan-set scripts: the older family's and the Morven script line by line, the access codes taken from the

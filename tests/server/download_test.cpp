@@ -11,6 +11,7 @@
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
 #include "server/Download.h"
+#include "server/Servlets.h"
 #include "servers/ServletDouble.h"
 
 namespace fs = std::filesystem;
@@ -102,11 +103,15 @@ TEST_F(Download, StopFromAnotherThreadEndsTheDownload) {
     EXPECT_TRUE(Into().empty());
 }
 
+// Each failure leaves no file; its box says the server failed only where the server answered so.
 TEST_F(Download, FailuresLeaveNoFile) {
     ServletDouble server(temp.path(), R"({"/broken": {"body": "x", "length": 1000, "drop_after": 1}})");
-    for (const std::string& url : {server.BaseUrl() + "/missing.zip", server.BaseUrl() + "/broken",
-                                   "http://127.0.0.1:" + std::to_string(RefusedPort()) + "/fw.zip",
-                                   "file://" + (temp.path() / "served.zip").string()}) {
+    const std::pair<std::string, int> cases[] = {
+        {server.BaseUrl() + "/missing.zip", kServerFailureText},
+        {server.BaseUrl() + "/broken", kServerNotReachedText},
+        {"http://127.0.0.1:" + std::to_string(RefusedPort()) + "/fw.zip", kServerNotReachedText},
+        {"file://" + (temp.path() / "served.zip").string(), kServerNotReachedText}};
+    for (const auto& [url, text] : cases) {
         SCOPED_TRACE(url);
         CCallback callback;
         const auto result = URLDownloadToFile(ax::Utf8ToWideLossy(url), Target(), &callback);
@@ -114,6 +119,7 @@ TEST_F(Download, FailuresLeaveNoFile) {
         EXPECT_FALSE(result.aborted);
         EXPECT_NE(result.code, 0u);
         EXPECT_FALSE(result.text.empty());
+        EXPECT_EQ(DownloadFailureText(result), text);
         EXPECT_TRUE(Into().empty());
     }
 }

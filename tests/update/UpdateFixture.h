@@ -136,6 +136,10 @@ protected:
     }
     bool Logged(const std::string& line) { return Log().find(line) != std::string::npos; }
     std::wstring Text(int n) { return settings->GetLanguageText(n); }
+    // The box for a name from the server that cannot stand as a file name on the PC.
+    std::wstring RefusedName(const std::wstring& name) {
+        return Text(622) + L"\n\n" + Text(626) + L" \"" + name + L"\"";
+    }
 
     ui::headless::Driver drv;
     PendingPage mainWindow;

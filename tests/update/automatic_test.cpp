@@ -261,7 +261,7 @@ TEST_F(AutomaticPage, FamilyNameWithAPathIsRefused) {
     ShowOffer();
     drv.Click(page.GetDlgItem(kUpdate));
     ASSERT_TRUE(BackAtMain());
-    EXPECT_EQ(BoxTexts().back(), Text(65));
+    EXPECT_EQ(BoxTexts().back(), RefusedName(L"../../escape"));
     EXPECT_TRUE(Logged("Family name refused : ../../escape"));
     EXPECT_FALSE(fs::exists(temp.path() / "escape"));
     EXPECT_EQ(sim->LinesHandled(), 0);
@@ -285,26 +285,33 @@ TEST_F(AutomaticPage, BrokenArchivesAndDownloadsFlashNothing) {
 
     Serve("{}");
     struct Case {
-        std::string path; // below the double's address
+        std::string path; // below the double's address; none: the answer names no file
         std::string reply;
         const char* logged;
+        std::wstring box; // says what happened: the server is said unreachable only when it did not answer
     };
     const Case cases[] = {
-        {"/dl/CORRUPT.zip", R"({"file": ")" + corrupt.string() + R"("})", "Error in Unzipping"},
-        {"/dl/SLIP.zip", R"({"file": ")" + slip.string() + R"("})", "Error in Unzipping"},
+        {"/dl/CORRUPT.zip", R"({"file": ")" + corrupt.string() + R"("})", "Error in Unzipping", Text(627)},
+        {"/dl/SLIP.zip", R"({"file": ")" + slip.string() + R"("})", "Error in Unzipping", Text(627)},
         {"/dl/GONE.zip", R"({"drop_after": 100, "length": 5000, "body": ")" + std::string(200, 'z') + R"("})",
-         "Error in downloading firmware file from Server to PC"},
-        {"/dl/..", R"({"file": ")" + slip.string() + R"("})", "Firmware file name refused : .."},
-        {"/dl/", R"({"file": ")" + slip.string() + R"("})", "Firmware file name refused : "},
+         "Error in downloading firmware file from Server to PC", Text(65)},
+        {"/dl/MISSING.zip", R"({"body": "NOT FOUND", "status": 404})",
+         "Error in downloading firmware file from Server to PC", Text(623)},
+        {"/dl/..", R"({"file": ")" + slip.string() + R"("})", "Firmware file name refused : ..",
+         RefusedName(L"..")},
+        {"/dl/", R"({"file": ")" + slip.string() + R"("})", "Firmware file name refused : ",
+         RefusedName(L"")},
+        {"", R"("unused")", "Error while downloading file from Server to PC :", Text(622)},
     };
     for (const auto& c : cases) {
-        server->SetTable(R"({"/servlet/FirmwareAvailability": ")" + server->BaseUrl() + c.path + R"(<>2.0", ")" +
-                         c.path + R"(": )" + c.reply + "}");
+        const std::string answer = c.path.empty() ? "<>" : server->BaseUrl() + c.path + "<>2.0";
+        server->SetTable(R"({"/servlet/FirmwareAvailability": ")" + answer + R"(", ")" + c.path + R"(": )" +
+                         c.reply + "}");
         std::filesystem::remove(data / "Log" / "Day.log");
         ShowOffer();
         drv.Click(page.GetDlgItem(kUpdate));
         ASSERT_TRUE(BackAtMain()) << c.path;
-        EXPECT_EQ(BoxTexts().back(), Text(65)) << c.path;
+        EXPECT_EQ(BoxTexts().back(), c.box) << c.path;
         EXPECT_TRUE(Logged(c.logged)) << c.path << "\n" << Log();
         EXPECT_TRUE(Logged("Error while downloading file from Server to PC :")) << c.path;
         EXPECT_FALSE(Logged("INI file reading started")) << c.path;

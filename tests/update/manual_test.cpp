@@ -188,7 +188,7 @@ TEST_F(ManualPage, BrowsePanelFailures) {
         drv.Click(panel.GetDlgItem(kDownloadToPc));
         EXPECT_TRUE(drv.WaitFor([&] { return Logged("Download failed."); }));
         EXPECT_TRUE(drv.WaitFor([&] { return panel.GetDlgItem(kCheckServer).IsWindowEnabled(); }));
-        EXPECT_EQ(BoxTexts().back(), Text(65));
+        EXPECT_EQ(BoxTexts().back(), Text(623)) << "the server answered 404";
         EXPECT_FALSE(panel.GetDlgItem(kDownloadToPc).IsWindowEnabled());
         EXPECT_EQ(list.GetCount(), 0) << "a refused download empties the list";
         EXPECT_FALSE(fs::exists(family / "MISSING.zip"));
@@ -428,6 +428,7 @@ TEST_F(ManualPage, PickerRepliesEscapeAndCloseDuringADownload) {
     drv.Click(picker.GetDlgItem(kDownloadToPc));
     ASSERT_TRUE(drv.WaitFor([&] { return Logged("Firmware file name refused : ../../x.zip"); }));
     ASSERT_TRUE(drv.WaitFor([&] { return picker.GetDlgItem(kCheckServer).IsWindowEnabled(); }));
+    EXPECT_EQ(BoxTexts().back(), RefusedName(L"../../x.zip"));
     // Closed while the download runs: the download stops and the picker waits for its thread.
     drv.Click(picker.GetDlgItem(kCheckServer));
     drv.Select(picker.GetDlgItem(kList), 1);
@@ -459,7 +460,7 @@ TEST_F(ManualPage, PickerRefusesFamilyPathsAndStopsWhenClosed) {
         drv.Click(picker.GetDlgItem(kDownloadToPc));
         ASSERT_TRUE(drv.WaitFor([&] { return Logged("Family name refused : ../escape"); }));
         ASSERT_TRUE(drv.WaitFor([&] { return picker.GetDlgItem(kCheckServer).IsWindowEnabled(); }));
-        EXPECT_EQ(BoxTexts().back(), Text(65));
+        EXPECT_EQ(BoxTexts().back(), RefusedName(L"../escape"));
         EXPECT_FALSE(fs::exists(data / "escape"));
 
         settings->UpdateEquipment([](EquipmentRecord& r) { r.E_FamilyName = L"TALISKA"; });
