@@ -235,6 +235,37 @@ TEST_F(Host, PanelScrollsWithTheGridAndANewFileScrollsBack) {
     EXPECT_EQ(top(Panel().TypeList(0)), row);
 }
 
+// A file wider than the report: the last channel's name box, reached with the keyboard, comes whole into the
+// part the scroll bars leave; the wheel scrolls back and down, the panel's rows following the grid.
+TEST_F(Host, AWideFileScrollsToTheFocusedNameBoxAndWithTheWheel) {
+    WriteFile(L"wide.dl", WideInstallationFile());
+    D& dialog = Open(1, L"wide.dl;");
+    auto place = [&](const Window& w) {
+        Rect r = w.GetWindowRect();
+        dialog.ScreenToClient(r);
+        return r;
+    };
+    const Rect view{0, 0, place(dialog.GetDlgItem(D::kVerticalBar)).left,
+                    place(dialog.GetDlgItem(D::kHorizontalBar)).top};
+    auto inView = [&](const Window& w) {
+        const Rect r = place(w);
+        return r.left >= view.left && r.top >= view.top && r.right <= view.right && r.bottom <= view.bottom;
+    };
+    const Window last = dialog.GetDlgItem(D::kFirstNameBox + 17);
+    ASSERT_FALSE(inView(last));
+    driver_.Focus(last);
+    EXPECT_GT(dialog.ScrollOffset().x, 0);
+    EXPECT_TRUE(inView(last));
+
+    const Point scrolled = dialog.ScrollOffset();
+    const int row = place(Panel().TypeList(0)).top;
+    dialog.SendMessage(WM_MOUSEHWHEEL, MAKEWPARAM(0, -2 * WHEEL_DELTA));
+    EXPECT_LT(dialog.ScrollOffset().x, scrolled.x);
+    dialog.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA));
+    EXPECT_GT(dialog.ScrollOffset().y, scrolled.y);
+    EXPECT_EQ(place(Panel().TypeList(0)).top, row - (dialog.ScrollOffset().y - scrolled.y));
+}
+
 // The data logger page's View opens the installation reports through the registry; the page keeps the
 // report dialog after the host has closed.
 TEST_F(Host, TheDataLoggerPageOpensItThroughTheRegistry) {
@@ -303,8 +334,9 @@ TEST_F(Host, GeneratesEveryReportType) {
             const std::string text = PdfText(base + L".pdf");
             EXPECT_NE(text.find(c.title), std::string::npos) << text;
             EXPECT_NE(text.find("Nota 1"), std::string::npos);
-            if (c.type == 1 && !c.ifTest && std::string(c.what).find("terrestrial") != std::string::npos)
+            if (c.type == 1 && !c.ifTest && std::string(c.what).find("terrestrial") != std::string::npos) {
                 EXPECT_NE(text.find("La 1"), std::string::npos); // the broadcast name typed
+            }
         } else {
             EXPECT_EQ(Run("xmllint --noout '" + ToPath(base + L".xml").string() + "'"), 0);
             EXPECT_NE(Utf16File(base + L".xml").find(c.title), std::string::npos);

@@ -343,6 +343,8 @@ void CTdt2006Dlg::BuildGrid() {
                     {kColumnWidth * c, kNameTop, kColumnWidth * (c + 1), kNameTop + 20}, *this, kFirstNameBox + c);
         box->SetFont(Font{L"MS Sans Serif", -10});
         box->SetCtlColors(kNoColour, kNameBoxBackground);
+        // Tab brings a box out of view into it, so that the user sees what is typed there.
+        HandleCommand(kFirstNameBox + c, [this, c] { m_scroller.ShowChild(*m_nameBoxes[c]); }, EN_SETFOCUS);
         m_nameBoxes.push_back(std::move(box));
     }
     FillGrid();
