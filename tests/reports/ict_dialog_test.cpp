@@ -356,11 +356,30 @@ TEST_F(Host, AttenuationFileWritesTheOpticalTable) {
     EXPECT_NE(PdfText(base + L".pdf").find("Tabla ICTOM"), std::string::npos);
 }
 
-// The panel has rows for 255 test points. A file of more is refused with its box as the host would open, before
-// a row is built, and the host never shows; chosen later in the file list, it leaves the dialog empty.
-TEST_F(Host, MoreTestPointsThanThePanelHoldsAreRefusedAtOnce) {
+// An XML data logger file of one terrestrial set per entry: its name and its number of test points, each
+// point measuring the power of channel C21.
+std::string XmlSetsFile(const std::vector<std::pair<std::string, int>>& sets) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<DATALOGGER>\n<CHANNEL-SETS>\n";
+    for (const auto& [name, points] : sets)
+        xml += "<CHANNEL-SET name=\"" + name + "\" band=\"TERRESTRIAL\"/>\n";
+    xml += "</CHANNEL-SETS>\n<TEST>\n";
+    for (const auto& [name, points] : sets)
+        for (int p = 0; p < points; ++p)
+            xml += "<TESTPOINT name=\"" + name + std::to_string(p) + "\"><CHANNEL-SET name=\"" + name +
+                   "\" band=\"TERRESTRIAL\"><CHANNEL name=\"C21\"><MEASUREMENTS><DVB-T><MEASURES>"
+                   "<POWER value=\"40.1\" units=\"dBm\"/></MEASURES></DVB-T></MEASUREMENTS></CHANNEL>"
+                   "</CHANNEL-SET></TESTPOINT>\n";
+    return xml + "</TEST>\n</DATALOGGER>\n";
+}
+
+// The panel has rows for 255 test points. A file of more is refused with a box that names it, before a row is
+// built: as the host would open, the host never shows; chosen later in the file list or as a set, the loaded
+// file or set stays chosen and shown, and is what a report is written of.
+TEST_F(Host, MoreTestPointsThanThePanelHoldsAreRefusedAndTheLoadedFileStays) {
     WriteFile(L"big.dl", InstallationFile(7, 256));
     WriteFile(L"full.dl", InstallationFile(7, 255));
+    WriteFile(L"big.xml", XmlSetsFile({{"Roof", 256}}));
+    WriteFile(L"sets.xml", XmlSetsFile({{"Attic", 2}, {"Roof", 256}}));
     report = std::make_unique<D>(nullptr);
     report->ReportType = 1;
     report->DataFolder = Temp();
@@ -370,20 +389,40 @@ TEST_F(Host, MoreTestPointsThanThePanelHoldsAreRefusedAtOnce) {
     ASSERT_EQ(run.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the host opened";
     EXPECT_EQ(run.get(), IDCANCEL);
     ASSERT_FALSE(MessageBoxes().empty());
-    EXPECT_EQ(MessageBoxes().back().text, Text(596));
+    EXPECT_EQ(MessageBoxes().back().text, L"big.dl: " + Text(596));
     EXPECT_EQ(host->Panel(), nullptr);
     EXPECT_EQ(report->Report().TestPointCount, 0);
 
-    Open(1, L"full.dl;big.dl;");
-    ASSERT_EQ(Panel().RowCount(), 255);
-    ASSERT_EQ(Grid().GetItemCount(), 255);
+    D& dialog = Open(1, L"full.dl;big.dl;big.xml;sets.xml;");
+    for (int refused : {1, 2}) {
+        const size_t boxes = MessageBoxes().size();
+        driver_.Select(List(D::kFiles), refused);
+        ASSERT_EQ(MessageBoxes().size(), boxes + 1);
+        EXPECT_EQ(MessageBoxes().back().text, List(D::kFiles).GetLBText(refused) + L": " + Text(596));
+        EXPECT_EQ(List(D::kFiles).GetCurSel(), 0);
+        EXPECT_EQ(dialog.CurrentFile(), L"full.dl");
+        EXPECT_EQ(List(D::kSets).GetCount(), 0);
+        EXPECT_EQ(Panel().RowCount(), 255);
+        EXPECT_EQ(Grid().GetItemCount(), 255);
+    }
+    driver_.Check(dialog.GetDlgItem(D::kPdf), false);
+    EXPECT_EQ(Generate(Out(L"kept")), Text(317));
+    const std::string csv = ReadFile(Out(L"kept.csv"));
+    EXPECT_NE(csv.find("full.dl"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("C21"), std::string::npos) << csv;
+    EXPECT_EQ(csv.find("big"), std::string::npos) << csv;
+
+    // A set refused in a file whose first set was loaded: that set stays chosen with its rows.
+    driver_.Select(List(D::kFiles), 3);
+    ASSERT_EQ(Panel().RowCount(), 2);
+    ASSERT_EQ(List(D::kSets).GetCount(), 2);
     const size_t boxes = MessageBoxes().size();
-    driver_.Select(List(D::kFiles), 1);
+    driver_.Select(List(D::kSets), 1);
     ASSERT_EQ(MessageBoxes().size(), boxes + 1);
-    EXPECT_EQ(MessageBoxes().back().text, Text(596));
-    EXPECT_EQ(Panel().RowCount(), 0);
-    EXPECT_EQ(Grid().GetItemCount(), 0);
-    EXPECT_EQ(Panel().Item<ListCtrl>(BranchType::kPointList).GetItemCount(), 0);
+    EXPECT_EQ(MessageBoxes().back().text, L"sets.xml: " + Text(596));
+    EXPECT_EQ(List(D::kSets).GetWindowText(), L"Attic(TER)");
+    EXPECT_EQ(Panel().RowCount(), 2);
+    EXPECT_EQ(Grid().GetItemCount(), 2);
 }
 
 // An XML file without a set empties the dialog and the panel: its name never heads the data of the file before.
