@@ -215,6 +215,22 @@ TEST_F(Host, XmlFileListsItsSetsSortedAndLoadsTheFirst) {
     EXPECT_EQ(&dialog.Report(), loaded);
 }
 
+// Extensions count without regard to case: "Sets.Xml" opens as an XML file, "ter.Dl" as a binary one.
+TEST_F(Host, FilesOpenWhateverTheCaseOfTheirExtension) {
+    std::filesystem::copy_file(ToPath(Temp()) / "two_sets.xml", ToPath(Temp()) / "Sets.Xml");
+    WriteFile(L"ter.Dl", InstallationFile(7));
+    D& dialog = Open(1, L"Sets.Xml;ter.Dl;");
+    EXPECT_TRUE(dialog.GetDlgItem(D::kSets).IsWindowEnabled());
+    EXPECT_EQ(List(D::kSets).GetCount(), 2);
+    EXPECT_GT(dialog.Report().ChannelCount, 0);
+    EXPECT_EQ(Grid().GetColumnCount(), dialog.Report().ChannelCount);
+    driver_.Select(List(D::kFiles), 1);
+    EXPECT_EQ(dialog.CurrentFile(), L"ter.Dl");
+    EXPECT_FALSE(dialog.GetDlgItem(D::kSets).IsWindowEnabled());
+    EXPECT_EQ(Grid().GetColumnCount(), 3);
+    EXPECT_EQ(Panel().RowCount(), 5);
+}
+
 // The panel's rows follow the grid down; a new file brings both back to the top.
 TEST_F(Host, PanelScrollsWithTheGridAndANewFileScrollsBack) {
     D& dialog = Open(0, L"ter.dl;sat.dl;");

@@ -29,7 +29,7 @@ std::vector<std::wstring> TakeFileNames(std::wstring& text) {
 }
 
 bool IsXmlFileName(const std::wstring& name) {
-    return name.find(L".XML") != std::wstring::npos || name.find(L".xml") != std::wstring::npos;
+    return HasExtensionNoCase(name, L".xml");
 }
 
 std::vector<SetEntry> ReadSetEntries(const std::wstring& path, bool testsNeedType) {

@@ -17,7 +17,7 @@ inline constexpr ui::Colour kGridGreen = ui::RGB(0, 255, 100);
 
 // The names of a file list text "a.dl;b.xml;", up to the first empty one; the text keeps what follows.
 std::vector<std::wstring> TakeFileNames(std::wstring& text);
-// A data logger file is read as XML when its name holds ".XML" or ".xml" (".Xml" is a binary file).
+// A data logger file is read as XML when its name ends in ".xml", without regard to case.
 bool IsXmlFileName(const std::wstring& name);
 
 // A channel set or attenuation test of an XML data logger file.
