@@ -62,7 +62,7 @@ TEST_P(MorvenTest, ReceivesAMainFileWithItsChildrenJoinedFromSplitFramesAndKeeps
 
 // A count no unit holds is a garbled answer: no name is asked for, and the page says the listing failed.
 TEST_P(MorvenTest, AnAbsurdCountIsNotListed) {
-    sim->AddCommand({"*?INSTALLATION CURRENT", false, [](sim::Session& s, const sim::Request& r) {
+    sim->AddCommand({"*?INSTALLATION CURRENT", false, [](sim::Session&, const sim::Request&) {
                          return sim::Reply{
                              true, std::string("*INSTALLATION NAME=DEFAULT DATALOGGER=2147483647\r\x11"), {}};
                      }});
