@@ -339,12 +339,18 @@ private:
     int id_;
 };
 
+// A sideways turn of the wheel, or a turn with Shift held.
+bool SidewaysWheel(const wxMouseEvent& e) {
+    return e.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL || e.ShiftDown();
+}
+
 // The wheel turned over a dialog, or over a control with nothing to scroll that way: WM_MOUSEWHEEL, or
-// WM_MOUSEHWHEEL for a sideways turn or one with Shift held, as the system sends them.
+// WM_MOUSEHWHEEL for a sideways turn, as the system sends them. The toolkit counts the turns as the system
+// does; with Shift, a turn towards the user scrolls to the right.
 void DeliverWheel(Node* dialog, const wxMouseEvent& e) {
-    const bool sideways = e.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL || e.ShiftDown();
-    const int turn = e.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL && sideways ? -e.GetWheelRotation()
-                                                                              : e.GetWheelRotation();
+    const bool sideways = SidewaysWheel(e);
+    const bool shifted = sideways && e.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL;
+    const int turn = shifted ? -e.GetWheelRotation() : e.GetWheelRotation();
     const wxPoint screen = wxGetMousePosition();
     input::Deliver(dialog, sideways ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL, MAKEWPARAM(0, turn),
                    MAKELPARAM(screen.x, screen.y));
@@ -1399,8 +1405,7 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
         if (!(s & wxLC_SINGLE_SEL)) SelectOnClick(l);
         // A list with nothing to scroll that way leaves the wheel to its dialog, as the system's lists do.
         ListBody(l)->Bind(wxEVT_MOUSEWHEEL, [l, canvas](wxMouseEvent& e) {
-            const bool sideways = e.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL || e.ShiftDown();
-            if (ListBody(l)->HasScrollbar(sideways ? wxHORIZONTAL : wxVERTICAL)) {
+            if (ListBody(l)->HasScrollbar(SidewaysWheel(e) ? wxHORIZONTAL : wxVERTICAL)) {
                 e.Skip();
                 return;
             }

@@ -173,8 +173,8 @@ bool InView(ax::CTdt2006Dlg& report, const Window& control) {
 
 // The host on 18 channels, more than the report area shows: the user brings the last channel into view with
 // clicks in the horizontal scroll bar, opens its measurement list with the pointer and chooses with the keys,
-// types its broadcast name, makes the first test point the input point, and scrolls back and down with the
-// mouse wheel; a picture at each end.
+// types its broadcast name, makes the first test point the input point, and scrolls back, down and (Shift
+// held) right with the mouse wheel; a picture at each end.
 std::string DriveWideReport(ax::ReportHolder& host, const fs::path& folder, const std::string& language) {
     const std::string where = "18 channels, " + language + ": ";
     if (!WaitUntil([&] { return host.IsWindowVisible(); })) return where + "the host did not come up";
@@ -242,6 +242,12 @@ std::string DriveWideReport(ax::ReportHolder& host, const fs::path& folder, cons
     if (!Xdotool({"click", "--repeat", "3", "--delay", "100", "5"})) return "xdotool failed";
     if (!WaitUntil([&] { return report.ScrollOffset().y > scrolled.y; }, std::chrono::seconds(10)))
         return where + "the wheel turned down did not scroll the report down";
+    // With Shift held, the wheel turned down scrolls to the right.
+    const int back = report.ScrollOffset().x;
+    const bool shifted = Xdotool({"keydown", "shift"}) && Xdotool({"click", "--repeat", "2", "--delay", "100", "5"});
+    if (!Xdotool({"keyup", "shift"}) || !shifted) return "xdotool failed";
+    if (!WaitUntil([&] { return report.ScrollOffset().x > back; }, std::chrono::seconds(10)))
+        return where + "the wheel turned down with Shift held did not scroll the report to the right";
     return "";
 }
 
