@@ -49,18 +49,6 @@ std::wstring Text(int n) {
     return g_pXmlGlobalObj->GetLanguageText(n);
 }
 
-bool HasExtension(const std::wstring& name, std::wstring_view extension) {
-    return name.size() > extension.size() && ax::EqualsNoCase(std::wstring_view(name).substr(name.size() - extension.size()), extension);
-}
-
-bool NamesXml(const std::wstring& name) {
-    return name.find(L".XML") != std::wstring::npos || name.find(L".xml") != std::wstring::npos;
-}
-
-bool NamesDl(const std::wstring& name) {
-    return name.find(L".DL") != std::wstring::npos || name.find(L".dl") != std::wstring::npos;
-}
-
 } // namespace
 
 CDataLoggerDlg::CDataLoggerDlg(Window* parent) : Dialog(kTemplate, parent) {}
@@ -253,9 +241,9 @@ void CDataLoggerDlg::ListPcFiles() {
     for (const auto& entry : std::filesystem::directory_iterator(ax::ToPath(PcFolder), error)) {
         if (!entry.is_regular_file(error)) continue;
         const std::wstring name = ax::FromPath(entry.path().filename());
-        if (HasExtension(name, L".DL"))
+        if (ax::HasExtensionNoCase(name, L".DL"))
             binary.push_back(name);
-        else if (HasExtension(name, L".XML"))
+        else if (ax::HasExtensionNoCase(name, L".XML"))
             xml.push_back(name);
     }
     std::sort(binary.begin(), binary.end());
@@ -273,8 +261,9 @@ bool CDataLoggerDlg::IsDataLoggerXml(const std::wstring& folder, const std::wstr
 }
 
 bool CDataLoggerDlg::CheckDataLoggerFile(const std::wstring& folder, const std::wstring& name) {
-    const bool xml = NamesXml(name);
-    if (!xml && !NamesDl(name)) return false;
+    // Extensions count without regard to case, as the list's filters take them.
+    const bool xml = ax::HasExtensionNoCase(name, L".XML");
+    if (!xml && !ax::HasExtensionNoCase(name, L".DL")) return false;
     if (!FindDataLoggerFile(folder, name, xml ? L"XML" : L"DL")) {
         ShowBox(name + L": " + Text(91), 99, MB_ICONERROR);
         return false;
@@ -509,7 +498,8 @@ void CDataLoggerDlg::OnSendToEquipment() {
         ++checked;
         const std::wstring name = list.GetItemText(i, 0);
         if (!CheckDataLoggerFile(folder, name)) continue;
-        if ((NamesDl(name) && format == L"BINARY") || (NamesXml(name) && format == L"XML")) {
+        if ((ax::HasExtensionNoCase(name, L".DL") && format == L"BINARY") ||
+            (ax::HasExtensionNoCase(name, L".XML") && format == L"XML")) {
             SelectedNames.push_back(name);
             ++ValidFileCount;
         } else {

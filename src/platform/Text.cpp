@@ -241,6 +241,10 @@ bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
     return true;
 }
 
+bool HasExtensionNoCase(std::wstring_view name, std::wstring_view extension) {
+    return name.size() > extension.size() && EqualsNoCase(name.substr(name.size() - extension.size()), extension);
+}
+
 bool EqualsNoCaseAscii(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {

@@ -51,6 +51,8 @@ void AppendUtf16Le(std::string& bytes, std::wstring_view text);
 // Case folding for comparisons "without regard to case": ASCII, Latin-1 and Latin Extended-A letters.
 wchar_t FoldCase(wchar_t c);
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
+// Whether a file name ends in the extension (".dl") after some other character, without regard to case.
+bool HasExtensionNoCase(std::wstring_view name, std::wstring_view extension);
 // ASCII-only case-insensitive comparison of 8-bit text.
 bool EqualsNoCaseAscii(std::string_view a, std::string_view b);
 

@@ -105,12 +105,16 @@ enum : unsigned {
     WM_LBUTTONDBLCLK = 0x0203,
     WM_RBUTTONDOWN = 0x0204,
     WM_RBUTTONUP = 0x0205,
+    WM_MOUSEWHEEL = 0x020A,  // HIWORD(wParam): the signed turn, WHEEL_DELTA a notch, positive away from the user
+    WM_MOUSEHWHEEL = 0x020E, // the same, positive to the right
     WM_MOUSEHOVER = 0x02A1,
     WM_MOUSELEAVE = 0x02A3,
     WM_DROPFILES = 0x0233,
     WM_USER = 0x0400,
     WM_APP = 0x8000,
 };
+
+constexpr int WHEEL_DELTA = 120;
 
 // Dialog results and message box answers.
 enum : int { SM_CXSCREEN = 0, SM_CYSCREEN = 1 };

@@ -57,6 +57,24 @@ TEST_F(PcSideTest, ViewHandsTheCheckedFilesThatPassToTheRegisteredReport) {
     EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{L"b.dl: " + Text(91), L"bad.dl:" + Text(320)}));
 }
 
+// The list takes extensions without regard to case, and so does View.
+TEST_F(PcSideTest, ViewTakesTheListedFilesWhateverTheCaseOfTheirExtension) {
+    Put(PcFolder() / "run.Dl", dltest::DlFile{}.Bytes());
+    fs::copy_file(fs::path(ARDELUX_FIXTURES) / "datalogger" / "two_sets.xml", PcFolder() / "x.Xml");
+    std::vector<ax::ReportRequest> requests;
+    ax::RegisterReportLauncher(ax::ReportKind::Certificate, [&](const ax::ReportRequest& r) {
+        requests.push_back(r);
+        return std::make_shared<int>(1);
+    });
+    OpenPage();
+    Check({L"run.Dl", L"x.Xml"});
+    drv.Select(page->GetDlgItem(kReportList), 5);
+    drv.Click(page->GetDlgItem(kView));
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{});
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].fileList, L"run.Dl;x.Xml;");
+}
+
 TEST_F(PcSideTest, AReportKindWithoutItsReportSaysSoAndARefusedFileGivesOnlyItsOwnBox) {
     OpenPage();
     Check({L"a.DL"});

@@ -37,3 +37,25 @@ inline std::string InstallationFile(uint8_t kind, int points = 5) {
     }
     return file.Bytes();
 }
+
+// Eighteen digital channels (power, MER and VBER) measured at six test points: wider than the report area.
+inline std::string WideInstallationFile() {
+    using namespace dltest;
+    DlFile file;
+    file.header = "PLAN18";
+    for (int c = 0; c < 18; ++c) {
+        DlChannel channel;
+        channel.name = "C" + std::to_string(21 + c);
+        channel.params = {{2, 0, 0, 0, 0}};
+        channel.numbers = {3, 4, 6};
+        file.channels.push_back(channel);
+    }
+    for (int p = 0; p < 6; ++p) {
+        DlPoint point;
+        point.name = "Planta " + std::to_string(p + 1);
+        for (int c = 0; c < 18; ++c)
+            point.values.insert(point.values.end(), {Tenths(600 + c), Tenths(300 + p), Tenths(250 + p)});
+        file.points.push_back(point);
+    }
+    return file.Bytes();
+}

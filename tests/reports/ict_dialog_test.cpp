@@ -215,6 +215,22 @@ TEST_F(Host, XmlFileListsItsSetsSortedAndLoadsTheFirst) {
     EXPECT_EQ(&dialog.Report(), loaded);
 }
 
+// Extensions count without regard to case: "Sets.Xml" opens as an XML file, "ter.Dl" as a binary one.
+TEST_F(Host, FilesOpenWhateverTheCaseOfTheirExtension) {
+    std::filesystem::copy_file(ToPath(Temp()) / "two_sets.xml", ToPath(Temp()) / "Sets.Xml");
+    WriteFile(L"ter.Dl", InstallationFile(7));
+    D& dialog = Open(1, L"Sets.Xml;ter.Dl;");
+    EXPECT_TRUE(dialog.GetDlgItem(D::kSets).IsWindowEnabled());
+    EXPECT_EQ(List(D::kSets).GetCount(), 2);
+    EXPECT_GT(dialog.Report().ChannelCount, 0);
+    EXPECT_EQ(Grid().GetColumnCount(), dialog.Report().ChannelCount);
+    driver_.Select(List(D::kFiles), 1);
+    EXPECT_EQ(dialog.CurrentFile(), L"ter.Dl");
+    EXPECT_FALSE(dialog.GetDlgItem(D::kSets).IsWindowEnabled());
+    EXPECT_EQ(Grid().GetColumnCount(), 3);
+    EXPECT_EQ(Panel().RowCount(), 5);
+}
+
 // The panel's rows follow the grid down; a new file brings both back to the top.
 TEST_F(Host, PanelScrollsWithTheGridAndANewFileScrollsBack) {
     D& dialog = Open(0, L"ter.dl;sat.dl;");
@@ -233,6 +249,37 @@ TEST_F(Host, PanelScrollsWithTheGridAndANewFileScrollsBack) {
     EXPECT_EQ(top(Grid()), grid);
     EXPECT_EQ(top(dialog.GetDlgItem(D::kFiles)), files);
     EXPECT_EQ(top(Panel().TypeList(0)), row);
+}
+
+// A file wider than the report: the last channel's name box, reached with the keyboard, comes whole into the
+// part the scroll bars leave; the wheel scrolls back and down, the panel's rows following the grid.
+TEST_F(Host, AWideFileScrollsToTheFocusedNameBoxAndWithTheWheel) {
+    WriteFile(L"wide.dl", WideInstallationFile());
+    D& dialog = Open(1, L"wide.dl;");
+    auto place = [&](const Window& w) {
+        Rect r = w.GetWindowRect();
+        dialog.ScreenToClient(r);
+        return r;
+    };
+    const Rect view{0, 0, place(dialog.GetDlgItem(D::kVerticalBar)).left,
+                    place(dialog.GetDlgItem(D::kHorizontalBar)).top};
+    auto inView = [&](const Window& w) {
+        const Rect r = place(w);
+        return r.left >= view.left && r.top >= view.top && r.right <= view.right && r.bottom <= view.bottom;
+    };
+    const Window last = dialog.GetDlgItem(D::kFirstNameBox + 17);
+    ASSERT_FALSE(inView(last));
+    driver_.Focus(last);
+    EXPECT_GT(dialog.ScrollOffset().x, 0);
+    EXPECT_TRUE(inView(last));
+
+    const Point scrolled = dialog.ScrollOffset();
+    const int row = place(Panel().TypeList(0)).top;
+    dialog.SendMessage(WM_MOUSEHWHEEL, MAKEWPARAM(0, -2 * WHEEL_DELTA));
+    EXPECT_LT(dialog.ScrollOffset().x, scrolled.x);
+    dialog.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA));
+    EXPECT_GT(dialog.ScrollOffset().y, scrolled.y);
+    EXPECT_EQ(place(Panel().TypeList(0)).top, row - (dialog.ScrollOffset().y - scrolled.y));
 }
 
 // The data logger page's View opens the installation reports through the registry; the page keeps the
@@ -303,8 +350,9 @@ TEST_F(Host, GeneratesEveryReportType) {
             const std::string text = PdfText(base + L".pdf");
             EXPECT_NE(text.find(c.title), std::string::npos) << text;
             EXPECT_NE(text.find("Nota 1"), std::string::npos);
-            if (c.type == 1 && !c.ifTest && std::string(c.what).find("terrestrial") != std::string::npos)
+            if (c.type == 1 && !c.ifTest && std::string(c.what).find("terrestrial") != std::string::npos) {
                 EXPECT_NE(text.find("La 1"), std::string::npos); // the broadcast name typed
+            }
         } else {
             EXPECT_EQ(Run("xmllint --noout '" + ToPath(base + L".xml").string() + "'"), 0);
             EXPECT_NE(Utf16File(base + L".xml").find(c.title), std::string::npos);
@@ -324,11 +372,30 @@ TEST_F(Host, AttenuationFileWritesTheOpticalTable) {
     EXPECT_NE(PdfText(base + L".pdf").find("Tabla ICTOM"), std::string::npos);
 }
 
-// The panel has rows for 255 test points. A file of more is refused with its box as the host would open, before
-// a row is built, and the host never shows; chosen later in the file list, it leaves the dialog empty.
-TEST_F(Host, MoreTestPointsThanThePanelHoldsAreRefusedAtOnce) {
+// An XML data logger file of one terrestrial set per entry: its name and its number of test points, each
+// point measuring the power of channel C21.
+std::string XmlSetsFile(const std::vector<std::pair<std::string, int>>& sets) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<DATALOGGER>\n<CHANNEL-SETS>\n";
+    for (const auto& [name, points] : sets)
+        xml += "<CHANNEL-SET name=\"" + name + "\" band=\"TERRESTRIAL\"/>\n";
+    xml += "</CHANNEL-SETS>\n<TEST>\n";
+    for (const auto& [name, points] : sets)
+        for (int p = 0; p < points; ++p)
+            xml += "<TESTPOINT name=\"" + name + std::to_string(p) + "\"><CHANNEL-SET name=\"" + name +
+                   "\" band=\"TERRESTRIAL\"><CHANNEL name=\"C21\"><MEASUREMENTS><DVB-T><MEASURES>"
+                   "<POWER value=\"40.1\" units=\"dBm\"/></MEASURES></DVB-T></MEASUREMENTS></CHANNEL>"
+                   "</CHANNEL-SET></TESTPOINT>\n";
+    return xml + "</TEST>\n</DATALOGGER>\n";
+}
+
+// The panel has rows for 255 test points. A file of more is refused with a box that names it, before a row is
+// built: as the host would open, the host never shows; chosen later in the file list or as a set, the loaded
+// file or set stays chosen and shown, and is what a report is written of.
+TEST_F(Host, MoreTestPointsThanThePanelHoldsAreRefusedAndTheLoadedFileStays) {
     WriteFile(L"big.dl", InstallationFile(7, 256));
     WriteFile(L"full.dl", InstallationFile(7, 255));
+    WriteFile(L"big.xml", XmlSetsFile({{"Roof", 256}}));
+    WriteFile(L"sets.xml", XmlSetsFile({{"Attic", 2}, {"Roof", 256}}));
     report = std::make_unique<D>(nullptr);
     report->ReportType = 1;
     report->DataFolder = Temp();
@@ -338,20 +405,40 @@ TEST_F(Host, MoreTestPointsThanThePanelHoldsAreRefusedAtOnce) {
     ASSERT_EQ(run.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the host opened";
     EXPECT_EQ(run.get(), IDCANCEL);
     ASSERT_FALSE(MessageBoxes().empty());
-    EXPECT_EQ(MessageBoxes().back().text, Text(596));
+    EXPECT_EQ(MessageBoxes().back().text, L"big.dl: " + Text(596));
     EXPECT_EQ(host->Panel(), nullptr);
     EXPECT_EQ(report->Report().TestPointCount, 0);
 
-    Open(1, L"full.dl;big.dl;");
-    ASSERT_EQ(Panel().RowCount(), 255);
-    ASSERT_EQ(Grid().GetItemCount(), 255);
+    D& dialog = Open(1, L"full.dl;big.dl;big.xml;sets.xml;");
+    for (int refused : {1, 2}) {
+        const size_t boxes = MessageBoxes().size();
+        driver_.Select(List(D::kFiles), refused);
+        ASSERT_EQ(MessageBoxes().size(), boxes + 1);
+        EXPECT_EQ(MessageBoxes().back().text, List(D::kFiles).GetLBText(refused) + L": " + Text(596));
+        EXPECT_EQ(List(D::kFiles).GetCurSel(), 0);
+        EXPECT_EQ(dialog.CurrentFile(), L"full.dl");
+        EXPECT_EQ(List(D::kSets).GetCount(), 0);
+        EXPECT_EQ(Panel().RowCount(), 255);
+        EXPECT_EQ(Grid().GetItemCount(), 255);
+    }
+    driver_.Check(dialog.GetDlgItem(D::kPdf), false);
+    EXPECT_EQ(Generate(Out(L"kept")), Text(317));
+    const std::string csv = ReadFile(Out(L"kept.csv"));
+    EXPECT_NE(csv.find("full.dl"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("C21"), std::string::npos) << csv;
+    EXPECT_EQ(csv.find("big"), std::string::npos) << csv;
+
+    // A set refused in a file whose first set was loaded: that set stays chosen with its rows.
+    driver_.Select(List(D::kFiles), 3);
+    ASSERT_EQ(Panel().RowCount(), 2);
+    ASSERT_EQ(List(D::kSets).GetCount(), 2);
     const size_t boxes = MessageBoxes().size();
-    driver_.Select(List(D::kFiles), 1);
+    driver_.Select(List(D::kSets), 1);
     ASSERT_EQ(MessageBoxes().size(), boxes + 1);
-    EXPECT_EQ(MessageBoxes().back().text, Text(596));
-    EXPECT_EQ(Panel().RowCount(), 0);
-    EXPECT_EQ(Grid().GetItemCount(), 0);
-    EXPECT_EQ(Panel().Item<ListCtrl>(BranchType::kPointList).GetItemCount(), 0);
+    EXPECT_EQ(MessageBoxes().back().text, L"sets.xml: " + Text(596));
+    EXPECT_EQ(List(D::kSets).GetWindowText(), L"Attic(TER)");
+    EXPECT_EQ(Panel().RowCount(), 2);
+    EXPECT_EQ(Grid().GetItemCount(), 2);
 }
 
 // An XML file without a set empties the dialog and the panel: its name never heads the data of the file before.

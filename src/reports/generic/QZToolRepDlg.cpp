@@ -23,10 +23,7 @@ constexpr int kBackground = 354;
 } // namespace
 
 bool FindDataLoggerFile(const std::wstring& folder, const std::wstring& name, const std::wstring& kind) {
-    const std::wstring extension = L"." + kind;
-    if (name.size() < extension.size() || !EqualsNoCase(name.substr(name.size() - extension.size()), extension))
-        return false;
-    return FindFileNoCase(ToPath(folder), name).has_value();
+    return HasExtensionNoCase(name, L"." + kind) && FindFileNoCase(ToPath(folder), name).has_value();
 }
 
 CQZToolRepDlg::CQZToolRepDlg(Window* parent)

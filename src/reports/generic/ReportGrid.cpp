@@ -1,6 +1,7 @@
 #include "reports/generic/ReportGrid.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "datalogger/DataLoggerTexts.h"
 #include "foundation/XmlDocument.h"
@@ -28,7 +29,7 @@ std::vector<std::wstring> TakeFileNames(std::wstring& text) {
 }
 
 bool IsXmlFileName(const std::wstring& name) {
-    return name.find(L".XML") != std::wstring::npos || name.find(L".xml") != std::wstring::npos;
+    return HasExtensionNoCase(name, L".xml");
 }
 
 std::vector<SetEntry> ReadSetEntries(const std::wstring& path, bool testsNeedType) {
@@ -166,16 +167,38 @@ namespace ax {
 
 void PageScroller::Create(ui::Window& page, int verticalId, int horizontalId, std::function<void(int)> follow) {
     page_ = page;
+    verticalId_ = verticalId;
+    horizontalId_ = horizontalId;
     follow_ = std::move(follow);
-    vertical_.Create(ui::Kind::ScrollBar, L"", ui::WS_CHILD | ui::WS_VISIBLE | ui::SBS_VERT, ui::Rect{0, 0, 1, 1},
-                     page, verticalId);
-    horizontal_.Create(ui::Kind::ScrollBar, L"", ui::WS_CHILD | ui::WS_VISIBLE | ui::SBS_HORZ, ui::Rect{0, 0, 1, 1},
-                       page, horizontalId);
+    MakeBars();
     for (unsigned message : {unsigned(ui::WM_VSCROLL), unsigned(ui::WM_HSCROLL)})
         page.HandleMessage(message, [this, message](ui::WPARAM wParam, ui::LPARAM) {
             OnScroll(message == ui::WM_VSCROLL, ui::LOWORD(wParam), short(ui::HIWORD(wParam)));
             return ui::LRESULT(0);
         });
+    // Each notch of the wheel moves the content by three lines, as the system scrolls its own windows.
+    for (unsigned message : {unsigned(ui::WM_MOUSEWHEEL), unsigned(ui::WM_MOUSEHWHEEL)})
+        page.HandleMessage(message, [this, message](ui::WPARAM wParam, ui::LPARAM) {
+            const int turn = short(ui::HIWORD(wParam));
+            const bool vertical = message == ui::WM_MOUSEWHEEL;
+            // Away from the user scrolls up, to the right scrolls right.
+            const bool onward = vertical ? turn < 0 : turn > 0;
+            const int notches = std::max(1, std::abs(turn) / ui::WHEEL_DELTA);
+            for (int line = 0; line < 3 * notches; ++line)
+                OnScroll(vertical, onward ? kLineDown : kLineUp, 0);
+            return ui::LRESULT(0);
+        });
+}
+
+// The toolkit stacks a page's controls in the order they were made: bars made after the content stay above
+// it, where the pointer reaches them.
+void PageScroller::MakeBars() {
+    for (ui::ScrollBar* bar : {&vertical_, &horizontal_})
+        if (*bar) bar->DestroyWindow();
+    vertical_.Create(ui::Kind::ScrollBar, L"", ui::WS_CHILD | ui::WS_VISIBLE | ui::SBS_VERT, ui::Rect{0, 0, 1, 1},
+                     page_, verticalId_);
+    horizontal_.Create(ui::Kind::ScrollBar, L"", ui::WS_CHILD | ui::WS_VISIBLE | ui::SBS_HORZ, ui::Rect{0, 0, 1, 1},
+                       page_, horizontalId_);
 }
 
 void PageScroller::Resize(int width, int height) {
@@ -186,6 +209,7 @@ void PageScroller::Resize(int width, int height) {
 
 void PageScroller::SetContent(const ui::Rect& content) {
     content_ = content;
+    MakeBars();
     Update();
 }
 
@@ -196,20 +220,35 @@ void PageScroller::Home() {
     Update();
 }
 
+void PageScroller::ShowChild(const ui::Window& child) {
+    ui::Rect rect = child.GetWindowRect();
+    page_.ScreenToClient(rect);
+    for (const bool vertical : {false, true}) {
+        const int offset = vertical ? y_ : x_, room = (vertical ? height_ : width_) - kBar;
+        const int low = vertical ? rect.top : rect.left, high = vertical ? rect.bottom : rect.right;
+        int target = offset + std::max(0, high - room);
+        if (low - (target - offset) < 0) target = offset + low; // its start first, when it is wider than the room
+        if (target != offset) OnScroll(vertical, kThumbPosition, std::clamp(target, 0, Range(vertical)));
+    }
+}
+
+// The bars take a strip at the right and bottom edges: the content scrolls until its far edge clears them.
+int PageScroller::Range(bool vertical) const {
+    return std::max(0, vertical ? content_.Height() - (height_ - kBar) : content_.Width() - (width_ - kBar));
+}
+
 void PageScroller::Update() {
-    constexpr int kBar = 16;
     vertical_.MoveWindow(width_ - kBar, 0, kBar, height_ - kBar);
     horizontal_.MoveWindow(0, height_ - kBar, width_ - kBar, kBar);
-    vertical_.SetScrollRange(0, std::max(0, content_.Height() - height_));
-    horizontal_.SetScrollRange(0, std::max(0, content_.Width() - width_));
+    vertical_.SetScrollRange(0, Range(true));
+    horizontal_.SetScrollRange(0, Range(false));
     vertical_.SetScrollPos(y_);
     horizontal_.SetScrollPos(x_);
 }
 
 void PageScroller::OnScroll(bool vertical, int code, int thumb) {
     int& offset = vertical ? y_ : x_;
-    const int range = vertical ? content_.Height() - height_ : content_.Width() - width_;
-    const int move = ScrolledPosition(code, offset, thumb, range) - offset;
+    const int move = ScrolledPosition(code, offset, thumb, Range(vertical)) - offset;
     if (move == 0) return;
     offset += move;
     (vertical ? vertical_ : horizontal_).SetScrollPos(offset);

@@ -17,7 +17,7 @@ inline constexpr ui::Colour kGridGreen = ui::RGB(0, 255, 100);
 
 // The names of a file list text "a.dl;b.xml;", up to the first empty one; the text keeps what follows.
 std::vector<std::wstring> TakeFileNames(std::wstring& text);
-// A data logger file is read as XML when its name holds ".XML" or ".xml" (".Xml" is a binary file).
+// A data logger file is read as XML when its name ends in ".xml", without regard to case.
 bool IsXmlFileName(const std::wstring& name);
 
 // A channel set or attenuation test of an XML data logger file.
@@ -55,20 +55,26 @@ int ScrollPageStep(int range);
 void ScrollChildren(ui::Window& window, int dx, int dy, const std::vector<ui::Window>& keep = {});
 
 // The two scroll bar controls of a page whose content can be larger than the page: at its right and bottom
-// edges, they move every other child of the page by line, page and thumb steps.
+// edges, they move every other child of the page by line, page and thumb steps, as the mouse wheel does.
 class PageScroller {
 public:
     // Creates the bars on the page and takes its scroll messages; `follow` is told each vertical move.
     void Create(ui::Window& page, int verticalId, int horizontalId, std::function<void(int dy)> follow = {});
-    // The page's client size and the content's extent set the bars' ranges.
+    // The page's client size and the content's extent set the bars' ranges; the bars stay above content made
+    // before SetContent.
     void Resize(int width, int height);
     void SetContent(const ui::Rect& content);
     // Moves the content back to the origin.
     void Home();
+    // Scrolls the least that brings the page's child whole into view (its start, when it is larger).
+    void ShowChild(const ui::Window& child);
     ui::Point Offset() const { return {x_, y_}; }
     ui::Size ClientSize() const { return {width_, height_}; }
 
 private:
+    static constexpr int kBar = 16; // the bars' thickness
+    void MakeBars();
+    int Range(bool vertical) const;
     void OnScroll(bool vertical, int code, int thumb);
     void Update();
 
@@ -76,6 +82,7 @@ private:
     ui::ScrollBar vertical_, horizontal_;
     std::function<void(int)> follow_;
     ui::Rect content_;
+    int verticalId_ = 0, horizontalId_ = 0;
     int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
 };
 

@@ -17,6 +17,9 @@ namespace {
 
 constexpr int kBackground = 354, kMinRows = 8;
 constexpr Colour kGrey204 = RGB(204, 204, 204);
+// A row's lists side by side, the test point list right after them: the branch list shows a number up to 255
+// whole beside its arrow, the type list the longest type text.
+constexpr int kBranchWidth = 44, kTypeLeft = kBranchWidth + 1, kTypeRight = 143;
 
 bool IsWin7Or8() {
     const std::wstring os = g_strOsName.Get();
@@ -83,12 +86,12 @@ void BranchType::CreateBranchControls() {
         const int y = top + kRowPitch * r;
         auto branch = std::make_unique<ComboBox>();
         branch->Create(Kind::ComboBox, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST,
-                       {0, y, 37, y + kFieldHeight}, *this, kFirstBranchList + r);
+                       {0, y, kBranchWidth, y + kFieldHeight}, *this, kFirstBranchList + r);
         branch->SetFont(font);
         Fill(*branch, branches);
         auto type = std::make_unique<ComboBox>();
-        type->Create(Kind::ComboBox, L"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, {39, y, 138, y + kFieldHeight},
-                     *this, kFirstTypeList + r);
+        type->Create(Kind::ComboBox, L"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST,
+                     {kTypeLeft, y, kTypeRight, y + kFieldHeight}, *this, kFirstTypeList + r);
         type->SetFont(font);
         Fill(*type, types);
         HandleCommand(kFirstTypeList + r, [this] { OnSelchangeType(); }, CBN_SELCHANGE);
@@ -96,7 +99,8 @@ void BranchType::CreateBranchControls() {
         m_typeLists.push_back(std::move(type));
     }
     m_points.Create(Kind::ListView, L"", WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_SINGLESEL | LVS_REPORT,
-                    {140, kListTop, 250, kListTop + 38 + kRowPitch * std::max(points, kMinRows)}, *this, kPointList);
+                    {kTypeRight + 1, kListTop, 250, kListTop + 38 + kRowPitch * std::max(points, kMinRows)}, *this,
+                    kPointList);
     m_points.SetExtendedStyle(LVS_EX_GRIDLINES);
     m_points.InsertColumn(0, LanguageText(250), LVCFMT_LEFT, 105);
     m_points.SetFont(Font{L"Courier New", IsWin7Or8() ? -12 : -16});

@@ -78,14 +78,16 @@ bool CTdt2006Dlg::OnInitDialog() {
         const bool xml = IsXmlFileName(m_currentFile);
         m_sets.EnableWindow(xml);
         if (xml) {
-            m_merged = CDataLoggerParser::HasChildFiles(DataFolder, m_currentFile) &&
-                       CDataLoggerParser::MergeChildFiles(DataFolder, m_currentFile);
-            FillSetList(m_currentFile, true);
+            m_merged = MergeChildFiles(m_currentFile);
+            ListSets(ReadSetEntries(DataFolder + L"/" + m_currentFile, false));
+            m_currentSet = SelectedTitle(m_sets);
+            m_report = ReadChosenSet(m_currentFile, m_merged);
         } else {
             m_report->ReadBinaryDataLogger(DataFolder, m_currentFile);
             ShowSerialAndDate();
-            RefuseTooManyTestPoints();
         }
+        m_loadRefused = RefusesTestPoints(*m_report, m_currentFile);
+        if (m_loadRefused) m_report = std::make_unique<CTdtReports>();
     }
     m_lastFileIndex = 0;
     if (m_loadRefused) return true;
@@ -164,14 +166,12 @@ void CTdt2006Dlg::ShowTestKind() {
         GetDlgItem(id).ShowWindow(offered ? SW_SHOW : SW_HIDE);
 }
 
-// A writer of more test points than the panel has rows for is refused with its box, before any row is built,
-// and an empty one takes its place.
-void CTdt2006Dlg::RefuseTooManyTestPoints() {
-    m_loadRefused = m_report->TestPointCount > BranchType::kMaxRows;
-    if (!m_loadRefused) return;
-    MessageBox(IsWindowVisible() ? this : nullptr, LanguageText(kTooManyBranchPoints), LanguageText(99),
-               MB_OK | MB_ICONERROR);
-    m_report = std::make_unique<CTdtReports>();
+// A file of more test points than the panel has rows for is refused with its box, which names it.
+bool CTdt2006Dlg::RefusesTestPoints(const CTdtReports& report, const std::wstring& file) {
+    if (report.TestPointCount <= BranchType::kMaxRows) return false;
+    MessageBox(IsWindowVisible() ? this : nullptr, file + L": " + LanguageText(kTooManyBranchPoints),
+               LanguageText(99), MB_OK | MB_ICONERROR);
+    return true;
 }
 
 void CTdt2006Dlg::ShowSerialAndDate() {
@@ -190,87 +190,105 @@ Button CTdt2006Dlg::BlockBox() {
 
 // ---- Files and sets ------------------------------------------------------------------------------------------
 
-// The sets of an XML file, sorted; the alphabetically first is loaded.
-void CTdt2006Dlg::FillSetList(const std::wstring& file, bool opening) {
+// Whether the XML file's child files were joined into Files/TEMP (false when it has none).
+bool CTdt2006Dlg::MergeChildFiles(const std::wstring& file) const {
+    return CDataLoggerParser::HasChildFiles(DataFolder, file) && CDataLoggerParser::MergeChildFiles(DataFolder, file);
+}
+
+// The sets of an XML file, sorted; the alphabetically first is chosen.
+void CTdt2006Dlg::ListSets(std::vector<SetEntry> entries) {
     m_sets.ResetContent();
-    m_setEntries = ReadSetEntries(DataFolder + L"/" + file, false);
+    m_setEntries = std::move(entries);
     for (size_t i = 0; i < m_setEntries.size(); ++i)
         m_sets.SetItemData(m_sets.AddString(SetEntryText(m_setEntries[i])), i);
     m_sets.SetCurSel(0);
-    if (opening) {
-        m_currentSet = SelectedTitle(m_sets);
-        ReadChosenSet();
-    } else {
-        OnSelchangeSet();
-    }
 }
 
-// A fresh writer holding the chosen set of the chosen XML file (nothing when the list is empty, the file's child
-// files could not be joined or the set is refused).
-void CTdt2006Dlg::ReadChosenSet() {
+// A fresh writer holding the chosen set of an XML file (nothing when the list is empty or the file's child
+// files could not be joined).
+std::unique_ptr<CTdtReports> CTdt2006Dlg::ReadChosenSet(const std::wstring& file, bool merged) const {
+    auto report = std::make_unique<CTdtReports>();
     const int selected = m_sets.GetCurSel();
-    m_report = std::make_unique<CTdtReports>();
-    if (selected >= 0 && m_sets.GetItemData(selected) < m_setEntries.size()) {
-        const SetEntry& entry = m_setEntries[m_sets.GetItemData(selected)];
-        if (!CDataLoggerParser::HasChildFiles(DataFolder, m_currentFile))
-            m_report->ReadXmlDataLogger(DataFolder, m_currentFile, entry.name, entry.band, 0);
-        else if (m_merged)
-            m_report->ReadXmlDataLogger(DataFolderPath() + L"/Files/TEMP", m_currentFile, entry.name, entry.band,
-                                        0);
-    }
-    RefuseTooManyTestPoints();
+    if (selected < 0 || m_sets.GetItemData(selected) >= m_setEntries.size()) return report;
+    const SetEntry& entry = m_setEntries[m_sets.GetItemData(selected)];
+    if (!CDataLoggerParser::HasChildFiles(DataFolder, file))
+        report->ReadXmlDataLogger(DataFolder, file, entry.name, entry.band, 0);
+    else if (merged)
+        report->ReadXmlDataLogger(DataFolderPath() + L"/Files/TEMP", file, entry.name, entry.band, 0);
+    return report;
 }
 
+// The writer of the chosen file or set takes the place of the loaded one, with its grid and panel rows.
+void CTdt2006Dlg::ShowLoaded(std::unique_ptr<CTdtReports> report) {
+    DestroyGrid();
+    m_report = std::move(report);
+    ShowTestKind();
+    BuildGrid();
+    AttachBranchPanel();
+    PlaceOverHost();
+}
+
+// A missing or refused file leaves the loaded one chosen, under its own name, with its sets.
 void CTdt2006Dlg::OnSelchangeFile() {
     const int selected = m_files.GetCurSel();
     if (selected == m_lastFileIndex || selected < 0) return;
     const std::wstring chosen = m_files.GetLBText(selected);
     const bool xml = IsXmlFileName(chosen);
-    // A missing file leaves the loaded one chosen, under its own name.
     if (!FindDataLoggerFile(DataFolder, chosen, xml ? L"XML" : L"DL")) {
         MessageBox(this, chosen + L": " + LanguageText(91), LanguageText(99), MB_OK | MB_ICONERROR);
         m_files.SetCurSel(m_lastFileIndex);
         return;
     }
-    m_currentSet.clear();
-    m_currentFile = chosen;
-    m_lastFileIndex = selected;
-    m_sets.EnableWindow(xml);
+    std::unique_ptr<CTdtReports> report;
     if (xml) {
-        m_merged = CDataLoggerParser::HasChildFiles(DataFolder, m_currentFile) &&
-                   CDataLoggerParser::MergeChildFiles(DataFolder, m_currentFile);
-        FillSetList(m_currentFile, false);
+        const bool merged = MergeChildFiles(chosen);
+        std::vector<SetEntry> loadedSets = m_setEntries;
+        ListSets(ReadSetEntries(DataFolder + L"/" + chosen, false));
+        report = ReadChosenSet(chosen, merged);
+        if (RefusesTestPoints(*report, chosen)) {
+            ListSets(std::move(loadedSets));
+            m_sets.SetCurSel(m_sets.FindStringExact(-1, m_currentSet));
+            m_files.SetCurSel(m_lastFileIndex);
+            return;
+        }
+        m_merged = merged;
+        m_currentSet = SelectedTitle(m_sets);
     } else {
+        report = std::make_unique<CTdtReports>();
+        const bool read = report->ReadBinaryDataLogger(DataFolder, chosen);
+        if (read && RefusesTestPoints(*report, chosen)) {
+            m_files.SetCurSel(m_lastFileIndex);
+            return;
+        }
         m_scroller.Home();
-        DestroyGrid();
-        m_report = std::make_unique<CTdtReports>();
-        const bool read = m_report->ReadBinaryDataLogger(DataFolder, m_currentFile);
-        ShowSerialAndDate();
+        m_currentSet.clear();
         if (!read) {
+            DestroyGrid();
+            m_report = std::move(report);
+            ShowSerialAndDate();
             DestroyWindow();
             return;
         }
-        RefuseTooManyTestPoints();
-        ShowTestKind();
-        BuildGrid();
-        AttachBranchPanel();
-        PlaceOverHost();
     }
+    m_currentFile = chosen;
+    m_lastFileIndex = selected;
+    m_sets.EnableWindow(xml);
+    ShowLoaded(std::move(report));
+    if (!xml) ShowSerialAndDate();
     SetDlgItemText(kTestType, CDataLoggerParser::GetTestTypeName(m_report->Kind));
 }
 
+// A set of more test points than the panel holds is refused: the loaded set stays chosen.
 void CTdt2006Dlg::OnSelchangeSet() {
-    m_currentFile = m_files.GetCurSel() >= 0 ? m_files.GetLBText(m_files.GetCurSel()) : L"";
     const std::wstring text = SelectedTitle(m_sets);
-    // A file without a set still replaces what was loaded, so that no report carries its name over another's data.
-    if (text == m_currentSet && m_sets.GetCurSel() >= 0) return;
+    if (text == m_currentSet) return;
+    std::unique_ptr<CTdtReports> report = ReadChosenSet(m_currentFile, m_merged);
+    if (RefusesTestPoints(*report, m_currentFile)) {
+        m_sets.SetCurSel(m_sets.FindStringExact(-1, m_currentSet));
+        return;
+    }
     m_currentSet = text;
-    DestroyGrid();
-    ReadChosenSet();
-    BuildGrid();
-    AttachBranchPanel();
-    PlaceOverHost();
-    ShowTestKind();
+    ShowLoaded(std::move(report));
 }
 
 void CTdt2006Dlg::AttachBranchPanel() {
@@ -343,6 +361,8 @@ void CTdt2006Dlg::BuildGrid() {
                     {kColumnWidth * c, kNameTop, kColumnWidth * (c + 1), kNameTop + 20}, *this, kFirstNameBox + c);
         box->SetFont(Font{L"MS Sans Serif", -10});
         box->SetCtlColors(kNoColour, kNameBoxBackground);
+        // Tab brings a box out of view into it, so that the user sees what is typed there.
+        HandleCommand(kFirstNameBox + c, [this, c] { m_scroller.ShowChild(*m_nameBoxes[c]); }, EN_SETFOCUS);
         m_nameBoxes.push_back(std::move(box));
     }
     FillGrid();

@@ -48,8 +48,8 @@ public:
     CTdtReports& Report() const { return *m_report; }
     const std::wstring& CurrentFile() const { return m_currentFile; }
     ui::Point ScrollOffset() const { return m_scroller.Offset(); }
-    // The last file or set read held more test points than the panel has rows for and was refused: nothing of
-    // it is shown. Refused as the dialog opens, the host does not open.
+    // The file the dialog opened on held more test points than the panel has rows for and was refused: the
+    // host does not open.
     bool LoadRefused() const { return m_loadRefused; }
     // Rebuilds the panel's rows from the writer and places the panel over the host's panel area.
     void AttachBranchPanel();
@@ -70,9 +70,11 @@ protected:
     void OnCancel() override {}
 
 private:
-    void FillSetList(const std::wstring& file, bool opening);
-    void ReadChosenSet();
-    void RefuseTooManyTestPoints();
+    bool MergeChildFiles(const std::wstring& file) const;
+    void ListSets(std::vector<SetEntry> entries);
+    std::unique_ptr<CTdtReports> ReadChosenSet(const std::wstring& file, bool merged) const;
+    bool RefusesTestPoints(const CTdtReports& report, const std::wstring& file);
+    void ShowLoaded(std::unique_ptr<CTdtReports> report);
     void ShowTestKind();
     void ShowSerialAndDate();
     void ShowTexts();

@@ -339,6 +339,23 @@ private:
     int id_;
 };
 
+// A sideways turn of the wheel, or a turn with Shift held.
+bool SidewaysWheel(const wxMouseEvent& e) {
+    return e.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL || e.ShiftDown();
+}
+
+// The wheel turned over a dialog, or over a control with nothing to scroll that way: WM_MOUSEWHEEL, or
+// WM_MOUSEHWHEEL for a sideways turn, as the system sends them. The toolkit counts the turns as the system
+// does; with Shift, a turn towards the user scrolls to the right.
+void DeliverWheel(Node* dialog, const wxMouseEvent& e) {
+    const bool sideways = SidewaysWheel(e);
+    const bool shifted = sideways && e.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL;
+    const int turn = shifted ? -e.GetWheelRotation() : e.GetWheelRotation();
+    const wxPoint screen = wxGetMousePosition();
+    input::Deliver(dialog, sideways ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL, MAKEWPARAM(0, turn),
+                   MAKELPARAM(screen.x, screen.y));
+}
+
 // The client area of a dialog: paints the background, the labels, pictures, group boxes, tabs and owner-drawn
 // buttons, and turns mouse input on them into the layer's input.
 class Canvas : public wxPanel {
@@ -355,6 +372,9 @@ public:
         Bind(wxEVT_MOTION, &Canvas::OnMotion, this);
         Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent&) { Hover(nullptr, {}); });
         Bind(wxEVT_CHILD_FOCUS, &Canvas::OnChildFocus, this);
+        Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) {
+            if (auto n = node_.lock()) DeliverWheel(n.get(), e);
+        });
     }
     // A painted control took the focus. A window out of sight holds the keyboard for it (the dialog itself
     // would hand the focus on to a native child); made when first needed, so that a dialog opens with the
@@ -1199,6 +1219,18 @@ void FillProgressHeight(wxGauge* gauge) {
     g_object_set_data_full(G_OBJECT(widget), kKey, provider, g_object_unref);
 }
 
+// A drop-down list's field shows its choice without the text caret, which would stand over the first
+// character of a narrow list.
+void HideCaret(wxComboBox* list) {
+    GtkWidget* entry = gtk_bin_get_child(GTK_BIN(list->GetHandle()));
+    if (!entry) return;
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, "entry { caret-color: transparent; }", -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(entry), GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
+}
+
 void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
     Peer* peer = PeerOf(c.get());
     if (!peer) peer = &NewPeer(c.get());
@@ -1303,6 +1335,7 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
             // The toolkit makes the arrow of a list without entries insensitive, deaf to the pointer that
             // would bring them.
             gtk_combo_box_set_button_sensitivity(GTK_COMBO_BOX(b->GetHandle()), GTK_SENSITIVITY_ON);
+            HideCaret(b);
             ConnectReached(b, [this, weak] { ReleaseEntries(weak); });
         } else {
             b->Bind(wxEVT_TEXT, guard([b](const NodePtr& n, wxCommandEvent&) {
@@ -1370,6 +1403,14 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
             }
         });
         if (!(s & wxLC_SINGLE_SEL)) SelectOnClick(l);
+        // A list with nothing to scroll that way leaves the wheel to its dialog, as the system's lists do.
+        ListBody(l)->Bind(wxEVT_MOUSEWHEEL, [l, canvas](wxMouseEvent& e) {
+            if (ListBody(l)->HasScrollbar(SidewaysWheel(e) ? wxHORIZONTAL : wxVERTICAL)) {
+                e.Skip();
+                return;
+            }
+            if (const NodePtr dialog = canvas->GetNode()) DeliverWheel(dialog.get(), e);
+        });
         l->Bind(wxEVT_LIST_ITEM_CHECKED,
                 guard([](const NodePtr& n, wxListEvent& e) { input::CheckRow(n, int(e.GetIndex()), true); }));
         l->Bind(wxEVT_LIST_ITEM_UNCHECKED, guard([](const NodePtr& n, wxListEvent& e) {

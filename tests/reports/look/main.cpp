@@ -1,9 +1,11 @@
 // The installation report host in real windows under a virtual display, on a terrestrial data logger file:
 // its title as the X server holds it, the layout of the host, its report dialog and its branch and type panel
 // (controls apart, texts fitting), in English and Castellano, with a picture of each (not part of the
-// product). Then on a file of 255 test points, the most the panel holds: the host comes up within a minute,
-// the user scrolls the report down with the pointer, every row's lists stay beside their test point, and a
-// branch list opened with the pointer offers every branch.
+// product). Then on a file of 18 channels, wider than the report: every channel is reached with the scroll bar
+// and the wheel and used with the pointer, in both languages. Then on a file of 255 test points, the most the
+// panel holds: the host comes up within a minute, the user scrolls the report down with the pointer, every
+// row's lists stay beside their test point, and a branch list opened with the pointer offers every branch and
+// shows the last, 255, whole.
 //   ict_look <folder for the PNG files>
 // Exit code 0 when the title reads whole, no layout fault is found, the rows line up and the pictures are not
 // blank.
@@ -117,38 +119,135 @@ std::string DriveFullPanel(ax::ReportHolder& host, const fs::path& folder) {
     for (const Window* window : {static_cast<const Window*>(&report), static_cast<const Window*>(&panel)})
         for (const std::string& fault : wx::LayoutFaults(*window))
             return "scrolled: " + fault;
-    // A row shown in the middle of the scrolled panel: its branch list opens on every branch number, and End
-    // and Enter in it choose the last.
+    // A row shown in the middle of the scrolled panel.
     const Rect shown = panel.GetWindowRect();
     int row = 0;
     while (row < panel.RowCount() - 1 && panel.BranchList(row).GetWindowRect().top < (shown.top + shown.bottom) / 2)
         ++row;
+    const std::string where = "row " + std::to_string(row) + "'s ";
+    // The keyboard on a list the pointer never reached, given the focus (these rows take no Tab): Alt+Down
+    // opens it on all its entries, and End and Enter choose its last; Home and Down then the best point.
+    ax::ui::ComboBox type = panel.TypeList(row);
+    const int last = type.GetCount() - 1;
+    if (last < 1) return where + "type list offers " + std::to_string(last + 1) + " entries";
+    type.SetFocus();
+    if (!WaitUntil([&] { return type.HasFocus(); }, std::chrono::seconds(10))) return where + "type list took no focus";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (const auto& [keys, wanted] : {std::pair{std::vector<std::string>{"End"}, last}, {{"Home", "Down"}, 1}}) {
+        if (!Xdotool({"key", "alt+Down"})) return "xdotool failed";
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        for (const std::string& key : keys)
+            if (!Xdotool({"key", key})) return "xdotool failed";
+        if (!Xdotool({"key", "Return"})) return "xdotool failed";
+        if (!WaitUntil([&, wanted = wanted] { return type.GetCurSel() == wanted; }, std::chrono::seconds(10)))
+            return where + "type list chose \"" + ax::WideToUtf8(type.GetWindowText()) + "\", not \"" +
+                   ax::WideToUtf8(type.GetLBText(wanted)) + "\"";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    // The branch list opened with the pointer offers every branch number: End and Enter choose the last, which
+    // the list then shows whole.
     const Rect branch = panel.BranchList(row).GetWindowRect();
     if (!Click({branch.right - 6, (branch.top + branch.bottom) / 2})) return "xdotool failed";
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     if (!Xdotool({"key", "End"}) || !Xdotool({"key", "Return"})) return "xdotool failed";
     if (!WaitUntil([&] { return panel.BranchList(row).GetWindowText() == L"255"; }, std::chrono::seconds(10)))
-        return "row " + std::to_string(row) + "'s branch list chose \"" +
-               ax::WideToUtf8(panel.BranchList(row).GetWindowText()) + "\", not the last branch 255";
-    // The keyboard on a list the pointer never reached, given the focus (these rows take no Tab): Alt+Down
-    // opens it on all its entries, and End and Enter choose its last.
-    ax::ui::ComboBox type = panel.TypeList(row);
-    const int last = type.GetCount() - 1;
-    if (last < 1)
-        return "row " + std::to_string(row) + "'s type list offers " + std::to_string(last + 1) + " entries";
-    type.SetFocus();
-    if (!WaitUntil([&] { return type.HasFocus(); }, std::chrono::seconds(10)))
-        return "row " + std::to_string(row) + "'s type list took no focus";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    if (!Xdotool({"key", "alt+Down"})) return "xdotool failed";
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    if (!Xdotool({"key", "End"}) || !Xdotool({"key", "Return"})) return "xdotool failed";
-    if (!WaitUntil([&] { return type.GetCurSel() == last; }, std::chrono::seconds(10)))
-        return "row " + std::to_string(row) + "'s type list chose \"" + ax::WideToUtf8(type.GetWindowText()) +
-               "\", not its last \"" + ax::WideToUtf8(type.GetLBText(last)) + "\"";
+        return where + "branch list chose \"" + ax::WideToUtf8(panel.BranchList(row).GetWindowText()) +
+               "\", not the last branch 255";
+    for (const std::string& fault : wx::LayoutFaults(panel))
+        return where + "lists with branch 255 and the best point chosen: " + fault;
     const fs::path png = folder / "ict_report_host_255_points.png";
     if (!SavePicture(host, png)) return "no picture " + png.string();
     std::printf("ict_look: %s\n", png.c_str());
+    return "";
+}
+
+// Whether the control lies whole within the report's client area left free by its scroll bars.
+bool InView(ax::CTdt2006Dlg& report, const Window& control) {
+    Rect view = report.GetClientRect();
+    report.ClientToScreen(view);
+    view.right -= report.GetDlgItem(ax::CTdt2006Dlg::kVerticalBar).GetWindowRect().Width();
+    view.bottom -= report.GetDlgItem(ax::CTdt2006Dlg::kHorizontalBar).GetWindowRect().Height();
+    const Rect r = control.GetWindowRect();
+    return r.left >= view.left && r.right <= view.right && r.top >= view.top && r.bottom <= view.bottom;
+}
+
+// The host on 18 channels, more than the report area shows: the user brings the last channel into view with
+// clicks in the horizontal scroll bar, opens its measurement list with the pointer and chooses with the keys,
+// types its broadcast name, makes the first test point the input point, and scrolls back, down and (Shift
+// held) right with the mouse wheel; a picture at each end.
+std::string DriveWideReport(ax::ReportHolder& host, const fs::path& folder, const std::string& language) {
+    const std::string where = "18 channels, " + language + ": ";
+    if (!WaitUntil([&] { return host.IsWindowVisible(); })) return where + "the host did not come up";
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ax::CTdt2006Dlg& report = *host.ReportDialog();
+    const fs::path left = folder / ("ict_report_host_18_channels_" + language + "_left.png");
+    if (!SavePicture(host, left)) return where + "no picture " + left.string();
+    std::printf("ict_look: %s\n", left.c_str());
+    const ComboBox last = report.Item<ComboBox>(ax::CTdt2006Dlg::kFirstChannelList + 17);
+    const Window name = report.GetDlgItem(ax::CTdt2006Dlg::kFirstNameBox + 17);
+    if (InView(report, last)) return where + "the 18th channel is in view before any scrolling";
+    // Clicks near the right end of the horizontal bar, until the last column stands in view.
+    for (int click = 0; click < 20 && !InView(report, last); ++click) {
+        const Rect bar = report.GetDlgItem(ax::CTdt2006Dlg::kHorizontalBar).GetWindowRect();
+        const int before = report.ScrollOffset().x;
+        if (!Click({bar.right - 24, (bar.top + bar.bottom) / 2})) return "xdotool failed";
+        if (!WaitUntil([&] { return report.ScrollOffset().x != before; }, std::chrono::seconds(5)))
+            return where + "a click in the horizontal scroll bar at " + std::to_string(bar.right - 24) + "," +
+                   std::to_string((bar.top + bar.bottom) / 2) + " did not scroll the report (at " +
+                   std::to_string(before) + ")";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    if (!InView(report, last) || !InView(report, name)) return where + "the 18th channel never came into view";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Rect list = last.GetWindowRect();
+    if (!Click({list.right - 8, (list.top + list.bottom) / 2})) return "xdotool failed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    if (!Xdotool({"key", "End"}) || !Xdotool({"key", "Return"})) return "xdotool failed";
+    const int lastEntry = last.GetCount() - 1;
+    if (!WaitUntil([&] { return lastEntry > 0 && last.GetCurSel() == lastEntry; }, std::chrono::seconds(10)))
+        return where + "the 18th channel's list opened with the pointer chose \"" +
+               ax::WideToUtf8(last.GetWindowText()) + "\", not its last entry";
+    const Rect box = name.GetWindowRect();
+    if (!Click({(box.left + box.right) / 2, (box.top + box.bottom) / 2}) || !TypeKeys("Canal 38", 40))
+        return "xdotool failed";
+    if (!WaitUntil([&] { return name.GetWindowText() == L"Canal 38"; }, std::chrono::seconds(10)))
+        return where + "the 18th broadcast name box clicked and typed into holds \"" +
+               ax::WideToUtf8(name.GetWindowText()) + "\"";
+    // The first row made an input point with the pointer and the keys: its type reads whole.
+    const ComboBox type = host.Panel()->TypeList(0);
+    const Rect typeRect = type.GetWindowRect();
+    if (!Click({typeRect.right - 8, (typeRect.top + typeRect.bottom) / 2})) return "xdotool failed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    if (!Xdotool({"key", "Home"}) || !Xdotool({"key", "Down"}) || !Xdotool({"key", "Down"}) ||
+        !Xdotool({"key", "Down"}) || !Xdotool({"key", "Return"}))
+        return "xdotool failed";
+    if (!WaitUntil([&] { return type.GetCurSel() == 3; }, std::chrono::seconds(10)))
+        return where + "the first row's type list chose \"" + ax::WideToUtf8(type.GetWindowText()) +
+               "\", not the input point";
+    for (const Window* window : {static_cast<const Window*>(&report), static_cast<const Window*>(host.Panel())})
+        for (const std::string& fault : wx::LayoutFaults(*window))
+            return where + "scrolled right: " + fault;
+    const fs::path right = folder / ("ict_report_host_18_channels_" + language + "_right.png");
+    if (!SavePicture(host, right)) return where + "no picture " + right.string();
+    std::printf("ict_look: %s\n", right.c_str());
+    // The wheel over the grid: turned left it scrolls back, turned down it scrolls the rows.
+    const Rect grid = report.GetDlgItem(ax::CTdt2006Dlg::kGrid).GetWindowRect();
+    Rect view = report.GetClientRect();
+    report.ClientToScreen(view);
+    if (!MoveTo({std::max(grid.left, view.left) + 40, std::max(grid.top, view.top) + 60})) return "xdotool failed";
+    const ax::ui::Point scrolled = report.ScrollOffset();
+    if (!Xdotool({"click", "--repeat", "3", "--delay", "100", "6"})) return "xdotool failed";
+    if (!WaitUntil([&] { return report.ScrollOffset().x < scrolled.x; }, std::chrono::seconds(10)))
+        return where + "the wheel turned left did not scroll the report back";
+    if (!Xdotool({"click", "--repeat", "3", "--delay", "100", "5"})) return "xdotool failed";
+    if (!WaitUntil([&] { return report.ScrollOffset().y > scrolled.y; }, std::chrono::seconds(10)))
+        return where + "the wheel turned down did not scroll the report down";
+    // With Shift held, the wheel turned down scrolls to the right.
+    const int back = report.ScrollOffset().x;
+    const bool shifted = Xdotool({"keydown", "shift"}) && Xdotool({"click", "--repeat", "2", "--delay", "100", "5"});
+    if (!Xdotool({"keyup", "shift"}) || !shifted) return "xdotool failed";
+    if (!WaitUntil([&] { return report.ScrollOffset().x > back; }, std::chrono::seconds(10)))
+        return where + "the wheel turned down with Shift held did not scroll the report to the right";
     return "";
 }
 
@@ -185,6 +284,7 @@ int main(int argc, char** argv) {
     fs::copy_file(bin / "Client.xml", data / "Client.xml");
     WriteLoggerFile(files / "roof.dl");
     std::ofstream(files / "full.dl", std::ios::binary) << InstallationFile(7, 255);
+    std::ofstream(files / "wide.dl", std::ios::binary) << WideInstallationFile();
     g_strProgramFolder = ax::FromPath(bin);
     g_strDataFolder = ax::FromPath(data);
     Xml_GlobalObj settings;
@@ -195,6 +295,11 @@ int main(int argc, char** argv) {
         if (failure.empty())
             failure = RunHost(settings, language, 0, L"roof.dl;", files,
                               [&](ax::ReportHolder& host) { return Drive(host, *folder, language); });
+    for (const char* language : {"English", "Castellano"})
+        if (failure.empty())
+            failure = RunHost(settings, language, 1, L"wide.dl;", files, [&](ax::ReportHolder& host) {
+                return DriveWideReport(host, *folder, language);
+            });
     if (failure.empty())
         failure = RunHost(settings, "English", 1, L"full.dl;", files,
                           [&](ax::ReportHolder& host) { return DriveFullPanel(host, *folder); });
