@@ -625,6 +625,12 @@ public:
         Peer* p = PeerOf(node.get());
         if (!p) return;
         if (p->frame) {
+            // The toolkit would take the windows it owns with it; they outlive it, as the layer has them.
+            std::vector<wxWindow*> owned;
+            for (wxWindow* child : p->frame->GetChildren())
+                if (child->IsTopLevel()) owned.push_back(child);
+            for (wxWindow* window : owned)
+                p->frame->RemoveChild(window);
             p->frame->Hide();
             p->frame->Destroy();
         } else if (p->canvas) {
@@ -693,8 +699,9 @@ public:
 
     int MessageBox(const Window* owner, const std::wstring& text, const std::wstring& caption,
                    unsigned flags) override {
-        wxWindow* parent = owner ? FrameOf(owner->GetNode()) : nullptr;
         return OnUi([&] {
+            // The owner's window is looked up here, on the ui thread, since it may go while the box waits.
+            wxWindow* parent = FrameOf(BoxOwner(owner).GetNode());
             long style = wxCENTRE;
             switch (flags & MB_TYPEMASK) {
             case MB_OKCANCEL:
