@@ -65,6 +65,11 @@ int SerialBaudRate(int recorded);
 // Ends the process at once (the tray's Exit), as CArdelux40Dlg::SetProcessEnd chose.
 void EndProcess(int code);
 
+// The shown windows running modally come back whole where the user minimised them, and the one whose run
+// started last comes to the front (a text editor opened from the tray over a hidden main window, and its main
+// window stays hidden); false when none is shown.
+bool RestoreModalWindows();
+
 class CArdelux40Dlg : public ax::ui::Dialog, public CArdelux40DlgShared {
 public:
     explicit CArdelux40Dlg(ax::ui::Window* parent = nullptr);
@@ -111,7 +116,8 @@ public:
     // Notification-area icon and tray menu.
     void CreateTrayIcon();
     ax::ui::LRESULT OnTrayNotify(ax::ui::WPARAM wParam, ax::ui::LPARAM lParam);
-    // A shown page (minimised or not) comes forward whole; false when no page is shown.
+    // A shown page (minimised or not) comes forward whole, under what runs modally (RestoreModalWindows);
+    // false when neither is shown.
     bool RestoreShownPage();
     void OnLogOn();
     void OnLogOff();
