@@ -694,7 +694,8 @@ std::vector<Window> ModalWindows() {
     Lock lock(UiLock());
     std::vector<Window> out;
     for (auto& w : TopLevels())
-        if (auto n = w.lock(); n && !n->destroyed && n->visible && n->modalDepth > 0) out.push_back(Window::FromNode(n));
+        if (auto n = w.lock(); n && !n->destroyed && n->visible && n->modalDepth > 0)
+            out.push_back(Window::FromNode(n));
     return out;
 }
 

@@ -39,10 +39,10 @@ fs::path ProgramFolder(const fs::path& temp, const ServletDouble& servlet) {
             fs::create_symlink(entry.path(), folder / name);
         }
     }
-    std::ofstream(folder / "Server.xml") << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Server>\n<Server_Location>"
-                                         << servlet.BaseUrl()
-                                         << "</Server_Location>\n<Servlet_Path>/servlet/</Servlet_Path>\n"
-                                            "<8>VersionCheck</8>\n</Server>\n";
+    std::ofstream(folder / "Server.xml")
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Server>\n<Server_Location>" << servlet.BaseUrl()
+        << "</Server_Location>\n<Servlet_Path>/servlet/</Servlet_Path>\n"
+           "<8>VersionCheck</8>\n</Server>\n";
     return folder;
 }
 
@@ -59,7 +59,8 @@ std::vector<std::string> ShownWindows(const std::string& title) {
 }
 
 bool TransientWindow(const std::string& id) {
-    return Output("xprop -id " + id + " WM_TRANSIENT_FOR 2>/dev/null").find("window id #") != std::string::npos;
+    return Output("xprop -id " + id + " WM_TRANSIENT_FOR 2>/dev/null").find("window id #") !=
+           std::string::npos;
 }
 
 // The reminder date the user's settings hold (they are UTF-16: read as their ASCII characters).

@@ -21,11 +21,11 @@
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
 #include "servers/ServletDouble.h"
+#include "tools/TextEditor.h"
 #include "ui/Backend.h"
 #include "ui/Menu.h"
 #include "ui/wx/WxBackend.h"
 #include "update/PageFrame.h"
-#include "tools/TextEditor.h"
 #include "update/UpdatePages.h"
 
 #include <algorithm>
@@ -253,7 +253,8 @@ std::string RestoreMinimisedEditor(Window& main) {
     };
 
     if (auto failure = MinimiseWindow(editor, id, "editor"); !failure.empty()) return failure;
-    if (!ClickPanel(GetSystemMetrics(SM_CXSCREEN) - 60, "click 1")) return "the task list could not be clicked";
+    if (!ClickPanel(GetSystemMetrics(SM_CXSCREEN) - 60, "click 1"))
+        return "the task list could not be clicked";
     if (auto failure = back("its button in the task list"); !failure.empty()) return failure;
 
     if (auto failure = MinimiseWindow(editor, id, "editor"); !failure.empty()) return failure;
@@ -268,7 +269,8 @@ std::string RestoreMinimisedEditor(Window& main) {
     editor.PostMessage(WM_CLOSE);
     if (!WaitUntil([&] { return !ShownDialog(kEditorDialog).IsValid(); })) return "the editor did not close";
     ax::update::Navigate(page, ax::update::kManualTitle, ax::update::kMainTitle, true);
-    if (!WaitUntil([&] { return ShownOnScreen(main); })) return "the main window did not come back from the page";
+    if (!WaitUntil([&] { return ShownOnScreen(main); }))
+        return "the main window did not come back from the page";
     return "";
 }
 

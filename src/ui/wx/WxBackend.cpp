@@ -283,8 +283,8 @@ const Node* TopOf(const Node* n) {
 }
 
 // Hands the activation, and with it the keys, on to the newest shown dialog of `owner` that runs modally or,
-// with `tiedToo`, is kept over it; false when it has none.
-bool ActivateDialogOf(const Node* owner, bool tiedToo) {
+// with `tiedToo`, is kept over it.
+void ActivateDialogOf(const Node* owner, bool tiedToo) {
     const std::vector<Window> windows = TopLevelWindows();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         const Node* n = it->GetNode();
@@ -292,15 +292,15 @@ bool ActivateDialogOf(const Node* owner, bool tiedToo) {
         bool modal;
         {
             Lock lock(UiLock());
-            if (!n->visible || n->iconic || !n->parent || TopOf(n->parent) != owner || !p || !p->frame) continue;
+            if (!n->visible || n->iconic || !n->parent || TopOf(n->parent) != owner || !p || !p->frame)
+                continue;
             modal = n->modalDepth > 0;
         }
         if (modal || (tiedToo && p->frame->HasFlag(wxFRAME_FLOAT_ON_PARENT))) {
             p->frame->Raise();
-            return true;
+            return;
         }
     }
-    return false;
 }
 
 using Reached = std::function<void()>;
@@ -1626,9 +1626,9 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
         case Aspect::Visible:
             if (p->frame && !p->shownIn) {
                 if (n.visible && !p->frame->IsShown()) HideTips();
+                p->comingUp = n.visible && !p->frame->IsShown();
                 // A window hidden while minimised would come back minimised, and its state change would
                 // read as the user's minimise.
-                p->comingUp = n.visible && !p->frame->IsShown();
                 if (n.visible && !n.iconic) p->frame->Iconize(false);
                 p->frame->Show(n.visible);
                 if (n.visible) p->frame->Iconize(n.iconic);
