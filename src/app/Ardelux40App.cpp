@@ -39,6 +39,7 @@ void RaiseOwnWindow() {
     }
     target.SetForegroundWindow();
     if (target.IsIconic()) target.ShowWindow(SW_RESTORE);
+    RestoreModalWindows();
 }
 
 void InstallErrorBoxes() {

@@ -25,5 +25,6 @@ public:
 void InstallErrorBoxes();
 
 // What the first instance does when a later start asks: raises the window ChooseWindowToRaise picks among its
-// visible top-level windows (restored when minimised). Runs on the ui thread.
+// visible top-level windows (restored when minimised), then what runs modally (RestoreModalWindows). Runs on
+// the ui thread.
 void RaiseOwnWindow();

@@ -65,6 +65,11 @@ int SerialBaudRate(int recorded);
 // Ends the process at once (the tray's Exit), as CArdelux40Dlg::SetProcessEnd chose.
 void EndProcess(int code);
 
+// The shown windows running modally come back whole where the user minimised them, and the one whose run
+// started last comes to the front (a text editor opened from the tray over a hidden main window, and its main
+// window stays hidden); false when none is shown.
+bool RestoreModalWindows();
+
 class CArdelux40Dlg : public ax::ui::Dialog, public CArdelux40DlgShared {
 public:
     explicit CArdelux40Dlg(ax::ui::Window* parent = nullptr);
@@ -113,7 +118,8 @@ public:
     ax::ui::LRESULT OnTrayNotify(ax::ui::WPARAM wParam, ax::ui::LPARAM lParam);
     // Hides the window into the notification area (the start-up's hiding and the minimise).
     void HideIntoTray();
-    // A shown page (minimised or not) comes forward whole; false when no page is shown.
+    // A shown page (minimised or not) comes forward whole, under what runs modally (RestoreModalWindows);
+    // false when neither is shown.
     bool RestoreShownPage();
     void OnLogOn();
     void OnLogOff();

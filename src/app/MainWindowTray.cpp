@@ -43,6 +43,7 @@ LRESULT CArdelux40Dlg::OnTrayNotify(WPARAM, LPARAM lParam) {
             ShowWindow(SW_RESTORE);
             UpdateWindow();
             Invalidate(true);
+            RestoreModalWindows();
         } else {
             RestoreShownPage();
         }
@@ -65,14 +66,24 @@ void CArdelux40Dlg::HideIntoTray() {
 }
 
 bool CArdelux40Dlg::RestoreShownPage() {
+    bool shown = false;
     for (Window* page :
          {&m_automaticPage, &m_bootPage, &m_manualPage, &m_resourcePage, &m_toolsPage, &m_profilePage})
         if (page->IsWindowVisible()) {
             if (page->IsIconic()) page->ShowWindow(SW_RESTORE);
             page->SetForegroundWindow();
-            return true;
+            shown = true;
+            break;
         }
-    return false;
+    return RestoreModalWindows() || shown;
+}
+
+bool RestoreModalWindows() {
+    std::vector<Window> modal = ModalWindows();
+    for (Window& window : modal)
+        if (window.IsIconic()) window.ShowWindow(SW_RESTORE);
+    if (!modal.empty()) modal.back().SetForegroundWindow();
+    return !modal.empty();
 }
 
 void CArdelux40Dlg::OnDestroy() {

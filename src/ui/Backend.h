@@ -74,7 +74,8 @@ public:
     virtual Rect AdjustWindowRect(const Rect& client, std::uint32_t style, std::uint32_t exStyle,
                                   bool menu) = 0;
 
-    // Boxes and common dialogs; may be called from any thread and block that thread until answered.
+    // Boxes and common dialogs; may be called from any thread and block that thread until answered. A box
+    // stands over BoxOwner(owner), looked up when it is shown.
     virtual int MessageBox(const Window* owner, const std::wstring& text, const std::wstring& caption,
                            unsigned flags) = 0;
     virtual std::optional<std::vector<std::wstring>> FileDialog(const Window* owner,
@@ -122,6 +123,10 @@ private:
 Backend& GetBackend();
 void SetBackend(std::shared_ptr<Backend> backend);
 bool HasBackend();
+
+// The window a box stands over: its owner, or, given none, the shown window the user came to last (none
+// when nothing is shown).
+Window BoxOwner(const Window* owner);
 
 // Runs `task` on the ui thread: at once when called there, else queued.
 void RunOnUiThread(std::function<void()> task);

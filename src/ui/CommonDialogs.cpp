@@ -11,9 +11,13 @@ namespace ax::ui {
 
 int MessageBox(const Window* owner, std::wstring_view text, std::wstring_view caption, unsigned flags) {
     const std::wstring title = caption.empty() ? AppTitle() : std::wstring(caption);
+    return GetBackend().MessageBox(owner, std::wstring(text), title, flags);
+}
+
+Window BoxOwner(const Window* owner) {
     // A box given no owner stands over the window the user works in, as a dialog does.
-    const Window active = owner && owner->IsValid() ? Window() : LastActiveWindow();
-    return GetBackend().MessageBox(active.IsValid() ? &active : owner, std::wstring(text), title, flags);
+    if (owner && owner->IsValid()) return *owner;
+    return LastActiveWindow();
 }
 
 std::optional<std::wstring> GetClipboardText() {

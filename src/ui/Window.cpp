@@ -690,6 +690,15 @@ Window LastActiveWindow() {
     return Window::FromNode(active);
 }
 
+std::vector<Window> ModalWindows() {
+    Lock lock(UiLock());
+    std::vector<Window> out;
+    for (auto& w : TopLevels())
+        if (auto n = w.lock(); n && !n->destroyed && n->visible && n->modalDepth > 0)
+            out.push_back(Window::FromNode(n));
+    return out;
+}
+
 std::vector<Window> TopLevelWindows() {
     Lock lock(UiLock());
     std::vector<Window> out;

@@ -205,6 +205,8 @@ std::vector<Window> TopLevelWindows();
 // The window the user works in: the shown, not minimised top-level window that came forward last; invalid
 // when none is shown. What is shown without an owner belongs to it.
 Window LastActiveWindow();
+// The shown windows that run modally (Dialog::DoModal), the one whose run started first first.
+std::vector<Window> ModalWindows();
 // SM_CXSCREEN, SM_CYSCREEN: the screen's width and height in pixels.
 int GetSystemMetrics(int index);
 

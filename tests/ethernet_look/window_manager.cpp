@@ -4,7 +4,8 @@
 // tray menu, whose Logging Off reaches the log; a second start of the program raises the window above another
 // one (the stacking order read from the X server) and shows it whole while it is hidden in the tray. A
 // minimised page keeps its taskbar entry (its window state read from the X server) and comes back whole by the
-// tray icon's double click, by its right button and by a second start. The technician's login chosen in the
+// tray icon's double click, by its right button and by a second start; so does the text editor opened from the
+// tray over a page, which runs modally, and the main window stays hidden. The technician's login chosen in the
 // Options menu puts the entry's check mark there (the menu's picture read from the X server), the log-out
 // takes it off. No other window comes up while the program closes.
 //   window_manager_look
@@ -21,6 +22,7 @@
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
 #include "servers/ServletDouble.h"
+#include "tools/TextEditor.h"
 #include "ui/Backend.h"
 #include "ui/Menu.h"
 #include "ui/wx/WxBackend.h"
@@ -136,17 +138,17 @@ bool ShownOnScreen(const Window& window) {
            !VisibleWindowId(ax::WideToUtf8(window.GetWindowText())).empty();
 }
 
-// A page minimised through the window manager leaves the screen but keeps its taskbar entry; `id` is its X
-// window.
-std::string MinimisePage(const Window& page, const std::string& id) {
+// A window minimised through the window manager leaves the screen but keeps its taskbar entry; `id` is its X
+// window, `what` names it.
+std::string MinimiseWindow(const Window& window, const std::string& id, const std::string& what = "page") {
     std::system(("xdotool windowminimize " + id).c_str());
-    if (!WaitUntil([&] { return page.IsIconic() && !ShownOnScreen(page); }))
-        return "the minimised page did not leave the screen";
+    if (!WaitUntil([&] { return window.IsIconic() && !ShownOnScreen(window); }))
+        return "the minimised " + what + " did not leave the screen";
     const std::string state = Output("xprop -id " + id + " _NET_WM_STATE");
     if (state.find("_NET_WM_STATE_HIDDEN") == std::string::npos)
-        return "the window manager does not show the page as minimised: " + state;
+        return "the window manager does not show the " + what + " as minimised: " + state;
     if (state.find("_NET_WM_STATE_SKIP_TASKBAR") != std::string::npos)
-        return "the minimised page has no taskbar entry";
+        return "the minimised " + what + " has no taskbar entry";
     return "";
 }
 
@@ -163,15 +165,15 @@ std::string RestoreMinimisedPage(Window& main) {
     };
 
     // The page's button, alone in the panel's task list right of the tray icon, since the main window is hidden.
-    if (auto failure = MinimisePage(page, id); !failure.empty()) return failure;
+    if (auto failure = MinimiseWindow(page, id); !failure.empty()) return failure;
     if (!ClickPanel(120, "click 1")) return "the task list could not be clicked";
     if (!back()) return "the minimised page's button in the task list did not bring it back";
 
-    if (auto failure = MinimisePage(page, id); !failure.empty()) return failure;
+    if (auto failure = MinimiseWindow(page, id); !failure.empty()) return failure;
     if (auto failure = ClickTrayIcon("click --repeat 2 --delay 80 1"); !failure.empty()) return failure;
     if (!back()) return "the tray's double click did not bring the minimised page back";
 
-    if (auto failure = MinimisePage(page, id); !failure.empty()) return failure;
+    if (auto failure = MinimiseWindow(page, id); !failure.empty()) return failure;
     if (auto failure = ClickTrayIcon("click 3"); !failure.empty()) return failure;
     const bool menuShown = WaitUntil(MenuShown, std::chrono::seconds(10)), pageBack = back();
     std::system("xdotool key Escape");
@@ -179,7 +181,7 @@ std::string RestoreMinimisedPage(Window& main) {
     if (!menuShown) return "the tray icon's right button opened no menu over a minimised page";
     if (!pageBack) return "the tray icon's right button did not bring the minimised page back";
 
-    if (auto failure = MinimisePage(page, id); !failure.empty()) return failure;
+    if (auto failure = MinimiseWindow(page, id); !failure.empty()) return failure;
     const auto second = ax::RunProgram({(fs::path(ARDELUX_BIN) / "Ardelux4").string()});
     if (!second || *second != 0) return "the start beside a minimised page did not end cleanly";
     if (!back()) return "a second start did not bring the minimised page back";
@@ -244,6 +246,51 @@ Window ShownDialog(int templateId) {
         if (w.GetNode()->templateId == templateId && w.IsWindowVisible()) return w;
     }
     return {};
+}
+
+// The text editor opened from the tray's Logging > Open while the Manual page is shown runs modally over the
+// hidden main window. Minimised, it comes back whole by its own task list button (the last one, right of the
+// page's), by the tray icon's double click and by a second start; the main window stays hidden meanwhile.
+std::string RestoreMinimisedEditor(Window& main) {
+    constexpr int kEditorDialog = 224;
+    Window page = FindWindow(ax::update::kManualTitle);
+    ax::update::Navigate(main, ax::update::kMainTitle, ax::update::kManualTitle, true);
+    if (!WaitUntil([&] { return ShownOnScreen(page) && !main.IsWindowVisible(); }))
+        return "the page did not come up for the editor";
+    if (auto failure = ClickTrayIcon("click 3"); !failure.empty()) return failure;
+    if (!WaitUntil(MenuShown, std::chrono::seconds(10))) return "the tray icon's right button opened no menu";
+    // Help, News, Logging; into Logging, whose first entry that can be chosen is On or Off, and Open below.
+    std::system("xdotool key --delay 150 Down Down Down Right Down Return");
+    Window editor;
+    if (!WaitUntil([&] { return (editor = ShownDialog(kEditorDialog)).IsValid() && ShownOnScreen(editor); }))
+        return "the tray's Logging Open showed no text editor";
+    const std::string id = VisibleWindowId(ax::WideToUtf8(editor.GetWindowText()));
+    const auto back = [&](const std::string& how) -> std::string {
+        if (!WaitUntil([&] { return ShownOnScreen(editor); }, std::chrono::seconds(20)))
+            return how + " did not bring the minimised editor back";
+        return main.IsWindowVisible() ? how + " showed the hidden main window" : "";
+    };
+
+    if (auto failure = MinimiseWindow(editor, id, "editor"); !failure.empty()) return failure;
+    if (!ClickPanel(GetSystemMetrics(SM_CXSCREEN) - 60, "click 1"))
+        return "the task list could not be clicked";
+    if (auto failure = back("its button in the task list"); !failure.empty()) return failure;
+
+    if (auto failure = MinimiseWindow(editor, id, "editor"); !failure.empty()) return failure;
+    if (auto failure = ClickTrayIcon("click --repeat 2 --delay 80 1"); !failure.empty()) return failure;
+    if (auto failure = back("the tray's double click"); !failure.empty()) return failure;
+
+    if (auto failure = MinimiseWindow(editor, id, "editor"); !failure.empty()) return failure;
+    const auto second = ax::RunProgram({(fs::path(ARDELUX_BIN) / "Ardelux4").string()});
+    if (!second || *second != 0) return "the start beside a minimised editor did not end cleanly";
+    if (auto failure = back("a second start"); !failure.empty()) return failure;
+
+    editor.PostMessage(WM_CLOSE);
+    if (!WaitUntil([&] { return !ShownDialog(kEditorDialog).IsValid(); })) return "the editor did not close";
+    ax::update::Navigate(page, ax::update::kManualTitle, ax::update::kMainTitle, true);
+    if (!WaitUntil([&] { return ShownOnScreen(main); }))
+        return "the main window did not come back from the page";
+    return "";
 }
 
 // The technician logs in through the Options menu against the servlet double, as a user at the display does:
@@ -377,6 +424,7 @@ std::string Drive(const fs::path& temp) {
     if (g_bHiddenInTray != 0) return "the window shown by a second start still counts as hidden in the tray";
 
     if (auto failure = RestoreMinimisedPage(main); !failure.empty()) return failure;
+    if (auto failure = RestoreMinimisedEditor(main); !failure.empty()) return failure;
     if (auto failure = LoginCheckMark(main, temp); !failure.empty()) return failure;
 
     // Closing: no other window comes up on the way out.
@@ -414,6 +462,7 @@ int main(int argc, char** argv) {
         return std::fprintf(stderr, "window_manager_look: the window manager did not start\n"), 1;
 
     ax::update::RegisterUpdatePages();
+    RegisterTextEditor();
     CArdelux40App app;
     if (!StartDisplay(argc, argv, "window_manager_look")) return 1;
     std::string failure = "not run";

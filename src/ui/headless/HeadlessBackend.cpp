@@ -186,7 +186,7 @@ int DefaultAnswer(unsigned flags) {
 int HeadlessBackend::MessageBox(const Window* owner, const std::wstring& text, const std::wstring& caption,
                                 unsigned flags) {
     std::unique_lock lock(scriptMutex_);
-    BoxRecord box{owner ? owner->GetWindowText() : std::wstring(), text, caption, flags, 0};
+    BoxRecord box{BoxOwner(owner).GetWindowText(), text, caption, flags, 0};
     if (!script_.boxAnswers.empty()) {
         box.answer = script_.boxAnswers.front();
         script_.boxAnswers.pop_front();

@@ -267,6 +267,8 @@ struct Peer {
     // the toolkit builds a menu entry for every entry of every list, and a dialog of hundreds of long lists
     // would otherwise take minutes to come up.
     bool entriesHeld = false;
+    // A top-level window shown and not yet activated since.
+    bool comingUp = false;
 };
 
 Peer* PeerOf(const Node* n) {
@@ -278,6 +280,27 @@ const Node* TopOf(const Node* n) {
     while (!n->topLevel && n->parent)
         n = n->parent;
     return n;
+}
+
+// Hands the activation, and with it the keys, on to the newest shown dialog of `owner` that runs modally or,
+// with `tiedToo`, is kept over it.
+void ActivateDialogOf(const Node* owner, bool tiedToo) {
+    const std::vector<Window> windows = TopLevelWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        const Node* n = it->GetNode();
+        Peer* p = PeerOf(n);
+        bool modal;
+        {
+            Lock lock(UiLock());
+            if (!n->visible || n->iconic || !n->parent || TopOf(n->parent) != owner || !p || !p->frame)
+                continue;
+            modal = n->modalDepth > 0;
+        }
+        if (modal || (tiedToo && p->frame->HasFlag(wxFRAME_FLOAT_ON_PARENT))) {
+            p->frame->Raise();
+            return;
+        }
+    }
 }
 
 using Reached = std::function<void()>;
@@ -645,6 +668,12 @@ public:
         Peer* p = PeerOf(node.get());
         if (!p) return;
         if (p->frame) {
+            // The toolkit would take the windows it owns with it; they outlive it, as the layer has them.
+            std::vector<wxWindow*> owned;
+            for (wxWindow* child : p->frame->GetChildren())
+                if (child->IsTopLevel()) owned.push_back(child);
+            for (wxWindow* window : owned)
+                p->frame->RemoveChild(window);
             p->frame->Hide();
             p->frame->Destroy();
         } else if (p->canvas) {
@@ -660,16 +689,12 @@ public:
     void Modal(const NodePtr& node, bool on) override {
         if (!IsUiThread()) return;
         if (on) HideTips();
-        // The owner takes no input while the dialog runs, and the dialog stays over it, a minimisable one too.
+        // The owner takes no input while the dialog runs; the activation it gets goes on to the dialog, which
+        // keeps its own taskbar entry when it can be minimised.
         wxWindow* owner = FrameOf(node->parent);
         if (owner) owner->Enable(!on);
         if (!on) return;
-        if (Peer* p = PeerOf(node.get()); p && p->frame) {
-            if (owner && !p->frame->HasFlag(wxFRAME_FLOAT_ON_PARENT))
-                gtk_window_set_transient_for(GTK_WINDOW(p->frame->GetHandle()),
-                                             GTK_WINDOW(gtk_widget_get_toplevel(owner->GetHandle())));
-            p->frame->Raise();
-        }
+        if (Peer* p = PeerOf(node.get()); p && p->frame) p->frame->Raise();
     }
 
     void SetTimer(const NodePtr& node, int id, int periodMs) override {
@@ -713,8 +738,9 @@ public:
 
     int MessageBox(const Window* owner, const std::wstring& text, const std::wstring& caption,
                    unsigned flags) override {
-        wxWindow* parent = owner ? FrameOf(owner->GetNode()) : nullptr;
         return OnUi([&] {
+            // The owner's window is looked up here, on the ui thread, since it may go while the box waits.
+            wxWindow* parent = FrameOf(BoxOwner(owner).GetNode());
             long style = wxCENTRE;
             switch (flags & MB_TYPEMASK) {
             case MB_OKCANCEL:
@@ -1164,7 +1190,14 @@ void WxBackend::Build(const NodePtr& node) {
         });
         peer.frame->Bind(wxEVT_ACTIVATE, [weak](wxActivateEvent& e) {
             e.Skip();
-            if (auto n = weak.lock(); n && e.GetActive()) input::Activated(n);
+            auto n = weak.lock();
+            if (!n || !e.GetActive()) return;
+            input::Activated(n);
+            // A window held by a dialog of its own that runs modally, or one that the window manager made
+            // active as it came up under a dialog of its own already shown (the update offer shown while the
+            // main window starts): the keys are for the dialog.
+            Peer* p = PeerOf(n.get());
+            ActivateDialogOf(n.get(), p && std::exchange(p->comingUp, false));
         });
         peer.frame->Bind(wxEVT_ICONIZE, [weak](wxIconizeEvent& e) {
             auto n = weak.lock();
@@ -1642,6 +1675,7 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
         case Aspect::Visible:
             if (p->frame && !p->shownIn) {
                 if (n.visible && !p->frame->IsShown()) HideTips();
+                p->comingUp = n.visible && !p->frame->IsShown();
                 // A window hidden while minimised would come back minimised, and its state change would
                 // read as the user's minimise.
                 if (n.visible && !n.iconic) p->frame->Iconize(false);

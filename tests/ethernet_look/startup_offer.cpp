@@ -1,0 +1,117 @@
+// The program update offered at start-up, in the real program under a real window manager (jwm): the maker's
+// server (a servlet double named in a program folder of the test's own) offers a newer installer, so the
+// offer comes up while the main window starts. With no click, the keys typed reach the offer: Down chooses
+// "remind me later", Tab goes on to the period and to OK, Space presses it; the reminder date is then written
+// and the offer goes away.
+//   startup_offer_look
+// Exit code 0 when all of it holds.
+#include "look/Session.h"
+#include "look/WindowManager.h"
+#include "platform/TempFolder.h"
+#include "servers/ServletDouble.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+using namespace look;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A program folder of its own: the installed files, the program itself (a link of its own, so that it finds
+// this folder as its own) and a Server.xml that names the double.
+fs::path ProgramFolder(const fs::path& temp, const ServletDouble& servlet) {
+    const fs::path folder = temp / "program";
+    fs::create_directories(folder);
+    for (const fs::directory_entry& entry : fs::directory_iterator(ARDELUX_BIN)) {
+        const fs::path name = entry.path().filename();
+        if (name == "Server.xml") continue;
+        std::error_code linked;
+        if (name == "Ardelux4") {
+            fs::create_hard_link(entry.path(), folder / name, linked);
+            if (linked) fs::copy_file(entry.path(), folder / name);
+        } else {
+            fs::create_symlink(entry.path(), folder / name);
+        }
+    }
+    std::ofstream(folder / "Server.xml")
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Server>\n<Server_Location>" << servlet.BaseUrl()
+        << "</Server_Location>\n<Servlet_Path>/servlet/</Servlet_Path>\n"
+           "<8>VersionCheck</8>\n</Server>\n";
+    return folder;
+}
+
+// The shown windows titled `title`, by X id.
+std::vector<std::string> ShownWindows(const std::string& title) {
+    std::vector<std::string> ids;
+    const std::string out = Output("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
+    for (std::size_t at = 0; at < out.size();) {
+        const std::size_t end = std::min(out.find('\n', at), out.size());
+        if (end > at) ids.push_back(out.substr(at, end - at));
+        at = end + 1;
+    }
+    return ids;
+}
+
+bool TransientWindow(const std::string& id) {
+    return Output("xprop -id " + id + " WM_TRANSIENT_FOR 2>/dev/null").find("window id #") !=
+           std::string::npos;
+}
+
+// The reminder date the user's settings hold (they are UTF-16: read as their ASCII characters).
+std::string ReminderDate(const fs::path& home) {
+    std::ifstream in(home / "Ardelux4" / "Client.xml", std::ios::binary);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    std::erase(text, '\0');
+    const std::size_t at = text.find("<Rem_Date>");
+    return at == std::string::npos ? "" : text.substr(at + 10, text.find('<', at + 10) - at - 10);
+}
+
+std::string Drive(const fs::path& temp) {
+    ServletDouble servlet(temp, R"({"/servlet/VersionCheck": "http://127.0.0.1:9/Ardelux4Setup.exe"})");
+    setenv("no_proxy", "127.0.0.1", 1);
+    const fs::path program = ProgramFolder(temp, servlet);
+    Child ardelux({(program / "Ardelux4").string()});
+    if (!ardelux.Started()) return "the program did not start";
+
+    // The main window and the offer kept over it, both titled as the program.
+    std::string main, offer;
+    if (!WaitUntil([&] {
+            main.clear(), offer.clear();
+            for (const std::string& id : ShownWindows("Ardelux 4"))
+                (TransientWindow(id) ? offer : main) = id;
+            return !main.empty() && !offer.empty();
+        }))
+        return "the main window and the update offer did not both come up";
+
+    // The user types at once, as the offer is the window in front.
+    std::string active;
+    if (!WaitUntil([&] { return (active = Output("xdotool getactivewindow 2>/dev/null")) == offer + "\n"; },
+                   std::chrono::seconds(10)))
+        return "the offer is not the active window once the main window is up, but " +
+               (active == main + "\n" ? "the main window" : "window " + active);
+    std::system("xdotool key --delay 150 Down Tab Tab space");
+    if (!WaitUntil([&] { return !ReminderDate(temp / "home").empty(); }, std::chrono::seconds(10)))
+        return "the keys typed did not reach the offer: no reminder date was written";
+    if (!WaitUntil([&] { return ShownWindows("Ardelux 4").size() == 1; }, std::chrono::seconds(10)))
+        return "the offer stayed on the screen";
+    return "";
+}
+
+} // namespace
+
+int main() {
+    TempFolder temp;
+    SetUpEmptyHome(temp.path());
+    std::unique_ptr<Child> wm;
+    if (!StartWindowManager(wm, temp.path()))
+        return std::fprintf(stderr, "startup_offer_look: the window manager did not start\n"), 1;
+    const std::string failure = Drive(temp.path());
+    if (!failure.empty()) std::fprintf(stderr, "startup_offer_look: %s\n", failure.c_str());
+    return failure.empty() ? 0 : 1;
+}
