@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum { kLabel = 100, kNext = 101, kEdit = 102, kCheck = 103, kCombo = 104, kProgress = 105 };
+enum { kLabel = 100, kNext = 101, kEdit = 102, kCheck = 103, kCombo = 104, kProgress = 105, kLines = 106 };
 
 class CounterDialog : public Dialog {
 public:
@@ -57,9 +57,11 @@ protected:
                    test::Item(kCheck, kButtonClass, BS_AUTOCHECKBOX, 10, 50, 50, 10, L"Check"),
                    test::Item(kCombo, kComboBoxClass, CBS_DROPDOWNLIST | CBS_SORT, 70, 50, 50, 60),
                    test::Item(kProgress, 0, 0, 10, 70, 100, 8),
+                   test::Item(kLines, 0, WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN, 130, 10, 60, 30),
                    test::Item(IDOK, kButtonClass, BS_DEFPUSHBUTTON, 80, 100, 50, 14, L"OK"),
                    test::Item(IDCANCEL, kButtonClass, 0, 140, 100, 50, 14, L"Cancel")};
         t.items[5].windowClass = {-1, kProgressClass};
+        t.items[6].windowClass = {-1, kRichEditClass};
         test::AddTemplates({{61100, t}});
     }
     headless::Driver driver;
@@ -109,14 +111,18 @@ TEST(EditLimit, KeepsTheFirstCharactersPutInAndTheCaretAfterThem) {
 TEST_F(DialogTest, EnterAndEscapeGoToTheDefaultButtonAndCancel) {
     struct Case {
         bool swallowEnter;
+        int focus; // not a push button, on which Enter would click that button
         int key;
         int expected; // 0: still open
-    } cases[] = {{false, VK_RETURN, IDOK}, {false, VK_ESCAPE, IDCANCEL}, {true, VK_RETURN, 0}};
+    } cases[] = {{false, kEdit, VK_RETURN, IDOK},
+                 {false, kEdit, VK_ESCAPE, IDCANCEL},
+                 {true, kEdit, VK_RETURN, 0},
+                 {false, kLines, VK_RETURN, 0}}; // a rich edit that wants Return keeps it for a line break
     for (const Case& c : cases) {
         CounterDialog dlg;
         dlg.swallowEnter = c.swallowEnter;
         auto run = driver.StartModal(dlg);
-        driver.Focus(dlg.GetDlgItem(kEdit)); // on a focused push button Enter would click that button
+        driver.Focus(dlg.GetDlgItem(c.focus));
         driver.PressKey(dlg, c.key);
         if (c.expected) {
             EXPECT_EQ(run.get(), c.expected);
