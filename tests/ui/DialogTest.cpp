@@ -91,15 +91,17 @@ TEST(EditLimit, KeepsTheFirstCharactersPutInAndTheCaretAfterThem) {
         const wchar_t* kept;
         int caret;
     } cases[] = {
-        {L"", L"abcdefgh", 5, L"abcde", 5},       // typed or pasted into an empty edit
-        {L"abcd", L"abcdef", 5, L"abcde", 5},     // at the end
-        {L"abc", L"xyzabc", 4, L"xabc", 1},       // in front: the text behind the caret stays
-        {L"abcd", L"abXYZcd", 5, L"abXcd", 3},    // in the middle
-        {L"abcde", L"abcdef", 5, L"abcde", 5},    // a full edit takes nothing
-        {L"abcde", L"aXYZe", 5, L"aXYZe", 4},     // a selection replaced within the limit
-        {L"abcde", L"a1234567e", 5, L"a123e", 4}, // a selection replaced past it
-        {L"abc", L"abcdefgh", 0, L"abcdefgh", 8}, // no limit
-        {L"abcdef", L"abdef", 5, L"abdef", 2},    // deleting is never refused
+        {L"", L"abcdefgh", 5, L"abcde", 5},          // typed or pasted into an empty edit
+        {L"abcd", L"abcdef", 5, L"abcde", 5},        // at the end
+        {L"abc", L"xyzabc", 4, L"xabc", 1},          // in front: the text behind the caret stays
+        {L"abcd", L"abXYZcd", 5, L"abXcd", 3},       // in the middle
+        {L"abcde", L"abcdef", 5, L"abcde", 5},       // a full edit takes nothing
+        {L"abcde", L"aXYZe", 5, L"aXYZe", 4},        // a selection replaced within the limit
+        {L"abcde", L"a1234567e", 5, L"a123e", 4},    // a selection replaced past it
+        {L"abc", L"abcdefgh", 0, L"abcdefgh", 8},    // no limit
+        {L"abcdef", L"abdef", 5, L"abdef", 2},       // deleting is never refused
+        {L"abcdefg", L"abcdefgX", 5, L"abcdefg", 7}, // a text the program put in past the limit takes nothing
+        {L"abcdefg", L"abcdef", 5, L"abcdef", 6},    // but loses nothing the user did not delete
     };
     for (const Case& c : cases) {
         const input::KeptText kept = input::KeepWithinLimit(c.before, c.after, c.limit);

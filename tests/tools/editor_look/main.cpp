@@ -1,9 +1,9 @@
 // The text editor and the CSV viewer in real windows: the editor takes lines typed with the keys, each broken
 // by Return, keypad Enter, Shift+Return or Ctrl+Return, copies a selection to the display's clipboard, saves
 // the file and offers no pattern as a name to save under; the viewer shows a file of
-// many lines; a picture of each, in English and in Castellano. Then the editor shows a 2 MB log whole and saves
-// keys typed into a UTF-8 and a code-page file each in its own encoding, and one viewer opens three files in
-// turn through its file dialog (not part of the product).
+// many lines; a picture of each, in English and in Castellano. Then the editor shows a 2 MB log whole and
+// saves keys typed into a UTF-8 and a code-page file each in its own encoding, and one viewer opens three
+// files in turn through its file dialog (not part of the product).
 //   editor_look <folder for the PNG files>
 // Exit code 0 when every step came through in both languages and the pictures are not blank.
 #include "foundation/Globals.h"
@@ -54,15 +54,20 @@ std::string EditorSession(const std::wstring& path, const fs::path& png) {
     if (!FocusWindow(ax::WideToUtf8(path))) return "the editor cannot be focused";
     OnUi([&] { field.SetFocus(); });
     if (!Xdotool({"key", "ctrl+a"}) || !TypeKeys("line one", 40)) return "xdotool could not type";
-    for (const auto& [enter, line] : {std::pair{"Return", "line two"}, {"KP_Enter", "three"},
-                                      {"shift+Return", "four"}, {"ctrl+Return", "five"}})
+    for (const auto& [enter, line] : {std::pair{"Return", "line two"},
+                                      {"KP_Enter", "three"},
+                                      {"shift+Return", "four"},
+                                      {"ctrl+Return", "five"}})
         if (!Xdotool({"key", enter}) || !TypeKeys(line, 40)) return "xdotool could not type";
     const std::string typed = "line one\nline two\nthree\nfour\nfive";
-    if (!WaitUntil([&] { return field.GetWindowText() == ax::Utf8ToWideLossy(typed); }, std::chrono::seconds(10)))
-        return "the editor shows \"" + ax::WideToUtf8(field.GetWindowText()) + "\" after the lines were typed";
+    if (!WaitUntil([&] { return field.GetWindowText() == ax::Utf8ToWideLossy(typed); },
+                   std::chrono::seconds(10)))
+        return "the editor shows \"" + ax::WideToUtf8(field.GetWindowText()) +
+               "\" after the lines were typed";
     field.SetSel(0, 4);
     Press(editor, kCopy);
-    if (!WaitUntil([] { return GetClipboardText() == L"line"; })) return "the selection did not reach the clipboard";
+    if (!WaitUntil([] { return GetClipboardText() == L"line"; }))
+        return "the selection did not reach the clipboard";
     Press(editor, kSave);
     if (!WaitUntil([&] { return ax::ReadWholeFile(ax::ToPath(path)) == typed; }))
         return "the file saved is \"" + ax::ReadWholeFile(ax::ToPath(path)).value_or("") + "\"";
