@@ -235,7 +235,13 @@ std::string TypeIntoLimitedEdits(InputDialog& dlg) {
         if (!look::Click(centre)) return "xdotool could not click";
         std::this_thread::sleep_for(600ms);
         for (const Step& step : steps) {
-            if (step.programSets) look::OnUi([&] { Window(edit).SetWindowText(step.programSets); });
+            // The program's text comes before a limit as well as after one.
+            if (step.programSets)
+                look::OnUi([&] {
+                    Edit field = dlg.Item<Edit>(id);
+                    field.SetWindowText(step.programSets);
+                    field.LimitText(kLimit);
+                });
             if (!Xdotool(step.keys)) return "xdotool could not type";
             std::wstring seen;
             WaitUntil([&] { return (seen = edit.GetWindowText()) == step.after; }, 3s);
