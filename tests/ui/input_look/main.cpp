@@ -220,10 +220,10 @@ std::string TypeIntoLimitedEdits(InputDialog& dlg) {
         {{"key", "BackSpace"}, L"Xabc"},              // the caret stood after the Y
         {{"key", "ctrl+v"}, L"X1abc"},                // of a paste, what fits
         {{"key", "ctrl+a", "ctrl+v"}, L"12345"},      // over the whole text
-        {{"key", "End", "x"},
-         L"1234567",
-         L"1234567"},                      // the program's longer text is shown whole, takes no more
-        {{"key", "BackSpace"}, L"123456"}, // and is shortened at its end
+        // The program's longer text is shown whole and takes no more keys, but is shortened at its end.
+        {{"key", "End", "x"}, L"1234567", L"1234567"},
+        {{"key", "BackSpace"}, L"123456"},
+        {{"key", "Home", "Delete"}, L"23456"}, // Delete reaches the edit, past the dialog's keys
     };
     look::OnUi([] { SetClipboardText(L"12345678"); });
     if (!look::FocusWindow("Input")) return "the dialog cannot be focused";
