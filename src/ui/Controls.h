@@ -52,7 +52,8 @@ public:
 
 class Edit : public Window {
 public:
-    // At most `maxChars` characters: what the user types or pastes past them is refused, the first ones kept.
+    // At most `maxChars` characters from the user: what is typed or pasted past them is refused, the first
+    // ones kept. The program's own text is shown whole, however long.
     void LimitText(int maxChars);
     int GetLimitText() const;
     void SetReadOnly(bool readOnly = true);

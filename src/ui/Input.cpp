@@ -296,7 +296,7 @@ void DoubleClick(const NodePtr& node) {
     }
 }
 
-void KeyDown(const NodePtr& top, int key, bool shift) {
+bool KeyDown(const NodePtr& top, int key, bool shift) {
     NodePtr target;
     {
         Lock lock(UiLock());
@@ -313,36 +313,39 @@ void KeyDown(const NodePtr& top, int key, bool shift) {
     Window targetHandle = Window::FromNode(target);
     Message m{&targetHandle, WM_KEYDOWN, WPARAM(key), 0};
     for (Window* h : chain)
-        if (h->PreTranslateMessage(m)) return;
+        if (h->PreTranslateMessage(m)) return true;
     Dialog* dialog = dynamic_cast<Dialog*>(top->handler);
     const Kind focusKind = target->kind;
     const bool onButton = target != top && (focusKind == Kind::Button || focusKind == Kind::CheckBox ||
                                             focusKind == Kind::Radio);
     switch (key) {
     case VK_RETURN:
-        if (target != top && focusKind == Kind::Edit && (target->style & ES_WANTRETURN)) break;
+        // An edit that wants Return takes it for a line break, rich or plain.
+        if (target != top && (focusKind == Kind::Edit || focusKind == Kind::RichEdit) &&
+            (target->style & ES_WANTRETURN))
+            break;
         if (onButton && focusKind == Kind::Button) {
             Click(target);
-            return;
+            return true;
         }
         if (dialog) {
             const int id = dialog->GetDefID();
             Window control = dialog->GetDlgItem(id);
-            if (control.IsValid() && !control.IsWindowEnabled()) return;
+            if (control.IsValid() && !control.IsWindowEnabled()) return true;
             Deliver(top.get(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
-            return;
+            return true;
         }
         break;
     case VK_ESCAPE:
         if (dialog) {
             Deliver(top.get(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-            return;
+            return true;
         }
         break;
     case VK_TAB:
         if (target != top && WantsTab(*target)) break;
         MoveToNextTabStop(top, shift);
-        return;
+        return true;
     case VK_LEFT:
     case VK_RIGHT:
         // The arrows step through a focused tab control's tabs.
@@ -351,16 +354,16 @@ void KeyDown(const NodePtr& top, int key, bool shift) {
             {
                 Lock lock(UiLock());
                 next = target->curSel + (key == VK_LEFT ? -1 : 1);
-                if (next < 0 || next >= int(target->entries.size())) return;
+                if (next < 0 || next >= int(target->entries.size())) return true;
             }
             Select(target, next);
-            return;
+            return true;
         }
         break;
     case VK_SPACE:
         if (onButton) {
             Click(target);
-            return;
+            return true;
         }
         break;
     default:
@@ -373,6 +376,7 @@ void KeyDown(const NodePtr& top, int key, bool shift) {
             n.key = key;
             return n;
         }());
+    return false;
 }
 
 KeptText KeepWithinLimit(std::wstring_view before, std::wstring_view after, int limit) {

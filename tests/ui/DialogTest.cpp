@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum { kLabel = 100, kNext = 101, kEdit = 102, kCheck = 103, kCombo = 104, kProgress = 105 };
+enum { kLabel = 100, kNext = 101, kEdit = 102, kCheck = 103, kCombo = 104, kProgress = 105, kLines = 106 };
 
 class CounterDialog : public Dialog {
 public:
@@ -57,9 +57,11 @@ protected:
                    test::Item(kCheck, kButtonClass, BS_AUTOCHECKBOX, 10, 50, 50, 10, L"Check"),
                    test::Item(kCombo, kComboBoxClass, CBS_DROPDOWNLIST | CBS_SORT, 70, 50, 50, 60),
                    test::Item(kProgress, 0, 0, 10, 70, 100, 8),
+                   test::Item(kLines, 0, WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN, 130, 10, 60, 30),
                    test::Item(IDOK, kButtonClass, BS_DEFPUSHBUTTON, 80, 100, 50, 14, L"OK"),
                    test::Item(IDCANCEL, kButtonClass, 0, 140, 100, 50, 14, L"Cancel")};
         t.items[5].windowClass = {-1, kProgressClass};
+        t.items[6].windowClass = {-1, kRichEditClass};
         test::AddTemplates({{61100, t}});
     }
     headless::Driver driver;
@@ -89,15 +91,17 @@ TEST(EditLimit, KeepsTheFirstCharactersPutInAndTheCaretAfterThem) {
         const wchar_t* kept;
         int caret;
     } cases[] = {
-        {L"", L"abcdefgh", 5, L"abcde", 5},       // typed or pasted into an empty edit
-        {L"abcd", L"abcdef", 5, L"abcde", 5},     // at the end
-        {L"abc", L"xyzabc", 4, L"xabc", 1},       // in front: the text behind the caret stays
-        {L"abcd", L"abXYZcd", 5, L"abXcd", 3},    // in the middle
-        {L"abcde", L"abcdef", 5, L"abcde", 5},    // a full edit takes nothing
-        {L"abcde", L"aXYZe", 5, L"aXYZe", 4},     // a selection replaced within the limit
-        {L"abcde", L"a1234567e", 5, L"a123e", 4}, // a selection replaced past it
-        {L"abc", L"abcdefgh", 0, L"abcdefgh", 8}, // no limit
-        {L"abcdef", L"abdef", 5, L"abdef", 2},    // deleting is never refused
+        {L"", L"abcdefgh", 5, L"abcde", 5},          // typed or pasted into an empty edit
+        {L"abcd", L"abcdef", 5, L"abcde", 5},        // at the end
+        {L"abc", L"xyzabc", 4, L"xabc", 1},          // in front: the text behind the caret stays
+        {L"abcd", L"abXYZcd", 5, L"abXcd", 3},       // in the middle
+        {L"abcde", L"abcdef", 5, L"abcde", 5},       // a full edit takes nothing
+        {L"abcde", L"aXYZe", 5, L"aXYZe", 4},        // a selection replaced within the limit
+        {L"abcde", L"a1234567e", 5, L"a123e", 4},    // a selection replaced past it
+        {L"abc", L"abcdefgh", 0, L"abcdefgh", 8},    // no limit
+        {L"abcdef", L"abdef", 5, L"abdef", 2},       // deleting is never refused
+        {L"abcdefg", L"abcdefgX", 5, L"abcdefg", 7}, // a text the program put in past the limit takes nothing
+        {L"abcdefg", L"abcdef", 5, L"abcdef", 6},    // but loses nothing the user did not delete
     };
     for (const Case& c : cases) {
         const input::KeptText kept = input::KeepWithinLimit(c.before, c.after, c.limit);
@@ -109,14 +113,18 @@ TEST(EditLimit, KeepsTheFirstCharactersPutInAndTheCaretAfterThem) {
 TEST_F(DialogTest, EnterAndEscapeGoToTheDefaultButtonAndCancel) {
     struct Case {
         bool swallowEnter;
+        int focus; // not a push button, on which Enter would click that button
         int key;
         int expected; // 0: still open
-    } cases[] = {{false, VK_RETURN, IDOK}, {false, VK_ESCAPE, IDCANCEL}, {true, VK_RETURN, 0}};
+    } cases[] = {{false, kEdit, VK_RETURN, IDOK},
+                 {false, kEdit, VK_ESCAPE, IDCANCEL},
+                 {true, kEdit, VK_RETURN, 0},
+                 {false, kLines, VK_RETURN, 0}}; // a rich edit that wants Return keeps it for a line break
     for (const Case& c : cases) {
         CounterDialog dlg;
         dlg.swallowEnter = c.swallowEnter;
         auto run = driver.StartModal(dlg);
-        driver.Focus(dlg.GetDlgItem(kEdit)); // on a focused push button Enter would click that button
+        driver.Focus(dlg.GetDlgItem(c.focus));
         driver.PressKey(dlg, c.key);
         if (c.expected) {
             EXPECT_EQ(run.get(), c.expected);

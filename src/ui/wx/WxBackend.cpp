@@ -350,6 +350,33 @@ void ConnectReached(wxComboBox* combo, Reached reached) {
         G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) { (*static_cast<Reached*>(data))(); }), held);
 }
 
+// A single-line entry holds its node's limit against what the user types or pastes: of an insertion that
+// does not fit, the first characters that do. The toolkit's own maximum would refuse such an insertion
+// whole, and refuse the program's text past the limit as well, which must show whole.
+void InsertWhatFits(GtkEditable* editable, const gchar* text, gint bytes, gint* position, gpointer node) {
+    const NodePtr n = static_cast<std::weak_ptr<Node>*>(node)->lock();
+    const Peer* p = n ? PeerOf(n.get()) : nullptr;
+    if (!p || p->applying) return;
+    int limit;
+    {
+        Lock lock(UiLock());
+        limit = n->limit;
+    }
+    const glong room = std::max<glong>(0, limit - gtk_entry_get_text_length(GTK_ENTRY(editable)));
+    if (limit <= 0 || g_utf8_strlen(text, bytes) <= room) return;
+    g_signal_stop_emission_by_name(editable, "insert-text");
+    if (room == 0) return;
+    g_signal_handlers_block_by_func(editable, reinterpret_cast<gpointer>(InsertWhatFits), node);
+    gtk_editable_insert_text(editable, text, gint(g_utf8_offset_to_pointer(text, room) - text), position);
+    g_signal_handlers_unblock_by_func(editable, reinterpret_cast<gpointer>(InsertWhatFits), node);
+}
+
+void LimitWhatIsInserted(wxTextCtrl* entry, const std::weak_ptr<Node>& node) {
+    g_signal_connect_data(
+        entry->GetHandle(), "insert-text", G_CALLBACK(InsertWhatFits), new std::weak_ptr<Node>(node),
+        [](gpointer held, GClosure*) { delete static_cast<std::weak_ptr<Node>*>(held); }, GConnectFlags(0));
+}
+
 class NodeTimer : public wxTimer {
 public:
     NodeTimer(std::weak_ptr<Node> node, int id) : node_(std::move(node)), id_(id) {}
@@ -1170,12 +1197,9 @@ void WxBackend::Build(const NodePtr& node) {
                 if (e.GetKeyCode() == WXK_LEFT) vk = VK_LEFT;
                 if (e.GetKeyCode() == WXK_RIGHT) vk = VK_RIGHT;
             }
+            // A key the dialog does not use goes on to the focused control (Return to an edit that wants it).
             auto n = weak.lock();
-            if (!vk || !n) {
-                e.Skip();
-                return;
-            }
-            input::KeyDown(n, vk, e.ShiftDown());
+            if (!vk || !n || !input::KeyDown(n, vk, e.ShiftDown())) e.Skip();
         });
         // The window manager frames a window and moves it by its caption; the layer's place follows, so that
         // what is placed or remembered from it counts from where the user put it, and what the layer says is
@@ -1323,6 +1347,7 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
         if (style & ES_RIGHT) s |= wxTE_RIGHT;
         if (c->kind == Kind::RichEdit) s |= wxTE_RICH2;
         auto* t = new wxTextCtrl(canvas, wxID_ANY, text, at, size, s);
+        if (!t->IsMultiLine()) LimitWhatIsInserted(t, weak);
         t->Bind(wxEVT_TEXT, guard([t](const NodePtr& n, wxCommandEvent&) {
                     const std::wstring typed = t->GetValue().ToStdWstring();
                     const int caret = input::TypeText(n, typed);
@@ -1826,10 +1851,8 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
         }
         break;
     case Aspect::Limit:
-        // A single-line entry refuses what passes its limit itself, where the user types; a multi-line one
-        // cannot, and its typing is cut when it reaches the layer.
-        if (auto* t = dynamic_cast<wxTextCtrl*>(w); t && !t->IsMultiLine())
-            t->SetMaxLength(std::max(0, n.limit));
+        // Read as the user types: a single-line entry cuts an insertion as it comes, a multi-line edit's
+        // typing is cut when it reaches the layer.
         break;
     case Aspect::Selection:
         if (auto* t = dynamic_cast<wxTextCtrl*>(w)) {

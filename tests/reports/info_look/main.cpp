@@ -1,8 +1,9 @@
 // The information editor of the reports in real windows under a virtual display, as a user fills it: the
 // generic report and the certificate are generated with the pointer and the keyboard (xdotool), each value
 // typed right after the click on its cell; keys typed into a cell that holds text already (typed before, or
-// loaded with "Load From File") are added at its end, and of 40 keys typed into a cell the first 35 stay. The
-// cells and the written PDFs (pdftotext) show every text whole under its own label (not part of the product).
+// loaded with "Load From File") are added at its end, and of 40 keys typed into a cell the first 35 stay; a
+// loaded value longer than that shows whole, takes no more keys and is shortened at its end. The cells and
+// the written PDFs (pdftotext) show every text whole under its own label (not part of the product).
 //   info_look <folder for the PNG files>
 // Exit code 0 when every typed text arrived whole where it belongs.
 #include "datalogger/DlFileBuilder.h"
@@ -58,6 +59,7 @@ Point Centre(const Window& control) {
 struct Typing {
     int row;
     std::wstring keys;
+    std::vector<std::string> pressed = {}; // keys pressed after those typed ("BackSpace")
 };
 
 // Clicks the value cell of each row in turn and types its keys at once, as fast as a hand does; a row may
@@ -81,13 +83,15 @@ std::string FillInformation(const std::vector<Typing>& typing,
         if (!WaitUntil([&] { return FocusWindow(Utf8(Text(305))); }))
             return "the information dialog is not back";
     }
-    for (const auto& [row, keys] : typing) {
+    for (const auto& [row, keys, pressed] : typing) {
         Rect cell;
         if (!table.GetSubItemRect(row, 1, cell)) return "no cell for row " + std::to_string(row);
         Point at{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
         table.ClientToScreen(at);
         if (!Click(at) || !TypeKeys(Utf8(keys), 30))
             return "xdotool could not click or type";
+        for (const std::string& key : pressed)
+            if (!Xdotool({"key", key})) return "xdotool could not press " + key;
         // The editor covers the clicked cell, and only it.
         Rect shown = editor.GetWindowRect(), clicked = cell;
         table.ClientToScreen(clicked);
@@ -242,8 +246,11 @@ dltest::DlFile TerrestrialFile() {
     return file;
 }
 
-// The site address is loaded from Zell_Config.xml without its number, which is then typed after it.
-const std::wstring kSiteAddress = L"Calle Mayor 12", kEngineer = L"José Núñez", kOnBehalfOf = L"Antenas Sur";
+// The site address loaded from Zell_Config.xml is longer than a cell takes from the keys: a key typed at its
+// end is refused, and BackSpace takes its last letter.
+const std::string kLoadedAddress = "Avenida de la Constitucion 128, Bloque 3B";
+const std::wstring kSiteAddress = L"Avenida de la Constitucion 128, Bloque 3", kEngineer = L"José Núñez",
+                   kOnBehalfOf = L"Antenas Sur";
 
 std::string GenerateCertificate(ax::CAX4ZellDlg& dialog, const fs::path& out) {
     if (!WaitUntil([&] { return dialog.IsWindowVisible() && dialog.FlatPanel() && dialog.TerGrid(); }))
@@ -259,7 +266,7 @@ std::string GenerateCertificate(ax::CAX4ZellDlg& dialog, const fs::path& out) {
     // The channel has no service: go on without.
     if (!WaitUntil([] { return AnswerBox(Utf8(Text(74))); })) return "no question about the services";
     if (!ChooseFile("Save As", out)) return "no save dialog to name the certificate in";
-    const std::string filled = FillInformation({{8, L" 12"}, {9, kEngineer}, {10, kOnBehalfOf}},
+    const std::string filled = FillInformation({{8, L"4", {"BackSpace"}}, {9, kEngineer}, {10, kOnBehalfOf}},
                                                {{8, kSiteAddress}, {9, kEngineer}, {10, kOnBehalfOf}}, true);
     if (!filled.empty()) return filled;
     if (!WaitUntil([] { return AnswerBox(Utf8(Text(101))); })) return "no box after the certificate";
@@ -323,7 +330,7 @@ int main(int argc, char** argv) {
     std::string zell = ax::ReadWholeFile(bin / "ConfigFiles" / "Zell_Config.xml").value_or("");
     const std::string empty = utf16("<SiteAddress/>");
     if (const std::size_t at = zell.find(empty); at != std::string::npos)
-        zell.replace(at, empty.size(), utf16("<SiteAddress>Calle Mayor</SiteAddress>"));
+        zell.replace(at, empty.size(), utf16("<SiteAddress>" + kLoadedAddress + "</SiteAddress>"));
     std::ofstream(data / "ConfigFiles" / "Zell_Config.xml", std::ios::binary) << zell;
     std::ofstream(files / "run.dl", std::ios::binary) << GenericFile().Bytes();
     std::ofstream(files / "ter.dl", std::ios::binary) << TerrestrialFile().Bytes();

@@ -1,8 +1,9 @@
-// The text editor and the CSV viewer in real windows: the editor takes typed text, copies a selection to the
-// display's clipboard, saves the file and offers no pattern as a name to save under; the viewer shows a file of
-// many lines; a picture of each, in English and in Castellano. Then the editor shows a 2 MB log whole and saves
-// keys typed into a UTF-8 and a code-page file each in its own encoding, and one viewer opens three files in
-// turn through its file dialog (not part of the product).
+// The text editor and the CSV viewer in real windows: the editor takes lines typed with the keys, each broken
+// by Return, keypad Enter, Shift+Return or Ctrl+Return, copies a selection to the display's clipboard, saves
+// the file and offers no pattern as a name to save under; the viewer shows a file of
+// many lines; a picture of each, in English and in Castellano. Then the editor shows a 2 MB log whole and
+// saves keys typed into a UTF-8 and a code-page file each in its own encoding, and one viewer opens three
+// files in turn through its file dialog (not part of the product).
 //   editor_look <folder for the PNG files>
 // Exit code 0 when every step came through in both languages and the pictures are not blank.
 #include "foundation/Globals.h"
@@ -49,13 +50,27 @@ std::string EditorSession(const std::wstring& path, const fs::path& png) {
         return "the editor did not come up";
     Edit field;
     static_cast<Window&>(field) = editor.GetDlgItem(kEditor);
-    RunOnUiThread([&] { input::TypeText(field.GetNodePtr(), L"typed in a real window"); });
-    field.SetSel(0, 5);
+    // The file's text is replaced by lines typed with the keys, each broken by another kind of Return.
+    if (!FocusWindow(ax::WideToUtf8(path))) return "the editor cannot be focused";
+    OnUi([&] { field.SetFocus(); });
+    if (!Xdotool({"key", "ctrl+a"}) || !TypeKeys("line one", 40)) return "xdotool could not type";
+    for (const auto& [enter, line] : {std::pair{"Return", "line two"},
+                                      {"KP_Enter", "three"},
+                                      {"shift+Return", "four"},
+                                      {"ctrl+Return", "five"}})
+        if (!Xdotool({"key", enter}) || !TypeKeys(line, 40)) return "xdotool could not type";
+    const std::string typed = "line one\nline two\nthree\nfour\nfive";
+    if (!WaitUntil([&] { return field.GetWindowText() == ax::Utf8ToWideLossy(typed); },
+                   std::chrono::seconds(10)))
+        return "the editor shows \"" + ax::WideToUtf8(field.GetWindowText()) +
+               "\" after the lines were typed";
+    field.SetSel(0, 4);
     Press(editor, kCopy);
-    if (!WaitUntil([] { return GetClipboardText() == L"typed"; })) return "the selection did not reach the clipboard";
+    if (!WaitUntil([] { return GetClipboardText() == L"line"; }))
+        return "the selection did not reach the clipboard";
     Press(editor, kSave);
-    if (!WaitUntil([&] { return ax::ReadWholeFile(ax::ToPath(path)) == "typed in a real window"; }))
-        return "the text was not saved";
+    if (!WaitUntil([&] { return ax::ReadWholeFile(ax::ToPath(path)) == typed; }))
+        return "the file saved is \"" + ax::ReadWholeFile(ax::ToPath(path)).value_or("") + "\"";
     // "Save As" with Enter pressed at once: the "*.txt" the editor asks for is no name to save under.
     const fs::path pattern = fs::current_path() / "*.txt";
     fs::remove(pattern);

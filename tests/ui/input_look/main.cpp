@@ -3,8 +3,9 @@
 //   Shift-click extends from the last clicked row;
 // - the flat button's tool tip goes when the button is pressed, when the pointer leaves it and when another
 //   window comes up (the tip windows read from the X server);
-// - keys typed into a single-line and a multi-line edit that hold five characters: the first five stay, the rest
-//   are refused, and the caret stays where the user put it.
+// - keys typed and text pasted into a single-line and a multi-line edit that hold five characters: the first
+//   characters that fit stay, the rest are refused, and the caret stays where the user put it; a longer text
+//   the program puts in shows whole, refuses more and can be shortened.
 //   input_look
 // Exit code 0 when all of it holds.
 #include "look/Look.h"
@@ -12,6 +13,7 @@
 #include "look/WindowManager.h"
 #include "platform/Text.h"
 #include "TestTemplates.h"
+#include "ui/CommonDialogs.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
 #include "ui/FlatButton.h"
@@ -208,6 +210,7 @@ std::string TypeIntoLimitedEdits(InputDialog& dlg) {
     struct Step {
         std::vector<std::string> keys;
         std::wstring after;
+        const wchar_t* programSets = nullptr; // the text the program puts in before the keys
     };
     const Step steps[] = {
         {{"type", "--delay", "40", "abcdefgh"}, L"abcde"}, // the first five stay
@@ -215,7 +218,14 @@ std::string TypeIntoLimitedEdits(InputDialog& dlg) {
         {{"key", "Home"}, L"abc"},
         {{"type", "--delay", "40", "XYZ"}, L"XYabc"}, // typed in front, as far as the limit
         {{"key", "BackSpace"}, L"Xabc"},              // the caret stood after the Y
+        {{"key", "ctrl+v"}, L"X1abc"},                // of a paste, what fits
+        {{"key", "ctrl+a", "ctrl+v"}, L"12345"},      // over the whole text
+        // The program's longer text is shown whole and takes no more keys, but is shortened at its end.
+        {{"key", "End", "x"}, L"1234567", L"1234567"},
+        {{"key", "BackSpace"}, L"123456"},
+        {{"key", "Home", "Delete"}, L"23456"}, // Delete reaches the edit, past the dialog's keys
     };
+    look::OnUi([] { SetClipboardText(L"12345678"); });
     if (!look::FocusWindow("Input")) return "the dialog cannot be focused";
     for (int id : {kLine, kLines}) {
         const Window edit = dlg.GetDlgItem(id);
@@ -225,6 +235,13 @@ std::string TypeIntoLimitedEdits(InputDialog& dlg) {
         if (!look::Click(centre)) return "xdotool could not click";
         std::this_thread::sleep_for(600ms);
         for (const Step& step : steps) {
+            // The program's text comes before a limit as well as after one.
+            if (step.programSets)
+                look::OnUi([&] {
+                    Edit field = dlg.Item<Edit>(id);
+                    field.SetWindowText(step.programSets);
+                    field.LimitText(kLimit);
+                });
             if (!Xdotool(step.keys)) return "xdotool could not type";
             std::wstring seen;
             WaitUntil([&] { return (seen = edit.GetWindowText()) == step.after; }, 3s);
