@@ -825,8 +825,8 @@ public:
 
     std::optional<std::vector<std::wstring>> FileDialog(const Window* owner,
                                                         const FileDialogRequest& r) override {
-        wxWindow* parent = owner ? FrameOf(owner->GetNode()) : nullptr;
         return OnUi([&]() -> std::optional<std::vector<std::wstring>> {
+            wxWindow* parent = OwnerFrame(owner);
             std::wstring filter = r.filter;
             while (!filter.empty() && filter.back() == L'|')
                 filter.pop_back();
@@ -885,8 +885,8 @@ public:
     }
 
     FolderDialogResult FolderDialog(const Window* owner, const FolderDialogRequest& r) override {
-        wxWindow* parent = owner ? FrameOf(owner->GetNode()) : nullptr;
         return OnUi([&] {
+            wxWindow* parent = OwnerFrame(owner);
             wxDirDialog d(parent, r.title.empty() ? wxString("Choose a folder") : wxString(r.title),
                           r.initialFolder, wxDD_DEFAULT_STYLE);
             if (d.ShowModal() != wxID_OK) return FolderDialogResult{};
@@ -895,8 +895,8 @@ public:
     }
 
     int PrintDialog(const Window* owner, std::wstring& printerName) override {
-        wxWindow* parent = owner ? FrameOf(owner->GetNode()) : nullptr;
         return OnUi([&] {
+            wxWindow* parent = OwnerFrame(owner);
             const int answer =
                 printer_.Choose(parent ? GTK_WINDOW(gtk_widget_get_toplevel(parent->GetHandle())) : nullptr);
             if (answer == IDOK) printerName = printer_.PrinterName();
@@ -909,8 +909,8 @@ public:
     }
 
     int TrackPopupMenu(const Menu& menu, Point, const Window* owner) override {
-        wxWindow* parent = owner ? FrameOf(owner->GetNode()) : nullptr;
         return OnUi([&] {
+            wxWindow* parent = OwnerFrame(owner);
             if (!parent) return 0;
             wxMenu popup;
             FillMenu(popup, menu);
@@ -1083,6 +1083,10 @@ public:
         Peer* p = PeerOf(n);
         return !p ? nullptr : p->shownIn ? p->shownIn : p->frame;
     }
+
+    // The frame a common dialog or pop-up menu stands over. Called on the ui thread when the dialog is shown,
+    // since the owner may go while a worker's request waits for it.
+    wxWindow* OwnerFrame(const Window* owner) { return owner ? FrameOf(owner->GetNode()) : nullptr; }
 
     void Forget(Node* n) {
         for (auto& c : n->children)
