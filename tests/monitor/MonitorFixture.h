@@ -66,10 +66,10 @@ public:
     }
     // The instrument answers `query` with `reply` after its ACK.
     void Answer(const std::string& query, const std::string& reply) {
-        sim->AddCommand({query, false, [reply](sim::Session&, const sim::Request&) { return sim::Reply{true, reply}; }});
+        sim->AddCommand({query, false, [reply](sim::Session&, const sim::Request&) { return sim::Reply{true, reply, {}}; }});
     }
     void Refuse(const std::string& query) {
-        sim->AddCommand({query, false, [](sim::Session&, const sim::Request&) { return sim::Reply{false}; }});
+        sim->AddCommand({query, false, [](sim::Session&, const sim::Request&) { return sim::Reply{false, {}, {}}; }});
     }
     void Answers(const std::map<std::string, std::string>& replies) {
         for (const auto& [query, reply] : replies)

@@ -177,7 +177,7 @@ TEST_F(PageTest, StopLetsTheCycleFinishAndEndsTheWorkerBeforeTheWindowGoes) {
                              entered.set_value();
                              released.wait();
                          }
-                         return sim::Reply{true, "LV:+ 500"};
+                         return sim::Reply{true, "LV:+ 500", {}};
                      }});
     StartAndIdentify();
     ASSERT_NE(Page().Screen(), nullptr);

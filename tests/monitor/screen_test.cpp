@@ -140,7 +140,9 @@ TEST_P(ScreenTest, RepliesBecomeLabelsAndBar) {
         Answers(cycle.replies);
         screen.PollCycle();
         for (const auto& [id, text] : cycle.labels) EXPECT_EQ(screen.GetDlgItemText(id), text) << "label " << id;
-        if (cycle.bar >= 0) EXPECT_EQ(screen.Item<ax::ui::ProgressCtrl>(c.layout->barId).GetPos(), cycle.bar);
+        if (cycle.bar >= 0) {
+            EXPECT_EQ(screen.Item<ax::ui::ProgressCtrl>(c.layout->barId).GetPos(), cycle.bar);
+        }
     }
     // Every cycle asks each of the screen's queries once, in its order.
     EXPECT_EQ(sim->LinesHandled() - firstLine, static_cast<int>(c.cycles.size() * c.layout->cycle.size()));

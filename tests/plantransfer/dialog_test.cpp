@@ -95,7 +95,7 @@ TEST_F(DialogTest, WithoutAnAccessCodeNothingGoesInItsPlace) {
 TEST_F(DialogTest, ClosingDuringALongMorvenListingEndsIt) {
     auto& instrument = Instrument(true, true);
     std::atomic<int> asked{0};
-    instrument.AddCommand({"*?DIR PATH=", true, [&](sim::Session& s, const sim::Request& r) {
+    instrument.AddCommand({"*?DIR PATH=", true, [&](sim::Session&, const sim::Request& r) {
                                if (r.line.find("NUMBER=") == std::string::npos)
                                    return sim::Reply{true, std::string("*DIR FILES=5000\r\x11"), {}};
                                ++asked;

@@ -31,7 +31,7 @@ protected:
         fs::create_directories(server / "TALISKA-II" / "Fonts");
     }
     FtpSettings Settings(const FtpDouble& ftp, bool passive) const {
-        return {ftp.Address(), "reader", "s3cret", passive};
+        return {ftp.Address(), "reader", "s3cret", passive, {}};
     }
     fs::path server;
 };
@@ -153,7 +153,7 @@ TEST_F(FtpTest, AServerCertificateTheStoreDoesNotTrustFailsTheConnection) {
 TEST_F(FtpTest, WrongPasswordAndMissingFileFailWithoutNamingTheSecret) {
     FtpDouble ftp(server, "reader", "s3cret");
     FtpError error;
-    FtpStore wrong({ftp.Address(), "reader", "other", true});
+    FtpStore wrong({ftp.Address(), "reader", "other", true, {}});
     EXPECT_FALSE(wrong.List(L"/", error));
     EXPECT_EQ(ax::WideToUtf8(error.text).find("other"), std::string::npos);
     FtpStore store(Settings(ftp, true));

@@ -74,9 +74,10 @@ TEST_F(RegisteredPages, MainWindowSlotsHoldTheUpdatePages) {
         EXPECT_EQ(slot.GetWindowText(), title);
         EXPECT_FALSE(slot.IsWindowVisible());
         EXPECT_TRUE(ax::ui::FindWindow(title) == slot);
-        if (logo != 0)
+        if (logo != 0) {
             EXPECT_EQ(slot.Page().Item<ax::ui::Picture>(logo).GetImageSize(), (ax::ui::Size{140, 35}))
                 << ax::WideToUtf8(title);
+        }
     }
     ClearRegisteredPages();
 }

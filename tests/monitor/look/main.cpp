@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
         for (const PollItem& item : layout->cycle) {
             const std::string reply = ReplyFor(item);
             instrument->AddCommand({ax::WideToAnsi(item.query), false,
-                                    [reply](sim::Session&, const sim::Request&) { return sim::Reply{true, reply}; }});
+                                    [reply](sim::Session&, const sim::Request&) { return sim::Reply{true, reply, {}}; }});
         }
     EquipmentRecord equipment;
     equipment.E_Name = L"TALISKA-HD";
