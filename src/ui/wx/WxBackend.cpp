@@ -1185,7 +1185,14 @@ void WxBackend::Build(const NodePtr& node) {
                 e.Skip();
             }
         });
-        peer.frame->Bind(wxEVT_CHAR_HOOK, [weak](wxKeyEvent& e) {
+        peer.frame->Bind(wxEVT_CHAR_HOOK, [weak, frame = peer.frame](wxKeyEvent& e) {
+            // The toolkit hands a key that a window left alone on to the window that owns it: the owner's
+            // dialog must not take it (Return in an editor run over the main window would press the main
+            // window's default button instead of reaching the edit).
+            if (wxGetTopLevelParent(static_cast<wxWindow*>(e.GetEventObject())) != frame) {
+                e.Skip();
+                return;
+            }
             int vk = FromWxKey(e.GetKeyCode());
             const wxWindow* focus = wxWindow::FindFocus();
             // Tab walks the tab stops of the dialog, painted flat buttons included; a multi-line text that can

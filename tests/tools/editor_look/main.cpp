@@ -1,6 +1,6 @@
-// The text editor and the CSV viewer in real windows: the editor takes lines typed with the keys, each broken
-// by Return, keypad Enter, Shift+Return or Ctrl+Return, copies a selection to the display's clipboard, saves
-// the file and offers no pattern as a name to save under; the viewer shows a file of
+// The text editor and the CSV viewer in real windows: the editor, run over a window of its own, takes lines
+// typed with the keys, each broken by Return, keypad Enter, Shift+Return or Ctrl+Return, copies a selection to
+// the display's clipboard, saves the file and offers no pattern as a name to save under; the viewer shows a file of
 // many lines; a picture of each, in English and in Castellano. Then the editor shows a 2 MB log whole and
 // saves keys typed into a UTF-8 and a code-page file each in its own encoding, and one viewer opens three
 // files in turn through its file dialog (not part of the product).
@@ -238,12 +238,17 @@ int main(int argc, char** argv) {
             out << line << ",474.000,DVB-T,52.3,31.5,2.1E-05,OK\r\n";
     }
     if (!StartDisplay(argc, argv, "editor_look")) return 1;
+    // The editor runs over a shown window with a default button, as over the main window when the tray opens
+    // it: the keys it leaves to its edit must not press the owner's button.
+    Dialog owner;
+    owner.Create(300, nullptr);
+    owner.ShowWindow(SW_SHOW);
     for (const wchar_t* language : {L"English", L"Castellano"}) {
         settings.LoadLanguage(language);
         const std::string name = ax::WideToUtf8(language);
         const std::wstring path = ax::FromPath(temp.path() / ("notes_" + name + ".txt"));
         std::ofstream(ax::ToPath(path)) << "first line\n";
-        CTextEditor editor(nullptr, path);
+        CTextEditor editor(&owner, path);
         Drive(editor, [&] { return EditorSession(path, *folder / ("text_editor_" + name + ".png")); });
         CCSVEditor viewer;
         Drive(viewer, [&] { return ViewerSession(viewer, ax::FromPath(csv), *folder / ("csv_viewer_" + name + ".png")); });
