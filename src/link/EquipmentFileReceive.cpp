@@ -29,6 +29,10 @@ constexpr int kMaxLoneXons = 25;
 // so lone XONs for a second, at least three of them, are no data even on a slow link.
 constexpr int kIdleMs = 1000;
 constexpr int kIdleXons = 3;
+// Nor do two lone XONs in a row that each came after a pause: a frame's bytes follow one another within a
+// millisecond even at 9600 baud, so a unit that stopped and idles soon shows by that rhythm as well.
+constexpr int kIdleGapMs = 5;
+constexpr int kPausedIdleXons = 2;
 // How long a frame that is in is watched for the next idle XON: longer than the unit's idle rhythm when its
 // check byte may be one; briefly after the last frame.
 constexpr int kIdleWatchMs = 1500;
@@ -152,18 +156,24 @@ FrameEnd ReadMorvenFrame(FrameSource& source, size_t length, bool last, std::str
     frame.clear();
     // Lone XONs since the data last moved, and when the first of them came. A read of several XONs (data, or
     // a slow reader's share of the idling) neither counts nor ends the run.
-    int loneXons = 0;
-    int64_t idleSince = 0;
+    int loneXons = 0, pausedLoneXons = 0;
+    int64_t idleSince = 0, lastRead = source.NowMs();
     while (frame.size() < length) {
         const std::string chunk = source.Read(length - frame.size(), -1);
         if (chunk.empty()) return FrameEnd::Short;
         frame += chunk;
+        const int64_t now = source.NowMs();
+        const bool paused = now - lastRead >= kIdleGapMs;
+        lastRead = now;
         if (chunk.find_first_not_of(kXon) != std::string::npos) {
-            loneXons = 0;
+            loneXons = pausedLoneXons = 0;
         } else if (chunk.size() == 1) {
-            const int64_t now = source.NowMs();
             if (loneXons++ == 0) idleSince = now;
+            pausedLoneXons = paused ? pausedLoneXons + 1 : 0;
             if (loneXons >= kIdleXons && now - idleSince >= kIdleMs) return FrameEnd::Idle;
+            if (pausedLoneXons >= kPausedIdleXons) return FrameEnd::Idle;
+        } else {
+            pausedLoneXons = 0;
         }
     }
     const bool checkByteIsXon = length >= 2 && frame[length - 2] == kXon;

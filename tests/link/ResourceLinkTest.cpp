@@ -6,6 +6,7 @@
 
 #include "link/EquipmentCommandsMorven.h"
 #include "link/EquipmentCommandsTelnet.h"
+#include "link/EquipmentFileReceive.h"
 #include "link/ResourceLink.h"
 #include "LinkFixture.h"
 
@@ -172,6 +173,52 @@ TEST_F(ResourceLinkTest, AFullFrameCutEarlyFailsWithinSeconds) {
               L"Error");
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(ax::ReadWholeFile(tmp.path() / "m.bin").value_or("-"), "older");
+}
+
+// Reads as a link delivers them, each after its pause, then silence; the clock moves only by the pauses.
+class ScriptedReads : public eqlink::FrameSource {
+public:
+    struct Chunk {
+        std::string bytes;
+        int afterMs;
+    };
+    explicit ScriptedReads(std::vector<Chunk> reads) : m_reads(std::move(reads)) {}
+    std::string Read(size_t, int) override {
+        if (m_next == m_reads.size()) return {};
+        m_nowMs += m_reads[m_next].afterMs;
+        return m_reads[m_next++].bytes;
+    }
+    int64_t NowMs() const override { return m_nowMs; }
+
+private:
+    std::vector<Chunk> m_reads;
+    size_t m_next = 0;
+    int64_t m_nowMs = 0;
+};
+
+// XOFF, one data byte, and three XONs that pass as a second data byte, the check byte and the frame's end:
+// lone XONs a few ms apart after the data stopped are a unit that gave up and idles, even when it falls
+// silent once they filled the frame; the same bytes in one read, or lone but back to back, are a frame.
+TEST(MorvenFrame, LoneXonsAfterPausesAreIdlingWhateverTheyFill) {
+    const struct {
+        const char* name;
+        std::vector<ScriptedReads::Chunk> reads;
+        eqlink::FrameEnd end;
+    } cases[] = {
+        {"idle XONs 10 ms apart",
+         {{"\x13\xde", 0}, {"\x11", 10}, {"\x11", 10}, {"\x11", 10}},
+         eqlink::FrameEnd::Idle},
+        {"one read", {{"\x13\xde\x11\x11\x11", 0}}, eqlink::FrameEnd::Whole},
+        {"lone bytes back to back",
+         {{"\x13\xde", 0}, {"\x11", 0}, {"\x11", 1}, {"\x11", 0}},
+         eqlink::FrameEnd::Whole},
+        {"the rest after a pause", {{"\x13\xde", 0}, {"\x11\x11\x11", 300}}, eqlink::FrameEnd::Whole},
+    };
+    for (const auto& c : cases) {
+        ScriptedReads source(c.reads);
+        std::string frame;
+        EXPECT_EQ(eqlink::ReadMorvenFrame(source, 5, false, frame), c.end) << c.name;
+    }
 }
 
 struct WholeFrames {
