@@ -110,11 +110,16 @@ std::string LogText() {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The minimised window hides into the tray.
+// The minimised window hides into the tray. A busy window manager may let the request go by (once in a full
+// suite on eight cores): it is made again every ten seconds while the window is still shown.
 std::string MinimiseIntoTray(const Window& main) {
-    std::system(("xdotool windowminimize " + VisibleWindowId("Ardelux 4")).c_str());
-    if (!WaitUntil([&] { return !main.IsWindowVisible() && VisibleWindowId("Ardelux 4").empty(); }))
-        return "the minimised window did not hide into the tray";
+    const auto hidden = [&] { return !main.IsWindowVisible() && VisibleWindowId("Ardelux 4").empty(); };
+    bool done = false;
+    for (int request = 0; request < 6 && !done; ++request) {
+        std::system(("xdotool windowminimize " + VisibleWindowId("Ardelux 4")).c_str());
+        done = WaitUntil(hidden, std::chrono::seconds(10));
+    }
+    if (!done) return "the minimised window did not hide into the tray";
     if (g_bHiddenInTray != 1) return "the window is hidden but not in the tray";
     return "";
 }
