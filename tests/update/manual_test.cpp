@@ -348,7 +348,7 @@ TEST_F(ManualPage, AvailabilityReplyWords) {
         {"FIRMWARE_UPTODATE", L"", "Selected equipment is up-to date"},
         {"ServerError", Text(65), "Internet down or Server unavailable"},
         {"an error", Text(623), "Problem in retrieving details from the Server"},
-        {"MAYBE", Text(622), "Internet down or Server unavailable"},
+        {"MAYBE", Text(622), "Reply from the Server not understood"},
         {"WRONG_FAMILYID", Text(142), nullptr},
         {"STOLEN_USER", Text(95), nullptr},
     };
