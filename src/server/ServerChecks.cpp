@@ -25,6 +25,11 @@ void ShowServerError(ServerCheckWindow& window, const std::wstring& reply) {
     window.ShowMessage(Text(UnusableReplyText(reply)), Text(99), BoxIcon::Error);
 }
 
+// The log line of a reply that no word of the check's explains: the same as its box.
+void LogUnexplainedReply(const std::wstring& reply) {
+    WriteLog(UnusableReplyLogLine(UnusableReplyText(reply)));
+}
+
 } // namespace
 
 FirmwareAnswer ReadFirmwareAnswer(const std::wstring& answer) {
@@ -76,7 +81,7 @@ void CheckAutomaticUpdateAvailability(ServerCheckWindow& window) {
         case FirmwareAnswer::ServerError:
         case FirmwareAnswer::Unreachable:
             ShowServerError(window, answer);
-            WriteLog(L"Internet down or Server unavailable");
+            LogUnexplainedReply(answer);
             break;
         }
     }
@@ -131,7 +136,7 @@ void CheckAX4_SoftwareVersion(ServerCheckWindow& window) {
     else if (Contains(reply, L"ServerError") || Contains(reply, L"CheckAX4_SoftwareVersion() -> MysqlError"))
         WriteLog(L"Problem in retrieving details from the Server");
     else
-        WriteLog(L"Internet down or Server unavailable");
+        LogUnexplainedReply(reply);
     ShowServerError(window, reply);
 }
 

@@ -25,6 +25,9 @@ LoginCheckResult ReadLoginReply(const std::wstring& reply, const std::wstring& p
         WriteLog(L"User not found in KORVAN database");
         return {false, 158, 101, BoxIcon::Information};
     }
+    // The box says what happened to the request; the log keeps the line of the reply's word, or says the same
+    // as the box.
+    const int text = UnusableReplyText(reply);
     if (contains(L"Servlet Could not")) {
         WriteLog(L"Problem in retrieving details from the Server : " + MaskSecret(reply, password));
     } else if (contains(L"JDBC Driver not")) {
@@ -32,8 +35,7 @@ LoginCheckResult ReadLoginReply(const std::wstring& reply, const std::wstring& p
     } else if (contains(L"ServerError") || contains(L"MysqlError")) {
         WriteLog(L"Problem in retrieving details from the Server");
     } else {
-        WriteLog(L"Internet down or Server unavailable");
+        WriteLog(UnusableReplyLogLine(text));
     }
-    // The box says what happened to the request; the log keeps the reply's own line.
-    return {false, UnusableReplyText(reply), 99, BoxIcon::Error};
+    return {false, text, 99, BoxIcon::Error};
 }

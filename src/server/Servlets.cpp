@@ -125,6 +125,17 @@ int UnusableReplyText(const std::wstring& reply) {
     return serverSide ? kServerFailureText : kUnknownReplyText;
 }
 
+std::wstring UnusableReplyLogLine(int text) {
+    switch (text) {
+    case kServerFailureText:
+        return L"Problem in retrieving details from the Server";
+    case kUnknownReplyText:
+        return L"Reply from the Server not understood";
+    default:
+        return L"Internet down or Server unavailable";
+    }
+}
+
 std::wstring CheckWrongFamilyId() {
     if (g_pXmlGlobalObj->Equipment().E_FamilyName.empty()) {
         WriteLog(L"Wrong family ID found");

@@ -27,6 +27,8 @@ inline constexpr int kServerNotReachedText = 65, kUnknownReplyText = 622, kServe
 // The text of the box for a reply its caller cannot use. Nothing came, or "ServerError" (also what a request
 // that got no answer gives): not reached.
 int UnusableReplyText(const std::wstring& reply);
+// The log line that says what the box of one of these texts says.
+std::wstring UnusableReplyLogLine(int text);
 
 // The server's verdict on the detected equipment (servlet of key "3"), trimmed; "WRONG_FAMILYID" without
 // asking when no family is known.

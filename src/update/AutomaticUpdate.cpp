@@ -13,7 +13,6 @@
 #include "server/Download.h"
 #include "server/Reminder.h"
 #include "server/Servlets.h"
-#include "server/Unzipper.h"
 #include "server/WebForm.h"
 #include "ui/CommonDialogs.h"
 #include "update/UpdateFolderIni.h"
@@ -51,7 +50,6 @@ enum : int {
     kModelCaption = 3946,
     kModel = 3948,
 };
-constexpr int kUnzipFailedText = 627;
 } // namespace
 
 std::vector<std::wstring> AnswerFields(const std::wstring& answer, size_t limit) {
@@ -349,6 +347,7 @@ void AutomaticUpdate::AutomaticUpdateWorker() {
     m_statusBlinker.Stop();
     // Unless the user stopped it meanwhile, the download ends here; a stop's question is answered first.
     if (!AtStopStep([this] { return m_downloadRunning.exchange(false); })) {
+        WriteLog(L"Firmware file download stopped by the user");
         std::error_code ignored;
         std::filesystem::remove(ax::ToPath(m_zipPath), ignored);
         Item<ProgressCtrl>(kBar).SetPos(0);
@@ -356,8 +355,11 @@ void AutomaticUpdate::AutomaticUpdateWorker() {
         return;
     }
     if (!failure.empty()) {
-        WriteLog(L"Error while downloading file from Server to PC :" + m_firmwareUrl);
         ErrorBox(*this, failure);
+        return GiveUp();
+    }
+    if (!UnzipFirmware()) {
+        ErrorBox(*this, Text(kUnzipFailedText));
         return GiveUp();
     }
     // The update folder is the archive's name without its ".zip" ending, beside it.
@@ -425,9 +427,17 @@ std::wstring AutomaticUpdate::CreateFirmwareFolders() {
 }
 
 std::wstring AutomaticUpdate::StartFirmwareDownload() {
-    if (m_firmwareFolder.empty()) return RefusedNameText(Record().E_FamilyName);
-    if (m_firmwareUrl.empty()) return Text(kUnknownReplyText); // the server's answer named no file
+    if (m_firmwareFolder.empty()) return DownloadFailed(RefusedNameText(Record().E_FamilyName));
+    if (m_firmwareUrl.empty()) { // the server's answer named no file
+        WriteLog(UnusableReplyLogLine(kUnknownReplyText));
+        return Text(kUnknownReplyText);
+    }
     return DownloadFirmwareFile();
+}
+
+std::wstring AutomaticUpdate::DownloadFailed(const std::wstring& box) {
+    WriteLog(L"Error while downloading file from Server to PC :" + m_firmwareUrl);
+    return box;
 }
 
 namespace {
@@ -462,37 +472,26 @@ std::wstring AutomaticUpdate::DownloadFirmwareFile() {
     const ax::DownloadResult fetched =
         named ? URLDownloadToFile(m_firmwareUrl, m_zipPath, &progress) : ax::DownloadResult{};
     SetDlgItemText(kProgress, L"");
-    // Nothing is unpacked once the user has stopped the download, though it may have come in whole meanwhile.
-    if (!fetched.ok || !AtStopStep([this] { return m_downloadRunning.load(); })) {
+    // Once the user has stopped the download it counts for nothing, though it may have come in whole meanwhile;
+    // the worker tells of the stop.
+    if (!AtStopStep([this] { return m_downloadRunning.load(); })) return L"";
+    if (!fetched.ok) {
         WriteLog(L"Error in downloading firmware file from Server to PC");
-        return named ? Text(DownloadFailureText(fetched)) : RefusedNameText(m_firmwareFileName);
+        return DownloadFailed(named ? Text(DownloadFailureText(fetched)) : RefusedNameText(m_firmwareFileName));
     }
     WriteLog(L"Server Download Counters :" + ax::Trim(ServletDownloadCounter(L"firmware", m_firmwareFileName)));
-    WriteLog(L"Unzipping the downloaded firmware file\nZip file path :" + m_zipPath + L"\nSource Path" +
-             m_firmwareFolder);
-    if (g_strOsName.Get() == L"WINXP") {
-        if (UnzipFirmware()) {
-            WriteLog(L"Unzipping successful");
-            return L"";
-        }
-        WriteLog(L"Error in Unzipping");
-        return Text(kUnzipFailedText);
-    }
-    const size_t slash = m_zipPath.rfind(L'/');
-    const std::wstring name = m_zipPath.substr(slash + 1);
-    m_firmwareFolder = m_zipPath.substr(0, slash) + L"/" + name.substr(0, name.size() >= 4 ? name.size() - 4 : 0);
-    CUnzipper::CreateFolder(m_firmwareFolder);
-    if (ShellUnzip(m_zipPath, m_firmwareFolder)) {
-        WriteLog(L"Successfully Unzipped");
-        return L"";
-    }
-    WriteLog(L"Error in Unzipping");
-    return Text(kUnzipFailedText);
+    return L"";
 }
 
 bool AutomaticUpdate::UnzipFirmware() {
-    CUnzipper unzipper;
-    return unzipper.OpenFresh(m_zipPath) && unzipper.UnzipToBaseFolder();
+    WriteLog(L"Unzipping the downloaded firmware file\nZip file path :" + m_zipPath + L"\nSource Path" +
+             m_firmwareFolder);
+    if (!UnpackFirmwareArchive(m_zipPath)) {
+        WriteLog(L"Error in Unzipping");
+        return false;
+    }
+    WriteLog(g_strOsName.Get() == L"WINXP" ? L"Unzipping successful" : L"Successfully Unzipped");
+    return true;
 }
 
 bool AutomaticUpdate::CheckUpdateFolder(const std::wstring& folder) {

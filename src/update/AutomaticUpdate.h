@@ -54,10 +54,13 @@ private:
     bool QueryFirmware();
     bool ParseServerError(const std::wstring& answer);
     std::wstring CreateFirmwareFolders();
-    // The download and unpacking of the firmware archive: what went wrong, as the error box tells it; empty
-    // when the update folder is ready.
+    // The download of the firmware archive: what went wrong, as the error box tells it; empty when the archive
+    // is there or the user stopped the download.
     std::wstring StartFirmwareDownload();
     std::wstring DownloadFirmwareFile();
+    // Logs that the download failed; gives the box.
+    std::wstring DownloadFailed(const std::wstring& box);
+    // Unpacks the archive beside itself; false (and nothing left of it) when it does not unpack.
     bool UnzipFirmware();
     void GiveUp();
     // The user stopped the worker (Cancel while it works between a download and a script, or a move away).

@@ -76,10 +76,12 @@ void AvailabilityCheck::Run() {
             WriteLog(L"Problem in retrieving details from the Server");
             break;
         case FirmwareAnswer::ServerError:
-        case FirmwareAnswer::Unreachable:
-            ErrorBox(page, Text(UnusableReplyText(answer)));
-            WriteLog(L"Internet down or Server unavailable");
+        case FirmwareAnswer::Unreachable: {
+            const int text = UnusableReplyText(answer);
+            ErrorBox(page, Text(text));
+            WriteLog(UnusableReplyLogLine(text));
             break;
+        }
         }
     }
     if (m_check.StopRequested()) return;

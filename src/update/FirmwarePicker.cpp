@@ -8,7 +8,6 @@
 #include "platform/Text.h"
 #include "server/Download.h"
 #include "server/Servlets.h"
-#include "server/Unzipper.h"
 #include "ui/Backend.h"
 #include "ui/CommonDialogs.h"
 #include "ui/DC.h"
@@ -310,24 +309,16 @@ bool ServerPicker::PickerDownloadWorker() {
     m_dialog.GetDlgItem(kCheckServer).EnableWindow(true);
     m_dialog.GetDlgItem(kDownloadToPc).EnableWindow(true);
     g_nDownloadAbort = 1;
-    const std::wstring target =
-        folder + L"/" + m_serverFileName.substr(0, m_serverFileName.size() >= 4 ? m_serverFileName.size() - 4 : 0);
-    if (g_strOsName.Get() == L"WINXP") {
-        CUnzipper unzipper;
-        if (!unzipper.OpenFresh(path) || !unzipper.UnzipToBaseFolder()) {
-            WriteLog(L"Unable to unzip the downloaded firmware file");
-            return false;
-        }
-    } else {
-        CUnzipper::CreateFolder(target);
+    const bool shell = g_strOsName.Get() != L"WINXP";
+    if (shell)
         WriteLog(L"Unzipping the downloaded Manual firmware file\nZip file path :" + path + L"\nSource Path" +
-                 target);
-        if (!ShellUnzip(path, target)) {
-            WriteLog(L"Error in Unzipping");
-            return false;
-        }
-        WriteLog(L"Successfully Unzipped");
+                 UnpackedFolder(path));
+    if (!UnpackFirmwareArchive(path)) {
+        WriteLog(shell ? L"Error in Unzipping" : L"Unable to unzip the downloaded firmware file");
+        ErrorBox(m_dialog, Text(kUnzipFailedText));
+        return false;
     }
+    if (shell) WriteLog(L"Successfully Unzipped");
     m_dialog.GetDlgItem(m_ids.busy).ShowWindow(SW_HIDE);
     m_dialog.SetDlgItemText(kStatus, L"");
     WriteLog(L"Successfully downloaded firmware file in Manual Update");

@@ -5,12 +5,15 @@
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "foundation/StopQuestion.h"
+#include "platform/Paths.h"
 #include "server/Servlets.h"
+#include "server/Unzipper.h"
 #include "ui/Backend.h"
 #include "ui/CommonDialogs.h"
 
 #include <array>
 #include <cwctype>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -80,6 +83,28 @@ void ErrorBox(const Window& page, const std::wstring& text) {
 
 std::wstring RefusedNameText(const std::wstring& name) {
     return Text(kUnknownReplyText) + L"\n\n" + Text(626) + L" \"" + name + L"\"";
+}
+
+std::wstring UnpackedFolder(const std::wstring& archive) {
+    return archive.substr(0, archive.size() >= 4 ? archive.size() - 4 : 0);
+}
+
+bool UnpackFirmwareArchive(const std::wstring& archive) {
+    const std::wstring folder = UnpackedFolder(archive);
+    bool unpacked;
+    if (g_strOsName.Get() == L"WINXP") {
+        CUnzipper unzipper;
+        unpacked = unzipper.OpenFresh(archive) && unzipper.UnzipToBaseFolder();
+    } else {
+        CUnzipper::CreateFolder(folder);
+        unpacked = ShellUnzip(archive, folder);
+    }
+    if (!unpacked) {
+        std::error_code ignored;
+        std::filesystem::remove(ax::ToPath(archive), ignored);
+        std::filesystem::remove(ax::ToPath(folder), ignored); // only when empty
+    }
+    return unpacked;
 }
 
 void InformationBox(const Window& page, const std::wstring& text) {

@@ -61,6 +61,16 @@ bool AskYesNo(const ax::ui::Window& page, const std::wstring& text, const std::w
 // server's answer is of no use, and the name it gave.
 std::wstring RefusedNameText(const std::wstring& name);
 
+// The language text of the box for a downloaded firmware archive that does not unpack.
+inline constexpr int kUnzipFailedText = 627;
+// The folder a downloaded firmware archive unpacks into: beside it, named as the archive without its
+// four-character extension.
+std::wstring UnpackedFolder(const std::wstring& archive);
+// Unpacks a downloaded firmware archive into its folder: with the program's own extractor on "WINXP", else as
+// the shell would. An archive that does not unpack is deleted, with the folder when it is left empty, so that
+// neither is offered for an update.
+bool UnpackFirmwareArchive(const std::wstring& archive);
+
 // What a page does with a result code of the script engine.
 struct RunOutcome {
     int text = 0;             // language text of the error box; 0 for none (9 shows the page's success box)

@@ -93,7 +93,7 @@ TEST_F(Checks, AvailabilityCheckTakesTheBranchOfEachAnswer) {
          {"Server reports your equipment is up-to date"}},
         {"STOLEN_USER", {"disable", "box LT95 / \"KORVAN\" info", "end now"}, {}},
         {"MysqlError error", error(623), {"Problem in retrieving details from the Server"}},
-        {"WRONG_FAMILYID and more", error(622), {"Internet down or Server unavailable"}},
+        {"WRONG_FAMILYID and more", error(622), {"Reply from the Server not understood"}},
         {"", error(65), {"Internet down or Server unavailable"}},
     };
     for (const Branch& branch : branches)
@@ -172,7 +172,7 @@ TEST_F(Checks, MenuVersionCheckReportsEveryAnswer) {
         {"CheckAX4_SoftwareVersion() -> MysqlError",
          error,
          {asking, "Problem in retrieving details from the Server"}},
-        {"MysqlError", error, {asking, "Internet down or Server unavailable"}},
+        {"MysqlError", error, {asking, "Problem in retrieving details from the Server"}},
         {"", {"box LT65 / LT99 error"}, {asking, "Internet down or Server unavailable"}},
     };
     for (const Branch& branch : branches)

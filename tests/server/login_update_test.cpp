@@ -33,7 +33,9 @@ TEST_F(Login, EachReplyWordGivesItsMessageAndOnlyAcceptanceSetsTheFlag) {
          "Problem in retrieving details from the ServerJDBC Driver not loaded"},
         {"MysqlError", false, 623, "Problem in retrieving details from the Server"},
         {"ServerError", false, 65, "Problem in retrieving details from the Server"},
-        {"USER_UNKNOWN", false, 622, "Internet down or Server unavailable"},
+        // The log says what the box says: a reply not understood, the server's own failure.
+        {"USER_UNKNOWN", false, 622, "Reply from the Server not understood"},
+        {"USER_UNKNOWN after an error", false, 623, "Problem in retrieving details from the Server"},
         {"", false, 65, "Internet down or Server unavailable"},
     };
     for (const Case& c : cases) {

@@ -146,7 +146,9 @@ TEST_F(AutomaticPage, StopDuringTheDownloadKeepsThePageWithoutAnArchive) {
     EXPECT_FALSE(page.GetDlgItem(1060).IsWindowEnabled());
     drv.Click(page.GetDlgItem(kCancel));
     ASSERT_TRUE(drv.WaitFor([&] { return page.GetDlgItemText(kCancel) == Text(29); }));
-    ASSERT_TRUE(drv.WaitFor([&] { return Logged("Error in downloading firmware file from Server to PC"); }));
+    // The log tells of the stop, as the page does: no error.
+    ASSERT_TRUE(drv.WaitFor([&] { return Logged("Firmware file download stopped by the user"); }));
+    EXPECT_FALSE(Logged("Error in downloading firmware file from Server to PC")) << Log();
     EXPECT_TRUE(page.IsWindowVisible());
     EXPECT_FALSE(mainWindow.IsWindowVisible());
     EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{Text(73) + L" 2.0?", Text(348)}));
@@ -194,6 +196,8 @@ TEST_F(AutomaticPage, StopQuestionHoldsTheUpdateUntilAnswered) {
         EXPECT_EQ(sim->LinesHandled(), 0);
         EXPECT_EQ(BoxTexts().size(), boxes + 1) << "no success, no error";
         EXPECT_FALSE(Logged("Successfully Unzipped"));
+        EXPECT_TRUE(Logged("Firmware file download stopped by the user"));
+        EXPECT_FALSE(Logged("Error in downloading firmware file from Server to PC")) << Log();
         EXPECT_FALSE(fs::exists(data / "Firmware" / "TALISKA" / "HELD.zip"));
         EXPECT_TRUE(page.IsWindowVisible());
         EXPECT_FALSE(mainWindow.IsWindowVisible());
@@ -289,19 +293,20 @@ TEST_F(AutomaticPage, BrokenArchivesAndDownloadsFlashNothing) {
         std::string reply;
         const char* logged;
         std::wstring box; // says what happened: the server is said unreachable only when it did not answer
+        bool downloadFailed; // the log says so only then
     };
     const Case cases[] = {
-        {"/dl/CORRUPT.zip", R"({"file": ")" + corrupt.string() + R"("})", "Error in Unzipping", Text(627)},
-        {"/dl/SLIP.zip", R"({"file": ")" + slip.string() + R"("})", "Error in Unzipping", Text(627)},
+        {"/dl/CORRUPT.zip", R"({"file": ")" + corrupt.string() + R"("})", "Error in Unzipping", Text(627), false},
+        {"/dl/SLIP.zip", R"({"file": ")" + slip.string() + R"("})", "Error in Unzipping", Text(627), false},
         {"/dl/GONE.zip", R"({"drop_after": 100, "length": 5000, "body": ")" + std::string(200, 'z') + R"("})",
-         "Error in downloading firmware file from Server to PC", Text(65)},
+         "Error in downloading firmware file from Server to PC", Text(65), true},
         {"/dl/MISSING.zip", R"({"body": "NOT FOUND", "status": 404})",
-         "Error in downloading firmware file from Server to PC", Text(623)},
+         "Error in downloading firmware file from Server to PC", Text(623), true},
         {"/dl/..", R"({"file": ")" + slip.string() + R"("})", "Firmware file name refused : ..",
-         RefusedName(L"..")},
+         RefusedName(L".."), true},
         {"/dl/", R"({"file": ")" + slip.string() + R"("})", "Firmware file name refused : ",
-         RefusedName(L"")},
-        {"", R"("unused")", "Error while downloading file from Server to PC :", Text(622)},
+         RefusedName(L""), true},
+        {"", R"("unused")", "Reply from the Server not understood", Text(622), false},
     };
     for (const auto& c : cases) {
         const std::string answer = c.path.empty() ? "<>" : server->BaseUrl() + c.path + "<>2.0";
@@ -313,7 +318,7 @@ TEST_F(AutomaticPage, BrokenArchivesAndDownloadsFlashNothing) {
         ASSERT_TRUE(BackAtMain()) << c.path;
         EXPECT_EQ(BoxTexts().back(), c.box) << c.path;
         EXPECT_TRUE(Logged(c.logged)) << c.path << "\n" << Log();
-        EXPECT_TRUE(Logged("Error while downloading file from Server to PC :")) << c.path;
+        EXPECT_EQ(Logged("Error while downloading file from Server to PC :"), c.downloadFailed) << c.path;
         EXPECT_FALSE(Logged("INI file reading started")) << c.path;
         drv.Run([&] { mainWindow.ShowWindow(ui::SW_HIDE); });
     }
@@ -321,7 +326,9 @@ TEST_F(AutomaticPage, BrokenArchivesAndDownloadsFlashNothing) {
     EXPECT_FALSE(fs::exists(data / "Firmware" / "TALISKA" / "GONE.zip"));
     EXPECT_FALSE(fs::exists(data / "Firmware" / "escaped.hex"));
     EXPECT_FALSE(fs::exists(data / "Firmware" / "TALISKA" / "escaped.hex"));
-    EXPECT_FALSE(fs::exists(data / "Firmware" / "TALISKA" / "CORRUPT" / "fw.hex"));
+    // An archive that does not unpack goes, with the folder made for it.
+    for (const char* name : {"CORRUPT.zip", "CORRUPT", "SLIP.zip", "SLIP"})
+        EXPECT_FALSE(fs::exists(data / "Firmware" / "TALISKA" / name)) << name;
 }
 
 TEST(RegistrationLink, ModelItemNamesTheEquipment) {

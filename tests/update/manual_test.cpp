@@ -121,6 +121,38 @@ TEST_F(ManualPage, PickerDownloadThenBrowseUpdatesTheInstrument) {
     EXPECT_TRUE(sim->Image() == image);
 }
 
+// An archive that does not unpack, by either way of unpacking: the Download picker says so and leaves neither
+// the archive nor an empty folder in the family's firmware folder, where Browse would offer them.
+TEST_F(ManualPage, PickerRemovesAnArchiveThatDoesNotUnpack) {
+    settings->UpdateEquipment([](EquipmentRecord& r) {
+        r.E_FamilyName = L"TALISKA";
+        r.E_Name = L"X5";
+    });
+    const fs::path broken = work / "BROKEN.zip";
+    std::ofstream(broken, std::ios::binary) << "not an archive";
+    ServeWithDownloads(R"({"/servlet/FirmwareList": "BROKEN.zip",
+        "/upload/TALISKA/Firmware/BROKEN.zip": {"file": ")" + broken.string() + R"("},
+        "/servlet/FirmwareDownloadCounter": "COUNTED"})");
+    const fs::path family = data / "Firmware" / "TALISKA";
+    for (const wchar_t* os : {L"WIN10", L"WINXP"}) {
+        SCOPED_TRACE(ax::WideToUtf8(os));
+        g_strOsName = os;
+        const size_t boxes = BoxTexts().size();
+        MyFileDialogWin7 picker;
+        auto run = drv.StartModal(picker);
+        drv.Click(picker.GetDlgItem(kCheckServer));
+        drv.Click(picker.GetDlgItem(kDownloadToPc));
+        ASSERT_TRUE(drv.WaitFor([&] { return BoxTexts().size() > boxes; }));
+        EXPECT_EQ(BoxTexts().back(), Text(627));
+        EXPECT_TRUE(drv.WaitFor([&] { return picker.GetDlgItem(kCheckServer).IsWindowEnabled(); }));
+        drv.Click(picker.GetDlgItem(kPickerCancel));
+        EXPECT_EQ(run.get(), ax::ui::IDCANCEL);
+        EXPECT_FALSE(fs::exists(family / "BROKEN.zip"));
+        EXPECT_FALSE(fs::exists(family / "BROKEN")) << "no empty folder";
+    }
+    EXPECT_FALSE(Logged("Successfully downloaded firmware file in Manual Update"));
+}
+
 // The Browse dialog's server panel: the check lists the server's files, Download to PC fetches the first one
 // without a click in the list, counts it and unpacks it without a box, and the same dialog then picks the
 // unpacked folder's ".INI".
@@ -196,9 +228,12 @@ TEST_F(ManualPage, BrowsePanelFailures) {
         drv.Click(panel.GetDlgItem(kCheckServer));
         drv.Select(list, 1);
         drv.Click(panel.GetDlgItem(kDownloadToPc));
-        EXPECT_TRUE(drv.WaitFor([&] { return Logged("Error in Unzipping"); }));
-        EXPECT_EQ(BoxTexts().size(), 2u) << "a failed unpacking is only logged";
-        EXPECT_TRUE(fs::exists(family / "BROKEN.zip"));
+        EXPECT_TRUE(drv.WaitFor([&] { return BoxTexts().size() == 3; }));
+        EXPECT_EQ(BoxTexts().back(), Text(627));
+        EXPECT_TRUE(Logged("Error in Unzipping"));
+        EXPECT_TRUE(drv.WaitFor([&] { return panel.GetDlgItem(kCheckServer).IsWindowEnabled(); }));
+        EXPECT_FALSE(fs::exists(family / "BROKEN.zip"));
+        EXPECT_FALSE(fs::exists(family / "BROKEN")) << "no empty folder";
 
         drv.Click(panel.GetDlgItem(kCheckServer));
         drv.Select(list, 2);
@@ -213,7 +248,7 @@ TEST_F(ManualPage, BrowsePanelFailures) {
     EXPECT_TRUE(Logged("File not selected"));
     EXPECT_TRUE(Logged("Problem in downloading firmware file in Manual Update"));
     EXPECT_FALSE(fs::exists(family / "BIG.zip"));
-    EXPECT_EQ(BoxTexts().size(), 2u);
+    EXPECT_EQ(BoxTexts().size(), 3u);
 }
 
 TEST_F(ManualPage, IniChecksRefuseBeforeAnythingIsSent) {
@@ -348,7 +383,7 @@ TEST_F(ManualPage, AvailabilityReplyWords) {
         {"FIRMWARE_UPTODATE", L"", "Selected equipment is up-to date"},
         {"ServerError", Text(65), "Internet down or Server unavailable"},
         {"an error", Text(623), "Problem in retrieving details from the Server"},
-        {"MAYBE", Text(622), "Internet down or Server unavailable"},
+        {"MAYBE", Text(622), "Reply from the Server not understood"},
         {"WRONG_FAMILYID", Text(142), nullptr},
         {"STOLEN_USER", Text(95), nullptr},
     };
