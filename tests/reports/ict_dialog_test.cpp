@@ -282,6 +282,25 @@ TEST_F(Host, AWideFileScrollsToTheFocusedNameBoxAndWithTheWheel) {
     EXPECT_EQ(place(Panel().TypeList(0)).top, row - (dialog.ScrollOffset().y - scrolled.y));
 }
 
+// The wheel turned over the branch and type panel scrolls the report, a notch by three rows, the panel's rows
+// following the grid: on the most test points the panel holds, each row passes through the view.
+TEST_F(Host, TheWheelOverThePanelScrollsThreeRowsANotch) {
+    WriteFile(L"full.dl", InstallationFile(7, 255));
+    D& dialog = Open(1, L"full.dl;");
+    auto top = [](const Window& w) {
+        Rect r = w.GetWindowRect();
+        w.GetParent().ScreenToClient(r);
+        return r.top;
+    };
+    const int grid = top(Grid()), row = top(Panel().TypeList(0));
+    for (const auto& [turn, rows] : {std::pair{-WHEEL_DELTA, 3}, {-2 * WHEEL_DELTA, 9}, {WHEEL_DELTA, 6}}) {
+        Panel().SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, turn));
+        EXPECT_EQ(dialog.ScrollOffset().y, rows * D::kGridRowPitch) << turn;
+        EXPECT_EQ(top(Grid()), grid - rows * D::kGridRowPitch) << turn;
+        EXPECT_EQ(top(Panel().TypeList(0)), row - rows * D::kGridRowPitch) << turn;
+    }
+}
+
 // The data logger page's View opens the installation reports through the registry; the page keeps the
 // report dialog after the host has closed.
 TEST_F(Host, TheDataLoggerPageOpensItThroughTheRegistry) {

@@ -201,6 +201,27 @@ TEST_F(Page, EmptyFileListShowsItsBoxAndAnEmptyPage) {
     EXPECT_EQ(List(CQZToolRepDlg::kFiles).GetCount(), 0);
 }
 
+// A notch of the wheel scrolls the page by three of the grid's rows, so that on a long file every row passes
+// through the view.
+TEST_F(Page, TheWheelScrollsThreeRowsANotch) {
+    dltest::DlFile file = ReportDlFile();
+    const std::vector<dltest::DlPoint> two = file.points;
+    for (int copy = 0; copy < 60; ++copy)
+        file.points.insert(file.points.end(), two.begin(), two.end());
+    WriteFile(L"long.dl", file.Bytes());
+    CQZToolRepDlg& page = Open(L"long.dl;");
+    auto top = [&] {
+        Rect r = Grid().GetWindowRect();
+        page.ScreenToClient(r);
+        return r.top;
+    };
+    const int first = top();
+    for (const auto& [turn, rows] : {std::pair{-WHEEL_DELTA, 3}, {-2 * WHEEL_DELTA, 9}, {WHEEL_DELTA, 6}}) {
+        page.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, turn));
+        EXPECT_EQ(first - top(), rows * CQZToolRepDlg::RowHeight()) << turn;
+    }
+}
+
 TEST(PageScrolling, StepsFollowTheRange) {
     struct Case {
         int range, line, page;

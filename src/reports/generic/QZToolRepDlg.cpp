@@ -59,7 +59,7 @@ bool CQZToolRepDlg::OnInitDialog() {
             Item<Button>(chosen).SetCheck(1);
             Item<Button>(other).SetCheck(0);
         });
-    m_scroller.Create(*this, kVerticalBar, kHorizontalBar);
+    m_scroller.Create(*this, kVerticalBar, kHorizontalBar, RowHeight());
     m_lastFileIndex = -1;
     m_currentSet.clear();
     for (size_t i = 0; i < m_fileNames.size(); ++i)

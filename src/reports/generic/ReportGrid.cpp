@@ -165,10 +165,12 @@ void ScrollChildren(ui::Window& window, int dx, int dy, const std::vector<ui::Wi
 
 namespace ax {
 
-void PageScroller::Create(ui::Window& page, int verticalId, int horizontalId, std::function<void(int)> follow) {
+void PageScroller::Create(ui::Window& page, int verticalId, int horizontalId, int rowHeight,
+                          std::function<void(int)> follow) {
     page_ = page;
     verticalId_ = verticalId;
     horizontalId_ = horizontalId;
+    rowHeight_ = rowHeight;
     follow_ = std::move(follow);
     MakeBars();
     for (unsigned message : {unsigned(ui::WM_VSCROLL), unsigned(ui::WM_HSCROLL)})
@@ -176,16 +178,13 @@ void PageScroller::Create(ui::Window& page, int verticalId, int horizontalId, st
             OnScroll(message == ui::WM_VSCROLL, ui::LOWORD(wParam), short(ui::HIWORD(wParam)));
             return ui::LRESULT(0);
         });
-    // Each notch of the wheel moves the content by three lines, as the system scrolls its own windows.
+    TakeWheel(page);
+}
+
+void PageScroller::TakeWheel(ui::Window& other) {
     for (unsigned message : {unsigned(ui::WM_MOUSEWHEEL), unsigned(ui::WM_MOUSEHWHEEL)})
-        page.HandleMessage(message, [this, message](ui::WPARAM wParam, ui::LPARAM) {
-            const int turn = short(ui::HIWORD(wParam));
-            const bool vertical = message == ui::WM_MOUSEWHEEL;
-            // Away from the user scrolls up, to the right scrolls right.
-            const bool onward = vertical ? turn < 0 : turn > 0;
-            const int notches = std::max(1, std::abs(turn) / ui::WHEEL_DELTA);
-            for (int line = 0; line < 3 * notches; ++line)
-                OnScroll(vertical, onward ? kLineDown : kLineUp, 0);
+        other.HandleMessage(message, [this, message](ui::WPARAM wParam, ui::LPARAM) {
+            OnWheel(message == ui::WM_MOUSEWHEEL, short(ui::HIWORD(wParam)));
             return ui::LRESULT(0);
         });
 }
@@ -244,6 +243,15 @@ void PageScroller::Update() {
     horizontal_.SetScrollRange(0, Range(false));
     vertical_.SetScrollPos(y_);
     horizontal_.SetScrollPos(x_);
+}
+
+// Each notch moves the content by three rows, as the system scrolls its own windows by three lines.
+void PageScroller::OnWheel(bool vertical, int turn) {
+    // Away from the user scrolls up, to the right scrolls right.
+    const bool onward = vertical ? turn < 0 : turn > 0;
+    const int rows = 3 * std::max(1, std::abs(turn) / ui::WHEEL_DELTA);
+    const int offset = (vertical ? y_ : x_) + (onward ? rows : -rows) * rowHeight_;
+    OnScroll(vertical, kThumbPosition, std::clamp(offset, 0, Range(vertical)));
 }
 
 void PageScroller::OnScroll(bool vertical, int code, int thumb) {

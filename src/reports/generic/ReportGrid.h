@@ -55,11 +55,15 @@ int ScrollPageStep(int range);
 void ScrollChildren(ui::Window& window, int dx, int dy, const std::vector<ui::Window>& keep = {});
 
 // The two scroll bar controls of a page whose content can be larger than the page: at its right and bottom
-// edges, they move every other child of the page by line, page and thumb steps, as the mouse wheel does.
+// edges, they move every other child of the page by line, page and thumb steps. The mouse wheel moves it by
+// rows of the content, so that every row passes through the view.
 class PageScroller {
 public:
-    // Creates the bars on the page and takes its scroll messages; `follow` is told each vertical move.
-    void Create(ui::Window& page, int verticalId, int horizontalId, std::function<void(int dy)> follow = {});
+    // Creates the bars on the page and takes its scroll and wheel messages; `follow` is told each vertical move.
+    void Create(ui::Window& page, int verticalId, int horizontalId, int rowHeight,
+                std::function<void(int dy)> follow = {});
+    // The wheel turned over `other` (a window laid beside the page's content) scrolls the page as well.
+    void TakeWheel(ui::Window& other);
     // The page's client size and the content's extent set the bars' ranges; the bars stay above content made
     // before SetContent.
     void Resize(int width, int height);
@@ -76,13 +80,14 @@ private:
     void MakeBars();
     int Range(bool vertical) const;
     void OnScroll(bool vertical, int code, int thumb);
+    void OnWheel(bool vertical, int turn);
     void Update();
 
     ui::Window page_;
     ui::ScrollBar vertical_, horizontal_;
     std::function<void(int)> follow_;
     ui::Rect content_;
-    int verticalId_ = 0, horizontalId_ = 0;
+    int verticalId_ = 0, horizontalId_ = 0, rowHeight_ = 0;
     int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
 };
 

@@ -64,7 +64,7 @@ bool CTdt2006Dlg::OnInitDialog() {
             Item<Button>(other).SetCheck(0);
         });
     // The branch and type panel follows the grid up and down, so that its rows stay beside the test points.
-    m_scroller.Create(*this, kVerticalBar, kHorizontalBar, [this](int dy) {
+    m_scroller.Create(*this, kVerticalBar, kHorizontalBar, kGridRowPitch, [this](int dy) {
         if (m_panel) ScrollChildren(*m_panel, 0, dy);
     });
     m_lastFileIndex = -1;
@@ -289,6 +289,11 @@ void CTdt2006Dlg::OnSelchangeSet() {
     }
     m_currentSet = text;
     ShowLoaded(std::move(report));
+}
+
+void CTdt2006Dlg::SetBranchTypeDlg(BranchType* panel) {
+    m_panel = panel;
+    if (m_panel) m_scroller.TakeWheel(*m_panel);
 }
 
 void CTdt2006Dlg::AttachBranchPanel() {

@@ -43,7 +43,8 @@ public:
     std::wstring DataFolder;
     std::wstring FileListText; // names each followed by ";"
 
-    void SetBranchTypeDlg(BranchType* panel) { m_panel = panel; }
+    // The panel beside the grid: it scrolls with the grid, and the wheel turned over it scrolls both.
+    void SetBranchTypeDlg(BranchType* panel);
     BranchType* BranchPanel() const { return m_panel; }
     CTdtReports& Report() const { return *m_report; }
     const std::wstring& CurrentFile() const { return m_currentFile; }

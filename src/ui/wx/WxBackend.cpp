@@ -1299,6 +1299,37 @@ void HideCaret(wxComboBox* list) {
     g_object_unref(provider);
 }
 
+// A closed drop-down list leaves the wheel to its dialog, which scrolls: the toolkit's list would move its
+// choice under a pointer that only passes over it.
+gboolean PassWheelOn(GtkWidget*, GdkEventScroll* event, gpointer canvas) {
+    double dx = 0, dy = 0; // the toolkit's steps: down and right positive
+    switch (event->direction) {
+    case GDK_SCROLL_UP:
+    case GDK_SCROLL_DOWN:
+        dy = event->direction == GDK_SCROLL_UP ? -1 : 1;
+        break;
+    case GDK_SCROLL_LEFT:
+    case GDK_SCROLL_RIGHT:
+        dx = event->direction == GDK_SCROLL_LEFT ? -1 : 1;
+        break;
+    case GDK_SCROLL_SMOOTH:
+        dx = event->delta_x;
+        dy = event->delta_y;
+        break;
+    }
+    const NodePtr dialog = static_cast<Canvas*>(canvas)->GetNode();
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.SetShiftDown(event->state & GDK_SHIFT_MASK);
+    for (const auto& [axis, turn] : {std::pair{wxMOUSE_WHEEL_VERTICAL, int(-120 * dy)},
+                                    {wxMOUSE_WHEEL_HORIZONTAL, int(120 * dx)}}) {
+        if (turn == 0 || !dialog) continue;
+        wheel.m_wheelAxis = axis;
+        wheel.m_wheelRotation = turn;
+        DeliverWheel(dialog.get(), wheel);
+    }
+    return TRUE;
+}
+
 void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
     Peer* peer = PeerOf(c.get());
     if (!peer) peer = &NewPeer(c.get());
@@ -1406,6 +1437,7 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
             gtk_combo_box_set_button_sensitivity(GTK_COMBO_BOX(b->GetHandle()), GTK_SENSITIVITY_ON);
             HideCaret(b);
             ConnectReached(b, [this, weak] { ReleaseEntries(weak); });
+            g_signal_connect(b->GetHandle(), "scroll-event", G_CALLBACK(PassWheelOn), canvas);
         } else {
             b->Bind(wxEVT_TEXT, guard([b](const NodePtr& n, wxCommandEvent&) {
                         if (b->GetSelection() == wxNOT_FOUND)

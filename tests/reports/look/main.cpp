@@ -5,7 +5,8 @@
 // and the wheel and used with the pointer, in both languages. Then on a file of 255 test points, the most the
 // panel holds: the host comes up within a minute, the user scrolls the report down with the pointer, every
 // row's lists stay beside their test point, and a branch list opened with the pointer offers every branch and
-// shows the last, 255, whole.
+// shows the last, 255, whole. Last, the wheel turned with the pointer over a branch list scrolls that file a
+// few rows a notch and changes no list.
 //   ict_look <folder for the PNG files>
 // Exit code 0 when the title reads whole, no layout fault is found, the rows line up and the pictures are not
 // blank.
@@ -24,6 +25,7 @@
 #include "ui/Backend.h"
 #include "ui/wx/WxBackend.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -158,6 +160,85 @@ std::string DriveFullPanel(ax::ReportHolder& host, const fs::path& folder) {
     const fs::path png = folder / "ict_report_host_255_points.png";
     if (!SavePicture(host, png)) return "no picture " + png.string();
     std::printf("ict_look: %s\n", png.c_str());
+    return "";
+}
+
+// Whether the screen rectangle lies whole within the window's client area.
+bool WithinClient(const Window& window, const Rect& r) {
+    Rect view = window.GetClientRect();
+    window.ClientToScreen(view);
+    return r.left >= view.left && r.right <= view.right && r.top >= view.top && r.bottom <= view.bottom;
+}
+
+// The host on 255 test points with a branch in every row, the wheel turned down notch by notch with the pointer
+// over row 2's branch list, which the content then carries away under it: each notch scrolls the report and
+// the panel a few rows, so that rows 84 to 111 each come into view, grid row and lists, and no list changes.
+std::string DriveWheel(ax::ReportHolder& host) {
+    const std::string where = "the wheel over a branch list: ";
+    if (!WaitUntil([&] { return host.IsWindowVisible(); }, std::chrono::seconds(60)))
+        return where + "the host did not come up within a minute";
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ax::CTdt2006Dlg& report = *host.ReportDialog();
+    ax::BranchType& panel = *host.Panel();
+    const ListCtrl grid = report.Item<ListCtrl>(ax::CTdt2006Dlg::kGrid);
+    // Each row a branch of its own, as a user classifying the test points leaves them.
+    for (int r = 0; r < panel.RowCount(); ++r)
+        panel.BranchList(r).SetCurSel(1 + r % 9);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    auto lists = [&] {
+        std::vector<std::wstring> texts;
+        for (int r = 0; r < panel.RowCount(); ++r) {
+            texts.push_back(panel.BranchList(r).GetWindowText());
+            texts.push_back(panel.TypeList(r).GetWindowText());
+        }
+        return texts;
+    };
+    const std::vector<std::wstring> chosen = lists();
+    auto changedList = [&]() -> std::string {
+        const std::vector<std::wstring> now = lists();
+        for (size_t i = 0; i < now.size(); ++i)
+            if (now[i] != chosen[i])
+                return "row " + std::to_string(i / 2) + "'s " + (i % 2 ? "type" : "branch") + " list went from \"" +
+                       ax::WideToUtf8(chosen[i]) + "\" to \"" + ax::WideToUtf8(now[i]) + "\"";
+        return "";
+    };
+    constexpr int kFirst = 84, kLast = 111;
+    std::vector<bool> seen(kLast + 1, false);
+    auto look = [&] {
+        Rect view = report.GetClientRect();
+        report.ClientToScreen(view);
+        view.right -= report.GetDlgItem(ax::CTdt2006Dlg::kVerticalBar).GetWindowRect().Width();
+        view.bottom -= report.GetDlgItem(ax::CTdt2006Dlg::kHorizontalBar).GetWindowRect().Height();
+        for (int r = kFirst; r <= kLast; ++r) {
+            Rect cells;
+            if (!grid.GetItemRect(r, cells, LVIR_BOUNDS)) continue;
+            grid.ClientToScreen(cells);
+            if (cells.top >= view.top && cells.bottom <= view.bottom &&
+                WithinClient(panel, panel.BranchList(r).GetWindowRect()) &&
+                WithinClient(panel, panel.TypeList(r).GetWindowRect()))
+                seen[r] = true;
+        }
+    };
+    const Rect branch = panel.BranchList(2).GetWindowRect();
+    if (!MoveTo({(branch.left + branch.right) / 2, (branch.top + branch.bottom) / 2})) return "xdotool failed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int notch = 1; notch <= 60 && !std::all_of(seen.begin() + kFirst, seen.end(), [](bool b) { return b; });
+         ++notch) {
+        const int before = report.ScrollOffset().y;
+        if (!Xdotool({"click", "5"})) return "xdotool failed";
+        const bool scrolled = WaitUntil([&] { return report.ScrollOffset().y > before; }, std::chrono::seconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        if (std::string fault = changedList(); !fault.empty())
+            return where + "notch " + std::to_string(notch) + ": " + fault;
+        if (!scrolled)
+            return where + "notch " + std::to_string(notch) + " did not scroll the report (at " +
+                   std::to_string(before) + ")";
+        look();
+    }
+    for (int r = kFirst; r <= kLast; ++r)
+        if (!seen[r])
+            return where + "row " + std::to_string(r) + " never came into view (scrolled to " +
+                   std::to_string(report.ScrollOffset().y) + ")";
     return "";
 }
 
@@ -303,6 +384,8 @@ int main(int argc, char** argv) {
     if (failure.empty())
         failure = RunHost(settings, "English", 1, L"full.dl;", files,
                           [&](ax::ReportHolder& host) { return DriveFullPanel(host, *folder); });
+    if (failure.empty())
+        failure = RunHost(settings, "English", 1, L"full.dl;", files, DriveWheel);
     wx::Stop();
     g_pXmlGlobalObj = nullptr;
     if (!failure.empty()) {
