@@ -105,10 +105,7 @@ int main(int argc, char** argv) {
     settings.LoadLanguage(L"English");
     SmtpDouble server(temp.path(), "plain");
     SetLogMailPort(server.Port());
-    settings.SetClientValue(L"SendEmail", L"127.0.0.1", L"MailServer");
-    settings.SetClientValue(L"SendEmail", L"support@maker.test", L"To");
-    settings.SetClientValue(L"SendEmail", L"False", L"PlainAuth");
-    settings.SetClientValue(L"SendEmail", L"", L"AuthUser");
+    settings.SetClientValue(L"SendEmail", L"127.0.0.1", L"MailServer"); // no account: sent without logging in
     if (!StartDisplay(argc, argv, "email_look")) return 1;
     {
         Send_Email dialog;
