@@ -64,6 +64,23 @@ std::vector<std::vector<std::wstring>> Pages(const std::wstring& text) {
     return pages;
 }
 
+// Whether a text ends its lines in CR LF, by its first line end.
+bool EndsLinesInCrLf(const std::wstring& text) {
+    const std::size_t end = text.find(L'\n');
+    return end != std::wstring::npos && end > 0 && text[end - 1] == L'\r';
+}
+
+// The text with CR LF for each line end that is a lone LF.
+std::wstring WithCrLf(const std::wstring& text) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\n' && (i == 0 || text[i - 1] != L'\r')) out += L'\r';
+        out += text[i];
+    }
+    return out;
+}
+
 } // namespace
 
 CTextEditor::CTextEditor(Window* parent, std::wstring path) : Dialog(224, parent), m_path(std::move(path)) {}
@@ -158,6 +175,7 @@ bool CTextEditor::AskToSave() {
 void CTextEditor::BecomeUntitled() {
     m_path = Untitled();
     m_encoding = ax::TextEncoding::Ansi;
+    m_crLf = false;
     SetWindowText(m_path);
 }
 
@@ -274,11 +292,13 @@ CTextEditor::LoadResult CTextEditor::Load(const std::wstring& path) {
     editor.SetWindowText(text);
     editor.EmptyUndoBuffer();
     m_encoding = encoding;
+    m_crLf = EndsLinesInCrLf(text);
     return LoadResult::Loaded;
 }
 
 bool CTextEditor::Write(const std::wstring& path) {
-    const std::string bytes = ax::EncodeText(GetDlgItemText(kEditor), m_encoding);
+    const std::wstring text = GetDlgItemText(kEditor);
+    const std::string bytes = ax::EncodeText(m_crLf ? WithCrLf(text) : text, m_encoding);
     std::ofstream file(ax::ToPath(path), std::ios::binary | std::ios::trunc);
     if (file) file.write(bytes.data(), std::streamsize(bytes.size()));
     if (file) file.close();

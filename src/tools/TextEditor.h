@@ -68,6 +68,7 @@ private:
 
     std::wstring m_path;
     ax::TextEncoding m_encoding = ax::TextEncoding::Ansi; // that of the file read, kept when it is saved
+    bool m_crLf = false; // the file read ends its lines in CR LF: so do the lines typed into it when saved
     bool m_modified = false;
     std::unique_ptr<ax::ui::Menu> m_menu;
 };

@@ -70,8 +70,9 @@ std::vector<Node*> RadioGroup(Node* n) {
     return group;
 }
 
-// A text the user can write several lines in takes Tab as a character; a read-only one passes it on.
-bool WantsTab(const Node& n) {
+// A text the user can write several lines in takes Tab as a character and Ctrl+Return as a line break; a
+// read-only one passes them on.
+bool WritesLines(const Node& n) {
     return (n.kind == Kind::RichEdit || (n.kind == Kind::Edit && (n.style & ES_MULTILINE))) &&
            !(n.style & ES_READONLY);
 }
@@ -296,7 +297,7 @@ void DoubleClick(const NodePtr& node) {
     }
 }
 
-bool KeyDown(const NodePtr& top, int key, bool shift) {
+bool KeyDown(const NodePtr& top, int key, bool shift, bool ctrl) {
     NodePtr target;
     {
         Lock lock(UiLock());
@@ -320,9 +321,10 @@ bool KeyDown(const NodePtr& top, int key, bool shift) {
                                             focusKind == Kind::Radio);
     switch (key) {
     case VK_RETURN:
-        // An edit that wants Return takes it for a line break, rich or plain.
+        // An edit that wants Return takes it for a line break, rich or plain; any text the user writes lines
+        // in takes Ctrl+Return so.
         if (target != top && (focusKind == Kind::Edit || focusKind == Kind::RichEdit) &&
-            (target->style & ES_WANTRETURN))
+            ((target->style & ES_WANTRETURN) || (ctrl && WritesLines(*target))))
             break;
         if (onButton && focusKind == Kind::Button) {
             Click(target);
@@ -343,7 +345,7 @@ bool KeyDown(const NodePtr& top, int key, bool shift) {
         }
         break;
     case VK_TAB:
-        if (target != top && WantsTab(*target)) break;
+        if (target != top && WritesLines(*target)) break;
         MoveToNextTabStop(top, shift);
         return true;
     case VK_LEFT:

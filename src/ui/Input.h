@@ -27,9 +27,9 @@ void Click(const NodePtr& node);
 void DoubleClick(const NodePtr& node);
 // A key press on the focused window of `top` (or on `top` itself): pre-translation, then dialog keys
 // (Enter = default button, Escape = Cancel, Space = click the focused button, Tab = the next tab stop, with
-// Shift the one before). False when the key only reached the focused window as WM_KEYDOWN: its own control
-// then takes it (an edit's line break).
-bool KeyDown(const NodePtr& top, int key, bool shift = false);
+// Shift the one before; with Ctrl, Enter breaks the line in a multi-line edit). False when the key only
+// reached the focused window as WM_KEYDOWN: its own control then takes it (an edit's line break).
+bool KeyDown(const NodePtr& top, int key, bool shift = false, bool ctrl = false);
 // The user replaced an edit's text (limit, numeric and read-only honoured); EN_CHANGE follows. Returns where
 // the caret stands: after the last character the user put in that was kept.
 int TypeText(const NodePtr& node, std::wstring_view text);

@@ -60,7 +60,7 @@ TEST_F(TextEditorTest, OpensAFileEditsAndSavesItAsEightBitText) {
     EXPECT_TRUE(editor->IsModified());
     EXPECT_FALSE(Grayed(kUndo));
     drv.ChooseMenu(*editor, kSave);
-    EXPECT_EQ(Contents("notes.txt"), "caf\xe9\n");
+    EXPECT_EQ(Contents("notes.txt"), "caf\xe9\r\n"); // the line break ends as the file's lines do
     EXPECT_FALSE(editor->IsModified());
 
     // Escape does not close; closing a modified text asks, and Cancel keeps the editor open.
@@ -76,7 +76,7 @@ TEST_F(TextEditorTest, OpensAFileEditsAndSavesItAsEightBitText) {
     drv.AnswerNextBox(ui::IDNO);
     drv.Close(*editor);
     run.get();
-    EXPECT_EQ(Contents("notes.txt"), "caf\xe9\n");
+    EXPECT_EQ(Contents("notes.txt"), "caf\xe9\r\n");
     EXPECT_NE(Log().find("Text Editor closed"), std::string::npos);
 }
 

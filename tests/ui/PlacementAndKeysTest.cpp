@@ -249,6 +249,25 @@ TEST_F(PlacementAndKeysTest, TabVisitsEveryShownTabStopFlatButtonsIncluded) {
     run.get();
 }
 
+// A multi-line edit without ES_WANTRETURN keeps Ctrl+Return for its line break and leaves Return to the
+// default button; a read-only one leaves it both.
+TEST_F(PlacementAndKeysTest, CtrlReturnBreaksTheLineWhereReturnPressesTheDefaultButton) {
+    const struct {
+        bool readOnly, ctrl, ends;
+    } cases[] = {{false, true, false}, {false, false, true}, {true, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.readOnly ? "read-only, " : "") + (c.ctrl ? "Ctrl+Return" : "Return"));
+        PlacedDialog dialog(kKeys);
+        auto run = driver.StartModal(dialog);
+        driver.Click(dialog.GetDlgItem(kMultiLine));
+        dialog.Item<Edit>(kMultiLine).SetReadOnly(c.readOnly);
+        driver.PressKey(dialog, VK_RETURN, false, c.ctrl);
+        EXPECT_EQ(dialog.IsEnded(), c.ends);
+        if (!dialog.IsEnded()) dialog.EndDialog(IDCANCEL);
+        EXPECT_EQ(run.get(), c.ends ? IDOK : IDCANCEL);
+    }
+}
+
 TEST(FileDialogFilters, PatternsMatchWithoutRegardToCase) {
     const auto patterns = CaseBlindFilterPatterns(L"Korvan INI(*.INI)|*.INI|Plans|*.xml;*.can|Any|[ab]*|All|*.*||");
     ASSERT_EQ(patterns.size(), 4u);

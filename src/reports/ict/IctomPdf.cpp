@@ -137,7 +137,14 @@ void CTdtReports::DrawObservations(HPDF_Page page, int i, float rowBase, int row
     if (Observations[2 * i] != L"true") return;
     const float top = rowBase - 25.0f * rows;
     DrawPdfText(page, 40, top, L"Observaciones:");
-    const std::wstring& text = Observations[2 * i + 1];
+    // The slices are cut from one line: a line break typed into the remarks (CR LF, LF or CR) prints as a
+    // blank.
+    std::wstring text;
+    wchar_t previous = 0;
+    for (wchar_t c : Observations[2 * i + 1]) {
+        if (c != L'\n' || previous != L'\r') text += c == L'\r' || c == L'\n' ? L' ' : c;
+        previous = c;
+    }
     for (size_t s = 0; s * kObservationSlice < text.size(); ++s)
         DrawPdfText(page, 40, top - 25 - 13.0f * s, text.substr(s * kObservationSlice, kObservationSlice));
 }

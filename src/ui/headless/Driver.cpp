@@ -180,9 +180,9 @@ void Driver::Scroll(const Window& bar, int pos) {
     Run([n, pos] { input::MoveScroll(n, pos); });
 }
 
-void Driver::PressKey(const Window& window, int key, bool shift) {
+void Driver::PressKey(const Window& window, int key, bool shift, bool ctrl) {
     auto top = TopOf(window);
-    Run([top, key, shift] { input::KeyDown(top, key, shift); });
+    Run([top, key, shift, ctrl] { input::KeyDown(top, key, shift, ctrl); });
 }
 
 void Driver::Close(const Window& window) {

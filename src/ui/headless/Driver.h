@@ -58,8 +58,8 @@ public:
     void SetAddress(const Window& ipControl, int b0, int b1, int b2, int b3);
     void ClearAddress(const Window& ipControl);
     void Scroll(const Window& bar, int pos);
-    // On the focused control of the window's top-level window; `shift` held down with it.
-    void PressKey(const Window& window, int key, bool shift = false);
+    // On the focused control of the window's top-level window; `shift` and `ctrl` held down with it.
+    void PressKey(const Window& window, int key, bool shift = false, bool ctrl = false);
     void Close(const Window& window);             // the title bar's close button
     void Minimize(const Window& window);          // the title bar's minimise button
     void ChooseMenu(const Window& window, int command, bool systemMenu = false);

@@ -1208,9 +1208,10 @@ void WxBackend::Build(const NodePtr& node) {
                 if (e.GetKeyCode() == WXK_LEFT) vk = VK_LEFT;
                 if (e.GetKeyCode() == WXK_RIGHT) vk = VK_RIGHT;
             }
-            // A key the dialog does not use goes on to the focused control (Return to an edit that wants it).
+            // A key the dialog does not use goes on to the focused control (Return to an edit that wants it,
+            // Ctrl+Return to any multi-line edit).
             auto n = weak.lock();
-            if (!vk || !n || !input::KeyDown(n, vk, e.ShiftDown())) e.Skip();
+            if (!vk || !n || !input::KeyDown(n, vk, e.ShiftDown(), e.ControlDown())) e.Skip();
         });
         // The window manager frames a window and moves it by its caption; the layer's place follows, so that
         // what is placed or remembered from it counts from where the user put it, and what the layer says is

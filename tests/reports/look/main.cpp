@@ -5,11 +5,12 @@
 // and the wheel and used with the pointer, in both languages. Then on a file of 255 test points, the most the
 // panel holds: the host comes up within a minute, the user scrolls the report down with the pointer, every
 // row's lists stay beside their test point, and a branch list opened with the pointer offers every branch and
-// shows the last, 255, whole. Last, the wheel turned with the pointer over a branch list scrolls that file a
-// few rows a notch and changes no list.
+// shows the last, 255, whole. Then the wheel turned with the pointer over a branch list scrolls that file a
+// few rows a notch and changes no list. Last the attenuation report asks for its remarks, typed in two lines.
 //   ict_look <folder for the PNG files>
-// Exit code 0 when the title reads whole, no layout fault is found, the rows line up and the pictures are not
-// blank.
+// Exit code 0 when the title reads whole, no layout fault is found, the rows line up, the pictures are not
+// blank and the report prints both lines of the remarks.
+#include "datalogger/DataLoggerTexts.h"
 #include "datalogger/DlFileBuilder.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
@@ -20,14 +21,17 @@
 #include "platform/Text.h"
 #include "reports/InstallationFile.h"
 #include "reports/ict/BranchType.h"
+#include "reports/ict/ObservationDlg.h"
 #include "reports/ict/ReportHolder.h"
 #include "reports/ict/Tdt2006Dlg.h"
+#include "reports/ict/TdtReports.h"
 #include "ui/Backend.h"
 #include "ui/wx/WxBackend.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -332,6 +336,54 @@ std::string DriveWideReport(ax::ReportHolder& host, const fs::path& folder, cons
     return "";
 }
 
+// The attenuation report of one fibre asks for its remarks while it is written (`pdf`): in the real window
+// the user clicks into the box, types two lines broken with Ctrl+Return and presses Return, which presses
+// Done; the PDF prints the two lines apart.
+std::string WriteWithObservation(const fs::path& pdf) {
+    auto report = std::make_unique<ax::CTdtReports>();
+    report->AttenuationTest = 1;
+    report->ChannelCount = 1;
+    report->TestPointCount = 2;
+    report->Channels[0].TuneFrequency = 1310;
+    report->BestList[0] = {0, L"1", L"best"};
+    report->WorstList[0] = {1, L"1", L"worst"};
+    report->BestCount = report->WorstCount = 1;
+    std::thread user([] {
+        // The writer waits in the dialog for an answer that a failed step never gives: the program ends.
+        const auto fail = [](const std::string& failure) {
+            std::fprintf(stderr, "ict_look: observations: %s\n", failure.c_str());
+            std::fflush(stderr);
+            std::_Exit(1);
+        };
+        Window dialog;
+        if (!WaitUntil([&] {
+                dialog = FindWindow(ax::LanguageText(301) + L"?");
+                return dialog.IsValid() && dialog.IsWindowVisible();
+            }))
+            fail("the dialog did not come up");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const Window box = dialog.GetDlgItem(ax::CObservationDlg::kText);
+        const Rect r = box.GetWindowRect();
+        if (!Click({(r.left + r.right) / 2, (r.top + r.bottom) / 2}) || !TypeKeys("se\u00f1al OK", 40) ||
+            !Xdotool({"key", "ctrl+Return"}) || !TypeKeys("Segunda linea", 40))
+            fail("xdotool could not type");
+        const std::wstring typed = L"se\u00f1al OK\nSegunda linea";
+        if (!WaitUntil([&] { return box.GetWindowText() == typed; }, std::chrono::seconds(10)))
+            fail("the box reads \"" + ax::WideToUtf8(box.GetWindowText()) + "\"");
+        if (!Xdotool({"key", "Return"})) fail("xdotool could not type");
+        if (!WaitUntil([&] { return !dialog.IsValid() || !dialog.IsWindowVisible(); },
+                       std::chrono::seconds(10)))
+            fail("Return did not press Done; the box reads \"" + ax::WideToUtf8(box.GetWindowText()) + "\"");
+    });
+    const int written = report->WriteIctomPdf(1, 0, ax::FromPath(pdf));
+    user.join();
+    if (written != 0) return "observations: the report was not written (" + std::to_string(written) + ")";
+    const std::string text = Output("pdftotext '" + pdf.string() + "' -");
+    if (text.find("se\u00f1al OK Segunda linea") == std::string::npos)
+        return "observations: the PDF reads:\n" + text.substr(text.find("Observaciones:"));
+    return "";
+}
+
 // Runs the host of report type `type` on the files of `fileList` in `language` while `user` plays the user;
 // what the user found wrong.
 std::string RunHost(Xml_GlobalObj& settings, const char* language, int type, const std::wstring& fileList,
@@ -363,6 +415,8 @@ int main(int argc, char** argv) {
     fs::create_directories(files);
     const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
     fs::copy_file(bin / "Client.xml", data / "Client.xml");
+    fs::create_directories(data / "ConfigFiles");
+    fs::copy_file(bin / "ConfigFiles" / "ICT_Config.xml", data / "ConfigFiles" / "ICT_Config.xml");
     WriteLoggerFile(files / "roof.dl");
     std::ofstream(files / "full.dl", std::ios::binary) << InstallationFile(7, 255);
     std::ofstream(files / "wide.dl", std::ios::binary) << WideInstallationFile();
@@ -386,6 +440,7 @@ int main(int argc, char** argv) {
                           [&](ax::ReportHolder& host) { return DriveFullPanel(host, *folder); });
     if (failure.empty())
         failure = RunHost(settings, "English", 1, L"full.dl;", files, DriveWheel);
+    if (failure.empty()) failure = WriteWithObservation(temp.path() / "observation.pdf");
     wx::Stop();
     g_pXmlGlobalObj = nullptr;
     if (!failure.empty()) {

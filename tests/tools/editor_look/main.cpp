@@ -1,9 +1,10 @@
 // The text editor and the CSV viewer in real windows: the editor, run over a window of its own, takes lines
-// typed with the keys, each broken by Return, keypad Enter, Shift+Return or Ctrl+Return, copies a selection to
-// the display's clipboard, saves the file and offers no pattern as a name to save under; the viewer shows a file of
-// many lines; a picture of each, in English and in Castellano. Then the editor shows a 2 MB log whole and
-// saves keys typed into a UTF-8 and a code-page file each in its own encoding, and one viewer opens three
-// files in turn through its file dialog (not part of the product).
+// typed with the keys, each broken by Return, keypad Enter, Shift+Return or Ctrl+Return, copies a selection
+// to the display's clipboard, saves the file and offers no pattern as a name to save under; the viewer shows
+// a file of many lines; a picture of each, in English and in Castellano. Then the editor shows a 2 MB log
+// whole, saves keys typed into a UTF-8 and a code-page file each in its own encoding and lines typed into a
+// CR LF and an LF file each with its own line ends, and one viewer opens three files in turn through its file
+// dialog (not part of the product).
 //   editor_look <folder for the PNG files>
 // Exit code 0 when every step came through in both languages and the pictures are not blank.
 #include "foundation/Globals.h"
@@ -22,6 +23,7 @@
 #include "ui/Input.h"
 #include "ui/wx/WxBackend.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -122,7 +124,7 @@ std::string CloseEditor(Window& editor) {
 }
 
 // The editor on a file: the whole text is shown; with `typed`, that text typed with the keys at the end of
-// it is saved, and the file then holds `saved`.
+// it (its line breaks with Return) is saved, and the file then holds `saved`.
 std::string KeysSession(const std::wstring& path, std::size_t shownLength, const std::string& typed,
                         const std::string& saved) {
     Window editor = ShownEditor(path);
@@ -135,11 +137,18 @@ std::string KeysSession(const std::wstring& path, std::size_t shownLength, const
     if (!typed.empty()) {
         if (!FocusWindow(ax::WideToUtf8(path))) return "the editor cannot be focused";
         OnUi([&] { field.SetFocus(); });
-        if (!Xdotool({"key", "ctrl+End"}) || !TypeKeys(typed, 40)) return "xdotool could not type";
+        if (!Xdotool({"key", "ctrl+End"})) return "xdotool could not type";
+        // Each line break of `typed` with the Return key.
+        for (std::size_t start = 0, end; start <= typed.size(); start = end + 1) {
+            end = std::min(typed.find('\n', start), typed.size());
+            if ((start > 0 && !Xdotool({"key", "Return"})) || !TypeKeys(typed.substr(start, end - start), 40))
+                return "xdotool could not type";
+        }
         // Save is pressed by a message of its own, which would overtake keys still on their way.
         const std::wstring keys = ax::Utf8ToWideLossy(typed);
         if (!WaitUntil([&] { return field.GetWindowText().ends_with(keys); }))
-            return "the editor does not show what was typed";
+            return "the editor shows \"" + ax::WideToUtf8(field.GetWindowText().substr(shownLength)) +
+                   "\" after what was typed";
         Press(editor, kSave);
         if (!WaitUntil([&] { return ax::ReadWholeFile(ax::ToPath(path)) == saved; }))
             return "the file saved is \"" + ax::ReadWholeFile(ax::ToPath(path)).value_or("") + "\"";
@@ -179,10 +188,13 @@ template <class W> void Drive(W& window, const std::function<std::string()>& use
     hand.join();
 }
 
-// The program's log of a long day (8-bit, several MB), UTF-8 and code-page text kept in their encodings, and
-// three files opened in turn in one CSV viewer (a large one between two small ones).
+// The program's log of a long day (8-bit, several MB), UTF-8 and code-page text kept in their encodings,
+// lines typed into a CR LF and an LF file saved with that file's line ends, and three files opened in turn in
+// one CSV viewer (a large one between two small ones).
 std::string FilesSession(const fs::path& folder) {
-    const fs::path log = folder / "Day.log", utf8 = folder / "notes_utf8.txt", codePage = folder / "notes_cp.txt";
+    const fs::path log = folder / "Day.log", utf8 = folder / "notes_utf8.txt",
+                   codePage = folder / "notes_cp.txt", crLf = folder / "notes_crlf.txt",
+                   lf = folder / "notes_lf.txt";
     {
         std::ofstream out(log, std::ios::binary);
         for (int line = 0; out.tellp() < 2'000'000; ++line)
@@ -190,14 +202,27 @@ std::string FilesSession(const fs::path& folder) {
     }
     std::ofstream(utf8, std::ios::binary) << "Calle Mayor 12, Le\xc3\xb3n\n";
     std::ofstream(codePage, std::ios::binary) << "Calle Mayor 12, Le\xf3n\n";
+    std::ofstream(crLf, std::ios::binary) << "Planta 1\r\nPlanta 2\r\n";
+    std::ofstream(lf, std::ios::binary) << "Planta 1\n";
     const std::size_t logSize = fs::file_size(log);
     const struct {
         fs::path path;
         std::size_t shown;
         std::string typed, saved;
     } files[] = {{log, logSize, "", ""},
-                 {utf8, 21, "Espa\xc3\xb1" "a", "Calle Mayor 12, Le\xc3\xb3n\nEspa\xc3\xb1" "a"},
-                 {codePage, 21, "Espa\xc3\xb1" "a", "Calle Mayor 12, Le\xf3n\nEspa\xf1" "a"}};
+                 {utf8, 21,
+                  "Espa\xc3\xb1"
+                  "a",
+                  "Calle Mayor 12, Le\xc3\xb3n\nEspa\xc3\xb1"
+                  "a"},
+                 {codePage, 21,
+                  "Espa\xc3\xb1"
+                  "a",
+                  "Calle Mayor 12, Le\xf3n\nEspa\xf1"
+                  "a"},
+                 // Lines broken with Return end as the file's own lines do.
+                 {crLf, 20, "Planta 3\nPlanta 4", "Planta 1\r\nPlanta 2\r\nPlanta 3\r\nPlanta 4"},
+                 {lf, 9, "Planta 2\nPlanta 3", "Planta 1\nPlanta 2\nPlanta 3"}};
     for (const auto& file : files) {
         CTextEditor editor(nullptr, ax::FromPath(file.path));
         const std::wstring path = ax::FromPath(file.path);
