@@ -10,6 +10,7 @@
 #include <cwctype>
 #include <atomic>
 #include <cstdio>
+#include <cwchar>
 #include <filesystem>
 #include <mutex>
 #include <string_view>
@@ -214,6 +215,22 @@ void WriteLog(const std::wstring& text) {
     const std::string record =
         WithCrLf(ax::WideToAnsi(MaskSecrets(text) + L"<-->") + ax::AsctimeText(ax::LocalTimeNow()) + "\n");
     AppendToLogFile(record);
+}
+
+std::wstring LoggedName(std::wstring_view name) {
+    std::wstring shown;
+    for (wchar_t c : name) {
+        if (c >= 0x20 && c != 0x7F) {
+            shown += c;
+        } else if (c == L'\n' || c == L'\r' || c == L'\t') {
+            shown += c == L'\n' ? L"\\n" : c == L'\r' ? L"\\r" : L"\\t";
+        } else {
+            wchar_t escaped[8];
+            std::swprintf(escaped, 8, L"\\x%02X", static_cast<unsigned>(c));
+            shown += escaped;
+        }
+    }
+    return shown;
 }
 
 void WriteLogBytes(const void* buffer, size_t length) {

@@ -4,9 +4,14 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 // Appends "text<-->Www Mmm dd hh:mm:ss yyyy" and a line end. Nothing for an empty text or with logging off.
 void WriteLog(const std::wstring& text);
+
+// A name from the unit, a file or a script as a log line shows it: each control character escaped ("\n",
+// "\r", "\t", any other as "\xNN"), so that the name keeps to its line.
+std::wstring LoggedName(std::wstring_view name);
 
 // Appends raw bytes as they are (LF written as CR LF), no separator or time. Nothing with logging off.
 void WriteLogBytes(const void* buffer, size_t length);

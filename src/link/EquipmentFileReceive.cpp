@@ -25,12 +25,15 @@ namespace {
 constexpr size_t kReadSize = 10240;
 constexpr int kMaxLoneXons = 25;
 
-// A unit that gave up inside a Morven frame idles: a lone XON every few tens of ms. Data move back to back,
-// so lone XONs for a second, at least three of them, are no data even on a slow link.
+// A unit that gave up inside a Morven frame idles: a lone XON every few tens of ms, each after a pause. Data
+// come at the line's pace, a byte about every millisecond at 9600 baud, the slowest line: a lone XON counts as
+// idling only after a pause longer than that, and a read of several bytes or a lone byte at the line's pace
+// ends the run. Such XONs for a second, at least three of them, are no data whatever their length.
+constexpr int kBytePauseMs = 2;
 constexpr int kIdleMs = 1000;
 constexpr int kIdleXons = 3;
-// Nor do two lone XONs in a row that each came after a pause: a frame's bytes follow one another within a
-// millisecond even at 9600 baud, so a unit that stopped and idles soon shows by that rhythm as well.
+// Nor are two in a row that each came after a longer pause: a unit that stopped and idles soon shows by that
+// rhythm as well.
 constexpr int kIdleGapMs = 5;
 constexpr int kPausedIdleXons = 2;
 // How long a frame that is in is watched for the next idle XON: longer than the unit's idle rhythm when its
@@ -154,27 +157,23 @@ int64_t LinkFrameSource::NowMs() const {
 
 FrameEnd ReadMorvenFrame(FrameSource& source, size_t length, bool last, std::string& frame) {
     frame.clear();
-    // Lone XONs since the data last moved, and when the first of them came. A read of several XONs (data, or
-    // a slow reader's share of the idling) neither counts nor ends the run.
-    int loneXons = 0, pausedLoneXons = 0;
+    // Lone XONs in a row, each after a pause (and how many after a longer one), and when the first came.
+    int pausedXons = 0, longPausedXons = 0;
     int64_t idleSince = 0, lastRead = source.NowMs();
     while (frame.size() < length) {
         const std::string chunk = source.Read(length - frame.size(), -1);
         if (chunk.empty()) return FrameEnd::Short;
         frame += chunk;
-        const int64_t now = source.NowMs();
-        const bool paused = now - lastRead >= kIdleGapMs;
+        const int64_t now = source.NowMs(), pause = now - lastRead;
         lastRead = now;
-        if (chunk.find_first_not_of(kXon) != std::string::npos) {
-            loneXons = pausedLoneXons = 0;
-        } else if (chunk.size() == 1) {
-            if (loneXons++ == 0) idleSince = now;
-            pausedLoneXons = paused ? pausedLoneXons + 1 : 0;
-            if (loneXons >= kIdleXons && now - idleSince >= kIdleMs) return FrameEnd::Idle;
-            if (pausedLoneXons >= kPausedIdleXons) return FrameEnd::Idle;
-        } else {
-            pausedLoneXons = 0;
+        if (chunk.size() != 1 || chunk[0] != kXon || pause < kBytePauseMs) {
+            pausedXons = longPausedXons = 0;
+            continue;
         }
+        if (pausedXons++ == 0) idleSince = now;
+        longPausedXons = pause >= kIdleGapMs ? longPausedXons + 1 : 0;
+        if (pausedXons >= kIdleXons && now - idleSince >= kIdleMs) return FrameEnd::Idle;
+        if (longPausedXons >= kPausedIdleXons) return FrameEnd::Idle;
     }
     const bool checkByteIsXon = length >= 2 && frame[length - 2] == kXon;
     const int watchMs = checkByteIsXon ? kIdleWatchMs : last ? kLastFrameWatchMs : 0;

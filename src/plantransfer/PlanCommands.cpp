@@ -61,7 +61,7 @@ std::wstring NameRefusal(int text, const std::wstring& name) {
 std::optional<std::wstring> RefusedScriptName(const std::vector<PlanRow>& rows) {
     for (const PlanRow& row : rows)
         if (!ax::IsBareFileName(row.Name)) {
-            WriteLog(L"Channel Plan name refused for the plan set : " + row.Name);
+            WriteLog(L"Channel Plan name refused for the plan set : " + LoggedName(row.Name));
             return row.Name;
         }
     return std::nullopt;
@@ -119,7 +119,7 @@ std::optional<ScriptPlanLine> PlanLineOf(const std::wstring& line, const std::ws
     if (slash != std::wstring::npos) {
         checkFolder = ax::FromPath((ax::ToPath(folder) / ax::ToPath(file.substr(0, slash))).lexically_normal());
         file = file.substr(slash + 1);
-        WriteLog(L"checkPath :" + checkFolder + L"/\nFilename :" + file);
+        WriteLog(L"checkPath :" + checkFolder + L"/\nFilename :" + LoggedName(file));
     }
     return ScriptPlanLine{keyword, checkFolder, file};
 }
@@ -139,10 +139,10 @@ void ShowMissingFile(const ScriptPlanLine& line, const wchar_t* logText) {
     if (line.Keyword == L"SENDRESOURCE") {
         std::wstring name = line.FileName.substr(0, line.FileName.size() - 4);
         ShowMessage(name + LanguageText(256) + L" " + line.Folder, BoxIcon::Information);
-        WriteLog(name + L".CAN file not found in " + line.Folder);
+        WriteLog(LoggedName(name) + L".CAN file not found in " + line.Folder);
     } else {
         ShowMessage(line.FileName + L" " + LanguageText(91), BoxIcon::Information);
-        WriteLog(line.FileName + logText + line.Folder);
+        WriteLog(LoggedName(line.FileName) + logText + line.Folder);
     }
 }
 
@@ -429,8 +429,10 @@ std::wstring PlanCommands::SendFailureText() const {
 
 bool PlanCommands::SendableName(const std::wstring& name, const std::wstring& sent) {
     if (ax::IsBareFileName(name) && ax::IsBareFileName(sent)) return true;
-    WriteLog(L"Channel Plan name refused for sending : " + name);
+    WriteLog(L"Channel Plan name refused for sending : " + LoggedName(name));
     m_sendRefusal = NameRefusal(626, ax::IsBareFileName(name) ? sent : name);
+    // Nothing goes out under that name: the caption no longer says it is being sent.
+    ShowIdleCaption();
     return false;
 }
 
@@ -534,7 +536,7 @@ void PlanCommands::OnLoadPlanSet() {
             return;
         }
         if (line->Keyword == L"SENDRESOURCE") {
-            WriteLog(L"Loading QSX file Plan :" + line->FileName);
+            WriteLog(L"Loading QSX file Plan :" + LoggedName(line->FileName));
             result = plans::ReadCanPlan(ax::ToPath(*file), m_page.Table()[n]);
         } else {
             bool wrongFormat = false;
@@ -564,8 +566,12 @@ void PlanCommands::OnLoadPlanSet() {
     m_page.UpdateButtonStates();
 }
 
-void PlanCommands::EndSend() {
+void PlanCommands::ShowIdleCaption() {
     m_page.ShowEquipmentText(plans::CurrentEquipment().E_Name);
+}
+
+void PlanCommands::EndSend() {
+    ShowIdleCaption();
     g_bPlanTransferBusy = false;
     SendInProgress = false;
 }
@@ -588,7 +594,7 @@ void PlanCommands::OnSendOnePlan() {
     const std::wstring name = ParsePlanRow(m_page.PlanList().GetItemText(row, 0)).Name;
     const plans::ChannelPlanRecord& plan = m_page.Table()[row];
     if (plan.ChannelNameList.empty()) {
-        WriteLog(L"Plan " + name + L" has no channels! couldn't send anything\n");
+        WriteLog(L"Plan " + LoggedName(name) + L" has no channels! couldn't send anything\n");
         ShowMessage(LanguageText(296) + L" " + name + L" " + LanguageText(297), BoxIcon::Error);
         g_bPlanTransferBusy = false;
         SendInProgress = false;
@@ -628,7 +634,7 @@ void PlanCommands::SendAllPlans() {
         bands.push_back(plan.Band);
         protections.push_back(plan.Protection);
         if (plan.ChannelNameList.empty()) {
-            WriteLog(L"Plan " + names[i] + L" has no channels! couldn't send anything\n");
+            WriteLog(L"Plan " + LoggedName(names[i]) + L" has no channels! couldn't send anything\n");
             ShowMessage(LanguageText(296) + L" " + names[i] + L" " + LanguageText(297), BoxIcon::Information);
             m_page.EnableControls(true);
             g_bPlanTransferBusy = false;
@@ -699,7 +705,7 @@ bool PlanCommands::SendCanPlan(const std::vector<std::wstring>& names, const std
             m_page.PlanList().EnsureVisible(index);
         }
         if (index < 0 || !plans::WriteCanPlan(m_page.Table()[index], SendInProgress, {})) {
-            WriteLog(L"Channel Plan sending failed : " + name + L".CAN");
+            WriteLog(L"Channel Plan sending failed : " + LoggedName(name) + L".CAN");
             return false;
         }
         const std::wstring sendName = plans::CheckPlanNameLength(L"PlanName", base, CurrentPlanName);
@@ -711,7 +717,7 @@ bool PlanCommands::SendCanPlan(const std::vector<std::wstring>& names, const std
         const std::wstring temp = ax::FromPath(plans::CanSendFilePath());
         if (!transfer.SendCanFileToEquipment(typeCode, sendName, temp)) return false;
         if (SendInProgress) {
-            WriteLog(L"Successfully sent the Plan : " + name + L".CAN");
+            WriteLog(L"Successfully sent the Plan : " + LoggedName(name) + L".CAN");
             std::error_code ec;
             std::filesystem::remove(ax::ToPath(temp), ec);
         }

@@ -89,6 +89,8 @@ private:
     bool LoadXmlPlan(const std::wstring& path, int slot, bool& wrongFormat);
     bool WriteXmlFile(const plans::ChannelPlanRecord& plan, const std::wstring& band, const std::wstring& path);
     void SetPlanModifiedFlag();
+    // The equipment's name, as the caption shows it while no plan is being sent.
+    void ShowIdleCaption();
     void EndSend();
     // Keeps why a plan-set script is not written, for the box; false.
     bool RefuseScript(const std::wstring& reason);

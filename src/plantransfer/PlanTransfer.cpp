@@ -310,7 +310,7 @@ std::wstring PlanTransfer::ReceivePlan(const std::wstring& entry, std::wstring& 
     PlanEntry plan = ParsePlanEntry(entry, morven);
     std::optional<std::wstring> local = LocalName(plan.Name);
     if (!local) {
-        WriteLog(L"Refused the equipment's file name for a local file : " + plan.Name);
+        WriteLog(L"Refused the equipment's file name for a local file : " + LoggedName(plan.Name));
         return L"Error";
     }
     if (morven) {
@@ -341,7 +341,7 @@ bool PlanTransfer::DeletePlansOnEquipment(const std::vector<std::wstring>& entri
             word = SendCommandHandshake(command);
         }
         if (!DeleteOutcome(word, command)) return false;
-        WriteLog(L" files deleted successfully  :" + entry);
+        WriteLog(L" files deleted successfully  :" + LoggedName(entry));
         if (OnDeleted) OnDeleted(entry);
     }
     return true;

@@ -177,11 +177,11 @@ bool ReceivePlans::ReceiveSelectedPlans(const std::vector<std::wstring>& selecti
         const std::wstring word = g_bRun ? m_transfer.ReceivePlan(entry, path) : L"Abort";
         const std::wstring name = plantx::ParsePlanEntry(entry, plantx::IsMorvenFamily()).Name;
         if (word != L"Success") {
-            WriteLog(L"Failed to receive file(s) : " + name);
+            WriteLog(L"Failed to receive file(s) : " + LoggedName(name));
             received = false;
             break;
         }
-        WriteLog(L"Receiving file(s) success : " + name);
+        WriteLog(L"Receiving file(s) success : " + LoggedName(name));
         ReceivedPaths.push_back(path);
         ReceivedNames.push_back(ax::Trim(name));
     }

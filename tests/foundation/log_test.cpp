@@ -138,3 +138,13 @@ TEST_F(LogTest, NoEscapingAServerMayEchoLetsASecretThrough) {
     EXPECT_EQ(MaskSecret(L"user=Tech password=Pa%2Bss+1", L"Pa+ss 1"), L"user=Tech password=****");
     EXPECT_EQ(MaskSecret(L"Pass 9 and Tech", L"Tech&Pass 9"), L"Pass 9 and Tech") << "parts alone stay";
 }
+
+// A name from the unit, a file or a script keeps to its record's line: its control characters show escaped
+// while the caller's own line feeds and the record's line end stay, and a secret in the name is still masked.
+TEST_F(LogTest, ANameKeepsToItsLine) {
+    AddLogSecret(L"*2468&");
+    WriteLog(L"Block\nname : " + LoggedName(L"TWO\nLINES\r\t\x1b\x7f \\n*2468&\u00e9"));
+    const std::regex layout(
+        "Block\r\nname : TWO\\\\nLINES\\\\r\\\\t\\\\x1B\\\\x7F \\\\n\\*\\*\\*\\*\xE9<-->" + kTime + "\r\n");
+    EXPECT_TRUE(std::regex_match(LogText(), layout)) << LogText();
+}

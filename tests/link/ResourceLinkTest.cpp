@@ -1,4 +1,5 @@
 // The resource window's operations on either link against the instrument double.
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -218,6 +219,49 @@ TEST(MorvenFrame, LoneXonsAfterPausesAreIdlingWhateverTheyFill) {
         ScriptedReads source(c.reads);
         std::string frame;
         EXPECT_EQ(eqlink::ReadMorvenFrame(source, 5, false, frame), c.end) << c.name;
+    }
+}
+
+// A full frame whose 2048 data bytes are all XONs (check byte 0): at 9600 baud a reader that keeps up gets
+// them one per read about a millisecond apart, for two seconds; now and then it is a little late and gets two.
+// Data that keep coming at the line's pace are a frame however long they last; lone XONs that each come after
+// a pause longer than a byte's time, once the data stopped, are a unit that idles.
+TEST(MorvenFrame, LoneXonsAtTheLinesPaceAreDataHoweverLongTheyLast) {
+    using Reads = std::vector<ScriptedReads::Chunk>;
+    const std::string xon(1, '\x11');
+    auto paced = [&](const Reads& rhythm) {
+        Reads reads{{"\x13", 0}};
+        for (size_t data = 0; data < 2048;) {
+            ScriptedReads::Chunk chunk = rhythm[reads.size() % rhythm.size()];
+            chunk.bytes.resize(std::min(chunk.bytes.size(), 2048 - data));
+            data += chunk.bytes.size();
+            reads.push_back(std::move(chunk));
+        }
+        reads.push_back({std::string(1, '\0'), 1});
+        reads.push_back({xon, 1});
+        return reads;
+    };
+    auto idling = [&](int pauseMs) {
+        Reads reads{{"\x13\xde", 0}};
+        for (int i = 0; i < 2049; ++i)
+            reads.push_back({xon, pauseMs});
+        return reads;
+    };
+    const struct {
+        const char* name;
+        Reads reads;
+        eqlink::FrameEnd end;
+    } cases[] = {
+        {"one XON per read 1 ms apart", paced({{xon, 1}}), eqlink::FrameEnd::Whole},
+        {"a read late now and then", paced({{xon, 1}, {xon, 1}, {xon, 2}}), eqlink::FrameEnd::Whole},
+        {"two XONs, then one after a longer wait", paced({{xon + xon, 1}, {xon, 2}}), eqlink::FrameEnd::Whole},
+        {"idle XONs 2 ms apart", idling(2), eqlink::FrameEnd::Idle},
+        {"idle XONs 3 ms apart", idling(3), eqlink::FrameEnd::Idle},
+    };
+    for (const auto& c : cases) {
+        ScriptedReads source(c.reads);
+        std::string frame;
+        EXPECT_EQ(eqlink::ReadMorvenFrame(source, 2051, false, frame), c.end) << c.name;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 #include <thread>
 
+#include "foundation/Log.h"
 #include "plans/CanFormat.h"
 #include "plans/PlanReport.h"
 #include "plans/SchemaReader.h"
@@ -158,6 +159,31 @@ TEST_F(CommandsTest, NothingGoesOutForAnEmptyPlanOrAnUnsafeName) {
     EXPECT_EQ(morven.GetTranscript().FromPc().find("*FILE"), std::string::npos);
 }
 
+// A refused plan name goes out on neither family's road: the caption is back to the idle one when the failure
+// box tells why, and the log line that names the plan stays one line, its line feed shown as "\n".
+TEST_F(CommandsTest, ARefusedNameLeavesTheIdleCaptionAndOneLogLine) {
+    for (const bool morven : {false, true}) {
+        SCOPED_TRACE(morven ? "Morven" : "older family");
+        auto& instrument = Instrument(morven, false);
+        page.ClearAllPlans();
+        page.Add(SamplePlan(L"TWO\nLINES", L"TER", L"MOD", 2));
+        ui.HoldBoxes(true);
+        std::thread send([&] { commands.OnSendOnePlan(); });
+        EXPECT_TRUE(ui.WaitForBox());
+        const std::wstring caption = page.labels.back();
+        ui.HoldBoxes(false);
+        ui.AnswerBox(ax::ui::IDOK);
+        send.join();
+        EXPECT_EQ(caption, settings.Equipment().E_Name) << "the caption while the failure box shows";
+        EXPECT_EQ(Boxes(), std::vector<std::wstring>{L"[300]\n\n[626] \"TWO\nLINES\""});
+        EXPECT_EQ(instrument.GetTranscript().FromPc().find(morven ? "*FILE" : "*FL"), std::string::npos);
+        EXPECT_TRUE(LogHas("Channel Plan name refused for sending : TWO\\nLINES<-->")) << Log();
+        EXPECT_FALSE(LogHas("TWO\nLINES")) << Log();
+        sim->Stop();
+        g_SerialPort.Close();
+    }
+}
+
 // Plan-set scripts: the older family's and the Morven script line by line, the access codes taken from the
 // configuration and never logged; loading the older script reads the plans back beside it.
 TEST_F(CommandsTest, PlanSetScriptsBothFamilies) {
@@ -249,7 +275,9 @@ TEST_F(CommandsTest, PlanSetScriptsRefuseNamesThatAreNoFileName) {
         const std::wstring refused = L"\n\n[620] \"" + name + L"\"";
         EXPECT_EQ(Boxes(), (std::vector<std::wstring>{L"[588]" + refused, L"[586]" + refused}));
         EXPECT_EQ(files(), before) << "nothing written, in the plan folder or outside it";
-        EXPECT_TRUE(LogHas("Channel Plan name refused for the plan set : " + ax::WideToAnsi(name))) << Log();
+        EXPECT_TRUE(
+            LogHas("Channel Plan name refused for the plan set : " + ax::WideToAnsi(LoggedName(name))))
+            << Log();
     }
 }
 
