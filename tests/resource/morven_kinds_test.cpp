@@ -20,6 +20,11 @@ struct Setting {
     bool ethernet;
 };
 
+void PrintTo(const Setting& setting, std::ostream* out) {
+    *out << (setting.source == Source::Server ? "kinds from the server" : "kinds from Equipment.xml")
+         << (setting.ethernet ? " over TCP" : " on a pty");
+}
+
 // A kind as the EQUIPMENT list opens it, its PC folder and the unit's folder that holds its files.
 struct FolderKind {
     std::vector<std::wstring> path;
