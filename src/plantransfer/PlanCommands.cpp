@@ -472,7 +472,7 @@ bool PlanCommands::WriteMorvenPlanSetScript(const std::wstring& path) {
     std::optional<std::wstring> access = ConfiguredAccessCommand(2);
     if (!access) return RefuseScript(LanguageText(621) + L" AccessCode2");
     if (access->ends_with(L"&")) access->pop_back();
-    const std::wstring rootPath = LoadChannelPlanResource().RootPath;
+    const ChannelPlanResource channelPlan = LoadChannelPlanResource();
     std::vector<std::wstring> lines = {kRule,
                                        L"# MORVEN - Channel plans for MORVEN series",
                                        L"# Created by AX4",
@@ -490,7 +490,7 @@ bool PlanCommands::WriteMorvenPlanSetScript(const std::wstring& path) {
     if (const auto refused = RefusedScriptName(rows)) return RefuseScript(NameRefusal(620, *refused));
     for (const PlanRow& row : rows)
         if (row.Band == L"TER" || row.Band == L"SAT")
-            lines.push_back(L"SENDBOOTRES " + rootPath + row.Band + L"/ " + row.Name + L".XML");
+            lines.push_back(L"SENDBOOTRES " + channelPlan.UnitPath(row.Band, L"") + L" " + row.Name + L".XML");
     lines.insert(lines.end(), {L"", kRule, L"DISPLAY \"Channel plans upload completed\"", kRule});
     return WriteScript(path, lines);
 }
@@ -747,7 +747,7 @@ bool PlanCommands::SendMorvenPlans(const std::vector<std::wstring>& names, const
         WriteLog(L"XON not received from the Equipment before sending Channel Plan");
         return false;
     }
-    const std::wstring rootPath = LoadChannelPlanResource().RootPath;
+    const ChannelPlanResource channelPlan = LoadChannelPlanResource();
     const size_t count = names.size();
     for (size_t i = 0; i < count; ++i) {
         const std::wstring band = bands[i], name = ax::Trim(names[i]);
@@ -780,7 +780,7 @@ bool PlanCommands::SendMorvenPlans(const std::vector<std::wstring>& names, const
         } else if (band == L"TER" || band == L"SAT") {
             std::wstring sentName = file;
             std::erase(sentName, L' ');
-            const std::wstring command = L"*FILE NAME=" + rootPath + band + L"/" + sentName +
+            const std::wstring command = L"*FILE NAME=" + channelPlan.UnitPath(band, sentName) +
                                          L" SIZE=" + std::to_wstring(static_cast<int32_t>(length)) +
                                          (UsesEthernet() ? L" BLOCK=1048576" : L" BLOCK=2048");
             Resource_Update resource;

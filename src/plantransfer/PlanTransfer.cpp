@@ -90,6 +90,10 @@ ChannelPlanResource LoadChannelPlanResource() {
     return plan;
 }
 
+std::wstring ChannelPlanResource::UnitPath(const std::wstring& band, const std::wstring& name) const {
+    return ax::resource::MorvenUnitPath(RootPath, band + L"/" + name);
+}
+
 std::wstring PlanTypeCode(const std::wstring& band, const std::wstring& protection) {
     bool prot = protection == L"PROT";
     if (band == L"SAT") return prot ? L"04" : L"05";
@@ -219,7 +223,7 @@ bool PlanTransfer::ListMorvenPlans() {
         return ax::Trim(ethernet ? m_telnet.QueryListReply(command) : ResourceLink().QueryListReply(command));
     };
     for (const wchar_t* band : {L"SAT", L"TER"}) {
-        std::wstring command = L"*?DIR PATH=" + Resource.RootPath + band + L"/";
+        std::wstring command = L"*?DIR PATH=" + Resource.UnitPath(band, L"");
         WriteLog(L" -->Command : " + command + L"***EQLISTDEFAULT");
         std::wstring reply = query(command);
         WriteLog(L" <--Command : " + reply + L"***");
@@ -314,8 +318,8 @@ std::wstring PlanTransfer::ReceivePlan(const std::wstring& entry, std::wstring& 
         return L"Error";
     }
     if (morven) {
-        std::wstring command = L"*?FILE NAME=" + Resource.RootPath + (plan.Band == L"SAT" ? L"SAT/" : L"TER/") +
-                               plan.Name + L" BLOCK=2048";
+        std::wstring command =
+            L"*?FILE NAME=" + Resource.UnitPath(plan.Band == L"SAT" ? L"SAT" : L"TER", plan.Name) + L" BLOCK=2048";
         localPath = ax::FromPath(FreeFilesPath(*local));
         return UsesEthernet() ? EqToPcSending1_New(command, localPath, L"RECEIVE_PLAN")
                               : Morven_QzEqToPc(command, localPath, plan.Name);
@@ -331,7 +335,7 @@ bool PlanTransfer::DeletePlansOnEquipment(const std::vector<std::wstring>& entri
         PlanEntry plan = ParsePlanEntry(entry, morven);
         std::wstring command, word;
         if (morven) {
-            command = L"*RM " + Resource.RootPath + (plan.Band == L"SAT" ? L"SAT/" : L"TER/") + plan.Name;
+            command = L"*RM " + Resource.UnitPath(plan.Band == L"SAT" ? L"SAT" : L"TER", plan.Name);
             WriteLog(L"-->Command : " + command + L"***EQFILEDELETE");
             word = UsesEthernet() ? m_telnet.SendCommandHandshake(command)
                                   : ResourceLink().SendCommandHandshake(command);

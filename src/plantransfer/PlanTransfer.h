@@ -16,6 +16,8 @@ namespace plantx {
 // the root element, which is then the one the plan writer uses.
 struct ChannelPlanResource {
     std::wstring Name, RootPath, RootTag, FileExtension;
+    // Where a plan of a band ("SAT", "TER") lies on a Morven unit; an empty name gives the band's folder.
+    std::wstring UnitPath(const std::wstring& band, const std::wstring& name) const;
 };
 ChannelPlanResource LoadChannelPlanResource();
 

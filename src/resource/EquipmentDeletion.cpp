@@ -115,8 +115,7 @@ bool Resource_Update::Morven_EqDelete(const std::wstring& mode, const std::wstri
                                      : Pc.Resource.rootPath;
         command = L"*INSTALLATION CURRENT REMOVE " + tag + L"=" + name;
     } else if (mode == L"Default") {
-        const std::wstring folder = EquipmentKind == L"Sat" ? L"SAT/" : EquipmentKind == L"Ter" ? L"TER/" : L"";
-        command = L"*RM " + Pc.Resource.rootTag + folder + name;
+        command = L"*RM " + Morven_KindPath(EquipmentKind, name);
     } else {
         return false;
     }

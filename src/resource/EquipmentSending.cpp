@@ -211,8 +211,7 @@ std::wstring Resource_Update::Morven_GetPCtoEQ_Command(const std::wstring& name)
                                                                   : Pc.Resource.rootPath;
         return L"*INSTALLATION CURRENT " + tag + L"=" + bare + tail;
     }
-    const std::wstring folder = kind == L"Ter" ? L"TER/" : kind == L"Sat" ? L"SAT/" : L"";
-    return L"*FILE NAME=" + Pc.Resource.rootTag + folder + bare + tail;
+    return L"*FILE NAME=" + Morven_KindPath(kind, bare) + tail;
 }
 
 bool Resource_Update::Morven_PCtoEQ(const std::wstring& command, const std::wstring& path, bool showProgress) {

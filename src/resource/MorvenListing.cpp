@@ -130,10 +130,14 @@ int Resource_Update::ParseInstallationReply(const std::wstring& answer, const st
     return 0;
 }
 
+std::wstring Resource_Update::Morven_KindPath(const std::wstring& kind, const std::wstring& name) const {
+    const std::wstring band = kind == L"Sat" ? L"SAT/" : kind == L"Ter" ? L"TER/" : L"";
+    return ax::resource::MorvenUnitPath(Pc.Resource.rootTag, band + name);
+}
+
 void Resource_Update::Morven_EqListDirectory() {
     ListCtrl list = Item<ListCtrl>(kEquipmentList);
-    const std::wstring folder = EquipmentKind == L"Sat" ? L"SAT/" : EquipmentKind == L"Ter" ? L"TER/" : L"";
-    const std::wstring query = ax::Trim(L"*?DIR PATH=" + Pc.Resource.rootTag + folder);
+    const std::wstring query = ax::Trim(L"*?DIR PATH=" + Morven_KindPath(EquipmentKind, L""));
     std::wstring answer;
     if (!Morven_ListAnswer(query, answer)) return;
     const std::wstring files = ax::resource::DirectoryCount(answer);

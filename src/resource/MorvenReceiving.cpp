@@ -56,8 +56,7 @@ std::wstring Resource_Update::Morven_GetEQtoPC_Command(const std::wstring& name)
         }
         command = L"*?INSTALLATION CURRENT " + key + L"=" + name;
     } else {
-        const std::wstring folder = EquipmentKind == L"Ter" ? L"TER/" : EquipmentKind == L"Sat" ? L"SAT/" : L"";
-        command = L"*?FILE NAME=" + Pc.Resource.rootTag + folder + name;
+        command = L"*?FILE NAME=" + Morven_KindPath(EquipmentKind, name);
     }
     return command + L" BLOCK=2048";
 }

@@ -73,6 +73,11 @@ std::vector<MorvenResource> MorvenResources() {
     return entries;
 }
 
+std::wstring MorvenUnitPath(const std::wstring& folder, const std::wstring& name) {
+    const size_t end = folder.find_last_not_of(L'/');
+    return end == std::wstring::npos ? name : folder.substr(0, end + 1) + L"/" + name;
+}
+
 std::wstring ResourceBaseFolder() {
     std::wstring base = g_pXmlGlobalObj->GetResourceValue(L"2");
     if (base.empty() || !IsFolder(base)) {

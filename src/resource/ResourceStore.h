@@ -16,6 +16,9 @@ struct MorvenResource {
 };
 // At most 50 entries; entries of fewer than four fields are dropped.
 std::vector<MorvenResource> MorvenResources();
+// A path on a Morven unit: a folder (a kind's root path, with or without its trailing "/", and what lies below
+// it) and a name in it, joined with exactly one "/"; the name alone without a folder.
+std::wstring MorvenUnitPath(const std::wstring& folder, const std::wstring& name);
 
 // Images of the three lists.
 inline constexpr int kRootImage = 0, kFolderImage = 1, kFileImage = 2, kZipImage = 6;

@@ -120,6 +120,9 @@ public:
     void Morven_EqListActive(const std::wstring& mode);
     int ParseInstallationReply(const std::wstring& answer, const std::wstring& mode);
     void Morven_EqListDirectory();
+    // Where `name` lies on the unit outside its installations: in the folder of the picked kind, for the
+    // channel plan kinds "Sat" and "Ter" in its "SAT/" or "TER/" ("" names the folder itself).
+    std::wstring Morven_KindPath(const std::wstring& kind, const std::wstring& name) const;
     void Morven_EqListingUp();
     // Opens a level inside the active installation: "ChannelPlan", "Sat"/"Ter" or a kind.
     void Morven_EqListInActive(const std::wstring& item);

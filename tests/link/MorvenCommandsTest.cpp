@@ -1,5 +1,6 @@
 // CEquipmentCommands_Morven against a Morven instrument double on a pseudo-terminal.
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -71,6 +72,8 @@ TEST_P(MorvenCommandsTable, ResultWireAndLog) {
     ShortWaits();
     auto& instrument = Serial("morven.profile");
     if (*c.fault) instrument.AddFault(sim::Fault::Parse(c.fault));
+    std::filesystem::create_directories(folder / "USR" / "TER");
+    std::ofstream(folder / "USR" / "TER" / "a.xml") << "plan"; // the file the removal names is on the unit
     CEquipmentCommands_Morven commands;
     EXPECT_EQ(c.run(commands), c.result);
     EXPECT_EQ(instrument.GetTranscript().FromPc(), c.sent);

@@ -92,6 +92,20 @@ TEST_P(SendOnEitherLink, MorvenFamilyStoresEveryPlanAsWritten) {
     EXPECT_EQ(page.labels.back(), L"MORVEN-8");
 }
 
+// A plan folder the resource list names without its "/": the plan is sent into the folder's "TER/", and the
+// plan-set script names that folder.
+TEST_F(CommandsTest, MorvenPlanFolderWithoutItsSlash) {
+    g_strMorvenResources = L"ChannelPlan*plans*CHANNEL-SET*XML&";
+    Instrument(true, false);
+    page.Add(SamplePlan(L"A", L"TER", L"MOD", 2));
+    commands.OnSendOnePlan();
+    EXPECT_EQ(Boxes(), Texts({299}));
+    EXPECT_TRUE(std::filesystem::exists(store / "plans" / "TER" / "A.XML"));
+    ASSERT_TRUE(commands.WriteMorvenPlanSetScript(ax::FromPath(tmp.path() / "set.QSX")));
+    EXPECT_NE(ax::ReadWholeFile(tmp.path() / "set.QSX").value_or("").find("\nSENDBOOTRES plans/TER/ A.XML\n"),
+              std::string::npos);
+}
+
 // A Morven send the instrument refuses shows the failure box twice: the send's and the command's.
 TEST_F(CommandsTest, MorvenRefusedPlanShowsTheFailureTwice) {
     auto& instrument = Instrument(true, false);

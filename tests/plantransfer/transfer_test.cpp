@@ -299,6 +299,28 @@ TEST_P(OnEitherLink, MorvenListReceiveDelete) {
     EXPECT_FALSE(std::filesystem::exists(store / "plans" / "TER" / "paris.xml"));
 }
 
+// A plan folder the resource list names without its "/", as the maker's server may: the plans are still listed,
+// received and deleted in the folder's "SAT/" and "TER/".
+TEST_P(OnEitherLink, MorvenPlanFolderWithoutItsSlash) {
+    g_strMorvenResources = L"ChannelPlan*plans*CHANNEL-SET*XML&";
+    Instrument(true, GetParam());
+    const std::string ter = RandomBytes(3000, 6);
+    ax::ReplaceFile(store / "plans" / "TER" / "madrid.xml", ter);
+    PlanTransfer transfer;
+    transfer.Resource = plantx::LoadChannelPlanResource();
+    bool ok = false;
+    EXPECT_EQ(Listed(transfer, ok), std::vector<std::wstring>{L"(TER)madrid.xml"});
+    EXPECT_TRUE(ok) << Log();
+    g_bRun = g_bSendRunning = true;
+    std::wstring path;
+    EXPECT_EQ(transfer.ReceivePlan(L"(TER)madrid.xml", path), L"Success") << Log();
+    EXPECT_TRUE(ax::ReadWholeFile(ax::ToPath(path)).value_or("-") == ter) << "received byte-exact";
+    g_bRun = g_bSendRunning = false;
+    EXPECT_TRUE(transfer.DeletePlansOnEquipment({L"(TER)madrid.xml"}));
+    EXPECT_FALSE(std::filesystem::exists(store / "plans" / "TER" / "madrid.xml"));
+    EXPECT_NE(sim->GetTranscript().FromPc().find("*RM plans/TER/madrid.xml\r"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, OnEitherLink, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Tcp" : "Pty"; });
 

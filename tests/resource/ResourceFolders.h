@@ -17,11 +17,14 @@ inline void Put(const std::filesystem::path& path, const std::string& bytes = "x
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The servlets at `servlets` (by default a port that refuses), "Morven" the Morven resource list's.
 inline void WriteServerXml(const std::filesystem::path& program, const std::string& ftpAddress,
-                           const std::string& user, const std::string& password) {
+                           const std::string& user, const std::string& password,
+                           const std::string& servlets = "http://127.0.0.1:1") {
     std::ofstream(program / "Server.xml")
-        << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Server>\n<Server_Location>http://127.0.0.1:1"
-           "</Server_Location>\n<Servlet_Path>/servlet/</Servlet_Path>\n<11>Family</11>\n<FtpAddress>"
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Server>\n<Server_Location>" << servlets
+        << "</Server_Location>\n<Servlet_Path>/servlet/</Servlet_Path>\n<11>Family</11>\n<12>Morven</12>\n"
+           "<FtpAddress>"
         << ftpAddress << "</FtpAddress>\n<ftpuser>" << user << "</ftpuser>\n<ftppass>" << password
         << "</ftppass>\n<AccessCode0>*1234&amp;</AccessCode0>\n</Server>\n";
 }

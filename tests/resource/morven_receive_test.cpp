@@ -328,8 +328,6 @@ TEST_P(MorvenTest, NamesThatWouldLeaveTheStoreOrBreakTheCommandAreRefused) {
 TEST_P(MorvenTest, DeletingRemovesTheDeletedItemsRowsAndStopsAtTheRefusedOne) {
     for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp"})
         Put(unit / "IMG" / name, name);
-    for (const sim::CommandEntry& command : sim::PlanDeleteCommands())
-        sim->AddCommand(command); // "*RM" really deletes
     page.EquipmentKind = page.EquipmentRoot = L"Image";
     page.Pc.AssignValues(L"Image");
     ListCtrl list = page.Item<ListCtrl>(kEquipmentList);

@@ -118,6 +118,13 @@ Reply MorvenDownload(Session& s, const Request& r) {
     return MorvenFramedFile("*FILE SIZE=", *content, r.line);
 }
 
+// "*RM <path>": a file the unit holds is deleted; NAK for any other path, as a unit cannot delete what is not there.
+Reply MorvenRemove(Session& s, const Request& r) {
+    std::error_code ec;
+    const std::filesystem::path file = s.FilePath(r.line.substr(4));
+    return {!file.empty() && std::filesystem::is_regular_file(file, ec) && std::filesystem::remove(file, ec), {}, {}};
+}
+
 // Block uploads: per block the instrument sends XON, takes `frame` bytes (data and check byte), answers XOFF
 // and ACK, or NAK when the check byte is wrong. `fixedFrames`: every frame has block + 1 bytes (short data
 // padded); otherwise the last frame carries the remainder and its check byte only.
@@ -314,7 +321,7 @@ void RegisterBuiltInCommands(std::vector<CommandEntry>& table) {
         {"*?PP5700000F", false, Value(ProductQsxOf)},
         {"*OPEN", true, Accept},
         {"*CLOSE", false, Accept},
-        {"*RM ", true, Accept},
+        {"*RM ", true, MorvenRemove},
         {"*RMV", true, Accept},
         {"*SB", true, Accept},
         {"*FD", true, Accept},

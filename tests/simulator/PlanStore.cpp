@@ -1,7 +1,7 @@
 // Channel plans kept by the instrument. Older family: the plans of a type code lie in the folder's "FI" + code
 // sub-folder, by name; "*?FL" and "*FL" with a plan code use that sub-folder when it exists. Morven family:
 // "*?DIR PATH=<folder>" answers "*DIR FILES=<n>", with " NUMBER=<k>" the k-th file name ("*DIR NAME=<name>"),
-// in name order. Deleting ("*FD" + code + name, "*RM <path>") is only accepted unless a test adds
+// in name order. Deleting an older family's plan ("*FD" + code + name) is only accepted unless a test adds
 // PlanDeleteCommands().
 #include "simulator/Simulator.h"
 
@@ -59,13 +59,6 @@ Reply PlanDelete(Session& s, const Request& r) {
     return {};
 }
 
-Reply MorvenRemove(Session& s, const Request& r) {
-    std::error_code ec;
-    std::filesystem::path file = s.FilePath(r.line.substr(4));
-    if (!file.empty()) std::filesystem::remove(file, ec);
-    return {};
-}
-
 Reply MorvenDirectory(Session& s, const Request& r) {
     std::string path = r.line.substr(11);
     std::string number;
@@ -104,7 +97,7 @@ void RegisterPlanCommands(std::vector<CommandEntry>& table) {
 }
 
 std::vector<CommandEntry> PlanDeleteCommands() {
-    return {{"*FD", true, PlanDelete}, {"*RM ", true, MorvenRemove}};
+    return {{"*FD", true, PlanDelete}};
 }
 
 } // namespace sim

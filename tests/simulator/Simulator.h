@@ -198,7 +198,7 @@ private:
     std::thread m_thread;
 };
 
-// "*FD" + code + name and "*RM <path>" that delete the plan in the folder (add them with AddCommand).
+// "*FD" + code + name that deletes the plan in the folder (add it with AddCommand).
 std::vector<CommandEntry> PlanDeleteCommands();
 
 // The checksum byte of a data block: data plus check byte sum to 0 modulo 256.
