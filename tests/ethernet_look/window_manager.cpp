@@ -5,8 +5,9 @@
 // one (the stacking order read from the X server) and shows it whole while it is hidden in the tray. A
 // minimised page keeps its taskbar entry (its window state read from the X server) and comes back whole by the
 // tray icon's double click, by its right button and by a second start; so does the text editor opened from the
-// tray over a page, which runs modally, and the main window stays hidden. The technician's login chosen in the
-// Options menu puts the entry's check mark there (the menu's picture read from the X server), the log-out
+// tray over a page, which runs modally, and the main window stays hidden. Opened over the main window, the
+// minimised editor comes back in front at a click on the main window it holds. The technician's login chosen
+// in the Options menu puts the entry's check mark there (the menu's picture read from the X server), the log-out
 // takes it off. No other window comes up while the program closes.
 //   window_manager_look
 // Exit code 0 when all of it holds.
@@ -253,22 +254,29 @@ Window ShownDialog(int templateId) {
     return {};
 }
 
-// The text editor opened from the tray's Logging > Open while the Manual page is shown runs modally over the
-// hidden main window. Minimised, it comes back whole by its own task list button (the last one, right of the
-// page's), by the tray icon's double click and by a second start; the main window stays hidden meanwhile.
-std::string RestoreMinimisedEditor(Window& main) {
-    constexpr int kEditorDialog = 224;
-    Window page = FindWindow(ax::update::kManualTitle);
-    ax::update::Navigate(main, ax::update::kMainTitle, ax::update::kManualTitle, true);
-    if (!WaitUntil([&] { return ShownOnScreen(page) && !main.IsWindowVisible(); }))
-        return "the page did not come up for the editor";
+constexpr int kEditorDialog = 224;
+
+// Opens the log in the text editor from the tray's Logging > Open; returns what went wrong, or nothing.
+std::string OpenLogFromTray(Window& editor) {
     if (auto failure = ClickTrayIcon("click 3"); !failure.empty()) return failure;
     if (!WaitUntil(MenuShown, std::chrono::seconds(10))) return "the tray icon's right button opened no menu";
     // Help, News, Logging; into Logging, whose first entry that can be chosen is On or Off, and Open below.
     std::system("xdotool key --delay 150 Down Down Down Right Down Return");
-    Window editor;
     if (!WaitUntil([&] { return (editor = ShownDialog(kEditorDialog)).IsValid() && ShownOnScreen(editor); }))
         return "the tray's Logging Open showed no text editor";
+    return "";
+}
+
+// The text editor opened from the tray's Logging > Open while the Manual page is shown runs modally over the
+// hidden main window. Minimised, it comes back whole by its own task list button (the last one, right of the
+// page's), by the tray icon's double click and by a second start; the main window stays hidden meanwhile.
+std::string RestoreMinimisedEditor(Window& main) {
+    Window page = FindWindow(ax::update::kManualTitle);
+    ax::update::Navigate(main, ax::update::kMainTitle, ax::update::kManualTitle, true);
+    if (!WaitUntil([&] { return ShownOnScreen(page) && !main.IsWindowVisible(); }))
+        return "the page did not come up for the editor";
+    Window editor;
+    if (auto failure = OpenLogFromTray(editor); !failure.empty()) return failure;
     const std::string id = VisibleWindowId(ax::WideToUtf8(editor.GetWindowText()));
     const auto back = [&](const std::string& how) -> std::string {
         if (!WaitUntil([&] { return ShownOnScreen(editor); }, std::chrono::seconds(20)))
@@ -296,6 +304,32 @@ std::string RestoreMinimisedEditor(Window& main) {
     if (!WaitUntil([&] { return ShownOnScreen(main); }))
         return "the main window did not come back from the page";
     return "";
+}
+
+// The text editor opened from the tray over the shown main window runs modally and holds it. Minimised, it
+// comes back restored and in front (its state and the stacking order read from the X server) at a click on the
+// main window.
+std::string HeldWindowBringsEditorBack() {
+    Window editor;
+    if (auto failure = OpenLogFromTray(editor); !failure.empty()) return failure;
+    const std::string title = ax::WideToUtf8(editor.GetWindowText()), id = VisibleWindowId(title);
+    const auto check = [&]() -> std::string {
+        if (auto failure = MinimiseWindow(editor, id, "editor"); !failure.empty()) return failure;
+        const XPlace main = PlaceOf(std::stoul(VisibleWindowId("Ardelux 4")));
+        if (!Click({main.x + 10, main.y + main.height - 10})) return "the main window could not be clicked";
+        if (!WaitUntil([&] { return ShownOnScreen(editor) && Above(title, "Ardelux 4"); },
+                       std::chrono::seconds(20)))
+            return "a click on the main window held by the minimised editor did not bring the editor back in front";
+        if (const std::string state = Output("xprop -id " + id + " _NET_WM_STATE");
+            state.find("_NET_WM_STATE_HIDDEN") != std::string::npos)
+            return "the editor brought back is still minimised for the window manager: " + state;
+        return "";
+    };
+    const std::string failure = check();
+    editor.PostMessage(WM_CLOSE);
+    if (!WaitUntil([&] { return !ShownDialog(kEditorDialog).IsValid(); }) && failure.empty())
+        return "the editor did not close";
+    return failure;
 }
 
 // The technician logs in through the Options menu against the servlet double, as a user at the display does:
@@ -430,6 +464,7 @@ std::string Drive(const fs::path& temp) {
 
     if (auto failure = RestoreMinimisedPage(main); !failure.empty()) return failure;
     if (auto failure = RestoreMinimisedEditor(main); !failure.empty()) return failure;
+    if (auto failure = HeldWindowBringsEditorBack(); !failure.empty()) return failure;
     if (auto failure = LoginCheckMark(main, temp); !failure.empty()) return failure;
 
     // Closing: no other window comes up on the way out.

@@ -13,6 +13,7 @@
 #include "ui/wx/WxDrag.h"
 #include "ui/wx/WxFileExtension.h"
 #include "ui/wx/WxPrint.h"
+#include "ui/wx/WxPress.h"
 
 #include <chrono>
 #include <cstdio>
@@ -282,9 +283,9 @@ const Node* TopOf(const Node* n) {
     return n;
 }
 
-// Hands the activation, and with it the keys, on to the newest shown dialog of `owner` that runs modally or,
-// with `tiedToo`, is kept over it.
-void ActivateDialogOf(const Node* owner, bool tiedToo) {
+// The newest shown dialog of `owner` that runs modally or, with `tiedToo`, is kept over it; with
+// `minimisedToo` also one the user minimised. Invalid when there is none.
+Window DialogOf(const Node* owner, bool tiedToo, bool minimisedToo) {
     const std::vector<Window> windows = TopLevelWindows();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         const Node* n = it->GetNode();
@@ -292,15 +293,30 @@ void ActivateDialogOf(const Node* owner, bool tiedToo) {
         bool modal;
         {
             Lock lock(UiLock());
-            if (!n->visible || n->iconic || !n->parent || TopOf(n->parent) != owner || !p || !p->frame)
+            if (!n->visible || (n->iconic && !minimisedToo) || !n->parent || TopOf(n->parent) != owner ||
+                !p || !p->frame)
                 continue;
             modal = n->modalDepth > 0;
         }
-        if (modal || (tiedToo && p->frame->HasFlag(wxFRAME_FLOAT_ON_PARENT))) {
-            p->frame->Raise();
-            return;
-        }
+        if (modal || (tiedToo && p->frame->HasFlag(wxFRAME_FLOAT_ON_PARENT))) return *it;
     }
+    return {};
+}
+
+// Hands the activation, and with it the keys, on to the newest shown dialog of `owner` that runs modally or,
+// with `tiedToo`, is kept over it.
+void ActivateDialogOf(const Node* owner, bool tiedToo) {
+    if (const Window dialog = DialogOf(owner, tiedToo, false); dialog.IsValid())
+        PeerOf(dialog.GetNode())->frame->Raise();
+}
+
+// A window held by a dialog of its own that runs modally takes no input: a press on it brings the dialog
+// back, restored when the user minimised it, and in front, so that the program does not look hung.
+void BringModalDialogOf(const Node* owner) {
+    Window dialog = DialogOf(owner, false, true);
+    if (!dialog.IsValid()) return;
+    if (dialog.IsIconic()) dialog.ShowWindow(SW_RESTORE);
+    dialog.SetForegroundWindow();
 }
 
 using Reached = std::function<void()>;
@@ -1234,6 +1250,11 @@ void WxBackend::Build(const NodePtr& node) {
             // main window starts): the keys are for the dialog.
             Peer* p = PeerOf(n.get());
             ActivateDialogOf(n.get(), p && std::exchange(p->comingUp, false));
+        });
+        OnEveryPress(peer.frame->GetHandle(), [weak, frame = peer.frame] {
+            frame->CallAfter([weak] {
+                if (auto n = weak.lock(); n && !n->destroyed) BringModalDialogOf(n.get());
+            });
         });
         peer.frame->Bind(wxEVT_ICONIZE, [weak](wxIconizeEvent& e) {
             auto n = weak.lock();
