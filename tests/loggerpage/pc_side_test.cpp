@@ -2,6 +2,12 @@
 #include "PageFixture.h"
 #include "datalogger/DlFileBuilder.h"
 #include "datalogger/ReportLaunch.h"
+#include "reports/InstallationFile.h"
+#include "reports/ict/InstallationReportLaunch.h"
+#include "reports/ict/ReportHolder.h"
+#include "reports/ict/Tdt2006Dlg.h"
+
+#include <thread>
 
 using namespace datalogger_ids;
 
@@ -94,6 +100,59 @@ TEST_F(PcSideTest, AReportKindWithoutItsReportSaysSoAndARefusedFileGivesOnlyItsO
     EXPECT_EQ(page->Item<ui::ComboBox>(kReportList).GetCurSel(), 2);
     EXPECT_TRUE(page->GetDlgItem(kReportList).IsWindowEnabled());
     EXPECT_TRUE(page->GetDlgItem(kView).IsWindowEnabled());
+}
+
+// The installation report has rows for 255 test points: a ticked file of more is left out with its box and the
+// report opens on the ticked files that remain; when none remains, nothing opens.
+TEST_F(PcSideTest, AFileTheInstallationReportRefusesIsLeftOutAndTheReportOpensOnTheRest) {
+    Put(PcFolder() / "big.dl", InstallationFile(7, 256));
+    Put(PcFolder() / "good.dl", InstallationFile(7));
+    ax::RegisterInstallationReport();
+    OpenPage();
+    Check({L"big.dl", L"good.dl"});
+    drv.Select(page->GetDlgItem(kReportList), 1);
+    // The user looks at the report that opens, then closes it.
+    using D = ax::CTdt2006Dlg;
+    bool opened = false;
+    std::vector<std::wstring> offered;
+    std::wstring chosen;
+    int gridRows = -1;
+    std::thread user([&] {
+        ui::Window host;
+        opened = drv.WaitFor([&] {
+            host = drv.FindDialog(ax::ReportHolder::kTemplate);
+            return host.IsWindowVisible() && drv.Backend().LoopRunning();
+        });
+        if (!opened) return;
+        for (const ui::Window& child : host.GetChildren()) {
+            if (!child.GetDlgItem(D::kFiles)) continue;
+            const ui::ComboBox files = child.Item<ui::ComboBox>(D::kFiles);
+            for (int i = 0; i < files.GetCount(); ++i)
+                offered.push_back(files.GetLBText(i));
+            chosen = files.GetCurSel() >= 0 ? files.GetLBText(files.GetCurSel()) : L"";
+            gridRows = child.Item<ui::ListCtrl>(D::kGrid).GetItemCount();
+        }
+        drv.Close(host);
+    });
+    drv.Click(page->GetDlgItem(kView));
+    user.join();
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{L"big.dl: " + Text(596)});
+    ASSERT_TRUE(opened) << "no report opened";
+    EXPECT_EQ(offered, std::vector<std::wstring>{L"good.dl"});
+    EXPECT_EQ(chosen, L"good.dl");
+    EXPECT_EQ(gridRows, 5);
+
+    // Only refused files ticked: their boxes and no report.
+    Put(PcFolder() / "big2.dl", InstallationFile(5, 300));
+    drv.Run([this] { page->ListPcFiles(); });
+    Check({L"big.dl", L"big2.dl"});
+    drv.Select(page->GetDlgItem(kReportList), 1);
+    const size_t boxes = drv.Boxes().size();
+    drv.Click(page->GetDlgItem(kView));
+    const std::vector<std::wstring> texts = BoxTexts();
+    EXPECT_EQ(std::vector<std::wstring>(texts.begin() + boxes, texts.end()),
+              (std::vector<std::wstring>{L"big.dl: " + Text(596), L"big2.dl: " + Text(596)}));
+    EXPECT_FALSE(drv.FindDialog(ax::ReportHolder::kTemplate).IsWindowVisible());
 }
 
 TEST_F(PcSideTest, ReportObjectsLastUntilTheKindChanges) {

@@ -408,8 +408,9 @@ std::string XmlSetsFile(const std::vector<std::pair<std::string, int>>& sets) {
 }
 
 // The panel has rows for 255 test points. A file of more is refused with a box that names it, before a row is
-// built: as the host would open, the host never shows; chosen later in the file list or as a set, the loaded
-// file or set stays chosen and shown, and is what a report is written of.
+// built: as the host would open, it is left out and the host opens on the next file, and never shows when every
+// file is refused; chosen later in the file list or as a set, the loaded file or set stays chosen and shown, and
+// is what a report is written of.
 TEST_F(Host, MoreTestPointsThanThePanelHoldsAreRefusedAndTheLoadedFileStays) {
     WriteFile(L"big.dl", InstallationFile(7, 256));
     WriteFile(L"full.dl", InstallationFile(7, 255));
@@ -418,15 +419,26 @@ TEST_F(Host, MoreTestPointsThanThePanelHoldsAreRefusedAndTheLoadedFileStays) {
     report = std::make_unique<D>(nullptr);
     report->ReportType = 1;
     report->DataFolder = Temp();
-    report->FileListText = L"big.dl;full.dl;";
+    report->FileListText = L"big.dl;big.xml;";
     host = std::make_unique<ReportHolder>(nullptr, report.get(), 1);
     run = driver_.StartModal(*host);
     ASSERT_EQ(run.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the host opened";
     EXPECT_EQ(run.get(), IDCANCEL);
-    ASSERT_FALSE(MessageBoxes().empty());
-    EXPECT_EQ(MessageBoxes().back().text, L"big.dl: " + Text(596));
+    ASSERT_GE(MessageBoxes().size(), 2u);
+    EXPECT_EQ(MessageBoxes()[MessageBoxes().size() - 2].text, L"big.dl: " + Text(596));
+    EXPECT_EQ(MessageBoxes().back().text, L"big.xml: " + Text(596));
     EXPECT_EQ(host->Panel(), nullptr);
     EXPECT_EQ(report->Report().TestPointCount, 0);
+
+    // The refused file is left out: the host opens on the file after it, whose sets are listed.
+    Open(1, L"big.xml;sets.xml;");
+    EXPECT_EQ(MessageBoxes().back().text, L"big.xml: " + Text(596));
+    EXPECT_EQ(List(D::kFiles).GetCount(), 1);
+    EXPECT_EQ(report->CurrentFile(), L"sets.xml");
+    EXPECT_EQ(List(D::kSets).GetWindowText(), L"Attic(TER)");
+    EXPECT_EQ(Panel().RowCount(), 2);
+    driver_.Close(*host);
+    run.get();
 
     D& dialog = Open(1, L"full.dl;big.dl;big.xml;sets.xml;");
     for (int refused : {1, 2}) {

@@ -69,26 +69,14 @@ bool CTdt2006Dlg::OnInitDialog() {
     });
     m_lastFileIndex = -1;
     m_currentSet.clear();
-    m_fileNames = TakeFileNames(FileListText);
+    // A file the panel cannot hold is left out with its box: the dialog opens on the first one that remains.
+    std::vector<std::wstring> names = TakeFileNames(FileListText);
+    for (std::wstring& name : names)
+        if (!m_fileNames.empty() || LoadOpeningFile(name)) m_fileNames.push_back(std::move(name));
     for (size_t i = 0; i < m_fileNames.size(); ++i)
         m_files.InsertString(int(i), m_fileNames[i]);
     m_files.SetCurSel(0);
-    if (!m_fileNames.empty()) {
-        m_currentFile = m_fileNames[0];
-        const bool xml = IsXmlFileName(m_currentFile);
-        m_sets.EnableWindow(xml);
-        if (xml) {
-            m_merged = MergeChildFiles(m_currentFile);
-            ListSets(ReadSetEntries(DataFolder + L"/" + m_currentFile, false));
-            m_currentSet = SelectedTitle(m_sets);
-            m_report = ReadChosenSet(m_currentFile, m_merged);
-        } else {
-            m_report->ReadBinaryDataLogger(DataFolder, m_currentFile);
-            ShowSerialAndDate();
-        }
-        m_loadRefused = RefusesTestPoints(*m_report, m_currentFile);
-        if (m_loadRefused) m_report = std::make_unique<CTdtReports>();
-    }
+    m_loadRefused = !names.empty() && m_fileNames.empty();
     m_lastFileIndex = 0;
     if (m_loadRefused) return true;
     ShowTestKind();
@@ -171,6 +159,30 @@ bool CTdt2006Dlg::RefusesTestPoints(const CTdtReports& report, const std::wstrin
     if (report.TestPointCount <= BranchType::kMaxRows) return false;
     MessageBox(IsWindowVisible() ? this : nullptr, file + L": " + LanguageText(kTooManyBranchPoints),
                LanguageText(99), MB_OK | MB_ICONERROR);
+    return true;
+}
+
+// Loads `file` as the one the dialog opens on; false, after its box, when the panel cannot hold it.
+bool CTdt2006Dlg::LoadOpeningFile(const std::wstring& file) {
+    const bool xml = IsXmlFileName(file);
+    m_currentFile = file;
+    m_sets.EnableWindow(xml);
+    if (xml) {
+        m_merged = MergeChildFiles(file);
+        ListSets(ReadSetEntries(DataFolder + L"/" + file, false));
+        m_currentSet = SelectedTitle(m_sets);
+        m_report = ReadChosenSet(file, m_merged);
+    } else {
+        m_report = std::make_unique<CTdtReports>();
+        m_report->ReadBinaryDataLogger(DataFolder, file);
+    }
+    if (RefusesTestPoints(*m_report, file)) {
+        m_report = std::make_unique<CTdtReports>();
+        ListSets({});
+        m_currentSet.clear();
+        return false;
+    }
+    if (!xml) ShowSerialAndDate();
     return true;
 }
 

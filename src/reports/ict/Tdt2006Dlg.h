@@ -49,7 +49,7 @@ public:
     CTdtReports& Report() const { return *m_report; }
     const std::wstring& CurrentFile() const { return m_currentFile; }
     ui::Point ScrollOffset() const { return m_scroller.Offset(); }
-    // The file the dialog opened on held more test points than the panel has rows for and was refused: the
+    // Every file the dialog was given held more test points than the panel has rows for and was refused: the
     // host does not open.
     bool LoadRefused() const { return m_loadRefused; }
     // Rebuilds the panel's rows from the writer and places the panel over the host's panel area.
@@ -75,6 +75,7 @@ private:
     void ListSets(std::vector<SetEntry> entries);
     std::unique_ptr<CTdtReports> ReadChosenSet(const std::wstring& file, bool merged) const;
     bool RefusesTestPoints(const CTdtReports& report, const std::wstring& file);
+    bool LoadOpeningFile(const std::wstring& file);
     void ShowLoaded(std::unique_ptr<CTdtReports> report);
     void ShowTestKind();
     void ShowSerialAndDate();

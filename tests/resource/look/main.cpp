@@ -5,8 +5,8 @@
 //   resource_look <folder for the PNG files>
 // Exit code 0 when every list is filled, the pictures are not blank, the dragged rows' picture follows the
 // pointer and each drop brought the file's bytes where it went: into the store and into the simulator, the
-// receive caption fits on its line in both languages, and a PC row deleted under its tip leaves no tip
-// behind.
+// receive caption fits on its line in both languages, so does the caption of a receive the instrument refuses,
+// and a PC row deleted under its tip leaves no tip behind.
 #include "app/Ardelux40Dlg.h"
 #include "foundation/Globals.h"
 #include "look/Installation.h"
@@ -153,6 +153,19 @@ std::string DeleteUnderTheTip(Resource_Update& page) {
     return "";
 }
 
+// Opens the EQUIPMENT list's row `row` as a double click does, and waits until the listing shows `shown`.
+bool OpenEquipmentRow(Resource_Update& page, const std::wstring& row, const std::wstring& shown) {
+    ListCtrl equipment = page.Item<ListCtrl>(kEquipmentList);
+    OnUi([&] {
+        equipment.SetItemState(-1, 0, LVIS_SELECTED);
+        for (int i = 0; i < equipment.GetItemCount(); ++i)
+            if (equipment.GetItemText(i, 0) == row)
+                equipment.SetItemState(i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        page.StartWorker(L"EqListing");
+    });
+    return WaitUntil([&] { return !page.WorkerRunning() && RowOnScreen(equipment, shown); });
+}
+
 class SimulatorPorts : public MainWindowServices {
 public:
     void EnumerateEquipmentPorts(CArdelux40Dlg& window) override {
@@ -166,19 +179,12 @@ public:
 // store's own to the instrument.
 std::string DragBothWays(Resource_Update& page, const fs::path& folder, const fs::path& store,
                          const fs::path& instrument, const std::string& theirs, const std::string& mine) {
-    ListCtrl equipment = page.Item<ListCtrl>(kEquipmentList);
     OnUi([&] {
         page.ResetPcList();
         page.NavigatePcList(L"PC");
         page.NavigatePcList(L"Datalogger");
-        equipment.SetItemState(-1, 0, LVIS_SELECTED);
-        for (int i = 0; i < equipment.GetItemCount(); ++i)
-            if (equipment.GetItemText(i, 0) == L"Datalogger")
-                equipment.SetItemState(i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        page.StartWorker(L"EqListing");
     });
-    if (!WaitUntil([&] { return !page.WorkerRunning() && RowOnScreen(equipment, L"TOWER.DL"); }))
-        return "the instrument's data logger files are not listed";
+    if (!OpenEquipmentRow(page, L"Datalogger", L"TOWER.DL")) return "the instrument's data logger files are not listed";
     if (std::string fault = DragRow(page, kEquipmentList, L"TOWER.DL", kPcList, folder / "resource_drag_to_pc.png");
         !fault.empty())
         return fault;
@@ -190,6 +196,44 @@ std::string DragBothWays(Resource_Update& page, const fs::path& folder, const fs
     // One box: the file went to the instrument.
     if (const int boxes = BoxesUntilTheEnd(page); boxes != 1) return std::to_string(boxes) + " boxes on a send";
     if (!FolderHolds(instrument, mine)) return "the sent file did not reach the instrument";
+    return "";
+}
+
+// "Equipment to PC" pressed on a file the instrument refuses: while the failure's box is up, the caption left of
+// the progress bar says that the transfer failed, whole on its line, in both languages.
+std::string FailedReceiveCaption(Resource_Update& page, sim::Simulator& instrument, const fs::path& folder) {
+    instrument.AddFault(sim::Fault::Parse("nak@cmd=MAST"));
+    ListCtrl equipment = page.Item<ListCtrl>(kEquipmentList);
+    for (const wchar_t* language : {L"English", L"Castellano"}) {
+        g_pXmlGlobalObj->LoadLanguage(language);
+        OnUi([&] {
+            page.ApplyLanguageTexts();
+            page.ResetEquipmentList();
+        });
+        if (!OpenEquipmentRow(page, L"Equipment", L"Datalogger") || !OpenEquipmentRow(page, L"Datalogger", L"MAST.DL"))
+            return "the instrument's data logger files are not listed";
+        const std::optional<Point> row = RowOnScreen(equipment, L"MAST.DL");
+        const Rect press = OnUi<Rect>([&] { return page.GetDlgItem(kEquipmentToPc).GetWindowRect(); });
+        const Point button{(press.left + press.right) / 2, (press.top + press.bottom) / 2};
+        if (!row || !Click(*row) || !Click(button)) return "Equipment to PC could not be pressed";
+        const std::string box = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(99));
+        if (!WaitUntil([&] { return !VisibleWindowId(box).empty(); })) return "the refused receive shows no box";
+        // The ui thread serves the box meanwhile: the caption is read as it stands, and measured once it is gone.
+        const std::wstring caption = page.GetDlgItemText(kProgressCaption);
+        AnswerBox(box);
+        if (!WaitUntil([&] { return !page.WorkerRunning(); })) return "the refused receive does not end";
+        const std::wstring expected =
+            g_pXmlGlobalObj->GetLanguageText(58) + L"  " + g_pXmlGlobalObj->GetLanguageText(108);
+        if (caption != expected) return "the refused receive's caption reads " + ax::WideToUtf8(caption);
+        OnUi([&] { page.SetDlgItemText(kProgressCaption, caption); });
+        for (const std::string& fault : OnUi<std::vector<std::string>>([&] { return wx::LayoutFaults(page); }))
+            if (fault.find("control " + std::to_string(kProgressCaption)) != std::string::npos)
+                return "the refused receive's caption does not fit: " + fault;
+        const fs::path png = folder / ("resource_failed_receive_" + ax::WideToUtf8(language) + ".png");
+        if (!SavePicture(page, png)) return "no picture " + png.string();
+        std::printf("resource_look: %s\n", png.c_str());
+    }
+    instrument.ClearFaults();
     return "";
 }
 
@@ -252,6 +296,7 @@ int main(int argc, char** argv) {
     Put(data / "Resource" / "TALISKA" / "Datalogger" / "roof.dl", mine);
     const fs::path unit = installation.temp.path() / "unit";
     Put(unit / "FI0A" / "TOWER.DL", theirs);
+    Put(unit / "FI0A" / "MAST.DL", mine);
 
     FtpDouble ftp(store, "reader", "s3cret");
     WriteServerXml(program, ftp.Address(), "reader", "s3cret");
@@ -274,6 +319,7 @@ int main(int argc, char** argv) {
             failure = Drive(page, *folder);
             if (failure.empty())
                 failure = DragBothWays(page, *folder, data / "Resource", unit, theirs, mine);
+            if (failure.empty()) failure = FailedReceiveCaption(page, *instrument, *folder);
             if (failure.empty()) failure = DeleteUnderTheTip(page);
             BoxesUntilTheEnd(page); // a run that failed half-way may have left a transfer and its box
             page.EndDialog(IDOK);
