@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -54,6 +55,16 @@ inline bool PressAndDrag(ax::ui::Point from, ax::ui::Point to, int button) {
 
 inline bool Release(int button) {
     return Xdotool({"mouseup", std::to_string(button)});
+}
+
+// Whether the screen (pictured into `png`) shows dark (text) pixels just right of and around the pointer, where
+// the dragged rows' picture hangs; the spot lies in an empty part of a list, so nothing else is drawn there.
+inline bool DragPictureAt(ax::ui::Point pointer, const std::filesystem::path& png) {
+    if (std::system(("import -window root '" + png.string() + "'").c_str()) != 0) return false;
+    const std::string darkest = Output("convert '" + png.string() + "' -crop 85x24+" + std::to_string(pointer.x - 25) +
+                                       "+" + std::to_string(pointer.y - 12) +
+                                       " -format '%[fx:minima.intensity]' info: 2>/dev/null");
+    return !darkest.empty() && std::atof(darkest.c_str()) < 0.4;
 }
 
 inline bool Click(ax::ui::Point screen, bool twice = false) {
