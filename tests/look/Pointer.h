@@ -53,6 +53,17 @@ inline bool PressAndDrag(ax::ui::Point from, ax::ui::Point to, int button) {
     return true;
 }
 
+// Presses `button` at `from` and moves on to `to` in `strides` long strides, as a quick hand does: the first
+// move the window reads after the press has already left the pressed row.
+inline bool PressAndSweep(ax::ui::Point from, ax::ui::Point to, int button, int strides = 3) {
+    if (!MoveTo(from) || !Xdotool({"mousedown", std::to_string(button)})) return false;
+    for (int stride = 1; stride <= strides; ++stride)
+        if (!MoveTo(
+                {from.x + (to.x - from.x) * stride / strides, from.y + (to.y - from.y) * stride / strides}))
+            return false;
+    return true;
+}
+
 inline bool Release(int button) {
     return Xdotool({"mouseup", std::to_string(button)});
 }

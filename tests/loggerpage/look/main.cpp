@@ -2,12 +2,12 @@
 // its host, laid out over the display area by the window's own tab control: the PC list from a folder made
 // here, the equipment list after listing the simulated classic instrument on a pty, the progress line as a
 // receive writes it; a picture in English and one in Castellano. Then the user's pointer (xdotool) drags an
-// equipment file back onto its own list and onto the PC list (not part of the product).
+// equipment file back onto its own list, and onto the PC list in a quick move (not part of the product).
 //   loggerpage_look <folder for the PNG files>
-// Exit code 0 when both lists are filled, the texts fit their controls and are not cut by the page's edge, the
-// pictures are not blank, the dragged row's picture follows the pointer, only the drop on the PC list received
-// the file, with the bytes the instrument holds, and the pointer still selects in the equipment list after it
-// went back to its folder row.
+// Exit code 0 when both lists are filled, the texts fit their controls and are not cut by the page's edge,
+// the pictures are not blank, the dragged row's picture follows the pointer, only the drop on the PC list
+// received the file, with the bytes the instrument holds, and the pointer still selects in the equipment list
+// after it went back to its folder row.
 #include "foundation/Globals.h"
 #include "link/Serial.h"
 #include "loggerpage/DataLoggerDlg.h"
@@ -54,10 +54,12 @@ Point EmptyPartOnScreen(const ListCtrl& list) {
     return p;
 }
 
-// The user's pointer presses on `row`, drags onto `drop` and lets go there, its picture of the screen taken just
-// before; then, when the drop `receives`, answers the box that ends the receive. Runs beside the ui thread.
-std::string DragWithPointer(CDataLoggerDlg& page, Point row, Point drop, bool receives, const fs::path& png) {
-    if (!PressAndDrag(row, drop, 1)) return "xdotool could not press";
+// The user's pointer presses on `row`, drags onto `drop` (in small steps, or in a quick `sweep`) and lets go
+// there, its picture of the screen taken just before; then, when the drop `receives`, answers the box that
+// ends the receive. Runs beside the ui thread.
+std::string DragWithPointer(CDataLoggerDlg& page, Point row, Point drop, bool sweep, bool receives,
+                            const fs::path& png) {
+    if (!(sweep ? PressAndSweep(row, drop, 1) : PressAndDrag(row, drop, 1))) return "xdotool could not press";
     if (!WaitUntil([&] { return GetCapture() == page; }, std::chrono::seconds(5))) {
         Release(1);
         return "the pointer does not begin a drag";
@@ -75,8 +77,9 @@ std::string DragWithPointer(CDataLoggerDlg& page, Point row, Point drop, bool re
     return "";
 }
 
-// An equipment file dragged with the user's pointer: dropped back on the equipment list it does nothing, dropped
-// on the PC list it is received as Send to PC does, byte for byte into the PC folder.
+// An equipment file dragged with the user's pointer: dropped back on the equipment list it does nothing,
+// dropped on the PC list it is received as Send to PC does, byte for byte into the PC folder, also when the
+// hand leaves the row in its first move.
 std::string DragToPc(CDataLoggerDlg& page, const fs::path& folder, const fs::path& received, const std::string& bytes) {
     ListCtrl equipment = page.Item<ListCtrl>(kEquipmentList);
     const int index = equipment.FindItem(received.stem().wstring());
@@ -87,12 +90,15 @@ std::string DragToPc(CDataLoggerDlg& page, const fs::path& folder, const fs::pat
     equipment.ClientToScreen(row);
     const struct {
         int onto;
+        bool sweep;
         const char* png;
-    } drops[] = {{kEquipmentList, "datalogger_page_drag_back.png"}, {kPcList, "datalogger_page_drag.png"}};
+    } drops[] = {{kEquipmentList, false, "datalogger_page_drag_back.png"},
+                 {kPcList, true, "datalogger_page_drag.png"}};
     for (const auto& drop : drops) {
         const bool receives = drop.onto == kPcList;
         auto user = std::async(std::launch::async, DragWithPointer, std::ref(page), row,
-                               EmptyPartOnScreen(page.Item<ListCtrl>(drop.onto)), receives, folder / drop.png);
+                               EmptyPartOnScreen(page.Item<ListCtrl>(drop.onto)), drop.sweep, receives,
+                               folder / drop.png);
         SettleUntil([&] { return user.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
         if (const std::string fault = user.get(); !fault.empty()) return fault;
         if (!SettleUntil([&] { return !page.IsBusy(); })) return "the receive does not end";
