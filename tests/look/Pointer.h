@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -52,8 +53,29 @@ inline bool PressAndDrag(ax::ui::Point from, ax::ui::Point to, int button) {
     return true;
 }
 
+// Presses `button` at `from` and moves on to `to` in `strides` long strides, as a quick hand does: the first
+// move the window reads after the press has already left the pressed row.
+inline bool PressAndSweep(ax::ui::Point from, ax::ui::Point to, int button, int strides = 3) {
+    if (!MoveTo(from) || !Xdotool({"mousedown", std::to_string(button)})) return false;
+    for (int stride = 1; stride <= strides; ++stride)
+        if (!MoveTo(
+                {from.x + (to.x - from.x) * stride / strides, from.y + (to.y - from.y) * stride / strides}))
+            return false;
+    return true;
+}
+
 inline bool Release(int button) {
     return Xdotool({"mouseup", std::to_string(button)});
+}
+
+// Whether the screen (pictured into `png`) shows dark (text) pixels just right of and around the pointer, where
+// the dragged rows' picture hangs; the spot lies in an empty part of a list, so nothing else is drawn there.
+inline bool DragPictureAt(ax::ui::Point pointer, const std::filesystem::path& png) {
+    if (std::system(("import -window root '" + png.string() + "'").c_str()) != 0) return false;
+    const std::string darkest = Output("convert '" + png.string() + "' -crop 85x24+" + std::to_string(pointer.x - 25) +
+                                       "+" + std::to_string(pointer.y - 12) +
+                                       " -format '%[fx:minima.intensity]' info: 2>/dev/null");
+    return !darkest.empty() && std::atof(darkest.c_str()) < 0.4;
 }
 
 inline bool Click(ax::ui::Point screen, bool twice = false) {

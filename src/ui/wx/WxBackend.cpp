@@ -202,6 +202,55 @@ void SelectOnClick(wxListCtrl* list) {
     });
 }
 
+// A press on a row that the pointer carries past the system's drag distance begins a drag of that row, as the
+// system's list does, wherever the pointer has got to by then; the toolkit's own list begins one only when
+// its third move with the button down still lies on a row, which a quick hand or a press on the last row
+// misses. The move that began the drag is the drag's first move for the window that took the capture, and a
+// release the toolkit still gave the list (it came before the capture did) ends the drag there.
+void BeginDragsPastDistance(wxListCtrl* list, const std::weak_ptr<Node>& weak) {
+    struct Press {
+        long row = -1;
+        wxPoint at;
+        bool right = false, dragging = false;
+    };
+    auto press = std::make_shared<Press>();
+    wxWindow* body = ListBody(list);
+    const auto down = [list, press](wxMouseEvent& e) {
+        e.Skip();
+        int flags = 0;
+        *press = {list->HitTest(e.GetPosition(), flags), e.GetPosition(), e.RightDown()};
+    };
+    body->Bind(wxEVT_LEFT_DOWN, down);
+    body->Bind(wxEVT_RIGHT_DOWN, down);
+    const auto up = [body, press](wxMouseEvent& e) {
+        e.Skip();
+        press->row = -1;
+        if (!std::exchange(press->dragging, false) || !GetCapture().IsValid()) return;
+        const wxPoint pointer = body->ClientToScreen(e.GetPosition());
+        input::PointerEvent({pointer.x, pointer.y},
+                            e.GetEventType() == wxEVT_LEFT_UP ? WM_LBUTTONUP : WM_RBUTTONUP);
+    };
+    body->Bind(wxEVT_LEFT_UP, up);
+    body->Bind(wxEVT_RIGHT_UP, up);
+    body->Bind(wxEVT_MOTION, [list, body, weak, press](wxMouseEvent& e) {
+        e.Skip();
+        if (press->row < 0 || !(press->right ? e.RightIsDown() : e.LeftIsDown())) return;
+        const auto distance = [](wxSystemMetric metric) {
+            return std::max(1, wxSystemSettings::GetMetric(metric));
+        };
+        const wxPoint moved = e.GetPosition() - press->at;
+        if (std::abs(moved.x) < distance(wxSYS_DRAG_X) && std::abs(moved.y) < distance(wxSYS_DRAG_Y)) return;
+        const long row = std::exchange(press->row, -1);
+        const auto n = weak.lock();
+        if (!n || n->destroyed) return;
+        const wxPoint at = list->ScreenToClient(body->ClientToScreen(press->at));
+        input::BeginDrag(n, int(row), {at.x, at.y}, press->right);
+        press->dragging = true;
+        const wxPoint pointer = body->ClientToScreen(e.GetPosition());
+        if (GetCapture().IsValid()) input::PointerEvent({pointer.x, pointer.y}, WM_MOUSEMOVE);
+    });
+}
+
 // A combo box's template height is its dropped-down list; closed it is one line of its font high, as an
 // edit box.
 int ClosedComboHeight(const wxWindow* w) {
@@ -1547,10 +1596,7 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
                     note.item = int(e.GetIndex());
                     input::NotifyParent(n.get(), note);
                 }));
-        for (auto [type, rightButton] : {std::pair{wxEVT_LIST_BEGIN_DRAG, false}, std::pair{wxEVT_LIST_BEGIN_RDRAG, true}})
-            l->Bind(type, guard([right = rightButton](const NodePtr& n, wxListEvent& e) {
-                        input::BeginDrag(n, int(e.GetIndex()), {e.GetPoint().x, e.GetPoint().y}, right);
-                    }));
+        BeginDragsPastDistance(l, weak);
         l->Bind(wxEVT_LIST_COL_CLICK, guard([](const NodePtr& n, wxListEvent& e) {
                     Notify note;
                     note.code = LVN_COLUMNCLICK;

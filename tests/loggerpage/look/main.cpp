@@ -1,17 +1,20 @@
 // The data logger page in real windows, in a harness window of the Advanced utilities window's template as
 // its host, laid out over the display area by the window's own tab control: the PC list from a folder made
 // here, the equipment list after listing the simulated classic instrument on a pty, the progress line as a
-// receive writes it; a picture in English and one in Castellano (not part of the product).
+// receive writes it; a picture in English and one in Castellano. Then the user's pointer (xdotool) drags an
+// equipment file back onto its own list, and onto the PC list in a quick move (not part of the product).
 //   loggerpage_look <folder for the PNG files>
-// Exit code 0 when both lists are filled, the texts fit their controls and are not cut by the page's edge, the
-// pictures are not blank and the pointer still selects in the equipment list after it went back to its folder
-// row.
+// Exit code 0 when both lists are filled, the texts fit their controls and are not cut by the page's edge,
+// the pictures are not blank, the dragged row's picture follows the pointer, only the drop on the PC list
+// received the file, with the bytes the instrument holds, and the pointer still selects in the equipment list
+// after it went back to its folder row.
 #include "foundation/Globals.h"
 #include "link/Serial.h"
 #include "loggerpage/DataLoggerDlg.h"
 #include "look/Installation.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
+#include "platform/Files.h"
 #include "platform/Text.h"
 #include "simulator/Simulator.h"
 #include "tools/HostControls.h"
@@ -22,6 +25,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <thread>
 
 using namespace ax::ui;
 using namespace datalogger_ids;
@@ -41,33 +47,64 @@ bool SettleUntil(const std::function<bool()>& done) {
     return true;
 }
 
-// Two equipment rows dragged over the PC list, as the list's begin-drag notice starts it: their picture
-// follows the pointer; the drop back on the equipment list does nothing.
-std::string DragPicture(CDataLoggerDlg& page, const Window& harness, const fs::path& folder) {
-    ListCtrl equipment = page.Item<ListCtrl>(kEquipmentList);
-    for (int row : {1, 2})
-        equipment.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
-    Rect row;
-    equipment.GetItemRect(1, row, LVIR_BOUNDS);
-    Notify begin;
-    begin.id = kEquipmentList;
-    begin.code = LVN_BEGINDRAG;
-    begin.item = 1;
-    begin.point = {row.left + 30, row.top + row.Height() / 2};
-    page.SendMessage(WM_NOTIFY, kEquipmentList, reinterpret_cast<LPARAM>(&begin));
-    if (GetCapture() != page) return "the drag does not begin";
-    const auto pointInPage = [&](int listId, Point client) {
-        page.Item<ListCtrl>(listId).ClientToScreen(client);
-        page.ScreenToClient(client);
-        return MAKELPARAM(client.x, client.y);
-    };
-    page.SendMessage(WM_MOUSEMOVE, 0, pointInPage(kPcList, {60, 90}));
-    wx::Settle(300);
-    const fs::path png = folder / "datalogger_page_drag.png";
-    if (!wx::SaveScreenshot(harness, png) || wx::PictureLooksBlank(png)) return "no picture " + png.string();
+// A point of a list's empty lower part on the screen.
+Point EmptyPartOnScreen(const ListCtrl& list) {
+    Point p{list.GetClientRect().Width() / 2, list.GetClientRect().Height() - 30};
+    list.ClientToScreen(p);
+    return p;
+}
+
+// The user's pointer presses on `row`, drags onto `drop` (in small steps, or in a quick `sweep`) and lets go
+// there, its picture of the screen taken just before; then, when the drop `receives`, answers the box that
+// ends the receive. Runs beside the ui thread.
+std::string DragWithPointer(CDataLoggerDlg& page, Point row, Point drop, bool sweep, bool receives,
+                            const fs::path& png) {
+    if (!(sweep ? PressAndSweep(row, drop, 1) : PressAndDrag(row, drop, 1))) return "xdotool could not press";
+    if (!WaitUntil([&] { return GetCapture() == page; }, std::chrono::seconds(5))) {
+        Release(1);
+        return "the pointer does not begin a drag";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const bool pictured = DragPictureAt(drop, png);
+    if (!Release(1)) return "xdotool could not let go";
+    if (!WaitUntil([&] { return !GetCapture().IsValid(); }, std::chrono::seconds(5)))
+        return "the release does not end the drag";
+    if (!pictured) return "no picture of the dragged row at the pointer";
     std::printf("loggerpage_look: %s\n", png.c_str());
-    page.SendMessage(WM_LBUTTONUP, 0, pointInPage(kEquipmentList, {60, 150}));
-    return GetCapture().IsValid() || page.IsBusy() ? "the drop does not end the drag" : "";
+    const std::string done = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(100));
+    if (receives && !WaitUntil([&] { return AnswerBox(done); }, std::chrono::seconds(30)))
+        return "the drop on the PC list received nothing";
+    return "";
+}
+
+// An equipment file dragged with the user's pointer: dropped back on the equipment list it does nothing,
+// dropped on the PC list it is received as Send to PC does, byte for byte into the PC folder, also when the
+// hand leaves the row in its first move.
+std::string DragToPc(CDataLoggerDlg& page, const fs::path& folder, const fs::path& received, const std::string& bytes) {
+    ListCtrl equipment = page.Item<ListCtrl>(kEquipmentList);
+    const int index = equipment.FindItem(received.stem().wstring());
+    if (index < 0) return "no row " + received.stem().string();
+    Rect bounds;
+    equipment.GetItemRect(index, bounds, LVIR_BOUNDS);
+    Point row{bounds.left + 30, (bounds.top + bounds.bottom) / 2};
+    equipment.ClientToScreen(row);
+    const struct {
+        int onto;
+        bool sweep;
+        const char* png;
+    } drops[] = {{kEquipmentList, false, "datalogger_page_drag_back.png"},
+                 {kPcList, true, "datalogger_page_drag.png"}};
+    for (const auto& drop : drops) {
+        const bool receives = drop.onto == kPcList;
+        auto user = std::async(std::launch::async, DragWithPointer, std::ref(page), row,
+                               EmptyPartOnScreen(page.Item<ListCtrl>(drop.onto)), drop.sweep, receives,
+                               folder / drop.png);
+        SettleUntil([&] { return user.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        if (const std::string fault = user.get(); !fault.empty()) return fault;
+        if (!SettleUntil([&] { return !page.IsBusy(); })) return "the receive does not end";
+        if (fs::exists(received) != receives) return receives ? "nothing received" : "a drop back received a file";
+    }
+    return ax::ReadWholeFile(received) == bytes ? "" : "the received file is not the equipment's";
 }
 
 // With the user's pointer: a file clicked, ".." double-clicked (the list goes back to its one folder row), then
@@ -92,7 +129,7 @@ std::string ClickAfterGoingUp(CDataLoggerDlg& page) {
     return "";
 }
 
-std::string Drive(const fs::path& folder) {
+std::string Drive(const fs::path& folder, const fs::path& received, const std::string& bytes) {
     Dialog harness(kHarnessTemplate);
     RegisterToolsTab(kDataLoggerTab, [] { return std::make_unique<CDataLoggerDlg>(); });
     Ctab tabs;
@@ -127,7 +164,7 @@ std::string Drive(const fs::path& folder) {
         if (!wx::SaveScreenshot(harness, png) || wx::PictureLooksBlank(png)) return "no picture " + png.string();
         std::printf("loggerpage_look: %s\n", png.c_str());
     }
-    if (const std::string fault = DragPicture(page, harness, folder); !fault.empty()) return fault;
+    if (const std::string fault = DragToPc(page, folder, received, bytes); !fault.empty()) return fault;
     if (const std::string fault = ClickAfterGoingUp(page); !fault.empty()) return fault;
     harness.DestroyWindow();
     return failure;
@@ -140,8 +177,13 @@ int main(int argc, char** argv) {
     if (!folder) return 2;
     Installation installation;
     const fs::path equipment = installation.temp.path() / "eq";
-    for (const char* name : {"ROOF_TER", "DISH_19E", "BASEMENT"})
+    for (const char* name : {"ROOF_TER", "DISH_19E"})
         Put(equipment / "FI0A" / name, "data");
+    // The file dragged to the PC: bytes of every value, so that any change on the way shows.
+    std::string bytes(2000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 256);
+    Put(equipment / "FI0A" / "BASEMENT", bytes);
     for (const char* name : {"roof_ter.dl", "dish_19e.dl"})
         Put(installation.data / "Files" / name, "data");
 
@@ -159,7 +201,7 @@ int main(int argc, char** argv) {
         r.E_ComPort = ax::AnsiToWide(instrument->SlavePath());
     });
     if (!StartDisplay(argc, argv, "loggerpage_look")) return 1;
-    const std::string failure = Drive(*folder);
+    const std::string failure = Drive(*folder, installation.data / "Files" / "BASEMENT.dl", bytes);
     wx::Stop();
     g_SerialPort.Close();
     instrument->Stop();

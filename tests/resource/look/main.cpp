@@ -25,7 +25,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -61,16 +60,6 @@ Point EmptyPartOnScreen(const ListCtrl& list) {
         list.ClientToScreen(p);
         return p;
     });
-}
-
-// Whether the screen shows dark (text) pixels just right of and around the pointer, where the dragged rows'
-// picture hangs; the spot lies in an empty part of a list, so nothing else is drawn there.
-bool DragPictureAt(Point pointer, const fs::path& png) {
-    if (std::system(("import -window root '" + png.string() + "'").c_str()) != 0) return false;
-    const std::string darkest = Output("convert '" + png.string() + "' -crop 85x24+" + std::to_string(pointer.x - 25) +
-                                       "+" + std::to_string(pointer.y - 12) +
-                                       " -format '%[fx:minima.intensity]' info: 2>/dev/null");
-    return !darkest.empty() && std::atof(darkest.c_str()) < 0.4;
 }
 
 // Drags the row `text` of list `from` onto the empty part of list `onto` with the user's pointer and lets go;

@@ -1,8 +1,10 @@
 // A row drag in a real window: xdotool presses a button on a row of one list, moves the pointer onto another
-// list and lets go. The dialog takes the capture at the list's begin-drag notice, moves the drag picture with
-// the pointer and reads the window under the drop (not part of the product).
+// list (in small steps, and in one quick move that leaves the row at once) and lets go. The dialog takes the
+// capture at the list's begin-drag notice, moves the drag picture with the pointer and reads the window under
+// the drop (not part of the product).
 //   drag_look <folder for the PNG file>
-// Exit code 0 when both buttons' drags came through and the picture shows the dragged rows over the target.
+// Exit code 0 when both buttons' drags and the quick one came through and the picture shows the dragged rows
+// over the target.
 #include "TestTemplates.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
@@ -120,10 +122,12 @@ Point ScreenOf(const Window& w, Point client) {
     return client;
 }
 
-// Presses `button` on the third row of the source, drags onto the target and lets go there.
-std::string Drag(DragDialog& dlg, int button, const fs::path* png, Seen& seen) {
+// Presses `button` on the third row of the source, drags onto the target (in small steps, or in one
+// quick `sweep`) and lets go there.
+std::string Drag(DragDialog& dlg, int button, bool sweep, const fs::path* png, Seen& seen) {
     const Point press = ScreenOf(dlg.source, {60, 60}), drop = ScreenOf(dlg.target, {70, 90});
-    if (!look::PressAndDrag(press, drop, button)) return "xdotool could not press";
+    if (!(sweep ? look::PressAndSweep(press, drop, button, 1) : look::PressAndDrag(press, drop, button)))
+        return "xdotool could not press";
     if (png && !look::SavePicture(dlg, *png)) return "no picture while dragging";
     if (!look::Release(button)) return "xdotool could not let go";
     if (!WaitUntil([&] { return dlg.drops > 0; })) return "the release did not reach the capturing dialog";
@@ -156,7 +160,7 @@ std::string Session(DragDialog& dlg, const fs::path& folder) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const fs::path png = folder / "drag_look.png";
     Seen seen;
-    std::string failure = Drag(dlg, 1, &png, seen);
+    std::string failure = Drag(dlg, 1, false, &png, seen);
     if (failure.empty()) {
         // The rows' picture sits over the target list, beside the (same-coloured) source.
         const Rect rows = ax::ui::wx::PictureColourBounds(png, kRowsBackground);
@@ -164,7 +168,8 @@ std::string Session(DragDialog& dlg, const fs::path& folder) {
         dlg.ScreenToClient(target);
         if (rows.right <= target.left + 20) failure = "the drag picture is not over the target list";
     }
-    if (failure.empty()) failure = Drag(dlg, 3, nullptr, seen);
+    if (failure.empty()) failure = Drag(dlg, 3, false, nullptr, seen);
+    if (failure.empty()) failure = Drag(dlg, 1, true, nullptr, seen);
     look::Press(dlg, IDCANCEL);
     return failure;
 }
