@@ -48,7 +48,7 @@ private:
         path = m_root;
         for (const std::wstring& part : parts) {
             if (!IsCleanFolderName(part)) {
-                if (!part.empty()) WriteLog(L"Folder name refused : " + part);
+                if (!part.empty()) WriteLog(L"Folder name refused : " + LoggedName(part));
                 return false;
             }
             path /= ax::ToPath(part);

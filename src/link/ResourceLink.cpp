@@ -278,7 +278,7 @@ std::wstring ResourceLink::EqToPcSending1(const std::wstring& command, const std
 
 std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const std::wstring& localPath,
                                              const MorvenReceiveSteps& how) {
-    WriteLog(how.title + command + L"\nFilepath :" + localPath);
+    WriteLog(how.title + command + L"\nFilepath :" + LoggedName(localPath));
     SleepMs(how.firstPauseMs);
     std::string line = CommandLine(command);
     if (!LineFits(line, 1023, command)) return L"Error";
@@ -361,7 +361,7 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
         // A frame cut short is an error, whichever frame it is: its missing bytes are not made up, neither by
         // zeros nor by the XONs of a unit that went idle.
         if (end != FrameEnd::Whole) {
-            WriteLog(L"Error while receiving data from the equipemnt : " + localPath);
+            WriteLog(L"Error while receiving data from the equipemnt : " + LoggedName(localPath));
             failed = true;
             break;
         }
@@ -393,12 +393,12 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
     if (how.progress || how.lastByteLine) Position(0);
     if (failed) return L"Error";
     if (how.skipHeader && file.size() < 40) {
-        WriteLog(L"File shorter than its 40-byte header : " + localPath);
+        WriteLog(L"File shorter than its 40-byte header : " + LoggedName(localPath));
         return L"Error";
     }
     std::string_view content = how.skipHeader ? std::string_view(file).substr(40) : std::string_view(file);
     if (!ax::ReplaceFile(std::filesystem::path(localPath), content)) {
-        WriteLog(L"File not created properly in local system : " + localPath);
+        WriteLog(L"File not created properly in local system : " + LoggedName(localPath));
         return L"Error";
     }
     WriteLog(how.skipHeader ? L"File is creating in the local system -> SUCCESS"
@@ -455,13 +455,13 @@ std::wstring ResourceLink::ReceiveEquipmentFile(const std::wstring& command, int
         WriteLog(
             L"XON received more than 25 times while receiving file from equipment. Possibly bytes lost.");
     if (end != StreamEnd::Complete) {
-        WriteLog(L"Error while receiving data from the equipemnt : " + localPath);
+        WriteLog(L"Error while receiving data from the equipemnt : " + LoggedName(localPath));
         return L"Error";
     }
     WriteLog(L"Exact bytes read from the equipment");
     if (!ax::ReplaceFile(std::filesystem::path(localPath),
                          std::string_view(held).substr(11, held.size() - 15))) {
-        WriteLog(L"File not created properly in local system : " + localPath);
+        WriteLog(L"File not created properly in local system : " + LoggedName(localPath));
         return L"Error";
     }
     WriteLog(L"File is creating in the local system.");

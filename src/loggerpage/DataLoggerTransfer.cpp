@@ -74,7 +74,7 @@ void LogCommandResult(const std::wstring& command, const std::wstring& word) {
 // so it can neither leave the folder nor end the command early and start another.
 bool AcceptedName(const std::wstring& name) {
     if (ax::IsBareFileName(name)) return true;
-    WriteLog(L"Equipment file name refused : " + name);
+    WriteLog(L"Equipment file name refused : " + LoggedName(name));
     return false;
 }
 
@@ -271,7 +271,7 @@ std::wstring CDataLoggerDlg::Taliska_ReceiveFile(const std::wstring& command, co
     }
     const std::wstring path = PcFolder + L"/" + name + L".dl";
     if (!ax::ReplaceFile(ax::ToPath(path), std::string_view(stream).substr(kStreamHeader, total - kStreamHeader - 4))) {
-        WriteLog(L"File not created properly in local system : " + path);
+        WriteLog(L"File not created properly in local system : " + LoggedName(path));
         return L"Error";
     }
     LogCommandResult(command, L"Success");
@@ -330,7 +330,7 @@ bool CDataLoggerDlg::DeleteEquipmentFiles() {
             WriteLog(reason + command + L"<-->");
             return false;
         }
-        WriteLog(L" files deleted successfully  :" + name);
+        WriteLog(L" files deleted successfully  :" + LoggedName(name));
         ListCtrl list = EquipmentList();
         list.DeleteItem(list.GetNextItem(-1, LVNI_SELECTED));
     }

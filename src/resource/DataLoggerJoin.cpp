@@ -54,7 +54,7 @@ std::wstring ChildPath(const std::wstring& folder, const std::wstring& name) {
 // and not the main file itself.
 bool AcceptChildName(const std::wstring& name, const std::wstring& mainName) {
     if (IsBareFileName(name) && !EqualsNoCase(name, mainName)) return true;
-    WriteLog(L"Child file name refused : " + name);
+    WriteLog(L"Child file name refused : " + LoggedName(name));
     return false;
 }
 
@@ -115,7 +115,7 @@ void DeleteChildren(const std::wstring& folder, const std::vector<std::wstring>&
         std::error_code error;
         const std::wstring path = ChildPath(folder, name);
         if (!fs::remove(ToPath(path), error) && logged)
-            WriteLog(L"Morven_AllFilesEqToPc -> Deleting file error :" + path);
+            WriteLog(L"Morven_AllFilesEqToPc -> Deleting file error :" + LoggedName(path));
     }
 }
 
@@ -143,14 +143,14 @@ bool JoinDataLoggerFiles(const std::wstring& mainPath, const std::wstring& child
     errno = 0;
     const std::optional<std::string> main = ReadWholeFile(ToPath(mainPath));
     if (!main) {
-        log(SystemError() + L" : " + mainPath);
+        log(SystemError() + L" : " + LoggedName(mainPath));
         return false;
     }
     std::vector<std::string> children;
     for (const std::wstring& name : names) {
         std::optional<std::string> child = ReadWholeFile(ToPath(ChildPath(childFolder, name)));
         if (!child) {
-            log(L"Error reading file :" + ChildPath(childFolder, name));
+            log(L"Error reading file :" + LoggedName(ChildPath(childFolder, name)));
             return false;
         }
         children.push_back(std::move(*child));
@@ -166,7 +166,7 @@ bool JoinDataLoggerFiles(const std::wstring& mainPath, const std::wstring& child
 
     // The children go only once the joined file stands, so a failed write leaves everything received.
     if (!ReplaceFile(ToPath(mainPath), joined)) {
-        log(L"File not created properly in local system : " + ParentPath(mainPath));
+        log(L"File not created properly in local system : " + LoggedName(ParentPath(mainPath)));
         return false;
     }
     log(L"File is creating in the local system with all received child file");
@@ -181,13 +181,14 @@ bool CollectDataLoggerChildren(const std::wstring& mainPath, const std::wstring&
     const std::wstring base = itemName.substr(0, itemName.size() - std::min<size_t>(4, itemName.size()));
     const std::optional<std::vector<std::wstring>> listed = DataLoggerChildNames(mainPath);
     if (!listed) {
-        WriteLog(L"Main data logger file kept as received, it does not read as XML : " + mainPath);
+        WriteLog(L"Main data logger file kept as received, it does not read as XML : " +
+                 LoggedName(mainPath));
         return true;
     }
     const std::vector<std::wstring>& names = *listed;
     std::wstring list = L"Available Filename in Main DL\n";
     for (const std::wstring& name : names)
-        list += L"      Filename : " + name + L"\n";
+        list += L"      Filename : " + LoggedName(name) + L"\n";
     WriteLog(list);
     const std::wstring mainName = FromPath(ToPath(mainPath).filename());
     for (const std::wstring& name : names)
@@ -236,7 +237,7 @@ DataLoggerReceipt ReceiveDataLoggerFile(const std::wstring& path, const std::wst
         if (receipt.complete || !fs::exists(ToPath(path))) {
             const std::optional<std::string> content = ReadWholeFile(ToPath(staged));
             if (!content || !ReplaceFile(ToPath(path), *content)) {
-                WriteLog(L"File not created properly in local system : " + path);
+                WriteLog(L"File not created properly in local system : " + LoggedName(path));
                 receipt.complete = false;
             }
         }

@@ -93,7 +93,7 @@ std::wstring Resource_Update::Taliska_GetDeleteCommand(const std::wstring& item)
 bool Resource_Update::Taliska_EqDelete(const std::wstring& command, const std::wstring& name) {
     ResourceLink link;
     if (link.SendCommandHandshake2(command) == L"ACK") {
-        WriteLog(EquipmentKind + L" resource files deleted successfully  :" + name);
+        WriteLog(EquipmentKind + L" resource files deleted successfully  :" + LoggedName(name));
         return true;
     }
     for (int attempt = 1; attempt <= 2; ++attempt) {
@@ -105,7 +105,7 @@ bool Resource_Update::Taliska_EqDelete(const std::wstring& command, const std::w
 }
 
 bool Resource_Update::Morven_EqDelete(const std::wstring& mode, const std::wstring& name) {
-    WriteLog(L"Morven_EqDelete(" + mode + L"," + name + L") started...");
+    WriteLog(L"Morven_EqDelete(" + mode + L"," + LoggedName(name) + L") started...");
     std::wstring command;
     if (mode == L"Zipfile") {
         command = L"*INSTALLATION NAME=" + name + L" REMOVE";

@@ -101,24 +101,24 @@ bool Resource_Update::ReceiveFromEquipment() {
 
         const bool video = ax::EqualsNoCase(Record().E_FamilyName, L"TALISKA-HD") &&
                            ax::EqualsNoCase(EquipmentKind, L"Video");
-        if (video) WriteLog(L"Testing Morven start : " + path);
+        if (video) WriteLog(L"Testing Morven start : " + LoggedName(path));
         // A receive that fails writes nothing, so a file that was there before stays.
         std::wstring result = link.ReceiveEquipmentFile(command, ReceiveSize, path);
         if (result == L"Success" && video) {
-            WriteLog(L"File sent successfully from Equipment To PC :" + name + L"<-1->");
+            WriteLog(L"File sent successfully from Equipment To PC :" + LoggedName(name) + L"<-1->");
             const std::wstring indexCommand = GetTsiCommand(index);
             result = indexCommand.empty() ? L"Error" : link.ReceiveEquipmentFile(indexCommand, ReceiveSize, path + L"I");
             if (result == L"Success") {
-                WriteLog(L"File sent successfully from Equipment To PC :" + name + L"I <-2->");
+                WriteLog(L"File sent successfully from Equipment To PC :" + LoggedName(name) + L"I <-2->");
                 continue;
             }
             Remove(path + L"I"); // an older index file does not belong to the new video
         } else if (result == L"Success") {
-            WriteLog(L"File sent successfully from Equipment To PC :" + name + L"<-->");
+            WriteLog(L"File sent successfully from Equipment To PC :" + LoggedName(name) + L"<-->");
             continue;
         }
         if (result == L"Abort") {
-            WriteLog(L"User abort in receiving file from equipment : " + name + L"<-->");
+            WriteLog(L"User abort in receiving file from equipment : " + LoggedName(name) + L"<-->");
             return false;
         }
         if (!CheckCommandReply(result, name)) return false;

@@ -55,7 +55,7 @@ bool SendMorvenFrame(const uint8_t* data, int length) {
 int64_t Resource_Update::GetFileLength(const std::wstring& path) {
     std::ifstream file(ax::ToPath(path), std::ios::binary | std::ios::ate);
     if (!file) {
-        WriteLog(ax::AnsiToWide(std::strerror(errno ? errno : ENOENT)) + L" : " + path);
+        WriteLog(ax::AnsiToWide(std::strerror(errno ? errno : ENOENT)) + L" : " + LoggedName(path));
         return -1;
     }
     const int64_t length = file.tellg();
@@ -119,7 +119,7 @@ bool Resource_Update::PcToEquipmentTransfer() {
                 MessageBox(this, failed, Text(99), MB_OK | MB_ICONERROR);
                 return false;
             }
-            WriteLog(L"strCommand : " + command + L"\nFullPath : " + path + L"\n");
+            WriteLog(L"strCommand : " + command + L"\nFullPath : " + LoggedName(path) + L"\n");
             if (!Morven_PCtoEQ(command, path, true)) {
                 // The user's stop ends the batch without a box.
                 if (g_bSendRunning) MessageBox(this, failed, Text(99), MB_OK | MB_ICONERROR);
@@ -143,7 +143,7 @@ bool Resource_Update::PcToEquipmentTransfer() {
     // A load that failed while the user did not stop is reported and both lists start again.
     auto reportFailed = [&](const std::wstring& name) {
         if (!TransferRunning) return false;
-        WriteLog(L"PC to Equipment: File sent :" + name + L" <-->Failed<-->");
+        WriteLog(L"PC to Equipment: File sent :" + LoggedName(name) + L" <-->Failed<-->");
         SetDlgItemText(kProgressCaption, Text(108));
         SetDlgItemText(kPcFolder, L"");
         MessageBox(this, failed, Text(99), MB_OK | MB_ICONERROR);
@@ -160,7 +160,7 @@ bool Resource_Update::PcToEquipmentTransfer() {
         Invalidate();
         if (ext == L"TXT" || ext == L"CSV") {
             MessageBox(this, Text(142), Text(99), MB_OK | MB_ICONERROR);
-            WriteLog(L"Text files cannot be sent to the equipment --" + base + L" <-> ");
+            WriteLog(L"Text files cannot be sent to the equipment --" + LoggedName(base) + L" <-> ");
             SetDlgItemText(kProgressCaption, L"");
             return false;
         }
@@ -168,14 +168,14 @@ bool Resource_Update::PcToEquipmentTransfer() {
         const std::wstring path = Pc.CurrentLocalFolder + L"/" + name;
         if (!Taliska_PCtoEQ(path, name, code, ext, base)) return reportFailed(name);
         ++EqItemCount;
-        WriteLog(L"PC to Equipment : File sent :" + name + L"  <-->Success<-->");
+        WriteLog(L"PC to Equipment : File sent :" + LoggedName(name) + L"  <-->Success<-->");
         if (code == L"12" && record.E_FamilyID == L"60") {
             // A video of a family 60 unit takes its index file (the name and "I") with it.
             const std::wstring index = Upper(base) + L".TSI";
             const auto found = ax::FindFileNoCase(ax::ToPath(Pc.CurrentLocalFolder), name + L"I");
             const std::wstring indexPath = found ? ax::FromPath(*found) : path + L"I";
             if (!Taliska_PCtoEQ(indexPath, index, L"13", ext, base)) return reportFailed(index);
-            WriteLog(L"PC to Equipment : File sent :" + index + L"  <-->Success<-->");
+            WriteLog(L"PC to Equipment : File sent :" + LoggedName(index) + L"  <-->Success<-->");
         }
         if (EqItemCount == count) {
             if ((code == L"18" || code == L"12") && record.E_FamilyID != L"60") {
@@ -192,7 +192,7 @@ bool Resource_Update::PcToEquipmentTransfer() {
 }
 
 std::wstring Resource_Update::Morven_GetPCtoEQ_Command(const std::wstring& name) {
-    WriteLog(L"Morven_GetPCtoEQ_Command(" + name + L") started...");
+    WriteLog(L"Morven_GetPCtoEQ_Command(" + LoggedName(name) + L") started...");
     const int32_t length = static_cast<int32_t>(GetFileLength(Pc.CurrentLocalFolder + L"/" + name));
     if (length < 1) {
         WriteLog(L"Error in getting file length");
@@ -220,7 +220,7 @@ bool Resource_Update::Morven_PCtoEQ(const std::wstring& command, const std::wstr
     const int block = ethernet ? kEthernetBlock : kSerialBlock;
     const int32_t length = static_cast<int32_t>(GetFileLength(path));
     if (length < 1) {
-        WriteLog(L"Unknown file size :" + path);
+        WriteLog(L"Unknown file size :" + LoggedName(path));
         return false;
     }
     const int full = length / block, rest = length % block;
@@ -233,7 +233,7 @@ bool Resource_Update::Morven_PCtoEQ(const std::wstring& command, const std::wstr
     std::ifstream file(ax::ToPath(path), std::ios::binary);
     std::vector<uint8_t> content(static_cast<size_t>(length));
     if (!file || !file.read(reinterpret_cast<char*>(content.data()), length)) {
-        WriteLog(ax::AnsiToWide(std::strerror(errno ? errno : EIO)) + L" : " + path);
+        WriteLog(ax::AnsiToWide(std::strerror(errno ? errno : EIO)) + L" : " + LoggedName(path));
         return false;
     }
     file.close();

@@ -59,13 +59,13 @@ void Resource_Update::Morven_ListAllResource() {
     std::wstring answer;
     if (!Morven_ListAnswer(L"*?INSTALLATION CURRENT", answer)) return;
     const std::wstring active = ax::resource::ActiveInstallation(answer);
-    WriteLog(L"Active Installation Name :" + active);
+    WriteLog(L"Active Installation Name :" + LoggedName(active));
     if (!Morven_ListAnswer(L"*?INSTALLATION", answer)) return;
     const std::wstring installations = ax::resource::InstallationValue(answer);
     const int count = ax::LeadingInt(installations);
     if (!Morven_CredibleCount(count, L"*?INSTALLATION")) return;
     m_progress.SetRange(0, count);
-    WriteLog(L"Start Reading Active and Zipped Installtion name :" + installations);
+    WriteLog(L"Start Reading Active and Zipped Installtion name :" + LoggedName(installations));
     for (int n = 0; n < count; ++n) {
         if (!TransferRunning) return;
         m_progress.SetPos(n + 1);

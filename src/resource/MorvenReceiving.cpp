@@ -44,7 +44,7 @@ bool EndsWithZip(const std::wstring& name) {
 } // namespace
 
 std::wstring Resource_Update::Morven_GetEQtoPC_Command(const std::wstring& name) {
-    WriteLog(L"Morven_GetEQtoPC_Command(" + name + L") started...");
+    WriteLog(L"Morven_GetEQtoPC_Command(" + LoggedName(name) + L") started...");
     std::wstring command;
     if (ContainsNoCase(name, L".zip")) {
         command = L"*?INSTALLATION NAME=" + Upper(name) + L" ZIP";
@@ -93,7 +93,8 @@ bool Resource_Update::Morven_EqToPc(int count) {
         }
         const bool installation = EndsWithZip(EqTransferItem);
         const std::wstring unpacked = folder + L"/" + WithoutExtension(name);
-        if (installation && !DeleteFolderTree(unpacked)) WriteLog(unpacked + L" DELETION FALURE...");
+        if (installation && !DeleteFolderTree(unpacked))
+            WriteLog(LoggedName(unpacked) + L" DELETION FALURE...");
 
         const std::wstring path = folder + L"/" + name;
         lastPath = path;
@@ -130,22 +131,22 @@ bool Resource_Update::Morven_EqToPc(int count) {
                     WriteLog(L"Unzip Failed...");
                     return false;
                 }
-                WriteLog(L"Successfully unzipped...\nSourceFile :" + target + L"/Active\nRename file :" + target +
-                         L"/" + name);
+                WriteLog(L"Successfully unzipped...\nSourceFile :" + LoggedName(target) +
+                         L"/Active\nRename file :" + LoggedName(target) + L"/" + LoggedName(name));
             } else {
-                WriteLog(L"Start unzipping for XP :" + path);
+                WriteLog(L"Start unzipping for XP :" + LoggedName(path));
                 if (!UnzipForXP(path)) {
-                    WriteLog(L"Error in  unzipped for XP :" + path);
+                    WriteLog(L"Error in  unzipped for XP :" + LoggedName(path));
                     return false;
                 }
-                WriteLog(L"Successfully unzipped for XP :" + path);
+                WriteLog(L"Successfully unzipped for XP :" + LoggedName(path));
             }
             // The archive holds "DEFAULT"; it takes the installation's name before its data logger folders are
             // joined, since they are looked for under that name.
             if (!ax::RenameFile(ax::ToPath(target + L"/DEFAULT"), ax::ToPath(unpacked)))
                 WriteLog(L"Error in Rename Zip file");
             const std::wstring datalog = WithoutExtension(path) + L"/DATALOG/";
-            WriteLog(L"strPath :" + datalog);
+            WriteLog(L"strPath :" + LoggedName(datalog));
             ax::resource::MergeDataLogFolders(datalog);
         }
         SetDlgItemText(kProgressCaption, Text(39));

@@ -133,7 +133,7 @@ void CResourceOption::OnOptionsOK() {
         std::wstring folder = GetDlgItemText(kFolder);
         if (folder.empty()) folder = g_strDataFolder.Get();
         g_pXmlGlobalObj->SetResourceValue(folder, L"2");
-        WriteLog(L"Resource download folder changed to : " + folder);
+        WriteLog(L"Resource download folder changed to : " + LoggedName(folder));
         ::CreateDataFolders(ax::resource::ResourceBaseFolder(), false);
     }
     EndDialog(IDOK);

@@ -115,7 +115,7 @@ bool Resource_Update::FindFileInFolder(const std::wstring& folder, const std::ws
 
 bool Resource_Update::AcceptEquipmentName(const std::wstring& name) {
     if (ax::IsBareFileName(name)) return true;
-    WriteLog(L"Name from the equipment refused : " + name);
+    WriteLog(L"Name from the equipment refused : " + LoggedName(name));
     return false;
 }
 
@@ -665,7 +665,7 @@ bool Resource_Update::EnsureEquipmentDetected() {
 
 bool Resource_Update::AcceptServerName(const std::wstring& name) const {
     if (ax::IsBareFileName(name)) return true;
-    WriteLog(L"Name from the server refused : " + name);
+    WriteLog(L"Name from the server refused : " + LoggedName(name));
     return false;
 }
 
@@ -779,7 +779,7 @@ void Resource_Update::ServerConnectListing() {
 }
 
 void Resource_Update::MainServerListing(const std::wstring& item) {
-    WriteLog(L"MainServerListing(" + item + L") started...");
+    WriteLog(L"MainServerListing(" + LoggedName(item) + L") started...");
     m_longNameSeen = false;
     if (item == L"Server") {
         SetDlgItemText(kServerFolder, L"");
@@ -1052,7 +1052,7 @@ void Resource_Update::ServerToPcTransfer() {
             }
             SetDlgItemText(kStatusLine, L"");
             TransferRunning = false;
-            WriteLog(L"File download success :" + entry.name);
+            WriteLog(L"File download success :" + LoggedName(entry.name));
             break;
         }
     }
@@ -1093,20 +1093,20 @@ bool Resource_Update::DownloadServerFile(const std::wstring& remotePath, const s
     case FtpDownload::Done:
         return true;
     case FtpDownload::Stopped:
-        WriteLog(L"User abort when writing file " + localPath);
+        WriteLog(L"User abort when writing file " + LoggedName(localPath));
         return false;
     case FtpDownload::WriteFailed:
-        WriteLog(L"Error while writing file : " + localPath);
+        WriteLog(L"Error while writing file : " + LoggedName(localPath));
         MessageBox(this, Text(367), Text(99), MB_OK | MB_ICONERROR);
         return false;
     case FtpDownload::SizeMismatch:
-        WriteLog(L"Downloaded file does not have the size the server lists : " + localPath);
+        WriteLog(L"Downloaded file does not have the size the server lists : " + LoggedName(localPath));
         MessageBox(this, Text(364), Text(99), MB_OK | MB_ICONERROR);
         return false;
     case FtpDownload::OpenFailed:
     case FtpDownload::ReadFailed:
         ShowFtpError(error);
-        WriteLog(L"Internet connection down while downloading " + localPath);
+        WriteLog(L"Internet connection down while downloading " + LoggedName(localPath));
         return false;
     }
     return false;

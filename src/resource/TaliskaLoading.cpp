@@ -53,7 +53,8 @@ bool Resource_Update::Taliska_CheckNameLength(const std::wstring& base) {
         return true;
     }
     if (int(base.size()) <= limit) return true;
-    WriteLog(L"File name should be less then " + std::to_wstring(limit) + L" characters  :" + base + L"<--->");
+    WriteLog(L"File name should be less then " + std::to_wstring(limit) + L" characters  :" +
+             LoggedName(base) + L"<--->");
     MessageBox(this, Text(text), Text(99), MB_OK | MB_ICONERROR);
     return false;
 }
@@ -133,7 +134,7 @@ bool Resource_Update::Taliska_SendFile(int length, int block, const std::wstring
 bool Resource_Update::SendTaliskaFrames(int block, const std::wstring& path, const std::wstring& of) {
     std::ifstream file(ax::ToPath(path), std::ios::binary);
     if (!file) {
-        WriteLog(ax::AnsiToWide(std::strerror(errno ? errno : ENOENT)) + L" : " + path);
+        WriteLog(ax::AnsiToWide(std::strerror(errno ? errno : ENOENT)) + L" : " + LoggedName(path));
         return false;
     }
     ResourceLink link;

@@ -99,7 +99,7 @@ int32_t QsxInterpreter::ModuleChecksum(const uint8_t* data, size_t length) {
 int64_t QsxInterpreter::GetFileSize(const std::filesystem::path& path, const std::wstring& shown) {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) {
-        WriteLog(SystemMessage() + L" : " + shown);
+        WriteLog(SystemMessage() + L" : " + LoggedName(shown));
         return -1;
     }
     return static_cast<int64_t>(file.tellg());

@@ -96,7 +96,8 @@ bool CUnzipper::OpenFresh(const std::wstring& archive) {
         const fs::path old = path.parent_path() / path.stem();
         if (IsFolder(old)) {
             const std::wstring folder = ax::FromPath(old);
-            WriteLog(folder + (DeleteFolder(folder) ? L" DELETED SUCCESSFULLY" : L" DELETION FALURE..."));
+            WriteLog(LoggedName(folder) +
+                     (DeleteFolder(folder) ? L" DELETED SUCCESSFULLY" : L" DELETION FALURE..."));
         }
     }
     return Open(archive);
@@ -127,7 +128,7 @@ bool CUnzipper::AllEntriesConfined() {
     fs::path relative;
     for (bool more = GotoFirstFile(); more; more = GotoNextFile()) {
         if (!GetFileInfo(info) || !ConfinedPath(info.name, relative)) {
-            WriteLog(L"Unzip refused: entry outside the target folder: " + info.name);
+            WriteLog(L"Unzip refused: entry outside the target folder: " + LoggedName(info.name));
             return false;
         }
     }

@@ -418,7 +418,7 @@ std::wstring AutomaticUpdate::CreateFirmwareFolders() {
     // The family's name may come from the server: it stands only as one folder inside the firmware folder.
     const std::wstring family = Record().E_FamilyName;
     if (!ax::IsBareFileName(family)) {
-        WriteLog(L"Family name refused : " + family);
+        WriteLog(L"Family name refused : " + LoggedName(family));
         return L"";
     }
     const std::wstring folder = firmware + L"/" + family;
@@ -436,7 +436,7 @@ std::wstring AutomaticUpdate::StartFirmwareDownload() {
 }
 
 std::wstring AutomaticUpdate::DownloadFailed(const std::wstring& box) {
-    WriteLog(L"Error while downloading file from Server to PC :" + m_firmwareUrl);
+    WriteLog(L"Error while downloading file from Server to PC :" + LoggedName(m_firmwareUrl));
     return box;
 }
 
@@ -468,7 +468,7 @@ std::wstring AutomaticUpdate::DownloadFirmwareFile() {
     m_zipPath = m_firmwareFolder + L"/" + m_firmwareFileName;
     // A name from the server stands only as one file name inside the firmware folder.
     const bool named = ax::IsBareFileName(m_firmwareFileName);
-    if (!named) WriteLog(L"Firmware file name refused : " + m_firmwareFileName);
+    if (!named) WriteLog(L"Firmware file name refused : " + LoggedName(m_firmwareFileName));
     const ax::DownloadResult fetched =
         named ? URLDownloadToFile(m_firmwareUrl, m_zipPath, &progress) : ax::DownloadResult{};
     SetDlgItemText(kProgress, L"");
@@ -484,8 +484,8 @@ std::wstring AutomaticUpdate::DownloadFirmwareFile() {
 }
 
 bool AutomaticUpdate::UnzipFirmware() {
-    WriteLog(L"Unzipping the downloaded firmware file\nZip file path :" + m_zipPath + L"\nSource Path" +
-             m_firmwareFolder);
+    WriteLog(L"Unzipping the downloaded firmware file\nZip file path :" + LoggedName(m_zipPath) +
+             L"\nSource Path" + m_firmwareFolder);
     if (!UnpackFirmwareArchive(m_zipPath)) {
         WriteLog(L"Error in Unzipping");
         return false;
@@ -519,7 +519,8 @@ bool AutomaticUpdate::CheckUpdateFolder(const std::wstring& folder) {
     }
     const std::wstring equipmentName = Record().E_Name;
     if (ReadUpdateFolderIni(file, equipmentName, IniReading::BlockOnly).iniId != subfamilyId) {
-        WriteLog(equipmentName + L" SubFamily equipment model is not allowed to be updated through Ardelux 4");
+        WriteLog(LoggedName(equipmentName) +
+                 L" SubFamily equipment model is not allowed to be updated through Ardelux 4");
         ErrorBox(*this, equipmentName +
                             L" equipment model is not allowed to be updated through Ardelux 4, Please contact KORVAN ");
         return false;

@@ -71,9 +71,9 @@ void CBootMode::BootModeWorker(const std::wstring& folderName, const std::wstrin
     // The recovery folder's and script's names come from Equipment.xml or the server: one folder below the
     // program folder and one file in it.
     if (!ax::IsBareFileName(folderName)) {
-        WriteLog(L"Recovery folder refused : " + folderName);
+        WriteLog(L"Recovery folder refused : " + LoggedName(folderName));
     } else if (!ax::IsBareFileName(script)) {
-        WriteLog(L"Recovery script refused : " + script);
+        WriteLog(L"Recovery script refused : " + LoggedName(script));
     } else {
         const std::wstring folder = g_strProgramFolder.Get() + L"/" + folderName + L"/";
         if (g_pXmlGlobalObj->Equipment().E_FileFormat == L"XML") {

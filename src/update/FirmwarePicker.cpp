@@ -266,8 +266,8 @@ bool ServerPicker::PickerDownloadWorker() {
     // Names from the server stand only as one folder in the firmware folder and one file name inside it.
     if (!ax::IsBareFileName(family) || !ax::IsBareFileName(m_serverFileName)) {
         const bool familyRefused = !ax::IsBareFileName(family);
-        WriteLog(familyRefused ? L"Family name refused : " + family
-                               : L"Firmware file name refused : " + m_serverFileName);
+        WriteLog(familyRefused ? L"Family name refused : " + LoggedName(family)
+                               : L"Firmware file name refused : " + LoggedName(m_serverFileName));
         ErrorBox(m_dialog, RefusedNameText(familyRefused ? family : m_serverFileName));
         CheckFailed();
         m_dialog.Item<ListBox>(m_ids.list).ResetContent();
@@ -311,8 +311,8 @@ bool ServerPicker::PickerDownloadWorker() {
     g_nDownloadAbort = 1;
     const bool shell = g_strOsName.Get() != L"WINXP";
     if (shell)
-        WriteLog(L"Unzipping the downloaded Manual firmware file\nZip file path :" + path + L"\nSource Path" +
-                 UnpackedFolder(path));
+        WriteLog(L"Unzipping the downloaded Manual firmware file\nZip file path :" + LoggedName(path) +
+                 L"\nSource Path" + LoggedName(UnpackedFolder(path)));
     if (!UnpackFirmwareArchive(path)) {
         WriteLog(shell ? L"Error in Unzipping" : L"Unable to unzip the downloaded firmware file");
         ErrorBox(m_dialog, Text(kUnzipFailedText));

@@ -130,7 +130,7 @@ TEST_F(JoinTest, AFailedChildLeavesFilesNamedLikeTheChildrenNotReceived) {
 
 TEST_F(JoinTest, NamesThatLeaveTheFolderOrHitTheMainFileAreRefusedBeforeAnyReceive) {
     const std::pair<std::string, std::string> cases[] = {
-        {"../up.xml", "../up.xml"}, {"a&#13;b.xml", "a\rb.xml"}, {"sub/x.xml", "sub/x.xml"}, {"DL01.XML", "DL01.XML"}};
+        {"../up.xml", "../up.xml"}, {"a&#13;b.xml", "a\\rb.xml"}, {"sub/x.xml", "sub/x.xml"}, {"DL01.XML", "DL01.XML"}};
     for (const auto& [written, name] : cases) {
         SCOPED_TRACE(written);
         Put(folder / "DL01.xml", "<?xml version=\"1.0\"?>\n<DATALOGGER>\n<TEST>\n<P href=\"ok.xml\"/><P href=\"" +
@@ -142,7 +142,7 @@ TEST_F(JoinTest, NamesThatLeaveTheFolderOrHitTheMainFileAreRefusedBeforeAnyRecei
         };
         EXPECT_FALSE(CollectDataLoggerChildren(Wide(folder / "DL01.xml"), L"DL01.xml", L"LOGS", receiver));
         EXPECT_EQ(receives, 0);
-        EXPECT_NE(Log().find("Child file name refused : " + name), std::string::npos);
+        EXPECT_NE(Log().find("Child file name refused : " + name + "<-->"), std::string::npos) << Log();
     }
 }
 

@@ -317,9 +317,15 @@ TEST_P(MorvenTest, AnEmptyArchiveFailsToUnpack) {
 
 TEST_P(MorvenTest, NamesThatWouldLeaveTheStoreOrBreakTheCommandAreRefused) {
     Put(unit / "IMG" / "x.bmp", "x");
-    for (const std::wstring name : {L"../x.bmp", L"x.bmp\r*RM IMG/x.bmp", L"sub\\x.bmp"}) {
+    // The log line shows a control character escaped, so the name keeps to its one line.
+    const std::pair<std::wstring, std::string> cases[] = {{L"../x.bmp", "../x.bmp"},
+                                                          {L"x.bmp\r*RM IMG/x.bmp", "x.bmp\\r*RM IMG/x.bmp"},
+                                                          {L"x.bmp\n*RM IMG/x.bmp", "x.bmp\\n*RM IMG/x.bmp"},
+                                                          {L"x\x01\t.bmp", "x\\x01\\t.bmp"},
+                                                          {L"sub\\x.bmp", "sub\\x.bmp"}};
+    for (const auto& [name, logged] : cases) {
         EXPECT_FALSE(Receive({name}, L"Image", L"Image"));
-        EXPECT_NE(Log().find("Name from the equipment refused : " + ax::WideToUtf8(name)), std::string::npos);
+        EXPECT_NE(Log().find("Name from the equipment refused : " + logged + "<-->"), std::string::npos) << Log();
     }
     EXPECT_EQ(Sent().find("x.bmp"), std::string::npos) << "nothing of such a name reaches the unit";
     EXPECT_TRUE(fs::exists(unit / "IMG" / "x.bmp"));

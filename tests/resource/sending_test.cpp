@@ -110,6 +110,8 @@ TEST_F(TransferTest, ANameWithALineBreakIsNotSent) {
     EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{L"MORVEN unit " + T(68)});
     EXPECT_EQ(sim->GetTranscript().FromPc().find("*RM"), std::string::npos);
     EXPECT_EQ(sim->GetTranscript().FromPc().find("*FILE"), std::string::npos);
+    EXPECT_NE(Log().find("Morven_GetPCtoEQ_Command(A\\r*RM X.dl) started...<-->"), std::string::npos)
+        << "the name keeps to its log line";
 }
 
 // The plan transfer borrows the Morven file send from an unshown window, with its own command.
