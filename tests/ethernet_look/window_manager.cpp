@@ -6,9 +6,9 @@
 // minimised page keeps its taskbar entry (its window state read from the X server) and comes back whole by the
 // tray icon's double click, by its right button and by a second start; so does the text editor opened from the
 // tray over a page, which runs modally, and the main window stays hidden. Opened over the main window, the
-// minimised editor comes back in front at a click on the main window it holds. The technician's login chosen
-// in the Options menu puts the entry's check mark there (the menu's picture read from the X server), the log-out
-// takes it off. No other window comes up while the program closes.
+// minimised editor comes back in front, with the keys, at a click on the main window it holds, also on its
+// title bar. The technician's login chosen in the Options menu puts the entry's check mark there (the menu's
+// picture read from the X server), the log-out takes it off. No other window comes up while the program closes.
 //   window_manager_look
 // Exit code 0 when all of it holds.
 #include "app/Ardelux40App.h"
@@ -25,6 +25,7 @@
 #include "servers/ServletDouble.h"
 #include "tools/TextEditor.h"
 #include "ui/Backend.h"
+#include "ui/Controls.h"
 #include "ui/Menu.h"
 #include "ui/wx/WxBackend.h"
 #include "update/PageFrame.h"
@@ -254,7 +255,7 @@ Window ShownDialog(int templateId) {
     return {};
 }
 
-constexpr int kEditorDialog = 224;
+constexpr int kEditorDialog = 224, kEditorText = 1104;
 
 // Opens the log in the text editor from the tray's Logging > Open; returns what went wrong, or nothing.
 std::string OpenLogFromTray(Window& editor) {
@@ -307,22 +308,46 @@ std::string RestoreMinimisedEditor(Window& main) {
 }
 
 // The text editor opened from the tray over the shown main window runs modally and holds it. Minimised, it
-// comes back restored and in front (its state and the stacking order read from the X server) at a click on the
-// main window.
+// stays so while the window manager hands the activation to the main window, and comes back restored and in
+// front (its state and the stacking order read from the X server), with the keys, at a click on the main
+// window: in its client area, which the program sees, and on its title bar, which the window manager takes.
 std::string HeldWindowBringsEditorBack() {
     Window editor;
     if (auto failure = OpenLogFromTray(editor); !failure.empty()) return failure;
     const std::string title = ax::WideToUtf8(editor.GetWindowText()), id = VisibleWindowId(title);
+    const unsigned long mainId = std::stoul(VisibleWindowId("Ardelux 4"));
+    const XPlace main = PlaceOf(mainId), frame = PlaceOf(FrameOf(mainId));
+    const struct {
+        const char* where;
+        Point point;
+    } clicks[] = {{"in the main window", {main.x + 10, main.y + main.height - 10}},
+                  {"on the main window's title bar", {frame.x + 40, (frame.y + main.y) / 2}}};
     const auto check = [&]() -> std::string {
-        if (auto failure = MinimiseWindow(editor, id, "editor"); !failure.empty()) return failure;
-        const XPlace main = PlaceOf(std::stoul(VisibleWindowId("Ardelux 4")));
-        if (!Click({main.x + 10, main.y + main.height - 10})) return "the main window could not be clicked";
-        if (!WaitUntil([&] { return ShownOnScreen(editor) && Above(title, "Ardelux 4"); },
-                       std::chrono::seconds(20)))
-            return "a click on the main window held by the minimised editor did not bring the editor back in front";
-        if (const std::string state = Output("xprop -id " + id + " _NET_WM_STATE");
-            state.find("_NET_WM_STATE_HIDDEN") != std::string::npos)
-            return "the editor brought back is still minimised for the window manager: " + state;
+        for (const auto& click : clicks) {
+            if (auto failure = MinimiseWindow(editor, id, "editor"); !failure.empty()) return failure;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            if (ShownOnScreen(editor)) return "the minimised editor came back by itself";
+            // Pressed and released as a hand does, not at once.
+            if (!MoveTo(click.point) || !Xdotool({"mousedown", "1"}) || !Xdotool({"mouseup", "1"}))
+                return std::string("the main window could not be clicked ") + click.where;
+            if (!WaitUntil([&] { return ShownOnScreen(editor) && Above(title, "Ardelux 4"); },
+                           std::chrono::seconds(20)))
+                return std::string("a click ") + click.where +
+                       " held by the minimised editor did not bring the editor back in front";
+            if (const std::string state = Output("xprop -id " + id + " _NET_WM_STATE");
+                state.find("_NET_WM_STATE_HIDDEN") != std::string::npos)
+                return "the editor brought back is still minimised for the window manager: " + state;
+            // Ctrl+End takes the caret, put at the start, to the end of the text.
+            Edit text = editor.Item<Edit>(kEditorText);
+            text.SetSel(0, 0);
+            const int length = int(text.GetWindowText().size());
+            int start = 0, end = 0;
+            if (!Xdotool({"key", "ctrl+End"})) return "the keys could not be pressed";
+            if (!WaitUntil([&] { return text.GetSel(start, end), start == length && end == length; },
+                           std::chrono::seconds(5)))
+                return std::string("the keys pressed after a click ") + click.where +
+                       " did not reach the editor";
+        }
         return "";
     };
     const std::string failure = check();

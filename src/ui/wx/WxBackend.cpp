@@ -359,8 +359,9 @@ void ActivateDialogOf(const Node* owner, bool tiedToo) {
         PeerOf(dialog.GetNode())->frame->Raise();
 }
 
-// A window held by a dialog of its own that runs modally takes no input: a press on it brings the dialog
-// back, restored when the user minimised it, and in front, so that the program does not look hung.
+// A window held by a dialog of its own that runs modally takes no input: a press on it or on its title bar
+// brings the dialog back, restored when the user minimised it, and in front, so that the program does not
+// look hung.
 void BringModalDialogOf(const Node* owner) {
     Window dialog = DialogOf(owner, false, true);
     if (!dialog.IsValid()) return;

@@ -7,7 +7,10 @@ namespace ax::ui::wx {
 
 namespace {
 
-using Pressed = std::function<void()>;
+struct Pressed {
+    std::function<void()> call;
+    GtkWidget* window;
+};
 
 // The X input extension's events carry its major opcode; GDK takes pointer input through it when it can.
 int InputExtension(Display* display) {
@@ -18,12 +21,30 @@ int InputExtension(Display* display) {
     return opcode;
 }
 
-GdkFilterReturn OnEvent(GdkXEvent* native, GdkEvent*, gpointer pressed) {
+// Whether a pointer button was down, with the pointer over the window's frame, as the window got the focus:
+// the window manager activates a window at a press on its title bar or border, which the window never sees.
+// It activates a window by itself (another one minimised or closed) with no button down there.
+bool FocusedByPress(const XIFocusInEvent& focus, GtkWidget* window) {
+    bool down = false;
+    for (int i = 0; i < focus.buttons.mask_len; ++i)
+        down = down || focus.buttons.mask[i] != 0;
+    if (!down) return false;
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gtk_widget_get_window(window), &frame);
+    const GdkRectangle pointer{int(focus.root_x), int(focus.root_y), 1, 1};
+    return gdk_rectangle_intersect(&frame, &pointer, nullptr);
+}
+
+GdkFilterReturn OnEvent(GdkXEvent* native, GdkEvent*, gpointer data) {
     const auto* event = static_cast<const XEvent*>(native);
-    const bool press = event->type == ButtonPress ||
-                       (event->type == GenericEvent && event->xcookie.evtype == XI_ButtonPress &&
-                        event->xcookie.extension == InputExtension(event->xany.display));
-    if (press) (*static_cast<Pressed*>(pressed))();
+    const auto* pressed = static_cast<const Pressed*>(data);
+    const bool input =
+        event->type == GenericEvent && event->xcookie.extension == InputExtension(event->xany.display);
+    const bool press =
+        event->type == ButtonPress || (input && event->xcookie.evtype == XI_ButtonPress) ||
+        (input && event->xcookie.evtype == XI_FocusIn && event->xcookie.data &&
+         FocusedByPress(*static_cast<const XIFocusInEvent*>(event->xcookie.data), pressed->window));
+    if (press) pressed->call();
     return GDK_FILTER_CONTINUE;
 }
 
@@ -40,7 +61,7 @@ void OnUnrealize(GtkWidget* window, gpointer pressed) {
 
 void OnEveryPress(GtkWidget* window, std::function<void()> pressed) {
     if (!GDK_IS_X11_DISPLAY(gtk_widget_get_display(window))) return;
-    auto* held = new Pressed(std::move(pressed));
+    auto* held = new Pressed{std::move(pressed), window};
     g_object_set_data_full(G_OBJECT(window), "ax-every-press", held,
                            [](gpointer data) { delete static_cast<Pressed*>(data); });
     g_signal_connect(window, "realize", G_CALLBACK(OnRealize), held);

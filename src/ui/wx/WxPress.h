@@ -8,7 +8,8 @@
 namespace ax::ui::wx {
 
 // Calls `pressed` on the ui thread whenever a pointer button goes down on the top-level `window`, enabled or
-// not, for as long as the window lives. Nothing on a display other than X.
+// not, or on the frame the window manager draws around it (its title bar, its border) when that activates
+// it, for as long as the window lives. Nothing on a display other than X.
 void OnEveryPress(GtkWidget* window, std::function<void()> pressed);
 
 } // namespace ax::ui::wx
