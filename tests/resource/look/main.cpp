@@ -5,8 +5,8 @@
 //   resource_look <folder for the PNG files>
 // Exit code 0 when every list is filled, the pictures are not blank, the dragged rows' picture follows the
 // pointer and each drop brought the file's bytes where it went: into the store and into the simulator, the
-// receive caption fits on its line in both languages, so does the caption of a receive the instrument refuses,
-// and a PC row deleted under its tip leaves no tip behind.
+// captions beside the progress bar show whole in both languages, so does the caption of a receive the
+// instrument refuses, and a PC row deleted under its tip leaves no tip behind.
 #include "app/Ardelux40Dlg.h"
 #include "foundation/Globals.h"
 #include "look/Installation.h"
@@ -248,12 +248,18 @@ std::string Drive(Resource_Update& page, const fs::path& folder) {
     for (const wchar_t* language : {L"English", L"Castellano"}) {
         g_pXmlGlobalObj->LoadLanguage(language);
         OnUi([&] { page.ApplyLanguageTexts(); });
-        // The caption of a receive fits on its one line whole.
-        page.SetDlgItemText(kProgressCaption, g_pXmlGlobalObj->GetLanguageText(116) + L" BIG.PNG");
-        for (const std::string& fault :
-             OnUi<std::vector<std::string>>([&] { return wx::LayoutFaults(page); }))
-            if (fault.find("control " + std::to_string(kProgressCaption)) != std::string::npos)
-                return "the receive caption does not fit: " + fault;
+        // Every caption the window puts beside the progress bar shows whole.
+        const auto text = [](int number) { return g_pXmlGlobalObj->GetLanguageText(number); };
+        for (const std::wstring& caption :
+             {text(116) + L" BIG.PNG", text(59) + L" " + text(18), text(107) + L" " + text(117) + L"( 3 )",
+              text(121) + L" 9999"}) {
+            page.SetDlgItemText(kProgressCaption, caption);
+            for (const std::string& fault :
+                 OnUi<std::vector<std::string>>([&] { return wx::LayoutFaults(page); }))
+                if (fault.find("control " + std::to_string(kProgressCaption)) != std::string::npos)
+                    return "a caption does not fit: " + fault;
+        }
+        page.SetDlgItemText(kProgressCaption, text(116) + L" BIG.PNG");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const fs::path png = folder / ("resource_window_" + ax::WideToUtf8(language) + ".png");
         if (!SavePicture(page, png)) return "no picture " + png.string();
