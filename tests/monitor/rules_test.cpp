@@ -31,7 +31,9 @@ TEST(TuningCommand, FrequencyFieldToCommand) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
         EXPECT_EQ(IsFrequencyValid(c.field), c.valid);
-        if (c.command) EXPECT_EQ(TuningCommand(c.field), c.command);
+        if (c.command) {
+            EXPECT_EQ(TuningCommand(c.field), c.command);
+        }
     }
 }
 

@@ -41,11 +41,12 @@ TEST_F(UpdateFolderTest, ResultsByFolder) {
     for (const auto& c : cases) {
         std::filesystem::remove(tmp.path() / "Log" / "Day.log");
         EXPECT_EQ(Read(Updates(c.folder)), c.result) << c.folder;
-        if (c.logged && std::string(c.logged).back() == ':')
+        if (c.logged && std::string(c.logged).back() == ':') {
             EXPECT_TRUE(Logged(c.logged + ax::WideToAnsi(Updates(c.folder)))) << c.folder << "\n"
                                                                               << LogText();
-        else if (c.logged)
+        } else if (c.logged) {
             EXPECT_TRUE(Logged(c.logged)) << c.folder << "\n" << LogText();
+        }
     }
     EXPECT_FALSE(Logged("Command executed : VERBOSE from a"));
     EXPECT_EQ(page.Matching(L"status=updating"), std::vector<std::wstring>{L"manual status=updating"});

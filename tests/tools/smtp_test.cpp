@@ -156,7 +156,9 @@ TEST_F(SmtpTest, EachRefusalEndsTheExchangeWithItsLogLine) {
             EXPECT_EQ(connection.TransmitMessage(message), c.sent);
         }
         const std::string logged = Log().substr(logSize);
-        if (c.logged) EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
+        if (c.logged) {
+            EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
+        }
         EXPECT_EQ(!server.Message().empty(), c.sent == 1);
     }
 }
