@@ -443,10 +443,30 @@ void LimitWhatIsInserted(wxTextCtrl* entry, const std::weak_ptr<Node>& node) {
         [](gpointer held, GClosure*) { delete static_cast<std::weak_ptr<Node>*>(held); }, GConnectFlags(0));
 }
 
+// Whether the ui thread waits for the clipboard's owner. The toolkit waits in a loop of its own that still fires
+// timers; a timer's handler that looked at the clipboard there (each open text editor does, every half second)
+// would find it still open.
+bool g_waitingForClipboard = false;
+
+class ClipboardWait {
+public:
+    ClipboardWait() { g_waitingForClipboard = true; }
+    ~ClipboardWait() { g_waitingForClipboard = false; }
+    ClipboardWait(const ClipboardWait&) = delete;
+    ClipboardWait& operator=(const ClipboardWait&) = delete;
+};
+
 class NodeTimer : public wxTimer {
 public:
     NodeTimer(std::weak_ptr<Node> node, int id) : node_(std::move(node)), id_(id) {}
+    // A tick that comes while the clipboard is in use reaches its window once the clipboard is free.
     void Notify() override {
+        if (g_waitingForClipboard) {
+            GetBackend().Post([node = node_, id = id_] {
+                if (auto n = node.lock()) input::Timer(n, id);
+            });
+            return;
+        }
         if (auto n = node_.lock()) input::Timer(n, id_);
     }
 
@@ -1052,6 +1072,7 @@ public:
 
     std::optional<std::wstring> GetClipboardText() override {
         return OnUi([]() -> std::optional<std::wstring> {
+            ClipboardWait wait;
             wxClipboardLocker locker;
             if (!locker) return std::nullopt;
             if (!wxTheClipboard->IsSupported(wxDF_UNICODETEXT)) return std::wstring();
@@ -1063,6 +1084,7 @@ public:
 
     void SetClipboardText(const std::wstring& text) override {
         OnUi([&] {
+            ClipboardWait wait;
             wxClipboardLocker locker;
             if (!!locker) wxTheClipboard->SetData(new wxTextDataObject(text));
             return 0;

@@ -1,0 +1,143 @@
+// Two text editors open at once in real windows, each over a window of its own, as the tray's and the Advanced
+// utilities window's can be: a word typed into one, copied with Ctrl+C and pasted into the other with Ctrl+V,
+// arrives whole, round after round and both ways, while both editors look at the clipboard to offer Paste, at
+// the same moment after the program was busy.
+//   clipboard_look
+// Exit code 0 when every round came through; a toolkit assertion ends the program with its text.
+#include "foundation/Globals.h"
+#include "foundation/Settings.h"
+#include "look/Look.h"
+#include "look/Pointer.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/TempFolder.h"
+#include "platform/Text.h"
+#include "tools/TextEditor.h"
+#include "ui/Backend.h"
+#include "ui/Controls.h"
+#include "ui/wx/WxBackend.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+using namespace ax::ui;
+using namespace look;
+using namespace text_editor_ids;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRounds = 8;
+
+struct ShownEditor {
+    std::wstring path;
+    Window window;
+    Edit field;
+};
+
+std::string WaitForEditor(ShownEditor& editor) {
+    if (!WaitUntil([&] {
+            editor.window = FindWindow(editor.path);
+            return editor.window.IsValid() && editor.window.IsWindowVisible();
+        }))
+        return "the editor on " + ax::WideToUtf8(editor.path) + " did not come up";
+    static_cast<Window&>(editor.field) = editor.window.GetDlgItem(kEditor);
+    return "";
+}
+
+// Gives the editor's window the keyboard, as a click on its title bar does, with the caret in its text.
+bool Focus(ShownEditor& editor) {
+    if (!FocusWindow(ax::WideToUtf8(editor.path))) return false;
+    OnUi([&] { editor.field.SetFocus(); });
+    return true;
+}
+
+// One round: `word` typed into `from` in place of its text, copied with Ctrl+C and pasted with Ctrl+V into `to`
+// in place of its text. The program is first busy for a moment (as while it loads a long log), so that both
+// editors look at the clipboard at once as soon as it is free again.
+std::string CopyAndPaste(ShownEditor& from, ShownEditor& to, const std::string& word) {
+    OnUi([] { std::this_thread::sleep_for(std::chrono::milliseconds(600)); });
+    if (!Focus(from) || !Xdotool({"key", "ctrl+a"}) || !TypeKeys(word, 20)) return "xdotool could not type";
+    const std::wstring wide = ax::Utf8ToWideLossy(word);
+    if (!WaitUntil([&] { return from.field.GetWindowText() == wide; }, std::chrono::seconds(10)))
+        return "the first editor shows \"" + ax::WideToUtf8(from.field.GetWindowText()) + "\" after \"" + word +
+               "\" was typed";
+    if (!Xdotool({"key", "ctrl+a"}) || !Xdotool({"key", "ctrl+c"})) return "xdotool could not press Ctrl+C";
+    if (!Focus(to) || !Xdotool({"key", "ctrl+a"}) || !Xdotool({"key", "ctrl+v"}))
+        return "xdotool could not press Ctrl+V";
+    if (!WaitUntil([&] { return to.field.GetWindowText() == wide; }, std::chrono::seconds(10)))
+        return "the second editor holds \"" + ax::WideToUtf8(to.field.GetWindowText()) + "\" after \"" + word +
+               "\" was pasted";
+    return "";
+}
+
+std::string SaveAndClose(ShownEditor& editor) {
+    const std::string path = ax::WideToUtf8(editor.path);
+    const std::string text = ax::WideToUtf8(editor.field.GetWindowText());
+    Press(editor.window, kSave);
+    if (!WaitUntil([&] { return ax::ReadWholeFile(ax::ToPath(editor.path)) == text; }))
+        return path + " was not saved";
+    Press(editor.window, kExit);
+    if (!WaitUntil([&] { return !editor.window.IsValid() || !editor.window.IsWindowVisible(); }))
+        return "the editor on " + path + " did not close";
+    return "";
+}
+
+// The second editor opens while the first one runs, over a window the first one does not hold; the words go
+// from one to the other and back.
+std::string Session(ShownEditor& first, ShownEditor& second, CTextEditor& secondEditor) {
+    RunOnUiThread([&] { secondEditor.DoModal(); });
+    if (std::string failure = WaitForEditor(first); !failure.empty()) return failure;
+    if (std::string failure = WaitForEditor(second); !failure.empty()) return failure;
+    for (int round = 1; round <= kRounds; ++round) {
+        const bool forth = round % 2 == 1;
+        const std::string failure =
+            CopyAndPaste(forth ? first : second, forth ? second : first, "word" + std::to_string(round));
+        if (!failure.empty()) return "round " + std::to_string(round) + ": " + failure;
+    }
+    for (ShownEditor* editor : {&second, &first})
+        if (std::string failure = SaveAndClose(*editor); !failure.empty()) return failure;
+    return "";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TempFolder temp;
+    fs::create_directories(temp.path() / "data" / "Log");
+    setenv("HOME", temp.path().c_str(), 1);
+    g_strProgramFolder = ax::FromPath(fs::path(ARDELUX_SOURCE_DIR) / "data");
+    g_strDataFolder = ax::FromPath(temp.path() / "data");
+    Xml_GlobalObj settings;
+    g_pXmlGlobalObj = &settings;
+    settings.LoadLanguage(L"English");
+    ShownEditor first{ax::FromPath(temp.path() / "first.txt"), {}, {}},
+        second{ax::FromPath(temp.path() / "second.txt"), {}, {}};
+    for (const ShownEditor* editor : {&first, &second})
+        std::ofstream(ax::ToPath(editor->path)) << "text\n";
+    if (!StartDisplay(argc, argv, "clipboard_look")) return 1;
+    Dialog firstOwner, secondOwner;
+    for (Dialog* owner : {&firstOwner, &secondOwner}) {
+        owner->Create(300, nullptr);
+        owner->ShowWindow(SW_SHOW);
+    }
+    CTextEditor firstEditor(&firstOwner, first.path), secondEditor(&secondOwner, second.path);
+    std::thread hand([&] {
+        const std::string failure = Session(first, second, secondEditor);
+        if (failure.empty()) return;
+        // A window left open would keep the modal run waiting until the test's time runs out.
+        std::fprintf(stderr, "clipboard_look: %s\n", failure.c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+    });
+    firstEditor.DoModal();
+    hand.join();
+    ax::ui::wx::Stop();
+    std::printf("clipboard_look: %d rounds of copy and paste between two editors\n", kRounds);
+    return 0;
+}
