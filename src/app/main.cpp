@@ -1,4 +1,5 @@
 #include "app/Ardelux40App.h"
+#include "foundation/Log.h"
 #include "foundation/WinVersion.h"
 #include "loggerpage/DataLoggerDlg.h"
 #include "planeditor/ChannelPlanEditor.h"
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
     ax::RegisterInstallationReport();
     ax::RegisterCertificateReport();
     CArdelux40App app;
+    // What the toolkit finds wrong goes to the daily log for support; the user is never asked about it.
+    ax::ui::wx::ReportToolkitAssertions(WriteLog);
     if (!ax::ui::wx::Start(argc, argv)) {
         std::fprintf(stderr,
                      "Ardelux4 needs a desktop session, and no display could be opened. Start it from a "

@@ -2301,12 +2301,34 @@ bool Start(int& argc, char** argv) {
     return true;
 }
 
+namespace {
+
+// A failed toolkit assertion as one line: where, the condition and the toolkit's message.
+std::wstring AssertionText(const wxString& file, int line, const wxString& condition, const wxString& message) {
+    std::wstring text =
+        wxString::Format("toolkit assertion at %s:%d: %s %s", file, line, condition, message).ToStdWstring();
+    for (wchar_t& c : text)
+        if (c < L' ') c = L' ';
+    return text;
+}
+
+std::function<void(const std::wstring&)> g_assertionReport;
+
+} // namespace
+
 void EndOnToolkitAssertion() {
     wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& condition,
                           const wxString& message) {
-        std::fprintf(stderr, "toolkit assertion at %s:%d: %s %s\n", file.utf8_str().data(), line,
-                     condition.utf8_str().data(), message.utf8_str().data());
+        std::fprintf(stderr, "%s\n", WideToUtf8(AssertionText(file, line, condition, message)).c_str());
         std::_Exit(3);
+    });
+}
+
+void ReportToolkitAssertions(std::function<void(const std::wstring&)> report) {
+    g_assertionReport = std::move(report);
+    wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& condition,
+                          const wxString& message) {
+        g_assertionReport(AssertionText(file, line, condition, message));
     });
 }
 

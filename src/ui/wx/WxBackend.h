@@ -5,6 +5,7 @@
 #include "ui/Window.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ void Stop();
 // A failed toolkit assertion ends the process with its text on standard error, instead of asking in a dialog:
 // for unattended runs.
 void EndOnToolkitAssertion();
+// A failed toolkit assertion is handed to `report` as one line of text (any thread), and the program goes on:
+// the toolkit never asks the user about it in a dialog.
+void ReportToolkitAssertions(std::function<void(const std::wstring&)> report);
 // Saves a picture of a shown top-level window (its client area) as PNG; false when it cannot be taken.
 bool SaveScreenshot(const Window& window, const std::filesystem::path& png);
 // Whether the backend shows this control (a native widget, or painted by its dialog).
