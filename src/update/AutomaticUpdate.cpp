@@ -427,17 +427,12 @@ std::wstring AutomaticUpdate::CreateFirmwareFolders() {
 }
 
 std::wstring AutomaticUpdate::StartFirmwareDownload() {
-    if (m_firmwareFolder.empty()) return DownloadFailed(RefusedNameText(Record().E_FamilyName));
+    if (m_firmwareFolder.empty()) return RefusedNameText(Record().E_FamilyName); // its refusal is logged
     if (m_firmwareUrl.empty()) { // the server's answer named no file
         WriteLog(UnusableReplyLogLine(kUnknownReplyText));
         return Text(kUnknownReplyText);
     }
     return DownloadFirmwareFile();
-}
-
-std::wstring AutomaticUpdate::DownloadFailed(const std::wstring& box) {
-    WriteLog(L"Error while downloading file from Server to PC :" + LoggedName(m_firmwareUrl));
-    return box;
 }
 
 namespace {
@@ -475,9 +470,14 @@ std::wstring AutomaticUpdate::DownloadFirmwareFile() {
     // Once the user has stopped the download it counts for nothing, though it may have come in whole meanwhile;
     // the worker tells of the stop.
     if (!AtStopStep([this] { return m_downloadRunning.load(); })) return L"";
+    if (!named) return RefusedNameText(m_firmwareFileName);
     if (!fetched.ok) {
-        WriteLog(L"Error in downloading firmware file from Server to PC");
-        return DownloadFailed(named ? Text(DownloadFailureText(fetched)) : RefusedNameText(m_firmwareFileName));
+        // What went wrong, as the box tells it: the server's error status, or why it could not be reached.
+        std::wstring cause = DownloadFailureDescription(fetched);
+        if (fetched.httpCode != 0) cause += L" (" + std::to_wstring(fetched.httpCode) + L")";
+        WriteLog(L"Error in downloading firmware file from Server to PC : " + cause);
+        WriteLog(L"Error while downloading file from Server to PC :" + LoggedName(m_firmwareUrl));
+        return Text(DownloadFailureText(fetched));
     }
     WriteLog(L"Server Download Counters :" + ax::Trim(ServletDownloadCounter(L"firmware", m_firmwareFileName)));
     return L"";

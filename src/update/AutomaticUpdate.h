@@ -58,8 +58,6 @@ private:
     // is there or the user stopped the download.
     std::wstring StartFirmwareDownload();
     std::wstring DownloadFirmwareFile();
-    // Logs that the download failed; gives the box.
-    std::wstring DownloadFailed(const std::wstring& box);
     // Unpacks the archive beside itself; false (and nothing left of it) when it does not unpack.
     bool UnzipFirmware();
     void GiveUp();

@@ -283,8 +283,7 @@ bool ServerPicker::PickerDownloadWorker() {
     if (!result.ok) {
         wchar_t code[16];
         std::swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(result.code));
-        const std::wstring description =
-            result.text.empty() ? L"No message available." : ax::AnsiToWide(result.text);
+        const std::wstring description = DownloadFailureDescription(result);
         if (!result.aborted) {
             ErrorBox(m_dialog, Text(DownloadFailureText(result)));
             m_dialog.GetDlgItem(m_ids.busy).ShowWindow(SW_HIDE);

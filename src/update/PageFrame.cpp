@@ -6,6 +6,7 @@
 #include "foundation/Settings.h"
 #include "foundation/StopQuestion.h"
 #include "platform/Paths.h"
+#include "platform/Text.h"
 #include "server/Servlets.h"
 #include "server/Unzipper.h"
 #include "ui/Backend.h"
@@ -83,6 +84,10 @@ void ErrorBox(const Window& page, const std::wstring& text) {
 
 std::wstring RefusedNameText(const std::wstring& name) {
     return Text(kUnknownReplyText) + L"\n\n" + Text(626) + L" \"" + name + L"\"";
+}
+
+std::wstring DownloadFailureDescription(const ax::DownloadResult& result) {
+    return result.text.empty() ? L"No message available." : ax::AnsiToWide(result.text);
 }
 
 std::wstring UnpackedFolder(const std::wstring& archive) {

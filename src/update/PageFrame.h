@@ -4,6 +4,7 @@
 // codes, and the threads each page starts (a stop request each checks at its waits and between its steps).
 #include "app/CaptionSkin.h"
 #include "foundation/Settings.h"
+#include "platform/Inet.h"
 #include "script/PageStatus.h"
 #include "script/QsxInterpreter.h"
 #include "ui/Controls.h"
@@ -60,6 +61,9 @@ bool AskYesNo(const ax::ui::Window& page, const std::wstring& text, const std::w
 // The error text for a name from the server that cannot stand as a file or folder name on the PC: the
 // server's answer is of no use, and the name it gave.
 std::wstring RefusedNameText(const std::wstring& name);
+// What went wrong with a failed download, as the transfer tells it ("HTTP response code said error"); "No
+// message available." when it tells nothing.
+std::wstring DownloadFailureDescription(const ax::DownloadResult& result);
 
 // The language text of the box for a downloaded firmware archive that does not unpack.
 inline constexpr int kUnzipFailedText = 627;

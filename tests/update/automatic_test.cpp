@@ -267,6 +267,7 @@ TEST_F(AutomaticPage, FamilyNameWithAPathIsRefused) {
     ASSERT_TRUE(BackAtMain());
     EXPECT_EQ(BoxTexts().back(), RefusedName(L"../../escape"));
     EXPECT_TRUE(Logged("Family name refused : ../../escape"));
+    EXPECT_FALSE(Logged("Error while downloading")) << "nothing was downloaded";
     EXPECT_FALSE(fs::exists(temp.path() / "escape"));
     EXPECT_EQ(sim->LinesHandled(), 0);
 }
@@ -291,21 +292,25 @@ TEST_F(AutomaticPage, BrokenArchivesAndDownloadsFlashNothing) {
     struct Case {
         std::string path; // below the double's address; none: the answer names no file
         std::string reply;
-        const char* logged;
+        std::string logged; // a whole line of the log, which says what happened as the box does
         std::wstring box; // says what happened: the server is said unreachable only when it did not answer
-        bool downloadFailed; // the log says so only then
+        bool downloadFailed; // the log tells of a failed download only then
     };
+    const std::string failedDownload = "Error in downloading firmware file from Server to PC : ";
     const Case cases[] = {
         {"/dl/CORRUPT.zip", R"({"file": ")" + corrupt.string() + R"("})", "Error in Unzipping", Text(627), false},
         {"/dl/SLIP.zip", R"({"file": ")" + slip.string() + R"("})", "Error in Unzipping", Text(627), false},
         {"/dl/GONE.zip", R"({"drop_after": 100, "length": 5000, "body": ")" + std::string(200, 'z') + R"("})",
-         "Error in downloading firmware file from Server to PC", Text(65), true},
+         failedDownload + "Transferred a partial file", Text(65), true},
         {"/dl/MISSING.zip", R"({"body": "NOT FOUND", "status": 404})",
-         "Error in downloading firmware file from Server to PC", Text(623), true},
+         failedDownload + "HTTP response code said error (404)", Text(623), true},
+        {"/dl/BROKEN.zip", R"({"body": "Internal error", "status": 500})",
+         failedDownload + "HTTP response code said error (500)", Text(623), true},
+        // Nothing is downloaded under a refused name: the refusal is all the log tells.
         {"/dl/..", R"({"file": ")" + slip.string() + R"("})", "Firmware file name refused : ..",
-         RefusedName(L".."), true},
+         RefusedName(L".."), false},
         {"/dl/", R"({"file": ")" + slip.string() + R"("})", "Firmware file name refused : ",
-         RefusedName(L""), true},
+         RefusedName(L""), false},
         {"", R"("unused")", "Reply from the Server not understood", Text(622), false},
     };
     for (const auto& c : cases) {
@@ -317,8 +322,11 @@ TEST_F(AutomaticPage, BrokenArchivesAndDownloadsFlashNothing) {
         drv.Click(page.GetDlgItem(kUpdate));
         ASSERT_TRUE(BackAtMain()) << c.path;
         EXPECT_EQ(BoxTexts().back(), c.box) << c.path;
-        EXPECT_TRUE(Logged(c.logged)) << c.path << "\n" << Log();
-        EXPECT_EQ(Logged("Error while downloading file from Server to PC :"), c.downloadFailed) << c.path;
+        EXPECT_TRUE(Logged(c.logged + "<-->")) << c.path << "\n" << Log();
+        EXPECT_EQ(Logged("Error in downloading firmware file"), c.downloadFailed) << c.path << "\n" << Log();
+        EXPECT_EQ(Logged("Error while downloading file from Server to PC :" + server->BaseUrl() + c.path + "<-->"),
+                  c.downloadFailed)
+            << c.path << "\n" << Log();
         EXPECT_FALSE(Logged("INI file reading started")) << c.path;
         drv.Run([&] { mainWindow.ShowWindow(ui::SW_HIDE); });
     }
