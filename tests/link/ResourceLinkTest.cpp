@@ -231,7 +231,8 @@ TEST(MorvenFrame, LoneXonsAfterPausesAreIdlingWhateverTheyFill) {
 // A full frame whose 2048 data bytes are all XONs (check byte 0): at 9600 baud a reader that keeps up gets
 // them about a millisecond apart, one per read or, when it is a little late, a few. Data that keep coming at
 // the line's pace are a frame however long they last; XONs that come at a unit's idle rhythm once the data
-// stopped are a unit that idles, recognised within 2 s however an adapter or a network groups them into reads.
+// stopped are a unit that idles, recognised within 2 s however an adapter or a network groups them into
+// reads.
 TEST(MorvenFrame, LoneXonsAtTheLinesPaceAreDataHoweverLongTheyLast) {
     using Reads = std::vector<ScriptedReads::Chunk>;
     const std::string xon(1, '\x11');
@@ -270,8 +271,8 @@ TEST(MorvenFrame, LoneXonsAtTheLinesPaceAreDataHoweverLongTheyLast) {
     };
     for (int period : {10, 20, 100}) {
         const std::string every = " every " + std::to_string(period) + " ms";
-        cases.push_back({"idle XONs" + every + ", one and two a read", idling({{xon, period}, {xon + xon, 2 * period}}),
-                         eqlink::FrameEnd::Idle});
+        cases.push_back({"idle XONs" + every + ", one and two a read",
+                         idling({{xon, period}, {xon + xon, 2 * period}}), eqlink::FrameEnd::Idle});
         cases.push_back({"two XONs, then one after a wait, at an idle unit's pace" + every,
                          idling({{xon + xon, 2 * period}, {xon, period}}), eqlink::FrameEnd::Idle});
         cases.push_back({"one and two XONs a read," + every, idling({{xon, period}, {xon + xon, period}}),

@@ -77,7 +77,7 @@ enum class FaultKind {
     CutFrames,  // the download's frames stop after `value` of their bytes; the unit gives up and idles (with
                 // `delayMs`: XONs every `delayMs`, one and two at a time in turn, as an adapter groups them)
     PauseFrames, // the download's frames pause `delayMs` after `value` of their bytes, then go on
-    Pace,        // everything after the XOFF goes out at `value` baud on either link, one to three bytes a write
+    Pace,        // after the XOFF everything goes out at `value` baud on either link, 1 to 3 bytes a write
 };
 
 struct Fault {
