@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cwchar>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
@@ -25,23 +27,48 @@ namespace {
 constexpr size_t kReadSize = 10240;
 constexpr int kMaxLoneXons = 25;
 
-// A unit that gave up inside a Morven frame idles: a lone XON every few tens of ms, each after a pause. Data
-// come at the line's pace, a byte about every millisecond at 9600 baud, the slowest line: a lone XON counts as
-// idling only after a pause longer than that, and a read of several bytes or a lone byte at the line's pace
-// ends the run. Such XONs for a second, at least three of them, are no data whatever their length.
+// A unit that gave up inside a Morven frame idles: an XON every few tens of ms, which an adapter or a network
+// may hand over one or a few at a time. Data come at the line's pace, a byte about every millisecond at 9600
+// baud, the slowest line. So what counts is the rate at which the XONs came once the data stopped, over the
+// reads that brought nothing but XONs, however they were grouped, leaving out the read after the longest
+// pause (a frame may pause once and then go on at the line's pace): XONs at 2 ms or more each over a second,
+// at least three of them, are no data whatever their length; nor are the last two at 5 ms or more each.
 constexpr int kBytePauseMs = 2;
 constexpr int kIdleMs = 1000;
-constexpr int kIdleXons = 3;
-// Nor are two in a row that each came after a longer pause: a unit that stopped and idles soon shows by that
-// rhythm as well.
+constexpr size_t kIdleXons = 3;
 constexpr int kIdleGapMs = 5;
-constexpr int kPausedIdleXons = 2;
+constexpr size_t kPausedIdleXons = 2;
 // How long a frame that is in is watched for the next idle XON: longer than the unit's idle rhythm when its
 // check byte may be one; briefly after the last frame.
 constexpr int kIdleWatchMs = 1500;
 constexpr int kLastFrameWatchMs = 250;
 
 const wchar_t kReceiveError[] = L"Error while receiving data from the equipment : ";
+
+// A read that brought only XONs, and the pause before it.
+struct XonRead {
+    int64_t pauseMs;
+    size_t xons;
+};
+
+// Whether the newest reads of `run` that hold at least `xons` XONs over at least `spanMs`, the read after
+// their longest pause left out, brought those XONs `msPerXon` or more apart; false while the run is shorter.
+bool SlowXons(const std::vector<XonRead>& run, size_t xons, int64_t spanMs, int64_t msPerXon) {
+    int64_t span = 0, longest = -1;
+    size_t count = 0, longestXons = 0;
+    for (auto read = run.rbegin(); read != run.rend(); ++read) {
+        span += read->pauseMs;
+        count += read->xons;
+        if (read->pauseMs > longest) {
+            longest = read->pauseMs;
+            longestXons = read->xons;
+        }
+        const int64_t kept = span - longest;
+        const size_t keptXons = count - longestXons;
+        if (keptXons >= xons && kept >= spanMs) return kept >= msPerXon * static_cast<int64_t>(keptXons);
+    }
+    return false;
+}
 
 } // namespace
 
@@ -157,23 +184,22 @@ int64_t LinkFrameSource::NowMs() const {
 
 FrameEnd ReadMorvenFrame(FrameSource& source, size_t length, bool last, std::string& frame) {
     frame.clear();
-    // Lone XONs in a row, each after a pause (and how many after a longer one), and when the first came.
-    int pausedXons = 0, longPausedXons = 0;
-    int64_t idleSince = 0, lastRead = source.NowMs();
+    std::vector<XonRead> xonsSinceData;
+    int64_t lastRead = source.NowMs();
     while (frame.size() < length) {
         const std::string chunk = source.Read(length - frame.size(), -1);
         if (chunk.empty()) return FrameEnd::Short;
         frame += chunk;
-        const int64_t now = source.NowMs(), pause = now - lastRead;
-        lastRead = now;
-        if (chunk.size() != 1 || chunk[0] != kXon || pause < kBytePauseMs) {
-            pausedXons = longPausedXons = 0;
+        const int64_t now = source.NowMs();
+        const int64_t pause = now - std::exchange(lastRead, now);
+        if (chunk.find_first_not_of(kXon) != std::string::npos) {
+            xonsSinceData.clear();
             continue;
         }
-        if (pausedXons++ == 0) idleSince = now;
-        longPausedXons = pause >= kIdleGapMs ? longPausedXons + 1 : 0;
-        if (pausedXons >= kIdleXons && now - idleSince >= kIdleMs) return FrameEnd::Idle;
-        if (longPausedXons >= kPausedIdleXons) return FrameEnd::Idle;
+        xonsSinceData.push_back({pause, chunk.size()});
+        if (SlowXons(xonsSinceData, kIdleXons, kIdleMs, kBytePauseMs) ||
+            SlowXons(xonsSinceData, kPausedIdleXons, 0, kIdleGapMs))
+            return FrameEnd::Idle;
     }
     const bool checkByteIsXon = length >= 2 && frame[length - 2] == kXon;
     const int watchMs = checkByteIsXon ? kIdleWatchMs : last ? kLastFrameWatchMs : 0;

@@ -21,7 +21,7 @@ void LogTelnetError(const std::wstring& command) {
     WriteLog(L"Telnet port error for the command : " + Shown(command));
 }
 void LogResult(const std::wstring& command, const std::wstring& result) {
-    WriteLog(L"Result for the command " + Shown(command) + L" : " + result);
+    WriteLog(L"Result for the command " + Shown(command) + L" : " + LoggedName(result));
 }
 void LogNullValue(const std::wstring& command) {
     WriteLog(L"NULL value received for the command :" + Shown(command));

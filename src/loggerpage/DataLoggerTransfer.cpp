@@ -347,7 +347,7 @@ void CDataLoggerDlg::Morven_ListFiles() {
     const auto query = [&](const std::wstring& command) {
         WriteLog(L"-->Command : " + command + L"***EQLISTACTIVE");
         const std::wstring reply = ax::Trim(ethernet ? telnet.QueryListReply(command) : serial.QueryListReply(command));
-        WriteLog(L"<--Command : " + reply + L"***");
+        WriteLog(L"<--Command : " + LoggedName(reply) + L"***");
         return reply;
     };
     const std::wstring reply = query(L"*?INSTALLATION CURRENT");

@@ -226,7 +226,7 @@ bool PlanTransfer::ListMorvenPlans() {
         std::wstring command = L"*?DIR PATH=" + Resource.UnitPath(band, L"");
         WriteLog(L" -->Command : " + command + L"***EQLISTDEFAULT");
         std::wstring reply = query(command);
-        WriteLog(L" <--Command : " + reply + L"***");
+        WriteLog(L" <--Command : " + LoggedName(reply) + L"***");
         if (!CheckReplyAndLog(reply, command)) return false;
         std::optional<int> count = MorvenPlanCount(reply);
         if (!count) {
@@ -240,7 +240,7 @@ bool PlanTransfer::ListMorvenPlans() {
             std::wstring numbered = command + L" NUMBER=" + std::to_wstring(k);
             WriteLog(L" -->Command : " + numbered + L"***EQLISTDEFAULT");
             reply = query(numbered);
-            WriteLog(L" <--Command : " + reply + L"***");
+            WriteLog(L" <--Command : " + LoggedName(reply) + L"***");
             if (!CheckReplyAndLog(reply, numbered)) return false;
             std::optional<std::wstring> name = MorvenPlanName(reply);
             if (!name) {

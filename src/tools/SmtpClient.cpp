@@ -220,12 +220,12 @@ int CSMTPAttachment::LoadFile(const std::wstring& path) {
     const std::filesystem::path file = ax::ToPath(path);
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) {
-        WriteLog(L"Failed to get the status for file " + path + L", probably does not exist\n");
+        WriteLog(L"Failed to get the status for file " + path + L", probably does not exist");
         return 0;
     }
     const std::optional<std::string> bytes = ax::ReadWholeFile(file);
     if (!bytes) {
-        WriteLog(L"Failed to open file to be attached\n");
+        WriteLog(L"Failed to open file to be attached");
         return 0;
     }
     m_encoded = Base64Encode(*bytes);
@@ -426,52 +426,52 @@ int CSMTPConnection::OpenSession(const std::wstring& host, int port) {
     if (address.empty() ||
         m_tcp.Connect(address, uint16_t(port), kConnectTimeoutMs) != ax::TcpClient::ConnectResult::Connected) {
         char line[300];
-        std::snprintf(line, sizeof line, "Could not connect to the SMTP server %s on port %d, GetLastError returns: %d\n",
+        std::snprintf(line, sizeof line, "Could not connect to the SMTP server %s on port %d, GetLastError returns: %d",
                       hostName.c_str(), port, errno);
         WriteLog(ax::AnsiToWide(line));
         return 0;
     }
     m_connected = true;
     m_failure = Failure::Refused;
-    if (!ExpectReply(220)) return FailSession(L"An unexpected SMTP login response was received\n");
+    if (!ExpectReply(220)) return FailSession(L"An unexpected SMTP login response was received");
     const std::string hello = LocalHostName();
-    if (!Send("EHLO " + hello + "\r\n")) return FailSession(L"An unexpected error occurred while sending the HELO command\n");
+    if (!Send("EHLO " + hello + "\r\n")) return FailSession(L"An unexpected error occurred while sending the HELO command");
     bool offersTls = false;
     if (ExpectReply(250)) {
         offersTls = OffersStartTls(m_reply);
     } else {
         // A server that does not speak EHLO gets the plain greeting.
         if (!Send("HELO " + hello + "\r\n"))
-            return FailSession(L"An unexpected error occurred while sending the HELO command\n");
-        if (!ExpectReply(250)) return FailSession(L"An unexpected HELO response was received\n");
+            return FailSession(L"An unexpected error occurred while sending the HELO command");
+        if (!ExpectReply(250)) return FailSession(L"An unexpected HELO response was received");
     }
     const std::wstring user = g_pXmlGlobalObj->GetCredential(L"AuthUser");
     const std::wstring password = g_pXmlGlobalObj->GetCredential(L"AuthPassword");
     const bool account = !user.empty() || !password.empty();
     if (offersTls) {
         if (!Send("STARTTLS\r\n") || !ExpectReply(220))
-            return FailSession(L"The encrypted connection to the SMTP server could not be set up\n");
+            return FailSession(L"The encrypted connection to the SMTP server could not be set up");
         // Bytes behind the 220 came over the plain link: read inside the encryption they could pass for the
         // server's replies, as a machine in the middle may intend.
         if (!m_pending.empty()) {
             m_failure = Failure::SentBeyondStartTls;
-            return FailSession(L"The SMTP server sent more than its answer to STARTTLS; the session was ended\n");
+            return FailSession(L"The SMTP server sent more than its answer to STARTTLS; the session was ended");
         }
         if (!StartTls(hostName))
-            return FailSession(L"The encrypted connection to the SMTP server could not be set up\n");
+            return FailSession(L"The encrypted connection to the SMTP server could not be set up");
         if (!Send("EHLO " + hello + "\r\n") || !ExpectReply(250))
-            return FailSession(L"An unexpected HELO response was received\n");
+            return FailSession(L"An unexpected HELO response was received");
     } else if (account && g_pXmlGlobalObj->GetClientValue(L"SendEmail", L"PlainAuth") != L"True") {
         m_failure = Failure::NoEncryption;
-        return FailSession(L"The SMTP server offers no encrypted connection; the account is not sent over a plain one\n");
+        return FailSession(L"The SMTP server offers no encrypted connection; the account is not sent over a plain one");
     }
     if (account) {
         const std::wstring steps[] = {L"AUTH LOGIN", user, password};
         const int expected[] = {334, 334, 235};
         for (int i = 0; i < 3; ++i) {
             if (!SendText(steps[i] + L"\r\n"))
-                return FailSession(L"An unexpected error occurred while sending the AUTH LOGIN command\n");
-            if (!ExpectReply(expected[i])) return FailSession(L"An unexpected AUTH LOGIN response was received\n");
+                return FailSession(L"An unexpected error occurred while sending the AUTH LOGIN command");
+            if (!ExpectReply(expected[i])) return FailSession(L"An unexpected AUTH LOGIN response was received");
         }
     }
     m_failure = Failure::None;
@@ -491,32 +491,32 @@ int CSMTPConnection::TransmitMessage(const CSMTPMessage& message) {
         return 0;
     }
     if (!SendText(L"MAIL FROM:<" + message.m_From.m_sEmailAddress + L">\r\n")) {
-        LogWithError("Failed in call to send MAIL command, GetLastError returns: %d\n");
+        LogWithError("Failed in call to send MAIL command, GetLastError returns: %d");
         return 0;
     }
     if (!ExpectReply(250)) {
-        WriteLog(L"An unexpected MAIL response was received\n");
+        WriteLog(L"An unexpected MAIL response was received");
         return 0;
     }
     for (int list = 0; list < 3; ++list) {
         for (int i = 0; i < message.GetAddresseeCount(list); ++i) {
             if (!SendText(L"RCPT TO:<" + message.GetAddressee(i, list).m_sEmailAddress + L">\r\n")) {
-                LogWithError("Failed in call to send RCPT command, GetLastError returns: %d\n");
+                LogWithError("Failed in call to send RCPT command, GetLastError returns: %d");
                 return 0;
             }
             if (!ExpectReply(250)) {
-                WriteLog(L"An unexpected RCPT response was received\n");
+                WriteLog(L"An unexpected RCPT response was received");
                 return 0;
             }
         }
     }
     if (!Send("DATA\r\n")) return 0;
     if (!ExpectReply(354)) {
-        WriteLog(L"An unexpected DATA response was received\n");
+        WriteLog(L"An unexpected DATA response was received");
         return 0;
     }
     if (!SendText(message.BuildHeader())) {
-        LogWithError("Failed in call to send the header, GetLastError returns: %d\n");
+        LogWithError("Failed in call to send the header, GetLastError returns: %d");
         return 0;
     }
     const bool multipart = !message.Attachments().empty();
@@ -525,7 +525,7 @@ int CSMTPConnection::TransmitMessage(const CSMTPMessage& message) {
         !Send(std::string("\r\n--") + kBoundary +
               "\r\nContent-Type: text/plain; charset=" + kCharset +
               "\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n")) {
-        LogWithError("Failed in call to send the body header, GetLastError returns: %d\n");
+        LogWithError("Failed in call to send the body header, GetLastError returns: %d");
         return 0;
     }
     if (!Send(DotStuffed(multipart ? QuotedPrintable(body) : body))) return 0;
@@ -536,24 +536,24 @@ int CSMTPConnection::TransmitMessage(const CSMTPMessage& message) {
                                         L"filename=" +
                                         attachment->GetFileName() + L"\r\n\r\n";
         if (!SendText(partHeader)) {
-            LogWithError("Failed in call to send Mime attachment header, GetLastError returns: %d\n");
+            LogWithError("Failed in call to send Mime attachment header, GetLastError returns: %d");
             return 0;
         }
         if (!Send(attachment->EncodedContent())) {
-            LogWithError("Failed in call to send the attachment, GetLastError returns: %d\n");
+            LogWithError("Failed in call to send the attachment, GetLastError returns: %d");
             return 0;
         }
     }
     if (multipart && !Send(std::string("\r\n--") + kBoundary + "--")) {
-        LogWithError("Failed in call to send Mime attachment header, GetLastError returns: %d\n");
+        LogWithError("Failed in call to send Mime attachment header, GetLastError returns: %d");
         return 0;
     }
     if (!Send("\r\n.\r\n")) {
-        LogWithError("Failed in call to send end of message indicator, GetLastError returns: %d\n");
+        LogWithError("Failed in call to send end of message indicator, GetLastError returns: %d");
         return 0;
     }
     if (!ExpectReply(250)) {
-        WriteLog(L"An unexpected end of message response was received\n");
+        WriteLog(L"An unexpected end of message response was received");
         return 0;
     }
     return 1;
@@ -562,12 +562,12 @@ int CSMTPConnection::TransmitMessage(const CSMTPMessage& message) {
 int CSMTPConnection::CloseSession() {
     int result = 0;
     if (m_connected) {
-        if (!Send("QUIT\r\n")) LogWithError("Failed in call to send QUIT command, GetLastError returns: %d\n");
+        if (!Send("QUIT\r\n")) LogWithError("Failed in call to send QUIT command, GetLastError returns: %d");
         result = ExpectReply(221);
-        if (!result) WriteLog(L"An unexpected QUIT response was received\n");
+        if (!result) WriteLog(L"An unexpected QUIT response was received");
         m_connected = false;
     } else {
-        WriteLog(L"Already disconnected from SMTP server, doing nothing\n");
+        WriteLog(L"Already disconnected from SMTP server, doing nothing");
     }
     if (m_ssl) {
         SSL_free(m_ssl);

@@ -11,6 +11,12 @@
 #include "link/ResourceLink.h"
 #include "LinkFixture.h"
 
+namespace eqlink {
+void PrintTo(FrameEnd end, std::ostream* os) {
+    *os << (end == FrameEnd::Whole ? "Whole" : end == FrameEnd::Short ? "Short" : "Idle");
+}
+} // namespace eqlink
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -223,45 +229,63 @@ TEST(MorvenFrame, LoneXonsAfterPausesAreIdlingWhateverTheyFill) {
 }
 
 // A full frame whose 2048 data bytes are all XONs (check byte 0): at 9600 baud a reader that keeps up gets
-// them one per read about a millisecond apart, for two seconds; now and then it is a little late and gets two.
-// Data that keep coming at the line's pace are a frame however long they last; lone XONs that each come after
-// a pause longer than a byte's time, once the data stopped, are a unit that idles.
+// them about a millisecond apart, one per read or, when it is a little late, a few. Data that keep coming at
+// the line's pace are a frame however long they last; XONs that come at a unit's idle rhythm once the data
+// stopped are a unit that idles, recognised within 2 s however an adapter or a network groups them into
+// reads.
 TEST(MorvenFrame, LoneXonsAtTheLinesPaceAreDataHoweverLongTheyLast) {
     using Reads = std::vector<ScriptedReads::Chunk>;
     const std::string xon(1, '\x11');
-    auto paced = [&](const Reads& rhythm) {
-        Reads reads{{"\x13", 0}};
-        for (size_t data = 0; data < 2048;) {
-            ScriptedReads::Chunk chunk = rhythm[reads.size() % rhythm.size()];
-            chunk.bytes.resize(std::min(chunk.bytes.size(), 2048 - data));
-            data += chunk.bytes.size();
+    // The reads of `rhythm` in turn until `count` XONs came, the last read cut to fit.
+    auto inTurn = [&](Reads reads, const Reads& rhythm, size_t count) {
+        for (size_t xons = 0, k = 0; xons < count; ++k) {
+            ScriptedReads::Chunk chunk = rhythm[k % rhythm.size()];
+            chunk.bytes.resize(std::min(chunk.bytes.size(), count - xons));
+            xons += chunk.bytes.size();
             reads.push_back(std::move(chunk));
         }
+        return reads;
+    };
+    auto paced = [&](const Reads& rhythm) {
+        Reads reads = inTurn({{"\x13", 0}}, rhythm, 2048);
         reads.push_back({std::string(1, '\0'), 1});
         reads.push_back({xon, 1});
         return reads;
     };
-    auto idling = [&](int pauseMs) {
-        Reads reads{{"\x13\xde", 0}};
-        for (int i = 0; i < 2049; ++i)
-            reads.push_back({xon, pauseMs});
-        return reads;
-    };
-    const struct {
-        const char* name;
+    // One data byte, then more XONs than the frame holds.
+    auto idling = [&](const Reads& rhythm) { return inTurn({{"\x13\xde", 0}}, rhythm, 2049); };
+    struct Case {
+        std::string name;
         Reads reads;
         eqlink::FrameEnd end;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"one XON per read 1 ms apart", paced({{xon, 1}}), eqlink::FrameEnd::Whole},
         {"a read late now and then", paced({{xon, 1}, {xon, 1}, {xon, 2}}), eqlink::FrameEnd::Whole},
-        {"two XONs, then one after a longer wait", paced({{xon + xon, 1}, {xon, 2}}), eqlink::FrameEnd::Whole},
-        {"idle XONs 2 ms apart", idling(2), eqlink::FrameEnd::Idle},
-        {"idle XONs 3 ms apart", idling(3), eqlink::FrameEnd::Idle},
+        {"two XONs, then one after a longer wait, at the line's pace", paced({{xon + xon, 1}, {xon, 2}}),
+         eqlink::FrameEnd::Whole},
+        {"one, one, two and three XONs a read, 1.4 ms a byte",
+         paced({{xon, 1}, {xon, 2}, {xon + xon, 3}, {xon + xon + xon, 4}}), eqlink::FrameEnd::Whole},
+        {"idle XONs 2 ms apart", idling({{xon, 2}}), eqlink::FrameEnd::Idle},
+        {"idle XONs 3 ms apart", idling({{xon, 3}}), eqlink::FrameEnd::Idle},
     };
+    for (int period : {10, 20, 100}) {
+        const std::string every = " every " + std::to_string(period) + " ms";
+        cases.push_back({"idle XONs" + every + ", one and two a read",
+                         idling({{xon, period}, {xon + xon, 2 * period}}), eqlink::FrameEnd::Idle});
+        cases.push_back({"two XONs, then one after a wait, at an idle unit's pace" + every,
+                         idling({{xon + xon, 2 * period}, {xon, period}}), eqlink::FrameEnd::Idle});
+        cases.push_back({"one and two XONs a read," + every, idling({{xon, period}, {xon + xon, period}}),
+                         eqlink::FrameEnd::Idle});
+    }
     for (const auto& c : cases) {
         ScriptedReads source(c.reads);
         std::string frame;
         EXPECT_EQ(eqlink::ReadMorvenFrame(source, 2051, false, frame), c.end) << c.name;
+        // The unit went idle at 0.
+        if (c.end == eqlink::FrameEnd::Idle) {
+            EXPECT_LE(source.NowMs(), 2000) << c.name;
+        }
     }
 }
 
@@ -309,6 +333,58 @@ INSTANTIATE_TEST_SUITE_P(
         WholeFrames{"AllXons", std::string(5000, '\x11'), ""},
         WholeFrames{"AllXonsInPieces", std::string(5000, '\x11'), "split:64:5"},
         WholeFrames{"AllXonsTheCheckByteToo", std::string(255, '\x11'), ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct XonRhythm {
+    const char* name;
+    bool ethernet;
+    std::string fault;
+    bool idle; // else the data of an all-XON file
+};
+
+void PrintTo(const XonRhythm& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class XonRhythmOnTheLink : public ResourceLinkTest, public ::testing::WithParamInterface<XonRhythm> {};
+
+// On either link, a unit that gave up early in a full frame and idles, its XONs reaching the program one and
+// two at a time in turn, fails the receive within 2 s of going idle and the older file stays; a file of XONs
+// at the line's pace, one to three bytes a write, arrives byte-exact.
+TEST_P(XonRhythmOnTheLink, IdlingIsRecognisedAndDataReceived) {
+    auto& instrument = On(GetParam().ethernet);
+    g_TelnetSocket.SetReceiveTimeout(1000); // longer than the idle rhythm, as the link's own 5 s
+    const std::string file = GetParam().idle ? MakeFile("m.bin", 5000) : std::string(2100, '\x11');
+    ax::ReplaceFile(folder / "m.bin", file);
+    ax::ReplaceFile(tmp.path() / "m.bin", "older");
+    instrument.AddFault(sim::Fault::Parse(GetParam().fault));
+    const std::wstring result =
+        ResourceLink().Morven_DLEqToPcSending(L"*?FILE NAME=m.bin BLOCK=2048", Local("m.bin"), false);
+    const auto end = Clock::now();
+    if (!GetParam().idle) {
+        EXPECT_EQ(result, L"Success") << DayLog();
+        EXPECT_TRUE(ax::ReadWholeFile(tmp.path() / "m.bin").value_or("-") == file);
+        return;
+    }
+    EXPECT_EQ(result, L"Error");
+    EXPECT_EQ(ax::ReadWholeFile(tmp.path() / "m.bin").value_or("-"), "older");
+    // The instrument's last turn: the cut frame, then its idle XONs.
+    const auto entries = instrument.GetTranscript().Entries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().direction, sim::Direction::ToPc);
+    EXPECT_LT(end - entries.back().at, std::chrono::seconds(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothLinks, XonRhythmOnTheLink,
+    ::testing::Values(XonRhythm{"SerialIdleEvery10ms", false, "cutframes:100:10", true},
+                      XonRhythm{"SerialIdleEvery20ms", false, "cutframes:100:20", true},
+                      XonRhythm{"SerialIdleEvery100ms", false, "cutframes:100:100", true},
+                      XonRhythm{"EthernetIdleEvery10ms", true, "cutframes:100:10", true},
+                      XonRhythm{"EthernetIdleEvery20ms", true, "cutframes:100:20", true},
+                      XonRhythm{"EthernetIdleEvery100ms", true, "cutframes:100:100", true},
+                      XonRhythm{"SerialXonDataAt9600Baud", false, "pace:9600", false},
+                      XonRhythm{"EthernetXonDataAt9600Baud", true, "pace:9600", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(EitherLink, BlocksAreSentOnTheLinkInUse) {

@@ -72,6 +72,16 @@ TEST_P(MorvenTest, AnAbsurdCountIsNotListed) {
     EXPECT_EQ(Rows(kEquipmentList).size(), 1u) << "the list is back at its root";
 }
 
+// A name from the unit that holds a line feed keeps to its log lines: the unit's answer and the listing's
+// line show it escaped.
+TEST_P(MorvenTest, ANameWithALineFeedKeepsToItsLogLines) {
+    Put(equipment / "CURRENT" / "DATALOGGER" / "YA\nRD.xml", "<DATALOGGER/>");
+    ListEquipment();
+    const std::string log = Log();
+    EXPECT_NE(log.find(" : *INSTALLATION NAME=YA\\nRD.xml<-->"), std::string::npos) << log;
+    EXPECT_NE(log.find("<--Command : *INSTALLATION NAME=YA\\nRD.xml***<-->"), std::string::npos) << log;
+}
+
 TEST_P(MorvenTest, AFailedChildLeavesTheMainFileAsReceivedAndNoChild) {
     ListEquipment();
     sim->AddFault(sim::Fault::Parse("nak@cmd=ROOF/p2.xml"));

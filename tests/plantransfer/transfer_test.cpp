@@ -399,6 +399,22 @@ TEST_F(PlanTransferTest, RefusedNamesWriteNothing) {
     EXPECT_NE(Log().find("Refused the equipment's file name", before.size()), std::string::npos);
 }
 
+// A listed name that holds a line feed keeps to the listing's log line.
+TEST_F(PlanTransferTest, AListedNameWithALineFeedKeepsToItsLogLine) {
+    auto& instrument = Instrument(true, false);
+    instrument.AddCommand(
+        {"*?DIR PATH=plans/SAT/", true, [](sim::Session&, const sim::Request& r) {
+             const bool count = r.line.find("NUMBER=") == std::string::npos;
+             return sim::Reply{
+                 true, std::string(count ? "*DIR FILES=1\r\x11" : "*DIR NAME=pl\nan.xml\r\x11"), {}};
+         }});
+    PlanTransfer transfer;
+    transfer.Resource = plantx::LoadChannelPlanResource();
+    bool ok = false;
+    Listed(transfer, ok);
+    EXPECT_TRUE(LogHas(" <--Command : *DIR NAME=pl\\nan.xml***<-->")) << Log();
+}
+
 // A listing the TCP link's query fails is a failed listing, not an empty one.
 TEST_F(PlanTransferTest, MorvenListingWithoutAnswerFails) {
     auto& instrument = Instrument(true, true);

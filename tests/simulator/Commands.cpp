@@ -266,6 +266,7 @@ Reply MorvenFramedFile(const std::string& sizeWord, std::string data, const std:
                     frame += kXon;
                     if (left >= 0 && static_cast<size_t>(left) < frame.size()) {
                         s.Write(frame.substr(0, static_cast<size_t>(left)));
+                        if (s.FrameIdleMs() > 0) s.IdleInPairs(s.FrameIdleMs());
                         return; // back to idling: its ready XONs follow at once
                     }
                     if (left >= 0) left -= static_cast<long long>(frame.size());

@@ -126,7 +126,8 @@ Fault Fault::Parse(std::string_view spec) {
         {"silence", FaultKind::Silence},     {"garbage", FaultKind::Garbage},
         {"split", FaultKind::Split},         {"disconnect", FaultKind::Disconnect},
         {"badcheck", FaultKind::BadCheck},   {"length", FaultKind::Length},
-        {"cutframes", FaultKind::CutFrames}, {"pauseframes", FaultKind::PauseFrames}};
+        {"cutframes", FaultKind::CutFrames}, {"pauseframes", FaultKind::PauseFrames},
+        {"pace", FaultKind::Pace}};
     Fault f;
     std::string text(spec);
     std::string head = text.substr(0, text.find('@'));

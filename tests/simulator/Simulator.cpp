@@ -42,8 +42,10 @@ struct Simulator::FiredFaults {
     int splitDelay = 0;
     long long badCheck = -1;
     long long cutFrames = -1;
+    int frameIdleMs = 0;
     long long pauseFrames = -1;
     int framePauseMs = 0;
+    int paceBaud = 0;
 };
 
 Simulator::Simulator(Options options) : m_options(std::move(options)) {
@@ -210,10 +212,14 @@ Simulator::FiredFaults Simulator::TakeFaults(int line, const std::string& text) 
             break;
         case FaultKind::CutFrames:
             fired.cutFrames = f.value;
+            fired.frameIdleMs = f.delayMs;
             break;
         case FaultKind::PauseFrames:
             fired.pauseFrames = f.value;
             fired.framePauseMs = f.delayMs;
+            break;
+        case FaultKind::Pace:
+            fired.paceBaud = static_cast<int>(f.value);
             break;
         }
         if (f.count > 0) --f.count;
@@ -385,13 +391,14 @@ bool Session::Write(std::string_view bytes) {
         size_t n = bytes.size();
         if (m_chunk > 0) n = std::min(n, m_chunk);
         if (m_dropAfter >= 0) n = std::min<size_t>(n, static_cast<size_t>(m_dropAfter));
-        if (m_sim.m_options.baud > 0 && m_fd == m_sim.m_masterFd) {
-            n = std::min<size_t>(n, 64);
+        // A Pace fault's line goes out as a reader that keeps up gets it: one to three bytes at a time.
+        const int baud = m_paceBaud > 0 ? m_paceBaud : m_fd == m_sim.m_masterFd ? m_sim.m_options.baud : 0;
+        if (baud > 0) {
+            n = std::min<size_t>(n, m_paceBaud > 0 ? 1 + m_pacedWrites++ % 3 : 64);
             auto now = Clock::now();
             if (m_paceNext < now) m_paceNext = now;
             std::this_thread::sleep_until(m_paceNext);
-            m_paceNext +=
-                std::chrono::microseconds(10'000'000LL * static_cast<long long>(n) / m_sim.m_options.baud);
+            m_paceNext += std::chrono::microseconds(10'000'000LL * static_cast<long long>(n) / baud);
         }
         WriteRaw(bytes.substr(0, n));
         bytes.remove_prefix(n);
@@ -422,6 +429,18 @@ void Session::SendXon() {
     Write(std::string(1, kXon));
     ++m_xonsSent;
     m_lastXon = Clock::now();
+}
+
+void Session::IdleInPairs(int periodMs) {
+    auto next = Clock::now();
+    for (int held = 1; !m_closed; held = 3 - held) {
+        next += std::chrono::milliseconds(periodMs);
+        for (auto now = Clock::now(); now < next; now = Clock::now()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
+            if (Fill(static_cast<int>(left) + 1) || m_closed) return;
+        }
+        if (!Write(std::string(static_cast<size_t>(held), kXon))) return;
+    }
 }
 
 // While idle the instrument keeps one XON waiting for the program: on the pty it sends another as soon as the
@@ -474,6 +493,7 @@ void Session::HandleLine(const std::string& line) {
     m_lengthOverride = fired.length;
     m_badCheckFrame = fired.badCheck;
     m_framesCutAfter = fired.cutFrames;
+    m_frameIdleMs = fired.frameIdleMs;
     m_framesPausedAfter = fired.pauseFrames;
     m_framePauseMs = fired.framePauseMs;
     m_dropAfter = fired.disconnect;
@@ -494,6 +514,8 @@ void Session::HandleLine(const std::string& line) {
     Write(std::string(1, kXoff));
     m_chunk = static_cast<size_t>(fired.split);
     m_chunkDelayMs = fired.splitDelay;
+    m_paceBaud = fired.paceBaud;
+    m_pacedWrites = 0;
     // A refused line has no effect: its handler does not run.
     Reply reply = fired.nak ? Reply{false, {}, {}} : m_sim.Dispatch(*this, Request{line, index});
     if (fired.noVerdict) {
@@ -506,6 +528,7 @@ void Session::HandleLine(const std::string& line) {
     }
     m_chunk = 0;
     m_chunkDelayMs = 0;
+    m_paceBaud = 0;
     m_dropAfter = -1;
     m_lengthOverride = -1;
     m_badCheckFrame = -1;

@@ -74,8 +74,10 @@ enum class FaultKind {
     Disconnect, // the link drops after `value` bytes of the reply (pty: the device vanishes)
     Length,     // file answers announce the length `value` in their header, whatever the file holds
     BadCheck,   // frame `value` (from 0) of the line's upload or download: a damaged check byte (upload: NAK)
-    CutFrames,  // the download's frames stop after `value` of their bytes; the unit gives up and idles
+    CutFrames,  // the download's frames stop after `value` of their bytes; the unit gives up and idles (with
+                // `delayMs`: XONs every `delayMs`, one and two at a time in turn, as an adapter groups them)
     PauseFrames, // the download's frames pause `delayMs` after `value` of their bytes, then go on
+    Pace,        // after the XOFF everything goes out at `value` baud on either link, 1 to 3 bytes a write
 };
 
 struct Fault {
@@ -88,7 +90,7 @@ struct Fault {
 
     // "kind[:value[:delayMs]][@line=N][@cmd=TEXT][@count=N]", e.g. "nak@cmd=*?VE", "split:3:20",
     // "disconnect:2000@line=4". Kinds: noxon noxoff noverdict nak silence garbage split disconnect length
-    // badcheck cutframes pauseframes.
+    // badcheck cutframes pauseframes pace.
     static Fault Parse(std::string_view spec); // throws std::runtime_error
 };
 
@@ -235,6 +237,10 @@ public:
     long long BadCheckFrame() const { return m_badCheckFrame; }
     // How many bytes of its frames a download sends before a CutFrames fault ends it, or -1.
     long long FramesCutAfter() const { return m_framesCutAfter; }
+    // After such a cut the unit idles: at the link's idle rhythm when 0, else every so many ms.
+    int FrameIdleMs() const { return m_frameIdleMs; }
+    // Idle XONs every `periodMs`, one and two at a time in turn, until the program sends a byte.
+    void IdleInPairs(int periodMs);
     // How many bytes of its frames a download sends before a PauseFrames fault pauses it (-1: never), and
     // for how long.
     long long FramesPausedAfter() const { return m_framesPausedAfter; }
@@ -272,11 +278,14 @@ private:
     long long m_lengthOverride = -1;
     long long m_badCheckFrame = -1;
     long long m_framesCutAfter = -1;
+    int m_frameIdleMs = 0;
     long long m_framesPausedAfter = -1;
     int m_framePauseMs = 0;
     long long m_dropAfter = -1; // bytes of output still allowed before the link drops
     size_t m_chunk = 0;
     int m_chunkDelayMs = 0;
+    int m_paceBaud = 0; // a Pace fault's rate for the current line, or 0
+    int m_pacedWrites = 0;
     std::chrono::steady_clock::time_point m_paceNext{};
 };
 

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -157,7 +158,7 @@ TEST_F(SmtpTest, EachRefusalEndsTheExchangeWithItsLogLine) {
         }
         const std::string logged = Log().substr(logSize);
         if (c.logged) {
-            EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
+            EXPECT_NE(logged.find(std::string(c.logged) + "<-->"), std::string::npos) << logged;
         }
         EXPECT_EQ(!server.Message().empty(), c.sent == 1);
     }
@@ -214,10 +215,14 @@ TEST_F(SmtpTest, ASilentServerAndAnUnknownHostFailTheSession) {
     SmtpDouble server(tmp.path(), "silent");
     CSMTPConnection connection;
     EXPECT_EQ(connection.OpenSession(L"127.0.0.1", server.Port()), 0);
-    EXPECT_NE(Log().find("An unexpected SMTP login response was received"), std::string::npos);
+    EXPECT_NE(Log().find("An unexpected SMTP login response was received<-->"), std::string::npos);
     CSMTPConnection nowhere;
     EXPECT_EQ(nowhere.OpenSession(L"no-such-host.invalid", 25), 0);
     EXPECT_NE(Log().find("Could not connect to the SMTP server no-such-host.invalid on port 25"), std::string::npos);
+    // Each record is one line, its time stamp on the line of its text.
+    std::istringstream lines(Log());
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_NE(line.find("<-->"), std::string::npos) << line;
 }
 
 // Each arrival restarts the reply time-out, so only the bounds on a reply's length and on its whole wait end
