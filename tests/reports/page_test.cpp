@@ -202,7 +202,7 @@ TEST_F(Page, EmptyFileListShowsItsBoxAndAnEmptyPage) {
 }
 
 // A notch of the wheel scrolls the page by three of the grid's rows, so that on a long file every row passes
-// through the view.
+// through the view; smaller turns (a touchpad's) add up, a row for each third of a notch.
 TEST_F(Page, TheWheelScrollsThreeRowsANotch) {
     dltest::DlFile file = ReportDlFile();
     const std::vector<dltest::DlPoint> two = file.points;
@@ -216,7 +216,13 @@ TEST_F(Page, TheWheelScrollsThreeRowsANotch) {
         return r.top;
     };
     const int first = top();
-    for (const auto& [turn, rows] : {std::pair{-WHEEL_DELTA, 3}, {-2 * WHEEL_DELTA, 9}, {WHEEL_DELTA, 6}}) {
+    // Each turn, and the rows scrolled after it: notches, then a touchpad's smaller turns.
+    const std::pair<int, int> turns[] = {{-WHEEL_DELTA, 3}, {-2 * WHEEL_DELTA, 9},
+                                         {WHEEL_DELTA, 6},  {-20, 6},
+                                         {-20, 7},          {-60, 8},
+                                         {-100, 11},        {30, 11},
+                                         {30, 10}};
+    for (const auto& [turn, rows] : turns) {
         page.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, turn));
         EXPECT_EQ(first - top(), rows * CQZToolRepDlg::RowHeight()) << turn;
     }

@@ -1,12 +1,12 @@
 #include "reports/generic/ReportGrid.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "datalogger/DataLoggerTexts.h"
 #include "foundation/XmlDocument.h"
 #include "platform/Text.h"
 #include "reports/generic/GenericReports.h"
+#include "ui/Wheel.h"
 
 namespace ax {
 
@@ -247,10 +247,10 @@ void PageScroller::Update() {
 
 // Each notch moves the content by three rows, as the system scrolls its own windows by three lines.
 void PageScroller::OnWheel(bool vertical, int turn) {
-    // Away from the user scrolls up, to the right scrolls right.
-    const bool onward = vertical ? turn < 0 : turn > 0;
-    const int rows = 3 * std::max(1, std::abs(turn) / ui::WHEEL_DELTA);
-    const int offset = (vertical ? y_ : x_) + (onward ? rows : -rows) * rowHeight_;
+    // A turn away from the user scrolls up, to the right scrolls right.
+    const int rows = ui::TakeWheelLines(vertical ? pendingY_ : pendingX_, vertical ? -turn : turn);
+    if (rows == 0) return;
+    const int offset = (vertical ? y_ : x_) + rows * rowHeight_;
     OnScroll(vertical, kThumbPosition, std::clamp(offset, 0, Range(vertical)));
 }
 

@@ -56,7 +56,7 @@ void ScrollChildren(ui::Window& window, int dx, int dy, const std::vector<ui::Wi
 
 // The two scroll bar controls of a page whose content can be larger than the page: at its right and bottom
 // edges, they move every other child of the page by line, page and thumb steps. The mouse wheel moves it by
-// rows of the content, so that every row passes through the view.
+// rows of the content, so that every row passes through the view; turns smaller than a notch add up to rows.
 class PageScroller {
 public:
     // Creates the bars on the page and takes its scroll and wheel messages; `follow` is told each vertical move.
@@ -89,6 +89,7 @@ private:
     ui::Rect content_;
     int verticalId_ = 0, horizontalId_ = 0, rowHeight_ = 0;
     int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
+    int pendingX_ = 0, pendingY_ = 0; // wheel turns too small for a row yet
 };
 
 } // namespace ax

@@ -9,12 +9,14 @@
 #include "ui/FlatButton.h"
 #include "ui/Input.h"
 #include "ui/Menu.h"
+#include "ui/Wheel.h"
 #include "ui/wx/WxDC.h"
 #include "ui/wx/WxDrag.h"
 #include "ui/wx/WxFileExtension.h"
-#include "ui/wx/WxPrint.h"
 #include "ui/wx/WxPress.h"
+#include "ui/wx/WxPrint.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -475,21 +477,30 @@ private:
     int id_;
 };
 
-// A sideways turn of the wheel, or a turn with Shift held.
-bool SidewaysWheel(const wxMouseEvent& e) {
-    return e.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL || e.ShiftDown();
+// The wheel's turn with Shift folded in: a turn with Shift held is a sideways one, and a turn towards the
+// user then scrolls to the right.
+wxMouseEvent Unshifted(const wxMouseEvent& e) {
+    wxMouseEvent turn(e);
+    if (e.ShiftDown() && e.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL) {
+        turn.m_wheelAxis = wxMOUSE_WHEEL_HORIZONTAL;
+        turn.m_wheelRotation = -e.GetWheelRotation();
+    }
+    turn.SetShiftDown(false);
+    return turn;
+}
+
+bool Sideways(const wxMouseEvent& turn) {
+    return turn.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL;
 }
 
 // The wheel turned over a dialog, or over a control with nothing to scroll that way: WM_MOUSEWHEEL, or
 // WM_MOUSEHWHEEL for a sideways turn, as the system sends them. The toolkit counts the turns as the system
-// does; with Shift, a turn towards the user scrolls to the right.
+// does.
 void DeliverWheel(Node* dialog, const wxMouseEvent& e) {
-    const bool sideways = SidewaysWheel(e);
-    const bool shifted = sideways && e.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL;
-    const int turn = shifted ? -e.GetWheelRotation() : e.GetWheelRotation();
+    const wxMouseEvent turn = Unshifted(e);
     const wxPoint screen = wxGetMousePosition();
-    input::Deliver(dialog, sideways ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL, MAKEWPARAM(0, turn),
-                   MAKELPARAM(screen.x, screen.y));
+    input::Deliver(dialog, Sideways(turn) ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL,
+                   MAKEWPARAM(0, turn.GetWheelRotation()), MAKELPARAM(screen.x, screen.y));
 }
 
 // The client area of a dialog: paints the background, the labels, pictures, group boxes, tabs and owner-drawn
@@ -1424,6 +1435,31 @@ gboolean PassWheelOn(GtkWidget*, GdkEventScroll* event, gpointer canvas) {
     return TRUE;
 }
 
+// Whether the list holds more than it shows that way: more rows than fit, or columns wider than its view.
+bool ListScrolls(wxListCtrl* list, int orientation) {
+    return list->GetScrollRange(orientation) > list->GetScrollThumb(orientation);
+}
+
+// The wheel over a list's rows or its column header scrolls the list by three lines a notch, as the system's
+// lists do, smaller turns adding up in `pending` (down, sideways). A list with nothing to scroll that way
+// leaves the wheel to its dialog.
+void RouteListWheel(wxListCtrl* list, Canvas* canvas, std::array<int, 2>& pending, const wxMouseEvent& e) {
+    const wxMouseEvent turn = Unshifted(e);
+    const bool sideways = Sideways(turn);
+    if (!ListScrolls(list, sideways ? wxHORIZONTAL : wxVERTICAL)) {
+        if (const NodePtr dialog = canvas->GetNode()) DeliverWheel(dialog.get(), turn);
+        return;
+    }
+    const int lines =
+        TakeWheelLines(pending[sideways], sideways ? turn.GetWheelRotation() : -turn.GetWheelRotation());
+    // The steps of the list's own scroll bars, which keep its rows and its header in line.
+    wxScrollWinEvent step(lines > 0 ? wxEVT_SCROLLWIN_LINEDOWN : wxEVT_SCROLLWIN_LINEUP, 0,
+                          sideways ? wxHORIZONTAL : wxVERTICAL);
+    step.SetEventObject(list);
+    for (int line = 0; line < std::abs(lines); ++line)
+        list->GetEventHandler()->ProcessEvent(step);
+}
+
 void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
     Peer* peer = PeerOf(c.get());
     if (!peer) peer = &NewPeer(c.get());
@@ -1598,14 +1634,12 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
             }
         });
         if (!(s & wxLC_SINGLE_SEL)) SelectOnClick(l);
-        // A list with nothing to scroll that way leaves the wheel to its dialog, as the system's lists do.
-        ListBody(l)->Bind(wxEVT_MOUSEWHEEL, [l, canvas](wxMouseEvent& e) {
-            if (ListBody(l)->HasScrollbar(SidewaysWheel(e) ? wxHORIZONTAL : wxVERTICAL)) {
-                e.Skip();
-                return;
-            }
-            if (const NodePtr dialog = canvas->GetNode()) DeliverWheel(dialog.get(), e);
-        });
+        // The wheel over the rows or the column header scrolls the list; a list with nothing to scroll that
+        // way leaves it to its dialog, as the system's lists do.
+        auto pending = std::make_shared<std::array<int, 2>>();
+        for (wxWindow* part : l->GetChildren())
+            part->Bind(wxEVT_MOUSEWHEEL,
+                       [l, canvas, pending](wxMouseEvent& e) { RouteListWheel(l, canvas, *pending, e); });
         l->Bind(wxEVT_LIST_ITEM_CHECKED,
                 guard([](const NodePtr& n, wxListEvent& e) { input::CheckRow(n, int(e.GetIndex()), true); }));
         l->Bind(wxEVT_LIST_ITEM_UNCHECKED, guard([](const NodePtr& n, wxListEvent& e) {

@@ -3,9 +3,10 @@
 // typed right after the click on its cell; keys typed into a cell that holds text already (typed before, or
 // loaded with "Load From File") are added at its end, and of 40 keys typed into a cell the first 35 stay; a
 // loaded value longer than that shows whole, takes no more keys and is shortened at its end. The cells and
-// the written PDFs (pdftotext) show every text whole under its own label (not part of the product).
+// the written PDFs (pdftotext) show every text whole under its own label. Last the wheel turned over the
+// column header of the generic report page's grid scrolls the page (not part of the product).
 //   info_look <folder for the PNG files>
-// Exit code 0 when every typed text arrived whole where it belongs.
+// Exit code 0 when every typed text arrived whole where it belongs and each notch of the wheel scrolled.
 #include "datalogger/DlFileBuilder.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
@@ -25,6 +26,7 @@
 #include "ui/Input.h"
 #include "ui/wx/WxBackend.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -308,6 +310,37 @@ void EndOnFailure(const std::string& failure) {
 
 } // namespace
 
+// The generic report page on a long file: three notches of the wheel down with the pointer over the grid's
+// column header, put back on the header before each notch as a user follows it, each scroll the page.
+std::string WheelOverGridHeader(ax::CGenericReportView& view) {
+    if (!WaitUntil([&] { return view.IsWindowVisible() && view.Page() && view.Page()->IsWindowVisible(); }))
+        return "the report view did not come up";
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const ax::CQZToolRepDlg& page = *view.Page();
+    const ListCtrl grid = page.Item<ListCtrl>(ax::CQZToolRepDlg::kGrid);
+    Rect shownArea = page.GetClientRect();
+    page.ClientToScreen(shownArea);
+    for (int notch = 1; notch <= 3; ++notch) {
+        // The header: the strip of the grid above its first row.
+        Rect first;
+        if (!grid.GetItemRect(0, first, LVIR_BOUNDS)) return "no place of the grid's first row";
+        grid.ClientToScreen(first);
+        const Rect shown = grid.GetWindowRect();
+        const int top = std::max(shown.top, shownArea.top);
+        if (first.top - top < 8)
+            return "the grid's header left the view before notch " + std::to_string(notch);
+        if (!MoveTo({std::max(shown.left, shownArea.left) + 60, (top + first.top) / 2}))
+            return "xdotool failed";
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (!Xdotool({"click", "5"})) return "xdotool failed";
+        if (!WaitUntil([&] { return grid.GetWindowRect().top < shown.top; }, std::chrono::seconds(5)))
+            return "notch " + std::to_string(notch) +
+                   " of the wheel over the grid's header did not scroll the page";
+    }
+    OnUi([&] { view.EndDialog(IDCANCEL); });
+    return "";
+}
+
 int main(int argc, char** argv) {
     const std::optional<fs::path> folder = PictureFolder(argc, argv, "info_look");
     if (!folder) return 2;
@@ -356,6 +389,17 @@ int main(int argc, char** argv) {
         dialog.DoModal();
         user.join();
         failure = CheckCertificate(files / "certificate.pdf");
+    }
+    if (failure.empty()) {
+        dltest::DlFile file = GenericFile();
+        const std::vector<dltest::DlPoint> two = file.points;
+        for (int copy = 0; copy < 60; ++copy)
+            file.points.insert(file.points.end(), two.begin(), two.end());
+        std::ofstream(files / "long.dl", std::ios::binary) << file.Bytes();
+        ax::CGenericReportView view(nullptr, L"long.dl;", ax::FromPath(files));
+        std::thread user([&] { EndOnFailure(WheelOverGridHeader(view)); });
+        view.DoModal();
+        user.join();
     }
     ax::ui::wx::Stop();
     g_pXmlGlobalObj = nullptr;

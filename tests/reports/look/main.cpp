@@ -246,6 +246,37 @@ std::string DriveWheel(ax::ReportHolder& host) {
     return "";
 }
 
+// Three notches of the wheel (xdotool's `button`: 5 down, 7 right) with the pointer over the grid's column
+// header, put back on the header before each notch as a user follows it: each notch scrolls the report.
+std::string DriveHeaderWheel(ax::ReportHolder& host, const std::string& button) {
+    const std::string where = "the wheel (button " + button + ") over the grid's header: ";
+    if (!WaitUntil([&] { return host.IsWindowVisible(); }, std::chrono::seconds(60)))
+        return where + "the host did not come up";
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ax::CTdt2006Dlg& report = *host.ReportDialog();
+    const ListCtrl grid = report.Item<ListCtrl>(ax::CTdt2006Dlg::kGrid);
+    Rect view = report.GetClientRect();
+    report.ClientToScreen(view);
+    for (int notch = 1; notch <= 3; ++notch) {
+        // The header: the strip of the grid above its first row.
+        Rect first;
+        if (!grid.GetItemRect(0, first, LVIR_BOUNDS)) return where + "no place of the first row";
+        grid.ClientToScreen(first);
+        const Rect shown = grid.GetWindowRect();
+        const int top = std::max(shown.top, view.top);
+        if (first.top - top < 8)
+            return where + "the header left the view before notch " + std::to_string(notch);
+        if (!MoveTo({std::max(shown.left, view.left) + 60, (top + first.top) / 2})) return "xdotool failed";
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const Point before = report.ScrollOffset();
+        if (!Xdotool({"click", button})) return "xdotool failed";
+        if (!WaitUntil([&] { return report.ScrollOffset() != before; }, std::chrono::seconds(5)))
+            return where + "notch " + std::to_string(notch) + " did not scroll the report (at " +
+                   std::to_string(before.x) + "," + std::to_string(before.y) + ")";
+    }
+    return "";
+}
+
 // Whether the control lies whole within the report's client area left free by its scroll bars.
 bool InView(ax::CTdt2006Dlg& report, const Window& control) {
     Rect view = report.GetClientRect();
@@ -440,6 +471,12 @@ int main(int argc, char** argv) {
                           [&](ax::ReportHolder& host) { return DriveFullPanel(host, *folder); });
     if (failure.empty())
         failure = RunHost(settings, "English", 1, L"full.dl;", files, DriveWheel);
+    for (const auto& [file, button] : {std::pair{L"wide.dl;", "7"}, {L"full.dl;", "5"}})
+        if (failure.empty())
+            failure = RunHost(settings, "English", 1, file, files,
+                              [button = std::string(button)](ax::ReportHolder& host) {
+                                  return DriveHeaderWheel(host, button);
+                              });
     if (failure.empty()) failure = WriteWithObservation(temp.path() / "observation.pdf");
     wx::Stop();
     g_pXmlGlobalObj = nullptr;

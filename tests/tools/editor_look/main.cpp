@@ -95,6 +95,30 @@ std::string EditorSession(const std::wstring& path, const fs::path& png) {
     return saved ? "" : "no picture of the editor";
 }
 
+// Three notches of the wheel down with the pointer over the grid's rows, then three over its column header,
+// each scroll the grid by three rows.
+std::string WheelOverGrid(const ListCtrl& grid) {
+    Rect first, second;
+    if (!grid.GetItemRect(0, first, LVIR_BOUNDS) || !grid.GetItemRect(1, second, LVIR_BOUNDS))
+        return "no place of the grid's rows";
+    const Rect shown = grid.GetWindowRect();
+    const int pitch = second.top - first.top;
+    int notches = 0;
+    for (const auto& [where, y] : {std::pair{"rows", second.bottom + 40}, {"column header", first.top / 2}}) {
+        if (!MoveTo({shown.left + 80, shown.top + y})) return "xdotool failed";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (!Xdotool({"click", "--repeat", "3", "--delay", "150", "5"})) return "xdotool failed";
+        notches += 3;
+        const int wanted = first.top - 3 * notches * pitch;
+        Rect now;
+        if (!WaitUntil([&] { return grid.GetItemRect(0, now, LVIR_BOUNDS) && now.top == wanted; },
+                       std::chrono::seconds(5)))
+            return std::string("three notches of the wheel over the viewer's ") + where +
+                   " left its first row at " + std::to_string(now.top) + ", not at " + std::to_string(wanted);
+    }
+    return "";
+}
+
 std::string ViewerSession(CCSVEditor& viewer, const std::wstring& csv, const fs::path& png) {
     if (!WaitUntil([&] { return viewer.IsValid() && viewer.IsWindowVisible(); })) return "the viewer did not come up";
     std::atomic<bool> loaded{false};
@@ -103,6 +127,7 @@ std::string ViewerSession(CCSVEditor& viewer, const std::wstring& csv, const fs:
     static_cast<Window&>(grid) = viewer.GetDlgItem(1034);
     if (!WaitUntil([&] { return loaded && grid.GetItemCount() == 20000; })) return "the file's lines are not shown";
     const bool saved = SavePicture(viewer, png);
+    if (std::string fault = WheelOverGrid(grid); !fault.empty()) return fault;
     Press(viewer, 2);
     if (!WaitUntil([&] { return !viewer.IsValid() || !viewer.IsWindowVisible(); })) return "the viewer did not close";
     return saved ? "" : "no picture of the viewer";
