@@ -19,8 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Globals.h"
-#include "foundation/Settings.h"
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
@@ -29,6 +27,7 @@
 #include "ui/Controls.h"
 #include "ui/wx/WxBackend.h"
 #include "../FreshProcess.h"
+#include "../RealWindow.h"
 
 namespace {
 
@@ -37,14 +36,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRows = 60000, kColumns = 10, kGrid = 1034;
 constexpr char kSeparator = ',';
-
-// The process's resident memory in MB (VmRSS).
-double ResidentMb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmRSS:")) return std::atof(line.c_str() + 6) / 1024;
-    return 0;
-}
 
 // A measurement log as the program's exports write them: a time, a channel name and eight readings a line.
 void WriteFile(const fs::path& path) {
@@ -68,26 +59,25 @@ void Print(const Figures& f) {
 
 // The floor: the file read, every line split and every field turned into text and kept.
 int ReadAndSplit(const fs::path& path) {
-    const double before = ResidentMb();
+    const double before = bench::ResidentMb();
     const Clock::time_point start = Clock::now();
     std::vector<std::vector<std::wstring>> rows;
     {
         std::ifstream file(path, std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
         const ax::TextEncoding encoding = ax::TextFileEncoding(bytes);
-        std::string_view rest = bytes;
-        while (!rest.empty()) {
-            const std::size_t end = rest.find('\n');
-            std::string_view line = rest.substr(0, end);
-            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        for (std::size_t at = 0; at < bytes.size();) {
+            std::size_t end = std::min(bytes.find('\n', at), bytes.size());
+            const std::size_t next = end + 1;
+            if (end > at && bytes[end - 1] == '\r') --end;
             std::vector<std::wstring>& cells = rows.emplace_back();
-            for (const std::string& field : CCSVEditor::SplitLine(line, kSeparator))
+            for (const std::string& field : CCSVEditor::SplitLine({bytes.data() + at, end - at}, kSeparator))
                 cells.push_back(ax::DecodeText(field, encoding));
+            at = next;
         }
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    Print({seconds, ResidentMb() - before, bench::PeakMb()});
+    Print({seconds, bench::ResidentMb() - before, bench::PeakMb()});
     return rows.size() == kRows ? 0 : 1;
 }
 
@@ -129,13 +119,13 @@ int ShowInViewer(const fs::path& path) {
         const ax::ui::Rect rows{grid.left + 4, grid.top + 30, grid.right - 24, grid.bottom - 24};
         const Screen screen;
         blankBefore = !screen.ShowsText(rows);
-        const double before = ResidentMb();
+        const double before = bench::ResidentMb();
         const Clock::time_point start = Clock::now();
         if (viewer.Load(ax::FromPath(path), kSeparator))
             while (!(shown = screen.ShowsText(rows)) && Clock::now() - start < std::chrono::seconds(120))
                 ax::ui::wx::Settle(1);
         figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        figures.grownMb = ResidentMb() - before;
+        figures.grownMb = bench::ResidentMb() - before;
         viewer.EndDialog(ax::ui::IDOK);
     });
     viewer.DoModal();
@@ -179,36 +169,13 @@ void ViewerShowsFile(benchmark::State& state) {
 }
 BENCHMARK(ViewerShowsFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Runs this program again under a virtual display.
-[[noreturn]] void RunUnderVirtualDisplay(char** argv) {
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                               const_cast<char*>("-screen 0 1280x1024x24"), const_cast<char*>(self.c_str())};
-    for (char** a = argv + 1; *a; ++a)
-        args.push_back(*a);
-    args.push_back(nullptr);
-    execvp("xvfb-run", args.data());
-    std::perror("xvfb-run");
-    std::exit(2);
-}
-
-// The viewer's settings, language and program files, as the program has them.
-int ShowInViewerWithSettings(int argc, char** argv, const fs::path& path) {
-    TempFolder temp;
-    const fs::path data = temp.path() / "data";
-    fs::create_directories(data);
-    const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
-    fs::copy_file(bin / "Client.xml", data / "Client.xml");
-    g_strProgramFolder = ax::FromPath(bin);
-    g_strDataFolder = ax::FromPath(data);
-    Xml_GlobalObj settings;
-    g_pXmlGlobalObj = &settings;
-    settings.LoadLanguage(L"English");
+// The viewer of the program installed beside the benchmark shows the file.
+int ShowInstalled(int argc, char** argv, const fs::path& path) {
+    const bench::Installation installation;
     ax::ui::wx::EndOnToolkitAssertion();
     if (!ax::ui::wx::Start(argc, argv)) return 2;
     const int code = ShowInViewer(path);
     ax::ui::wx::Stop();
-    g_pXmlGlobalObj = nullptr;
     return code;
 }
 
@@ -216,8 +183,8 @@ int ShowInViewerWithSettings(int argc, char** argv, const fs::path& path) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--split") return ReadAndSplit(argv[2]);
-    if (argc == 3 && std::string(argv[1]) == "--show") return ShowInViewerWithSettings(argc, argv, argv[2]);
-    if (!std::getenv("DISPLAY")) RunUnderVirtualDisplay(argv);
+    if (argc == 3 && std::string(argv[1]) == "--show") return ShowInstalled(argc, argv, argv[2]);
+    if (!std::getenv("DISPLAY")) bench::RunUnderVirtualDisplay(argv);
     benchmark::Initialize(&argc, argv);
     TempFolder temp;
     File() = temp.path() / "measurements.csv";
