@@ -19,6 +19,14 @@ inline double PeakMb() {
     return 0;
 }
 
+// This process's resident memory now, in MB (VmRSS), 0 when it cannot be read.
+inline double ResidentMb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
 struct LoneResult {
     double peakMb = 0;
     double seconds = 0;

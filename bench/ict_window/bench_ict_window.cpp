@@ -13,18 +13,16 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "foundation/Globals.h"
-#include "foundation/Settings.h"
 #include "platform/Paths.h"
-#include "platform/TempFolder.h"
 #include "reports/InstallationFile.h"
 #include "reports/ict/ReportHolder.h"
 #include "reports/ict/Tdt2006Dlg.h"
 #include "ui/Backend.h"
 #include "ui/wx/WxBackend.h"
+#include "../FreshProcess.h"
+#include "../RealWindow.h"
 
 namespace {
 
@@ -95,14 +93,6 @@ BENCHMARK(OpenAndClose)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// The process's resident memory in MB (VmRSS), 0 when it cannot be read.
-double ResidentMb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmRSS:")) return std::atof(line.c_str() + 6) / 1024;
-    return 0;
-}
-
 // The host with 255 test points opened and closed twenty times, the program at rest after each closing as
 // when the user looks at the page again (the toolkit frees a closed window's widgets at its next idle turn):
 // the resident memory after each closing (printed) stays level ("growth_mb" per opening near 0) once the
@@ -113,12 +103,12 @@ void ResidentAfterReopening(benchmark::State& state) {
     std::vector<double> resident;
     double before = 0;
     for (auto _ : state) {
-        before = ResidentMb();
+        before = bench::ResidentMb();
         resident.clear();
         for (int i = 0; i < kOpenings; ++i) {
             OpenAndCloseOnce(name);
             ax::ui::wx::Settle(200);
-            resident.push_back(ResidentMb());
+            resident.push_back(bench::ResidentMb());
         }
     }
     std::fprintf(stderr, "resident MB after each closing:");
@@ -133,36 +123,14 @@ void ResidentAfterReopening(benchmark::State& state) {
 }
 BENCHMARK(ResidentAfterReopening)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Runs this program again under a virtual display.
-[[noreturn]] void RunUnderVirtualDisplay(char** argv) {
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                               const_cast<char*>("-screen 0 1280x1024x24"), const_cast<char*>(self.c_str())};
-    for (char** a = argv + 1; *a; ++a)
-        args.push_back(*a);
-    args.push_back(nullptr);
-    execvp("xvfb-run", args.data());
-    std::perror("xvfb-run");
-    std::exit(2);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("DISPLAY")) RunUnderVirtualDisplay(argv);
+    if (!std::getenv("DISPLAY")) bench::RunUnderVirtualDisplay(argv);
     benchmark::Initialize(&argc, argv);
-    TempFolder temp;
-    const fs::path data = temp.path() / "data";
-    Files() = temp.path() / "files";
-    fs::create_directories(data);
+    const bench::Installation installation;
+    Files() = installation.Folder() / "files";
     fs::create_directories(Files());
-    const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
-    fs::copy_file(bin / "Client.xml", data / "Client.xml");
-    g_strProgramFolder = ax::FromPath(bin);
-    g_strDataFolder = ax::FromPath(data);
-    Xml_GlobalObj settings;
-    g_pXmlGlobalObj = &settings;
-    settings.LoadLanguage(L"English");
     ax::ui::wx::EndOnToolkitAssertion();
     if (!ax::ui::wx::Start(argc, argv)) {
         std::fprintf(stderr, "bench_ict_window: no display\n");
@@ -170,6 +138,5 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     ax::ui::wx::Stop();
-    g_pXmlGlobalObj = nullptr;
     return 0;
 }

@@ -160,6 +160,80 @@ void PaintCellColours(wxListCtrl* list, const std::weak_ptr<Node>& weak, wxPaint
     }
 }
 
+// The toolkit's list, showing its node's rows as it draws them: their cells, check boxes, images and the colours
+// of their first cells (the toolkit colours whole rows). It holds no copy of them, so that a list of any size
+// comes up at once: it is told only how many rows there are and which are selected.
+class NodeList : public wxListCtrl {
+public:
+    NodeList(wxWindow* parent, const wxPoint& at, const wxSize& size, long style, std::weak_ptr<Node> node)
+        : wxListCtrl(parent, wxID_ANY, at, size, style | wxLC_VIRTUAL), node_(std::move(node)) {}
+
+private:
+    // What `read` gives of a row, under the ui lock; `otherwise` for a row the node no longer has (the toolkit
+    // may draw before it hears of the change).
+    template <class T, class Read> T FromRow(long item, T otherwise, Read read) const {
+        const NodePtr n = node_.lock();
+        if (!n || item < 0) return otherwise;
+        Lock lock(UiLock());
+        return std::size_t(item) < n->rows.size() ? read(n->rows[std::size_t(item)]) : otherwise;
+    }
+    wxString OnGetItemText(long item, long column) const override {
+        return FromRow(item, wxString(), [column](const ListRow& row) {
+            return std::size_t(column) < row.cells.size() ? wxString(row.cells[std::size_t(column)]) : wxString();
+        });
+    }
+    // Only a list with images shows a row's image: one without would still leave room for it.
+    int OnGetItemImage(long item) const override {
+        if (!GetImageList(wxIMAGE_LIST_SMALL)) return -1;
+        return FromRow(item, -1, [](const ListRow& row) { return row.image; });
+    }
+    bool OnGetItemIsChecked(long item) const override {
+        return FromRow(item, false, [](const ListRow& row) { return row.checked; });
+    }
+    wxItemAttr* OnGetItemAttr(long item) const override {
+        const auto [text, background] = FromRow(item, std::pair{kNoColour, kNoColour}, [](const ListRow& row) {
+            return std::pair{row.textColours.empty() ? kNoColour : row.textColours[0],
+                             row.bkColours.empty() ? kNoColour : row.bkColours[0]};
+        });
+        if (text == kNoColour && background == kNoColour) return nullptr;
+        colours_ = wxItemAttr(text != kNoColour ? wx::ToWx(text) : wxNullColour,
+                              background != kNoColour ? wx::ToWx(background) : wxNullColour, wxNullFont);
+        return &colours_;
+    }
+
+    std::weak_ptr<Node> node_;
+    mutable wxItemAttr colours_; // of the row asked for last, which the toolkit draws next
+};
+
+// The rows the toolkit's list shows selected.
+std::vector<int> SelectedRows(const wxListCtrl* list) {
+    std::vector<int> rows;
+    for (long i = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i >= 0;
+         i = list->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+        rows.push_back(int(i));
+    return rows;
+}
+
+// The toolkit's list selects a range of rows (Shift with the pointer or the arrow keys) without a notice for each
+// row: once it is done, the node takes the rows shown selected, when they differ from its own.
+void CatchUpSelection(const wxListCtrl* list, const std::weak_ptr<Node>& weak) {
+    const NodePtr n = weak.lock();
+    if (!n || n->destroyed) return;
+    const std::vector<int> shown = SelectedRows(list);
+    bool same = true;
+    {
+        Lock lock(UiLock());
+        const std::size_t count = std::min(n->rows.size(), std::size_t(list->GetItemCount()));
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < count && same; ++i) {
+            const bool selected = next < shown.size() && shown[next] == int(i);
+            next += selected;
+            same = selected == ((n->rows[i].state & LVIS_SELECTED) != 0);
+        }
+    }
+    if (!same) input::SelectRows(n, shown);
+}
+
 // Controls painted by their dialog rather than shown as native widgets.
 bool IsLight(const Node& n) {
     switch (n.kind) {
@@ -1588,23 +1662,19 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
         break;
     }
     case Kind::ListView: {
+        // Every list shows its rows in columns, which is how the toolkit shows rows it does not hold.
         long s = wxLC_REPORT | wxBORDER_SUNKEN;
-        if ((style & LVS_TYPEMASK) == LVS_LIST) s = wxLC_LIST;
-        if ((style & LVS_TYPEMASK) == LVS_ICON) s = wxLC_ICON;
         if (style & LVS_SINGLESEL) s |= wxLC_SINGLE_SEL;
         if (style & LVS_NOCOLUMNHEADER) s |= wxLC_NO_HEADER;
-        auto* l = new wxListCtrl(canvas, wxID_ANY, at, size, s);
-        if (s & wxLC_REPORT)
-            ListBody(l)->Bind(wxEVT_PAINT, [l, weak](wxPaintEvent& e) { PaintCellColours(l, weak, e); });
-        auto selection = guard([l](const NodePtr& n, wxListEvent&) {
-            std::vector<int> rows;
-            for (long i = l->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i >= 0;
-                 i = l->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
-                rows.push_back(int(i));
-            input::SelectRows(n, rows);
-        });
+        auto* l = new NodeList(canvas, at, size, s, weak);
+        ListBody(l)->Bind(wxEVT_PAINT, [l, weak](wxPaintEvent& e) { PaintCellColours(l, weak, e); });
+        auto selection = guard([l](const NodePtr& n, wxListEvent&) { input::SelectRows(n, SelectedRows(l)); });
         l->Bind(wxEVT_LIST_ITEM_SELECTED, selection);
         l->Bind(wxEVT_LIST_ITEM_DESELECTED, selection);
+        // Keys move the focused row before they select: the rows follow once the toolkit is done.
+        l->Bind(wxEVT_LIST_ITEM_FOCUSED, guard([l, weak](const NodePtr&, wxListEvent&) {
+                    l->CallAfter([l, weak] { CatchUpSelection(l, weak); });
+                }));
         // A click focuses the list before its handlers run, as the system does; the toolkit focuses it again
         // after them. When a handler gave the focus to another control (an editor opened over the clicked
         // cell), that control keeps it: the keys typed right after the click are meant for it.
@@ -1804,33 +1874,16 @@ void WxBackend::ApplyList(Node& n, wxListCtrl* l) {
                                                                    : wxLIST_FORMAT_LEFT,
                             n.columns[c].width);
     }
-    // When rows go away the list is emptied and filled again: after rows deleted one by one, the toolkit's list
-    // read a row past its new end at the next click (an assertion, then a crash).
-    if (l->GetItemCount() > long(n.rows.size())) l->DeleteAllItems();
-    for (std::size_t r = 0; r < n.rows.size(); ++r) {
-        const ListRow& row = n.rows[r];
-        if (long(r) >= l->GetItemCount()) l->InsertItem(long(r), row.cells.empty() ? L"" : row.cells[0]);
-        for (std::size_t c = 0; c < std::max<std::size_t>(1, n.columns.size()); ++c) {
-            const wxString want = c < row.cells.size() ? wxString(row.cells[c]) : wxString();
-            if (l->GetItemText(long(r), int(c)) != want) l->SetItem(long(r), int(c), want);
-        }
-        if (!row.textColours.empty() && row.textColours[0] != kNoColour)
-            l->SetItemTextColour(long(r), wx::ToWx(row.textColours[0]));
-        if (!row.bkColours.empty() && row.bkColours[0] != kNoColour)
-            l->SetItemBackgroundColour(long(r), wx::ToWx(row.bkColours[0]));
-        if (n.listExStyle & LVS_EX_CHECKBOXES && l->IsItemChecked(long(r)) != row.checked)
-            l->CheckItem(long(r), row.checked);
-        const long want = (row.state & LVIS_SELECTED) ? wxLIST_STATE_SELECTED : 0;
-        if ((l->GetItemState(long(r), wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED) != want)
-            l->SetItemState(long(r), want, wxLIST_STATE_SELECTED);
-        // The drop target of a row drag.
-        const long drop = (row.state & LVIS_DROPHILITED) ? wxLIST_STATE_DROPHILITED : 0;
-        if ((l->GetItemState(long(r), wxLIST_STATE_DROPHILITED) & wxLIST_STATE_DROPHILITED) != drop) {
-            l->SetItemState(long(r), drop, wxLIST_STATE_DROPHILITED);
-            l->RefreshItem(long(r));
-        }
-        if (row.image >= 0 && l->GetImageList(wxIMAGE_LIST_SMALL)) l->SetItemImage(long(r), row.image);
+    // The rows show from the node as they are drawn; a list without columns shows none, as the toolkit draws a
+    // row by its columns.
+    const long count = n.columns.empty() ? 0 : long(n.rows.size());
+    if (l->GetItemCount() != count) l->SetItemCount(count);
+    for (long r = 0; r < count; ++r) {
+        const long want = (n.rows[std::size_t(r)].state & LVIS_SELECTED) ? wxLIST_STATE_SELECTED : 0;
+        if ((l->GetItemState(r, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED) != want)
+            l->SetItemState(r, want, wxLIST_STATE_SELECTED);
     }
+    ListBody(l)->Refresh();
 }
 
 // The ground of a check box or radio button (kNoColour: the theme's). wx would colour every part of the

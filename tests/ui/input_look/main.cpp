@@ -1,6 +1,6 @@
 // A user's pointer on a list and a flat button in a real window (not part of the product):
 // - a list that allows several rows: a plain click selects the clicked row alone, Ctrl-click toggles a row,
-//   Shift-click extends from the last clicked row;
+//   Shift-click extends from the last clicked row, Shift and the arrow keys from the focused row;
 // - the flat button's tool tip goes when the button is pressed, when the pointer leaves it and when another
 //   window comes up (the tip windows read from the X server);
 // - keys typed and text pasted into a single-line and a multi-line edit that hold five characters: the first
@@ -118,10 +118,21 @@ bool ClickRow(const ListCtrl& list, int row, const std::string& modifier) {
     return clicked;
 }
 
+// Keys pressed one after the other (xdotool's names, separated by blanks).
+bool PressKeys(const std::string& keys) {
+    std::vector<std::string> args = {"key"};
+    for (std::size_t from = 0; from < keys.size();) {
+        const std::size_t blank = std::min(keys.find(' ', from), keys.size());
+        args.push_back(keys.substr(from, blank - from));
+        from = blank + 1;
+    }
+    return Xdotool(args);
+}
+
 std::string ClickTable(InputDialog& dlg) {
     const ListCtrl list = dlg.Item<ListCtrl>(kRows);
     struct Step {
-        int row;
+        int row; // -1: the keys `modifier` are pressed on the list instead
         const char* modifier;
         std::set<int> after;
     };
@@ -130,14 +141,18 @@ std::string ClickTable(InputDialog& dlg) {
         {5, "ctrl", {3, 5}},    {3, "ctrl", {5}},            // Ctrl-click toggles one row
         {2, "", {2}},           {5, "shift", {2, 3, 4, 5}},  // Shift-click extends from the last clicked row
         {4, "", {4}},                                        // a plain click on a selected row keeps it alone
+        {-1, "shift+Down shift+Down", {4, 5, 6}},            // Shift and the arrows extend from the focused row
     };
     for (const Step& step : table) {
-        if (!ClickRow(list, step.row, step.modifier)) return "xdotool could not click";
+        const bool done = step.row >= 0 ? ClickRow(list, step.row, step.modifier) : PressKeys(step.modifier);
+        if (!done) return "xdotool could not click or type";
         std::set<int> seen;
         WaitUntil([&] { return (seen = Selected(list)) == step.after; }, 3s);
         if (seen != step.after)
-            return std::string(*step.modifier ? step.modifier : "plain") + "-click on row " +
-                   std::to_string(step.row) + " left " + Describe(seen) + ", not " + Describe(step.after);
+            return (step.row < 0 ? std::string(step.modifier)
+                                 : std::string(*step.modifier ? step.modifier : "plain") + "-click on row " +
+                                       std::to_string(step.row)) +
+                   " left " + Describe(seen) + ", not " + Describe(step.after);
     }
     return "";
 }
