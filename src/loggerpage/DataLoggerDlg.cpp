@@ -299,10 +299,10 @@ void CDataLoggerDlg::FollowChecksAndChoice() {
 void CDataLoggerDlg::OnPcListClick(const Notify& n) {
     if (n.item < 0) return;
     ListCtrl list = PcList();
-    Rect checkBox;
     // A click on the item's text toggles its check box as a click on the box does.
-    if (!list.GetItemRect(n.item, checkBox, LVIR_ICON) || n.point.x >= checkBox.left + 16)
-        list.SetCheck(n.item, !list.GetCheck(n.item));
+    unsigned where = 0;
+    list.HitTest(n.point, &where);
+    if (!(where & LVHT_ONITEMSTATEICON)) list.SetCheck(n.item, !list.GetCheck(n.item));
     list.SetItemState(n.item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 }
 

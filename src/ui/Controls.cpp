@@ -794,12 +794,23 @@ bool ListCtrl::GetSubItemRect(int item, int subItem, Rect& r) const {
     return true;
 }
 
-int ListCtrl::HitTest(Point p) const {
+int ListCtrl::HitTest(Point p, unsigned* flags) const {
     const int count = GetItemCount();
     for (int i = GetTopIndex(); i < count; ++i) {
         Rect r;
-        if (GetItemRect(i, r, LVIR_BOUNDS) && r.Contains(p)) return i;
+        if (!GetItemRect(i, r, LVIR_BOUNDS) || !r.Contains(p)) continue;
+        if (flags) {
+            Rect box{r.left, r.top, r.left + 16, r.bottom}, icon;
+            const bool boxed = GetExtendedStyle() & LVS_EX_CHECKBOXES;
+            if (boxed) GetBackend().ListCheckBoxPlace(node_, i, box);
+            GetItemRect(i, icon, LVIR_ICON);
+            *flags = boxed && box.Contains(p) ? LVHT_ONITEMSTATEICON
+                     : icon.Contains(p)       ? LVHT_ONITEMICON
+                                              : LVHT_ONITEMLABEL;
+        }
+        return i;
     }
+    if (flags) *flags = LVHT_NOWHERE;
     return -1;
 }
 

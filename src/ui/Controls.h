@@ -156,8 +156,9 @@ public:
     // Rectangles of a row (LVIR_BOUNDS, LVIR_ICON, LVIR_LABEL) and of a cell, in client coordinates.
     bool GetItemRect(int item, Rect& r, int code) const;
     bool GetSubItemRect(int item, int subItem, Rect& r) const;
-    // Row under a client point; -1 when none.
-    int HitTest(Point p) const;
+    // Row under a client point; -1 when none. `flags` tells where on the row: on its check box
+    // (LVHT_ONITEMSTATEICON), its image or its text, or nowhere.
+    int HitTest(Point p, unsigned* flags = nullptr) const;
     void EnableToolTips(bool enable = true);
 };
 

@@ -1,6 +1,7 @@
 #include "ui/Input.h"
 
 #include "ui/Backend.h"
+#include "ui/Controls.h"
 #include "ui/Dialog.h"
 
 #include <algorithm>
@@ -49,9 +50,9 @@ bool Focusable(Kind k) {
     }
 }
 
-LPARAM CentreOf(Node* n) {
+Point CentreOf(Node* n) {
     Lock lock(UiLock());
-    return MAKELPARAM(n->rect.Width() / 2, n->rect.Height() / 2);
+    return {n->rect.Width() / 2, n->rect.Height() / 2};
 }
 
 // The radio buttons of `n`'s group: siblings between WS_GROUP marks.
@@ -120,6 +121,12 @@ Notify Note(int code, int item = -1) {
     n.code = code;
     n.item = item;
     return n;
+}
+
+ListCtrl AsList(const NodePtr& node) {
+    ListCtrl list;
+    static_cast<Window&>(list) = Window::FromNode(node);
+    return list;
 }
 
 Notify Change(int item, unsigned oldState, unsigned newState) {
@@ -226,7 +233,8 @@ void Focus(const NodePtr& node) {
 void Click(const NodePtr& node) {
     if (!Usable(node.get())) return;
     if (Focusable(node->kind)) Focus(node);
-    const LPARAM centre = CentreOf(node.get());
+    const Point c = CentreOf(node.get());
+    const LPARAM centre = MAKELPARAM(c.x, c.y);
     Deliver(node.get(), WM_LBUTTONDOWN, 0, centre);
     Deliver(node.get(), WM_LBUTTONUP, 0, centre);
     switch (node->kind) {
@@ -267,9 +275,10 @@ void Click(const NodePtr& node) {
     }
 }
 
-void DoubleClick(const NodePtr& node) {
+void DoubleClick(const NodePtr& node, std::optional<Point> at) {
     if (!Usable(node.get())) return;
-    Deliver(node.get(), WM_LBUTTONDBLCLK, 0, CentreOf(node.get()));
+    const Point point = at.value_or(CentreOf(node.get()));
+    Deliver(node.get(), WM_LBUTTONDBLCLK, 0, MAKELPARAM(point.x, point.y));
     switch (node->kind) {
     case Kind::Button:
         NotifyCommand(node.get(), BN_DOUBLECLICKED);
@@ -289,7 +298,9 @@ void DoubleClick(const NodePtr& node) {
         int item = -1;
         for (std::size_t i = 0; i < node->rows.size(); ++i)
             if (node->rows[i].state & LVIS_SELECTED) item = int(i);
-        NotifyParent(node.get(), Note(NM_DBLCLK, item));
+        Notify n = Note(NM_DBLCLK, item);
+        n.point = point;
+        NotifyParent(node.get(), n);
         break;
     }
     default:
@@ -476,6 +487,22 @@ void CheckRow(const NodePtr& node, int row, bool checked) {
 
 void SelectRows(const NodePtr& node, const std::vector<int>& rows) {
     if (!Usable(node.get())) return;
+    RowsSelected(node, rows);
+    Notify click = Note(NM_CLICK, rows.empty() ? -1 : rows.front());
+    if (Rect row; click.item >= 0 && AsList(node).GetItemRect(click.item, row, LVIR_BOUNDS))
+        click.point = {(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+    NotifyParent(node.get(), click);
+}
+
+void ListClick(const NodePtr& list, int code, Point at) {
+    if (!Usable(list.get())) return;
+    Notify click = Note(code, AsList(list).HitTest(at));
+    click.point = at;
+    NotifyParent(list.get(), click);
+}
+
+void RowsSelected(const NodePtr& node, const std::vector<int>& rows) {
+    if (!Usable(node.get())) return;
     Focus(node);
     std::vector<Notify> changes;
     {
@@ -494,7 +521,6 @@ void SelectRows(const NodePtr& node, const std::vector<int>& rows) {
     Changed(node.get(), Aspect::Items);
     for (auto& n : changes)
         NotifyParent(node.get(), n);
-    NotifyParent(node.get(), Note(NM_CLICK, rows.empty() ? -1 : rows.front()));
 }
 
 void SetIpField(const NodePtr& node, int field, int value) {

@@ -4,6 +4,7 @@
 #include "ui/Window.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,8 @@ void NotifyParent(detail::Node* control, Notify n);
 
 // A mouse click on a control: focus, button press and release, check and radio changes, the notification.
 void Click(const NodePtr& node);
-void DoubleClick(const NodePtr& node);
+// A double click at the client point `at` (the control's centre when not given).
+void DoubleClick(const NodePtr& node, std::optional<Point> at = std::nullopt);
 // A key press on the focused window of `top` (or on `top` itself): pre-translation, then dialog keys
 // (Enter = default button, Escape = Cancel, Space = click the focused button, Tab = the next tab stop, with
 // Shift the one before; with Ctrl, Enter breaks the line in a multi-line edit). False when the key only
@@ -47,8 +49,15 @@ void Focus(const NodePtr& node);
 void Select(const NodePtr& node, int index);
 // The user ticked or cleared the check box of a list view row.
 void CheckRow(const NodePtr& node, int row, bool checked);
-// The user selected list view rows (only these).
+// The user selected list view rows (only these) with a click at the centre of the first (none: off the rows):
+// LVN_ITEMCHANGED for each row that changed, then NM_CLICK.
 void SelectRows(const NodePtr& node, const std::vector<int>& rows);
+// The toolkit's list selected these rows (only these), for a press or a key: LVN_ITEMCHANGED for each row
+// that changed; the click notice comes with the release (ListClick).
+void RowsSelected(const NodePtr& node, const std::vector<int>& rows);
+// A list view's click notice (NM_CLICK, NM_DBLCLK, NM_RCLICK) for a button released at the client point `at`:
+// the row there (-1 off the rows) and the point.
+void ListClick(const NodePtr& list, int code, Point at);
 // The user typed one field of an address control (-1 clears it).
 void SetIpField(const NodePtr& node, int field, int value);
 void MoveScroll(const NodePtr& node, int pos);

@@ -279,6 +279,13 @@ enum : unsigned {
     LVNI_SELECTED = 0x2,
 };
 enum : int { LVIR_BOUNDS = 0, LVIR_ICON = 1, LVIR_LABEL = 2 };
+// Where on a row a point lies (ListCtrl::HitTest).
+enum : unsigned {
+    LVHT_NOWHERE = 0x1,
+    LVHT_ONITEMICON = 0x2,
+    LVHT_ONITEMLABEL = 0x4,
+    LVHT_ONITEMSTATEICON = 0x8
+};
 enum : int { LVCFMT_LEFT = 0, LVCFMT_RIGHT = 1, LVCFMT_CENTER = 2 };
 
 // ShowWindow commands.

@@ -3,12 +3,13 @@
 // width read from the X server) says how to bring the hidden window back; the icon's right button opens the
 // tray menu, whose Logging Off reaches the log; a second start of the program raises the window above another
 // one (the stacking order read from the X server) and shows it whole while it is hidden in the tray. A
-// minimised page keeps its taskbar entry (its window state read from the X server) and comes back whole by the
-// tray icon's double click, by its right button and by a second start; so does the text editor opened from the
-// tray over a page, which runs modally, and the main window stays hidden. Opened over the main window, the
-// minimised editor comes back in front, with the keys, at a click on the main window it holds, also on its
-// title bar. The technician's login chosen in the Options menu puts the entry's check mark there (the menu's
-// picture read from the X server), the log-out takes it off. No other window comes up while the program closes.
+// minimised page keeps its taskbar entry (its window state read from the X server) and comes back whole by
+// the tray icon's double click, by its right button and by a second start; so does the text editor opened
+// from the tray over a page, which runs modally, and the main window stays hidden. Opened over the main
+// window, the minimised editor comes back in front, with the keys, at a click on the main window it holds,
+// also on its title bar. The technician's login chosen in the Options menu, refused first and typed on after
+// its box, puts the entry's check mark there (the menu's picture read from the X server), the log-out takes
+// it off. No other window comes up while the program closes.
 //   window_manager_look
 // Exit code 0 when all of it holds.
 #include "app/Ardelux40App.h"
@@ -357,15 +358,16 @@ std::string HeldWindowBringsEditorBack() {
     return failure;
 }
 
-// The technician logs in through the Options menu against the servlet double, as a user at the display does:
-// the entry then carries its check mark; the confirmed log-out takes it off.
+// The technician logs in through the Options menu against the servlet double, as a user at the display does,
+// going on with the keys after a refusal's box: the entry then carries its check mark; the confirmed log-out
+// takes it off.
 std::string LoginCheckMark(const Window& main, const fs::path& temp) {
-    constexpr int kLoginDialog = 363, kUser = 1020, kPassword = 1077;
+    constexpr int kLoginDialog = 363, kUser = 1020, kPassword = 1077, kLogin = 3867;
     if (!WaitUntil([&] { return !(main.GetMenu()->GetMenuState(1, MF_BYPOSITION) & MF_GRAYED); }))
         return "the menu bar stayed grey";
     // The program's server is the double, named in a copy of the program folder and reached directly.
     setenv("no_proxy", "127.0.0.1", 1);
-    ServletDouble servlet(temp, R"({"/servlet/TechnicianLogin": "USER_AVAILABLE"})");
+    ServletDouble servlet(temp, R"({"/servlet/TechnicianLogin": "USER_NOTAVAILABLE"})");
     const std::wstring installed = g_strProgramFolder.Get();
     const fs::path program = temp / "program";
     fs::create_directories(program);
@@ -390,12 +392,29 @@ std::string LoginCheckMark(const Window& main, const fs::path& temp) {
     // The window manager makes it the active window, so that its first click goes to the dialog.
     const std::string loginId = VisibleWindowId(ax::WideToUtf8(login.GetWindowText()));
     if (!Xdotool({"windowactivate", "--sync", loginId}) || !Xdotool({"type", "--delay", "40", "tech"}) ||
-        !Xdotool({"key", "Tab"}) || !Xdotool({"type", "--delay", "40", "pw"}) || !Xdotool({"key", "Return"}))
+        !Xdotool({"key", "Tab"}) || !Xdotool({"type", "--delay", "40", "p"}) || !Xdotool({"key", "Return"}))
         return "the login dialog could not be used";
-    if (login.GetDlgItemText(kUser) != L"tech" || login.GetDlgItemText(kPassword) != L"pw")
-        return "the login dialog did not take what was typed";
+    // The server does not know the user: its box answered, the keys are back in the password field, where the
+    // rest of the password goes, and Return logs in again.
     const std::string information = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(101));
-    if (!WaitUntil([&] { return AnswerBox(information); })) return "the login showed no answer";
+    // The box comes up with the keys, as the window manager gives them to it: Return answers it.
+    const auto answerWithReturn = [&] {
+        const std::string box = VisibleWindowId(information);
+        return !box.empty() && Output("xdotool getactivewindow") == box + "\n" && Xdotool({"key", "Return"});
+    };
+    if (!WaitUntil(answerWithReturn)) return "the refused login showed no answer";
+    if (!WaitUntil([&] {
+            return VisibleWindowId(information).empty() && login.GetDlgItem(kLogin).IsWindowEnabled();
+        }))
+        return "the login dialog did not come back after the refusal";
+    servlet.SetTable(R"({"/servlet/TechnicianLogin": "USER_AVAILABLE"})");
+    if (!Xdotool({"type", "--delay", "40", "w"}) || !Xdotool({"key", "Return"}))
+        return "the keys could not be pressed";
+    if (!WaitUntil([&] { return login.GetDlgItemText(kPassword) == L"pw"; }, std::chrono::seconds(5)))
+        return "the keys typed after the refusal's box did not reach the password field";
+    if (login.GetDlgItemText(kUser) != L"tech") return "the login dialog did not take the user name typed";
+    if (!WaitUntil(answerWithReturn, std::chrono::seconds(20)))
+        return "Return after the refusal's box did not log in again";
     if (!WaitUntil([&] { return g_bServiceUser.load() && !ShownDialog(kLoginDialog).IsValid(); }))
         return "the login did not take";
     const auto after = LoginMarked(temp / "options_logged_in.png");

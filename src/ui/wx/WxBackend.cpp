@@ -53,6 +53,7 @@
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
+#include <wx/renderer.h>
 #include <wx/scrolbar.h>
 #include <wx/settings.h>
 #include <wx/stattext.h>
@@ -231,7 +232,7 @@ void CatchUpSelection(const wxListCtrl* list, const std::weak_ptr<Node>& weak) {
             same = selected == ((n->rows[i].state & LVIS_SELECTED) != 0);
         }
     }
-    if (!same) input::SelectRows(n, shown);
+    if (!same) input::RowsSelected(n, shown);
 }
 
 // Controls painted by their dialog rather than shown as native widgets.
@@ -278,29 +279,40 @@ void SelectOnClick(wxListCtrl* list) {
     });
 }
 
+// The list's client point of a point of its rows' window.
+Point ListPoint(wxListCtrl* list, wxPoint body) {
+    const wxPoint at = list->ScreenToClient(ListBody(list)->ClientToScreen(body));
+    return {at.x, at.y};
+}
+
 // A press on a row that the pointer carries past the system's drag distance begins a drag of that row, as the
 // system's list does, wherever the pointer has got to by then; the toolkit's own list begins one only when
 // its third move with the button down still lies on a row, which a quick hand or a press on the last row
 // misses. The move that began the drag is the drag's first move for the window that took the capture, and a
-// release the toolkit still gave the list (it came before the capture did) ends the drag there.
-void BeginDragsPastDistance(wxListCtrl* list, const std::weak_ptr<Node>& weak) {
+// release the toolkit still gave the list (it came before the capture did) ends the drag there. A left press
+// released before it began a drag is a click: the list tells its parent with the point of the release, after
+// the press's own selection and before the toolkit's release handling.
+void FollowPresses(wxListCtrl* list, const std::weak_ptr<Node>& weak) {
     struct Press {
         long row = -1;
         wxPoint at;
-        bool right = false, dragging = false;
+        bool right = false, dragging = false, clicking = false;
     };
     auto press = std::make_shared<Press>();
     wxWindow* body = ListBody(list);
     const auto down = [list, press](wxMouseEvent& e) {
         e.Skip();
         int flags = 0;
-        *press = {list->HitTest(e.GetPosition(), flags), e.GetPosition(), e.RightDown()};
+        *press = {list->HitTest(e.GetPosition(), flags), e.GetPosition(), e.RightDown(), false, e.LeftDown()};
     };
     body->Bind(wxEVT_LEFT_DOWN, down);
     body->Bind(wxEVT_RIGHT_DOWN, down);
-    const auto up = [body, press](wxMouseEvent& e) {
+    const auto up = [list, body, weak, press](wxMouseEvent& e) {
         e.Skip();
         press->row = -1;
+        if (std::exchange(press->clicking, false) && !press->dragging && e.GetEventType() == wxEVT_LEFT_UP)
+            if (const auto n = weak.lock(); n && !n->destroyed)
+                input::ListClick(n, NM_CLICK, ListPoint(list, e.GetPosition()));
         if (!std::exchange(press->dragging, false) || !GetCapture().IsValid()) return;
         const wxPoint pointer = body->ClientToScreen(e.GetPosition());
         input::PointerEvent({pointer.x, pointer.y},
@@ -319,8 +331,7 @@ void BeginDragsPastDistance(wxListCtrl* list, const std::weak_ptr<Node>& weak) {
         const long row = std::exchange(press->row, -1);
         const auto n = weak.lock();
         if (!n || n->destroyed) return;
-        const wxPoint at = list->ScreenToClient(body->ClientToScreen(press->at));
-        input::BeginDrag(n, int(row), {at.x, at.y}, press->right);
+        input::BeginDrag(n, int(row), ListPoint(list, press->at), press->right);
         press->dragging = true;
         const wxPoint pointer = body->ClientToScreen(e.GetPosition());
         if (GetCapture().IsValid()) input::PointerEvent({pointer.x, pointer.y}, WM_MOUSEMOVE);
@@ -1227,6 +1238,21 @@ public:
         });
     }
 
+    bool ListCheckBoxPlace(const NodePtr& list, int item, Rect& r) override {
+        return OnUi([&] {
+            auto* l = dynamic_cast<wxListCtrl*>(PeerOf(list.get()) ? PeerOf(list.get())->control : nullptr);
+            wxRect row;
+            if (!l || !l->HasCheckBoxes() || item >= l->GetItemCount() || !l->GetItemRect(item, row))
+                return false;
+            // The toolkit's list draws a row's box a few pixels in from its left edge, centred in its height.
+            constexpr int kBoxMargin = 5;
+            const wxSize box = wxRendererNative::Get().GetCheckBoxSize(ListBody(l));
+            const int top = row.y + (row.height - box.y) / 2;
+            r = {row.x + kBoxMargin, top, row.x + kBoxMargin + box.x, top + box.y};
+            return true;
+        });
+    }
+
     std::optional<Point> PointerPosition() override {
         return OnUi([] {
             const wxPoint p = wxGetMousePosition();
@@ -1668,7 +1694,7 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
         if (style & LVS_NOCOLUMNHEADER) s |= wxLC_NO_HEADER;
         auto* l = new NodeList(canvas, at, size, s, weak);
         ListBody(l)->Bind(wxEVT_PAINT, [l, weak](wxPaintEvent& e) { PaintCellColours(l, weak, e); });
-        auto selection = guard([l](const NodePtr& n, wxListEvent&) { input::SelectRows(n, SelectedRows(l)); });
+        auto selection = guard([l](const NodePtr& n, wxListEvent&) { input::RowsSelected(n, SelectedRows(l)); });
         l->Bind(wxEVT_LIST_ITEM_SELECTED, selection);
         l->Bind(wxEVT_LIST_ITEM_DESELECTED, selection);
         // Keys move the focused row before they select: the rows follow once the toolkit is done.
@@ -1715,15 +1741,14 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
         l->Bind(wxEVT_LIST_ITEM_UNCHECKED, guard([](const NodePtr& n, wxListEvent& e) {
                     input::CheckRow(n, int(e.GetIndex()), false);
                 }));
-        l->Bind(wxEVT_LIST_ITEM_ACTIVATED,
-                guard([](const NodePtr& n, wxListEvent&) { input::DoubleClick(n); }));
-        l->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, guard([](const NodePtr& n, wxListEvent& e) {
-                    Notify note;
-                    note.code = NM_RCLICK;
-                    note.item = int(e.GetIndex());
-                    input::NotifyParent(n.get(), note);
+        l->Bind(wxEVT_LIST_ITEM_ACTIVATED, guard([l](const NodePtr& n, wxListEvent&) {
+                    const wxPoint pointer = l->ScreenToClient(wxGetMousePosition());
+                    input::DoubleClick(n, Point{pointer.x, pointer.y});
                 }));
-        BeginDragsPastDistance(l, weak);
+        l->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, guard([l](const NodePtr& n, wxListEvent& e) {
+                    input::ListClick(n, NM_RCLICK, ListPoint(l, e.GetPoint()));
+                }));
+        FollowPresses(l, weak);
         l->Bind(wxEVT_LIST_COL_CLICK, guard([](const NodePtr& n, wxListEvent& e) {
                     Notify note;
                     note.code = LVN_COLUMNCLICK;
@@ -1736,10 +1761,9 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
             auto n = weak.lock();
             if (!n || !n->handler) return;
             // A cell's own tip where the list gives one, the list's tip elsewhere.
-            const wxPoint at = l->ScreenToClient(ListBody(l)->ClientToScreen(e.GetPosition()));
             ToolInfo info;
             wxString tip;
-            if (n->handler->OnToolHitTest({at.x, at.y}, info) > 0) {
+            if (n->handler->OnToolHitTest(ListPoint(l, e.GetPosition()), info) > 0) {
                 tip = info.text;
             } else {
                 Lock lock(UiLock());
@@ -1999,6 +2023,14 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
         break;
     case Aspect::Enabled:
         w->Enable(n.enabled);
+        // The system leaves the keys with a control while it is disabled, the toolkit takes them from it and
+        // gives them to no one: enabled again, the control that still has its dialog's focus takes them back,
+        // its caret where it was, unless another control of the window took them meanwhile.
+        if (n.enabled && n.parent && TopOf(&n)->focus == &n && !w->HasFocus() &&
+            !gtk_window_get_focus(GTK_WINDOW(gtk_widget_get_toplevel(w->GetHandle())))) {
+            w->SetFocus();
+            Apply(node, Aspect::Selection);
+        }
         break;
     case Aspect::Visible:
         w->Show(n.visible);

@@ -6,8 +6,8 @@
 //   loggerpage_look <folder for the PNG files>
 // Exit code 0 when both lists are filled, the texts fit their controls and are not cut by the page's edge,
 // the pictures are not blank, the dragged row's picture follows the pointer, only the drop on the PC list
-// received the file, with the bytes the instrument holds, and the pointer still selects in the equipment list
-// after it went back to its folder row.
+// received the file, with the bytes the instrument holds, the pointer still selects in the equipment list
+// after it went back to its folder row, and each click on a PC file's name or box turns its tick over.
 #include "foundation/Globals.h"
 #include "link/Serial.h"
 #include "loggerpage/DataLoggerDlg.h"
@@ -129,6 +129,32 @@ std::string ClickAfterGoingUp(CDataLoggerDlg& page) {
     return "";
 }
 
+// With the user's pointer on a PC file: each click on its name turns its tick over, as does each click on its
+// box, on the box's left or right part (the toolkit draws it 16 pixels wide, 5 in from the row's edge).
+std::string TicksByClicks(CDataLoggerDlg& page) {
+    ListCtrl pc = page.Item<ListCtrl>(kPcList);
+    constexpr int kRow = 1;
+    const struct {
+        int x;
+        const char* where;
+    } clicks[] = {
+        {60, "on its name"}, {60, "again on its name"}, {8, "on its box"}, {18, "on its box's right part"}};
+    for (const auto& click : clicks) {
+        Rect row;
+        pc.GetItemRect(kRow, row, LVIR_BOUNDS);
+        Point at{row.left + click.x, (row.top + row.bottom) / 2};
+        pc.ClientToScreen(at);
+        const bool before = pc.GetCheck(kRow);
+        if (!Click(at)) return "xdotool could not click";
+        // Long enough for the next click not to make a double click of the two.
+        wx::Settle(800);
+        if (pc.GetCheck(kRow) == before)
+            return std::string("a click ") + click.where +
+                   (before ? " leaves its tick" : " does not tick it");
+    }
+    return "";
+}
+
 std::string Drive(const fs::path& folder, const fs::path& received, const std::string& bytes) {
     Dialog harness(kHarnessTemplate);
     RegisterToolsTab(kDataLoggerTab, [] { return std::make_unique<CDataLoggerDlg>(); });
@@ -166,6 +192,7 @@ std::string Drive(const fs::path& folder, const fs::path& received, const std::s
     }
     if (const std::string fault = DragToPc(page, folder, received, bytes); !fault.empty()) return fault;
     if (const std::string fault = ClickAfterGoingUp(page); !fault.empty()) return fault;
+    if (const std::string fault = TicksByClicks(page); !fault.empty()) return fault;
     harness.DestroyWindow();
     return failure;
 }
