@@ -379,6 +379,21 @@ bool KeyDown(const NodePtr& top, int key, bool shift, bool ctrl) {
             return true;
         }
         break;
+    case VK_HOME:
+    case VK_END:
+        // A closed drop-down list chooses its first or its last entry.
+        if (focusKind == Kind::ComboBox) {
+            int entry;
+            {
+                Lock lock(UiLock());
+                if ((target->style & 0x3) != CBS_DROPDOWNLIST) break;
+                entry = key == VK_HOME ? 0 : int(target->entries.size()) - 1;
+                if (entry == target->curSel) return true;
+            }
+            if (entry >= 0) Select(target, entry);
+            return true;
+        }
+        break;
     default:
         break;
     }

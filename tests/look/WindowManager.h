@@ -59,11 +59,14 @@ inline bool WindowManagerPresent() {
 
 // Starts jwm with its configuration in `folder` (click to focus, a panel with a task list after the dock that
 // holds the tray icons) once the display answers, and waits until it manages the display; a jwm that could
-// not open the display is started again. False when it did not come up.
-inline bool StartWindowManager(std::unique_ptr<Child>& wm, const std::filesystem::path& folder) {
+// not open the display is started again. `styles` are more elements of the configuration (fonts, for one).
+// False when it did not come up.
+inline bool StartWindowManager(std::unique_ptr<Child>& wm, const std::filesystem::path& folder,
+                               const std::string& styles = "") {
     const std::filesystem::path config = folder / "jwmrc";
     std::ofstream(config) << "<?xml version=\"1.0\"?>\n<JWM>\n<Tray x=\"0\" y=\"-1\" height=\"32\"><Dock/>"
-                             "<TaskList/></Tray>\n<FocusModel>click</FocusModel>\n</JWM>\n";
+                             "<TaskList/></Tray>\n<FocusModel>click</FocusModel>\n"
+                          << styles << "</JWM>\n";
     if (!WaitUntil(DisplayAnswers)) return false;
     for (int attempt = 0; attempt < 3; ++attempt) {
         wm = std::make_unique<Child>(std::vector<std::string>{"jwm", "-f", config.string()});

@@ -169,6 +169,44 @@ TEST_F(Host, PanelKeepsOneInputAndOneOutputWithoutBranches) {
     EXPECT_TRUE(Panel().BranchList(4).IsWindowEnabled());
 }
 
+// The keyboard alone: Tab walks the rows in reading order (a row's branch list, its type list, the next row's),
+// Shift+Tab back; in a closed type list End chooses the output point, which takes the branch list out of the
+// tab order as it takes its branch, and Home the empty type, which gives it back.
+TEST_F(Host, PanelRowsTakeTabInReadingOrderAndHomeAndEndChoose) {
+    Open(1, L"ter.dl;");
+    // The id of the panel's list that has the focus.
+    const auto focused = [&] {
+        for (int r = 0; r < Panel().RowCount(); ++r)
+            for (const ComboBox& list : {Panel().BranchList(r), Panel().TypeList(r)})
+                if (list.HasFocus()) return list.GetDlgCtrlID();
+        return 0;
+    };
+    driver_.Focus(Panel().BranchList(0));
+    for (int id : {BranchType::kFirstTypeList, BranchType::kFirstBranchList + 1, BranchType::kFirstTypeList + 1}) {
+        driver_.PressKey(*host, VK_TAB);
+        EXPECT_EQ(focused(), id);
+    }
+    driver_.PressKey(*host, VK_TAB, true);
+    EXPECT_EQ(focused(), BranchType::kFirstBranchList + 1);
+    driver_.PressKey(*host, VK_TAB, true);
+    EXPECT_EQ(focused(), BranchType::kFirstTypeList);
+
+    driver_.SelectText(Panel().BranchList(1), L"2");
+    driver_.Focus(Panel().TypeList(1));
+    driver_.PressKey(*host, VK_END);
+    EXPECT_EQ(Panel().TypeList(1).GetWindowText(), Text(371));
+    EXPECT_FALSE(Panel().BranchList(1).IsWindowEnabled());
+    EXPECT_EQ(Panel().BranchList(1).GetWindowText(), L"");
+    driver_.Focus(Panel().TypeList(0));
+    driver_.PressKey(*host, VK_TAB);
+    EXPECT_EQ(focused(), BranchType::kFirstTypeList + 1) << "a disabled branch list takes no Tab";
+    driver_.PressKey(*host, VK_HOME);
+    EXPECT_EQ(Panel().TypeList(1).GetCurSel(), 0);
+    EXPECT_TRUE(Panel().BranchList(1).IsWindowEnabled());
+    driver_.PressKey(*host, VK_HOME); // already the first: nothing changes
+    EXPECT_EQ(Panel().TypeList(1).GetCurSel(), 0);
+}
+
 // In Russian the panel offers the English type texts, and the check takes them.
 TEST_F(Host, RussianUsesTheEnglishTypeTexts) {
     const std::wstring best = Text(409), input = Text(321);

@@ -82,15 +82,16 @@ void BranchType::CreateBranchControls() {
     for (int n = 1; n <= points; ++n)
         branches.push_back(std::to_wstring(n));
     const int top = IsWin7Or8() ? kRowTop + 4 : kRowTop;
+    // Made row by row, so that Tab reads them in order: a row's branch list, its type list, the next row's.
     for (int r = 0; r < std::min(points, int(kMaxRows)); ++r) {
         const int y = top + kRowPitch * r;
         auto branch = std::make_unique<ComboBox>();
-        branch->Create(Kind::ComboBox, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST,
+        branch->Create(Kind::ComboBox, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
                        {0, y, kBranchWidth, y + kFieldHeight}, *this, kFirstBranchList + r);
         branch->SetFont(font);
         Fill(*branch, branches);
         auto type = std::make_unique<ComboBox>();
-        type->Create(Kind::ComboBox, L"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST,
+        type->Create(Kind::ComboBox, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST,
                      {kTypeLeft, y, kTypeRight, y + kFieldHeight}, *this, kFirstTypeList + r);
         type->SetFont(font);
         Fill(*type, types);

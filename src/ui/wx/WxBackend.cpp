@@ -1407,6 +1407,12 @@ void WxBackend::Build(const NodePtr& node) {
                 if (e.GetKeyCode() == WXK_LEFT) vk = VK_LEFT;
                 if (e.GetKeyCode() == WXK_RIGHT) vk = VK_RIGHT;
             }
+            // Home and End choose in a closed drop-down list, whose field would only move its hidden caret.
+            if (const auto* list = dynamic_cast<const wxComboBox*>(focus);
+                list && list->HasFlag(wxCB_READONLY) && !e.HasAnyModifiers()) {
+                if (e.GetKeyCode() == WXK_HOME || e.GetKeyCode() == WXK_NUMPAD_HOME) vk = VK_HOME;
+                if (e.GetKeyCode() == WXK_END || e.GetKeyCode() == WXK_NUMPAD_END) vk = VK_END;
+            }
             // A key the dialog does not use goes on to the focused control (Return to an edit that wants it,
             // Ctrl+Return to any multi-line edit).
             auto n = weak.lock();
@@ -2083,6 +2089,9 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
                     b->Append(e.text);
             }
             if (b->GetSelection() != n.curSel) b->SetSelection(n.curSel);
+            // The toolkit's list left without a choice keeps showing the last one in its field.
+            if (n.curSel < 0 && (b->GetWindowStyle() & wxCB_READONLY) && !b->GetValue().empty())
+                b->ChangeValue(wxString());
         } else if (auto* l = dynamic_cast<wxListBox*>(w)) {
             if (l->GetCount() != n.entries.size() || aspect == Aspect::Items) {
                 l->Clear();

@@ -6,10 +6,12 @@
 // panel holds: the host comes up within a minute, the user scrolls the report down with the pointer, every
 // row's lists stay beside their test point, and a branch list opened with the pointer offers every branch and
 // shows the last, 255, whole. Then the wheel turned with the pointer over a branch list scrolls that file a
-// few rows a notch and changes no list. Last the attenuation report asks for its remarks, typed in two lines.
+// few rows a notch and changes no list. Then a second input point refused with its box: the toolkit's lists
+// show what the report uses; and the panel's rows with the keys alone (Tab, Home, End). Last the attenuation
+// report asks for its remarks, typed in two lines.
 //   ict_look <folder for the PNG files>
-// Exit code 0 when the title reads whole, no layout fault is found, the rows line up, the pictures are not
-// blank and the report prints both lines of the remarks.
+// Exit code 0 when the title reads whole, no layout fault is found, the rows line up, the lists show what the
+// program holds, the pictures are not blank and the report prints both lines of the remarks.
 #include "datalogger/DataLoggerTexts.h"
 #include "datalogger/DlFileBuilder.h"
 #include "foundation/Globals.h"
@@ -36,7 +38,10 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <gtk/gtk.h>
 #include <thread>
+#include <wx/combobox.h>
+#include <wx/toplevel.h>
 
 using namespace ax::ui;
 using namespace look;
@@ -131,7 +136,7 @@ std::string DriveFullPanel(ax::ReportHolder& host, const fs::path& folder) {
     while (row < panel.RowCount() - 1 && panel.BranchList(row).GetWindowRect().top < (shown.top + shown.bottom) / 2)
         ++row;
     const std::string where = "row " + std::to_string(row) + "'s ";
-    // The keyboard on a list the pointer never reached, given the focus (these rows take no Tab): Alt+Down
+    // The keyboard on a list the pointer never reached, given the focus by the program: Alt+Down
     // opens it on all its entries, and End and Enter choose its last; Home and Down then the best point.
     ax::ui::ComboBox type = panel.TypeList(row);
     const int last = type.GetCount() - 1;
@@ -274,6 +279,128 @@ std::string DriveHeaderWheel(ax::ReportHolder& host, const std::string& button) 
             return where + "notch " + std::to_string(notch) + " did not scroll the report (at " +
                    std::to_string(before.x) + "," + std::to_string(before.y) + ")";
     }
+    return "";
+}
+
+// What the toolkit's own drop-down list at the control's place shows, read on the ui thread: its text and
+// whether it takes input (not the layer's model of it).
+struct ShownList {
+    std::string text;
+    bool takesInput = false;
+    bool found = false;
+};
+
+ShownList Shown(const ComboBox& list) {
+    return OnUi<ShownList>([&] {
+        Point centre{list.GetClientRect().Width() / 2, list.GetClientRect().Height() / 2};
+        list.ClientToScreen(centre);
+        std::function<wxComboBox*(wxWindow*)> find = [&](wxWindow* w) -> wxComboBox* {
+            if (auto* b = dynamic_cast<wxComboBox*>(w); b && b->GetScreenRect().Contains(centre.x, centre.y))
+                return b;
+            for (wxWindow* child : w->GetChildren())
+                if (wxComboBox* b = find(child)) return b;
+            return nullptr;
+        };
+        for (wxWindow* top : wxTopLevelWindows)
+            if (wxComboBox* b = find(top)) {
+                GtkWidget* entry = gtk_bin_get_child(GTK_BIN(b->GetHandle()));
+                return ShownList{entry ? gtk_entry_get_text(GTK_ENTRY(entry)) : "",
+                                 gtk_widget_is_sensitive(b->GetHandle()) != 0, true};
+            }
+        return ShownList{};
+    });
+}
+
+// Opens the list with a click on its arrow and chooses its entry `index` with the keys.
+bool ChooseWithKeys(const ComboBox& list, int index) {
+    const Rect r = list.GetWindowRect();
+    if (!Click({r.right - 8, (r.top + r.bottom) / 2})) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    if (!Xdotool({"key", "Home"})) return false;
+    for (int i = 0; i < index; ++i)
+        if (!Xdotool({"key", "Down"})) return false;
+    return Xdotool({"key", "Return"});
+}
+
+// Rows 1 and 2 both made the input point with the pointer and the keys: the second is refused with a box that
+// has the keys at once (Return answers it), and then the screen shows what the report uses: row 2's type list
+// empty and its branch list taking input, which a click then opens to choose a branch; row 1 keeps its type.
+std::string DriveSecondInput(ax::ReportHolder& host) {
+    const std::string where = "a second input point: ";
+    if (!WaitUntil([&] { return host.IsWindowVisible(); })) return where + "the host did not come up";
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ax::BranchType& panel = *host.Panel();
+    const ComboBox firstType = panel.TypeList(0), secondType = panel.TypeList(1), secondBranch = panel.BranchList(1);
+    const std::string input = ax::WideToUtf8(ax::BranchType::TypeTexts()[3]);
+    if (!ChooseWithKeys(firstType, 3)) return "xdotool failed";
+    if (!WaitUntil([&] { return Shown(firstType).text == input; }, std::chrono::seconds(10)))
+        return where + "row 1's type list shows \"" + Shown(firstType).text + "\", not \"" + input + "\"";
+    if (!ChooseWithKeys(secondType, 3)) return "xdotool failed";
+    const std::string box = ax::WideToUtf8(ax::LanguageText(99));
+    if (!WaitUntil([&] { return !VisibleWindowId(box).empty(); }, std::chrono::seconds(10)))
+        return where + "no box \"" + box + "\" came up";
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    if (!Xdotool({"key", "Return"})) return "xdotool failed";
+    if (!WaitUntil([&] { return VisibleWindowId(box).empty(); }, std::chrono::seconds(5)))
+        return where + "the box \"" + box + "\" did not take Return: it does not have the keys";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const ShownList first = Shown(firstType), type = Shown(secondType), branch = Shown(secondBranch);
+    if (!first.found || !type.found || !branch.found) return where + "a row's list is not on the screen";
+    std::string faults;
+    if (first.text != input) faults += "; row 1's type list shows \"" + first.text + "\"";
+    if (secondType.GetCurSel() != -1 || !type.text.empty())
+        faults += "; row 2's type list shows \"" + type.text + "\" (chosen entry " +
+                  std::to_string(secondType.GetCurSel()) + ")";
+    if (!secondBranch.IsWindowEnabled() || !branch.takesInput)
+        faults += std::string("; row 2's branch list is ") + (branch.takesInput ? "" : "greyed on the screen, ") +
+                  (secondBranch.IsWindowEnabled() ? "enabled" : "disabled") + " for the program";
+    if (!faults.empty()) return where + "after the box" + faults;
+    if (!ChooseWithKeys(secondBranch, 2)) return "xdotool failed";
+    if (!WaitUntil([&] { return Shown(secondBranch).text == "2" && secondBranch.GetWindowText() == L"2"; },
+                   std::chrono::seconds(10)))
+        return where + "row 2's branch list clicked and chosen shows \"" + Shown(secondBranch).text + "\"";
+    return "";
+}
+
+// The keyboard alone on rows 3 and 4, the real keys typed into the real window: Tab goes from row 3's branch
+// list to its type list, then to row 4's branch list, Shift+Tab back; in the closed lists End and Home choose
+// the last and the first entry, as the screen shows: branch 5, then none; the output point, which greys the
+// branch list, then no type.
+std::string DriveRowKeys(ax::ReportHolder& host) {
+    ax::BranchType& panel = *host.Panel();
+    const ComboBox branch = panel.BranchList(2), type = panel.TypeList(2), next = panel.BranchList(3);
+    const std::string output = ax::WideToUtf8(ax::BranchType::TypeTexts()[4]);
+    OnUi([&] { panel.BranchList(2).SetFocus(); });
+    if (!WaitUntil([&] { return branch.HasFocus(); }, std::chrono::seconds(10)))
+        return "row 3's branch list took no focus";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::pair<const char*, const ComboBox*> walk[] = {
+        {"Tab", &type}, {"Tab", &next}, {"shift+Tab", &type}, {"shift+Tab", &branch}};
+    for (const auto& [key, to] : walk) {
+        if (!Xdotool({"key", key})) return "xdotool failed";
+        if (!WaitUntil([&, to = to] { return to->HasFocus(); }, std::chrono::seconds(5)))
+            return std::string(key) + " on the panel's rows did not reach " +
+                   (to == &branch ? "row 3's branch list" : to == &type ? "row 3's type list" : "row 4's branch list");
+    }
+    // What the list shows and the program reads, after the key.
+    const auto choose = [&](const ComboBox& list, const char* key, const std::string& shown) -> std::string {
+        if (!Xdotool({"key", key})) return "xdotool failed";
+        if (WaitUntil([&] { return Shown(list).text == shown && ax::WideToUtf8(list.GetWindowText()) == shown; },
+                      std::chrono::seconds(5)))
+            return "";
+        return std::string(key) + " in a closed list: it shows \"" + Shown(list).text + "\", the program reads \"" +
+               ax::WideToUtf8(list.GetWindowText()) + "\", not \"" + shown + "\"";
+    };
+    for (const auto& [key, shown] : {std::pair{"End", "5"}, {"Home", ""}})
+        if (std::string fault = choose(branch, key, shown); !fault.empty()) return "row 3's branch list: " + fault;
+    if (!Xdotool({"key", "Tab"})) return "xdotool failed";
+    if (!WaitUntil([&] { return type.HasFocus(); }, std::chrono::seconds(5))) return "Tab did not reach the type list";
+    if (std::string fault = choose(type, "End", output); !fault.empty()) return "row 3's type list: " + fault;
+    if (!WaitUntil([&] { return !Shown(branch).takesInput; }, std::chrono::seconds(5)))
+        return "row 3 made the output point with End: its branch list is not greyed on the screen";
+    if (std::string fault = choose(type, "Home", ""); !fault.empty()) return "row 3's type list: " + fault;
+    if (!WaitUntil([&] { return Shown(branch).takesInput; }, std::chrono::seconds(5)))
+        return "row 3 left without a type with Home: its branch list stays greyed on the screen";
     return "";
 }
 
@@ -477,6 +604,11 @@ int main(int argc, char** argv) {
                               [button = std::string(button)](ax::ReportHolder& host) {
                                   return DriveHeaderWheel(host, button);
                               });
+    if (failure.empty())
+        failure = RunHost(settings, "English", 0, L"roof.dl;", files, [](ax::ReportHolder& host) {
+            const std::string fault = DriveSecondInput(host);
+            return fault.empty() ? DriveRowKeys(host) : fault;
+        });
     if (failure.empty()) failure = WriteWithObservation(temp.path() / "observation.pdf");
     wx::Stop();
     g_pXmlGlobalObj = nullptr;
