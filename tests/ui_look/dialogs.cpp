@@ -315,30 +315,71 @@ std::string CheckHeldTwoDeep(MainTemplate& main, unsigned long mainId) {
         {"a press on the main window's task list button",
          [] { return Click({100, GetSystemMetrics(SM_CYSCREEN) - 16}); }},
     };
-    std::string failure = middleId && innerId ? "" : "the dialogs did not come up";
-    for (const auto& press : presses) {
-        if (!failure.empty()) break;
-        Edit field = inner.Item<Edit>(kField);
+    // What is wrong after the press, or nothing.
+    Edit field = inner.Item<Edit>(kField);
+    const auto handsOn = [&](const char* how, const std::function<bool()>& press) -> std::string {
         OnUi([&] { field.SetWindowText(L""); });
         Xdotool({"windowminimize", std::to_string(innerId)});
         if (!WaitUntil([&] { return inner.IsIconic() && !ShownWhole(inner, "Innermost look"); },
                        std::chrono::seconds(20)))
-            failure = "the innermost dialog could not be minimised";
-        else if (std::this_thread::sleep_for(std::chrono::seconds(1)); ShownWhole(inner, "Innermost look"))
-            failure = "the minimised innermost dialog came back by itself";
-        else if (!press.press())
-            failure = std::string(press.how) + " could not be made";
-        else if (!WaitUntil([&] { return ShownWhole(inner, "Innermost look"); }, std::chrono::seconds(20)))
-            failure = std::string(press.how) + " held two deep did not bring the minimised innermost dialog back";
-        else if (!Xdotool({"type", "--delay", "40", "held"}) ||
-                 !WaitUntil([&] { return field.GetWindowText() == L"held"; }, std::chrono::seconds(10)))
-            failure = "the keys typed after " + std::string(press.how) + " reached the innermost dialog as \"" +
-                      ax::WideToUtf8(field.GetWindowText()) + "\"";
+            return "the innermost dialog could not be minimised";
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (ShownWhole(inner, "Innermost look")) return "the minimised innermost dialog came back by itself";
+        if (!press()) return std::string(how) + " could not be made";
+        if (!WaitUntil([&] { return ShownWhole(inner, "Innermost look"); }, std::chrono::seconds(20)))
+            return std::string(how) + " held two deep did not bring the minimised innermost dialog back";
+        if (!Xdotool({"type", "--delay", "40", "held"}) ||
+            !WaitUntil([&] { return field.GetWindowText() == L"held"; }, std::chrono::seconds(10)))
+            return "the keys typed after " + std::string(how) + " reached the innermost dialog as \"" +
+                   ax::WideToUtf8(field.GetWindowText()) + "\"";
+        return "";
+    };
+    std::string failures = middleId && innerId ? "" : "the dialogs did not come up";
+    for (const auto& press : presses) {
+        if (!middleId || !innerId) break;
+        if (const std::string failure = handsOn(press.how, press.press); !failure.empty())
+            failures += (failures.empty() ? "" : "\n  ") + failure;
     }
     inner.EndDialog(IDCANCEL);
     middle.EndDialog(IDCANCEL);
     WaitUntil([&] { return ended == 2; });
-    if (failure.empty()) std::printf("dialog_look: a window held two deep hands its input to the innermost dialog\n");
+    if (failures.empty())
+        std::printf("dialog_look: a window held two deep hands its input to the innermost dialog\n");
+    return failures;
+}
+
+// A dialog whose modal run ends (its Cancel clicked) leaves the screen at once, though a modal run started
+// after it, over the same main window, keeps its loop from returning.
+std::string CheckEndedRunLeaves(MainTemplate& main) {
+    enum : int { kFirst = 61602, kSecond = 61603 };
+    DialogTemplate second = test::Template(160, 60);
+    second.style |= WS_CAPTION | WS_SYSMENU;
+    DialogTemplate first = second;
+    first.items.push_back(test::Item(IDCANCEL, kButtonClass, WS_TABSTOP, 50, 20, 60, 14, L"Cancel"));
+    OnUi([&] { test::AddTemplates({{kFirst, first}, {kSecond, second}}); });
+    Titled earlier(kFirst, &main, L"Earlier run look"), later(kSecond, &main, L"Later run look");
+    std::atomic<int> ended{0};
+    RunOnUiThread([&] {
+        earlier.DoModal();
+        ++ended;
+    });
+    std::string failure = IdOf("Earlier run look") ? "" : "the first dialog did not come up";
+    RunOnUiThread([&] {
+        later.DoModal();
+        ++ended;
+    });
+    if (failure.empty() && !IdOf("Later run look")) failure = "the second dialog did not come up";
+    // Clear of the first one.
+    OnUi([&] { later.MoveWindow(20, 20, later.GetWindowRect().Width(), later.GetWindowRect().Height()); });
+    if (failure.empty()) {
+        const Rect cancel = earlier.GetDlgItem(IDCANCEL).GetWindowRect();
+        Click({(cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2});
+        if (!WaitUntil([] { return VisibleWindowId("Earlier run look").empty(); }, std::chrono::seconds(10)))
+            failure = "a dialog whose modal run ended stayed on the screen while a later modal run went on";
+    }
+    earlier.EndDialog(IDCANCEL);
+    later.EndDialog(IDCANCEL);
+    WaitUntil([&] { return ended == 2; });
     return failure;
 }
 
@@ -390,6 +431,7 @@ std::string Drive(MainTemplate& main, const fs::path& folder, const fs::path& up
          {CheckUnowned(383, "New Plan look", mainId, false), CheckUnowned(501, "Picker look", mainId, true),
           CheckKeyboard(main, mainId, folder), CheckScreenPlaces(main, mainId),
           CheckFileDialogs(main, updates), CheckSplash(), CheckHeldTwoDeep(main, mainId),
+          CheckEndedRunLeaves(main),
           CheckUnownedBox(main)})
         if (!failure.empty()) failures += "\n  " + failure;
     return failures;

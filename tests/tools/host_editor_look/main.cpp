@@ -70,11 +70,12 @@ bool ChooseEntry(int entry) {
     return Xdotool({"key", "Return"});
 }
 
-// Chooses the `entry`th entry of the editor's File menu, the editor made the active window first as its task
-// list button does (the windows overlap).
+// Chooses the `entry`th entry of the editor's File menu, the editor brought to the front first by a click at
+// the bottom right of its text, which no other window covers.
 bool ChooseFileEntry(const Window& editor, int entry) {
-    const std::string id = VisibleWindowId(ax::WideToUtf8(editor.GetWindowText()));
-    return !id.empty() && Xdotool({"windowactivate", "--sync", id}) && OpenFirstMenu(editor) && ChooseEntry(entry);
+    const XPlace place = PlaceOnScreen(editor);
+    return place.width > 0 && Click({place.x + place.width - 30, place.y + place.height - 30}) &&
+           OpenFirstMenu(editor) && ChooseEntry(entry);
 }
 
 // The editor shown besides `others`, once one comes up; invalid when none did.
@@ -131,7 +132,8 @@ std::string Drive() {
     Window hostEditor = NewEditor({});
     if (!hostEditor.IsValid()) return "Utilities > Text Editor showed no editor";
     std::string failures;
-    if (hostEditor.GetParent() != host) failures += "\n  the editor of Utilities > Text Editor is not the window's own";
+    if (hostEditor.GetParent() != host)
+        failures += "\n  the editor of Utilities > Text Editor is not the window's own";
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
     PlaceWindow(hostEditor, screenWidth - hostEditor.GetWindowRect().Width(), 0);
 
@@ -171,7 +173,8 @@ std::string Drive() {
     if (!WaitUntil([] { return ShownEditors().empty(); })) return failures + "\n  the editors did not close";
 
     // Given back, the window opens its menu at a click.
-    if (!OpenFirstMenu(host)) failures += "\n  the Advanced utilities window takes no click after its editor ended";
+    if (!OpenFirstMenu(host))
+        failures += "\n  the Advanced utilities window takes no click after its editor ended";
     Xdotool({"key", "Escape"});
     WaitUntil([] { return ShownMenu() == 0; }, std::chrono::seconds(5));
     return failures;
