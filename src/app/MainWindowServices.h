@@ -52,8 +52,8 @@ public:
     virtual void RunEmailDialog(CArdelux40Dlg&) {}
     // The log e-mail sender (worker thread).
     virtual void SendLogByEmail(CArdelux40Dlg&) {}
-    // Tray "Open" and the Advanced utilities window's editor and log: the registered text editor on the file
-    // (modal; an empty file name opens an untitled document).
+    // Tray "Open": the registered text editor on the file (modal; an empty file name opens an untitled
+    // document).
     virtual void OpenTextEditor(CArdelux40Dlg& window, const std::wstring& file);
 };
 

@@ -73,5 +73,5 @@ private:
     std::unique_ptr<ax::ui::Menu> m_menu;
 };
 
-// Makes the main window's and the Advanced utilities window's log and editor commands open this editor.
+// Makes the tray's Logging > Open run this editor over the main window.
 void RegisterTextEditor();

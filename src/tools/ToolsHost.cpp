@@ -10,6 +10,7 @@
 #include "link/Serial.h"
 #include "tools/CsvViewer.h"
 #include "tools/HostControls.h"
+#include "tools/TextEditor.h"
 #include "ui/CommonDialogs.h"
 
 using namespace ax::ui;
@@ -80,8 +81,8 @@ bool QzToolsGui::OnInitDialog() {
         CCSVEditor viewer(this);
         viewer.DoModal();
     });
-    HandleCommand(kTextEditor, [this] { m_main.Services().OpenTextEditor(m_main, L""); });
-    HandleCommand(kLog, [this] { OnLog(); });
+    HandleCommand(kTextEditor, [this] { OpenTextEditor(L""); });
+    HandleCommand(kLog, [this] { OpenTextEditor(g_strDataFolder.Get() + L"/Log/Day.log"); });
     HandleCommand(kManual, [this] { m_main.OnHelpManual(); });
     HandleCommand(kAboutUs, [this] { OnAbout(); });
     HandleNotify(kTabs, TCN_SELCHANGE, [this](const Notify&) { m_tabs.OnSelChange(); });
@@ -190,8 +191,10 @@ void QzToolsGui::OnAbout() {
     about.DoModal();
 }
 
-void QzToolsGui::OnLog() {
-    m_main.Services().OpenTextEditor(m_main, g_strDataFolder.Get() + L"/Log/Day.log");
+// The editor belongs to this window and holds it while it runs, so that the window opens no second one meanwhile.
+void QzToolsGui::OpenTextEditor(const std::wstring& file) {
+    CTextEditor editor(this, file);
+    editor.DoModal();
 }
 
 void QzToolsGui::OnClose() {

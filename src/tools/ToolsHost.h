@@ -62,7 +62,7 @@ private:
     void CreateToolTips();
     void OnManual();
     void OnAbout();
-    void OnLog();
+    void OpenTextEditor(const std::wstring& file);
     void Leave();
     void DetectionThread();
     bool DetectionStopped() const;

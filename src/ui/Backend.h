@@ -62,7 +62,8 @@ public:
     virtual void Created(const std::shared_ptr<detail::Node>& node) = 0;
     virtual void Changed(const std::shared_ptr<detail::Node>& node, Aspect aspect) = 0;
     virtual void Destroying(const std::shared_ptr<detail::Node>& node) = 0;
-    // A modal run of this dialog starts (on) or ends: its owners take no input meanwhile.
+    // A modal run of this dialog starts (on) or ends (told at EndDialog and again as its loop returns): its
+    // owners take no input meanwhile.
     virtual void Modal(const std::shared_ptr<detail::Node>& node, bool on) = 0;
     virtual void SetTimer(const std::shared_ptr<detail::Node>& node, int id, int periodMs) = 0;
     virtual void KillTimer(const std::shared_ptr<detail::Node>& node, int id) = 0;

@@ -211,10 +211,11 @@ void Dialog::EndDialog(int result) {
         node_->result = result;
         modal = node_->modalDepth > 0;
     }
-    if (modal)
-        GetBackend().Wake();
-    else
-        ShowWindow(SW_HIDE);
+    // The window leaves the screen and gives its owner back at once: a modal run started above this one keeps
+    // this run's loop from returning until it ends.
+    if (modal) GetBackend().Modal(node_, false);
+    ShowWindow(SW_HIDE);
+    if (modal) GetBackend().Wake();
 }
 
 bool Dialog::IsEnded() const {

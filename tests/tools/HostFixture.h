@@ -25,10 +25,9 @@ public:
         }
     }
     void GetMorvenResources(CArdelux40Dlg&, const std::wstring& family) override { morvenResources = family; }
-    void OpenTextEditor(CArdelux40Dlg&, const std::wstring& file) override { editedFile = file; }
 
     std::wstring port, kind;
-    std::wstring morvenResources, editedFile;
+    std::wstring morvenResources;
 };
 
 class HostTest : public MainWindowTest {

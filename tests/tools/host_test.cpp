@@ -33,8 +33,6 @@ TEST_F(HostTest, FifthModeButtonShowsTheHostWhereTheMainWindowWasAndItsExitBring
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->GetMenuString(0, ui::MF_BYPOSITION), Text(237));
     EXPECT_EQ(menu->GetMenuString(kLog, ui::MF_BYCOMMAND), L"Log");
-    drv.ChooseMenu(*host, kLog);
-    EXPECT_EQ(hostServices.editedFile, ax::FromPath(DataFolder()) + L"/Log/Day.log");
 
     drv.Run([this] { host->MoveWindow(200, 150, host->GetWindowRect().Width(), host->GetWindowRect().Height()); });
     drv.Close(*host);
@@ -205,6 +203,25 @@ TEST_F(HostTest, MenuBarIsGrayedAndEnabledWithoutCounting) {
     ui::Window page = host->Tabs().Page(kTerminalTab);
     drv.Run([&] { DisableMenuBar(page); });
     EXPECT_EQ(page.GetMenu(), nullptr);
+}
+
+TEST_F(HostTest, EditorEntriesRunTheTextEditorOverTheHost) {
+    const struct {
+        int command;
+        std::wstring title;
+    } entries[] = {{kLog, ax::FromPath(DataFolder()) + L"/Log/Day.log"}, {kTextEditor, L"Korvan - " + Text(239)}};
+    ShowHost();
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.command);
+        host->PostMessage(ui::WM_COMMAND, entry.command);
+        ASSERT_TRUE(drv.WaitFor([this] { return drv.FindDialog(224).IsValid(); }));
+        ui::Window editor = drv.FindDialog(224);
+        EXPECT_EQ(editor.GetWindowText(), entry.title);
+        EXPECT_EQ(editor.GetParent().GetNode(), host->GetNode());
+        drv.Close(editor);
+        ASSERT_TRUE(drv.WaitFor([this] { return !drv.FindDialog(224).IsValid(); }));
+        EXPECT_TRUE(host->IsWindowVisible());
+    }
 }
 
 TEST_F(HostTest, CsvViewerEntryRunsTheViewerOverTheHost) {

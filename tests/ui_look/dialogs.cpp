@@ -16,6 +16,7 @@
 #include "ui/Dialog.h"
 #include "ui/FlatButton.h"
 #include "ui/Resources.h"
+#include "ui/TestTemplates.h"
 #include "ui/wx/WxBackend.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <thread>
@@ -256,6 +258,131 @@ std::string CheckScreenPlaces(MainTemplate& main, unsigned long mainId) {
     return "";
 }
 
+// A dialog of the tests' own templates, titled for the X tools.
+class Titled : public Dialog {
+public:
+    Titled(int id, Window* owner, std::wstring title) : Dialog(id, owner), title_(std::move(title)) {}
+
+protected:
+    bool OnInitDialog() override {
+        SetWindowText(title_);
+        return true;
+    }
+
+private:
+    std::wstring title_;
+};
+
+// Whether the window is shown whole, also as the X server has it.
+bool ShownWhole(const Window& window, const std::string& title) {
+    return window.IsWindowVisible() && !window.IsIconic() && !VisibleWindowId(title).empty();
+}
+
+// The main window held by a dialog that runs modally, itself held by one that the user minimised (each with
+// its own task list button): one click on the main window, or a press on its task list button, brings back
+// the innermost dialog, restored and in front, and the keys typed next reach it.
+std::string CheckHeldTwoDeep(MainTemplate& main, unsigned long mainId) {
+    enum : int { kHolder = 61600, kInnermost = 61601, kField = 100 };
+    DialogTemplate holder = test::Template(160, 60);
+    holder.style |= WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    DialogTemplate innermost = holder;
+    innermost.items.push_back(
+        test::Item(kField, kEditClass, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 10, 10, 140, 14));
+    OnUi([&] { test::AddTemplates({{kHolder, holder}, {kInnermost, innermost}}); });
+    Titled middle(kHolder, &main, L"Holder look"), inner(kInnermost, &middle, L"Innermost look");
+    std::atomic<int> ended{0};
+    RunOnUiThread([&] {
+        middle.DoModal();
+        ++ended;
+    });
+    const unsigned long middleId = IdOf("Holder look");
+    RunOnUiThread([&] {
+        inner.DoModal();
+        ++ended;
+    });
+    const unsigned long innerId = IdOf("Innermost look");
+    const XPlace place = PlaceOf(mainId);
+    const struct {
+        const char* how;
+        std::function<bool()> press;
+    } presses[] = {
+        {"one click on the main window",
+         [&] {
+             return MoveTo({place.x + 10, place.y + place.height - 10}) && Xdotool({"mousedown", "1"}) &&
+                    Xdotool({"mouseup", "1"});
+         }},
+        // The main window's button comes first in the panel's task list.
+        {"a press on the main window's task list button",
+         [] { return Click({100, GetSystemMetrics(SM_CYSCREEN) - 16}); }},
+    };
+    // What is wrong after the press, or nothing.
+    Edit field = inner.Item<Edit>(kField);
+    const auto handsOn = [&](const char* how, const std::function<bool()>& press) -> std::string {
+        OnUi([&] { field.SetWindowText(L""); });
+        Xdotool({"windowminimize", std::to_string(innerId)});
+        if (!WaitUntil([&] { return inner.IsIconic() && !ShownWhole(inner, "Innermost look"); },
+                       std::chrono::seconds(20)))
+            return "the innermost dialog could not be minimised";
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (ShownWhole(inner, "Innermost look")) return "the minimised innermost dialog came back by itself";
+        if (!press()) return std::string(how) + " could not be made";
+        if (!WaitUntil([&] { return ShownWhole(inner, "Innermost look"); }, std::chrono::seconds(20)))
+            return std::string(how) + " held two deep did not bring the minimised innermost dialog back";
+        if (!Xdotool({"type", "--delay", "40", "held"}) ||
+            !WaitUntil([&] { return field.GetWindowText() == L"held"; }, std::chrono::seconds(10)))
+            return "the keys typed after " + std::string(how) + " reached the innermost dialog as \"" +
+                   ax::WideToUtf8(field.GetWindowText()) + "\"";
+        return "";
+    };
+    std::string failures = middleId && innerId ? "" : "the dialogs did not come up";
+    for (const auto& press : presses) {
+        if (!middleId || !innerId) break;
+        if (const std::string failure = handsOn(press.how, press.press); !failure.empty())
+            failures += (failures.empty() ? "" : "\n  ") + failure;
+    }
+    inner.EndDialog(IDCANCEL);
+    middle.EndDialog(IDCANCEL);
+    WaitUntil([&] { return ended == 2; });
+    if (failures.empty())
+        std::printf("dialog_look: a window held two deep hands its input to the innermost dialog\n");
+    return failures;
+}
+
+// A dialog whose modal run ends (its Cancel clicked) leaves the screen at once, though a modal run started
+// after it, over the same main window, keeps its loop from returning.
+std::string CheckEndedRunLeaves(MainTemplate& main) {
+    enum : int { kFirst = 61602, kSecond = 61603 };
+    DialogTemplate second = test::Template(160, 60);
+    second.style |= WS_CAPTION | WS_SYSMENU;
+    DialogTemplate first = second;
+    first.items.push_back(test::Item(IDCANCEL, kButtonClass, WS_TABSTOP, 50, 20, 60, 14, L"Cancel"));
+    OnUi([&] { test::AddTemplates({{kFirst, first}, {kSecond, second}}); });
+    Titled earlier(kFirst, &main, L"Earlier run look"), later(kSecond, &main, L"Later run look");
+    std::atomic<int> ended{0};
+    RunOnUiThread([&] {
+        earlier.DoModal();
+        ++ended;
+    });
+    std::string failure = IdOf("Earlier run look") ? "" : "the first dialog did not come up";
+    RunOnUiThread([&] {
+        later.DoModal();
+        ++ended;
+    });
+    if (failure.empty() && !IdOf("Later run look")) failure = "the second dialog did not come up";
+    // Clear of the first one.
+    OnUi([&] { later.MoveWindow(20, 20, later.GetWindowRect().Width(), later.GetWindowRect().Height()); });
+    if (failure.empty()) {
+        const Rect cancel = earlier.GetDlgItem(IDCANCEL).GetWindowRect();
+        Click({(cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2});
+        if (!WaitUntil([] { return VisibleWindowId("Earlier run look").empty(); }, std::chrono::seconds(10)))
+            failure = "a dialog whose modal run ended stayed on the screen while a later modal run went on";
+    }
+    earlier.EndDialog(IDCANCEL);
+    later.EndDialog(IDCANCEL);
+    WaitUntil([&] { return ended == 2; });
+    return failure;
+}
+
 // Opens a file dialog, selects every file it lists with the keys and opens them; the paths it gave.
 std::vector<std::wstring> ListedFiles(FileDialog& dialog, const std::string& title) {
     std::atomic<bool> ended{false};
@@ -303,7 +430,9 @@ std::string Drive(MainTemplate& main, const fs::path& folder, const fs::path& up
     for (const std::string& failure :
          {CheckUnowned(383, "New Plan look", mainId, false), CheckUnowned(501, "Picker look", mainId, true),
           CheckKeyboard(main, mainId, folder), CheckScreenPlaces(main, mainId),
-          CheckFileDialogs(main, updates), CheckSplash(), CheckUnownedBox(main)})
+          CheckFileDialogs(main, updates), CheckSplash(), CheckHeldTwoDeep(main, mainId),
+          CheckEndedRunLeaves(main),
+          CheckUnownedBox(main)})
         if (!failure.empty()) failures += "\n  " + failure;
     return failures;
 }

@@ -406,6 +406,8 @@ struct Peer {
     bool entriesHeld = false;
     // A top-level window shown and not yet activated since.
     bool comingUp = false;
+    // When a top-level window was last minimised.
+    std::chrono::steady_clock::time_point minimisedAt;
 };
 
 Peer* PeerOf(const Node* n) {
@@ -421,7 +423,7 @@ const Node* TopOf(const Node* n) {
 
 // The newest shown dialog of `owner` that runs modally or, with `tiedToo`, is kept over it; with
 // `minimisedToo` also one the user minimised. Invalid when there is none.
-Window DialogOf(const Node* owner, bool tiedToo, bool minimisedToo) {
+Window NewestDialogOf(const Node* owner, bool tiedToo, bool minimisedToo) {
     const std::vector<Window> windows = TopLevelWindows();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         const Node* n = it->GetNode();
@@ -439,21 +441,38 @@ Window DialogOf(const Node* owner, bool tiedToo, bool minimisedToo) {
     return {};
 }
 
-// Hands the activation, and with it the keys, on to the newest shown dialog of `owner` that runs modally or,
-// with `tiedToo`, is kept over it.
+// The dialog that takes the input `owner` cannot: its newest dialog as above, held in turn by a dialog of its
+// own, however deep, leads on to that one. Invalid when `owner` is held by none.
+Window DialogOf(const Node* owner, bool tiedToo, bool minimisedToo) {
+    Window innermost;
+    for (Window next = NewestDialogOf(owner, tiedToo, minimisedToo); next.IsValid();
+         next = NewestDialogOf(next.GetNode(), tiedToo, minimisedToo))
+        innermost = next;
+    return innermost;
+}
+
+// Brings the dialog back, restored when it was minimised, and in front, with the keys.
+void BringBack(Window dialog) {
+    if (dialog.IsIconic()) dialog.ShowWindow(SW_RESTORE);
+    dialog.SetForegroundWindow();
+}
+
+// Hands the activation, and with it the keys, on to the dialog that takes the input for `owner` (DialogOf):
+// a press on the owner's task list button brings it back. One minimised a moment ago stays so: the window
+// manager activates the next window as it minimises one.
 void ActivateDialogOf(const Node* owner, bool tiedToo) {
-    if (const Window dialog = DialogOf(owner, tiedToo, false); dialog.IsValid())
-        PeerOf(dialog.GetNode())->frame->Raise();
+    const Window dialog = DialogOf(owner, tiedToo, true);
+    if (!dialog.IsValid()) return;
+    if (dialog.IsIconic() &&
+        std::chrono::steady_clock::now() - PeerOf(dialog.GetNode())->minimisedAt < std::chrono::milliseconds(500))
+        return;
+    BringBack(dialog);
 }
 
 // A window held by a dialog of its own that runs modally takes no input: a press on it or on its title bar
-// brings the dialog back, restored when the user minimised it, and in front, so that the program does not
-// look hung.
+// brings the dialog that takes it back, so that the program does not look hung.
 void BringModalDialogOf(const Node* owner) {
-    Window dialog = DialogOf(owner, false, true);
-    if (!dialog.IsValid()) return;
-    if (dialog.IsIconic()) dialog.ShowWindow(SW_RESTORE);
-    dialog.SetForegroundWindow();
+    if (const Window dialog = DialogOf(owner, false, true); dialog.IsValid()) BringBack(dialog);
 }
 
 using Reached = std::function<void()>;
@@ -1457,6 +1476,7 @@ void WxBackend::Build(const NodePtr& node) {
                 minimised = e.IsIconized() && !n->iconic;
                 if (!minimised) n->iconic = e.IsIconized();
             }
+            if (e.IsIconized()) PeerOf(n.get())->minimisedAt = std::chrono::steady_clock::now();
             if (minimised) input::Minimize(n);
         });
     } else {

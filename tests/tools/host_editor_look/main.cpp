@@ -1,0 +1,218 @@
+// The program under a real window manager (jwm with its tray, started here on the virtual display): the text
+// editor opened from the Advanced utilities window's Utilities menu belongs to that window and holds it, so a
+// click on the window opens no menu there and brings the editor forward; the tray's Logging > Open opens a
+// second editor over the hidden main window meanwhile, and the first editor's File > Exit takes it off the
+// screen at once, though the tray's editor still runs. Once both are closed the window takes clicks again.
+//   host_editor_look
+// Exit code 0 when all of it holds.
+#include "app/Ardelux40App.h"
+#include "app/SingleInstance.h"
+#include "foundation/Globals.h"
+#include "foundation/Settings.h"
+#include "look/Look.h"
+#include "look/Pointer.h"
+#include "look/WindowManager.h"
+#include "platform/TempFolder.h"
+#include "platform/Text.h"
+#include "tools/TextEditor.h"
+#include "tools/ToolsHost.h"
+#include "ui/Backend.h"
+#include "ui/wx/WxBackend.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace ax::ui;
+using namespace look;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kEditorTemplate = 224, kAdvancedUtilities = 1069;
+
+// The text editors shown, oldest first.
+std::vector<Window> ShownEditors() {
+    std::vector<Window> shown;
+    for (const Window& w : TopLevelWindows()) {
+        std::lock_guard lock(UiLock());
+        if (w.GetNode()->templateId == kEditorTemplate && w.IsWindowVisible()) shown.push_back(w);
+    }
+    return shown;
+}
+
+bool ShownOnScreen(const Window& window) {
+    return window.IsWindowVisible() && !window.IsIconic() &&
+           !VisibleWindowId(ax::WideToUtf8(window.GetWindowText())).empty();
+}
+
+// The X window shown with the window's title, and its place.
+XPlace PlaceOnScreen(const Window& window) {
+    const std::string id = VisibleWindowId(ax::WideToUtf8(window.GetWindowText()));
+    return id.empty() ? XPlace{} : PlaceOf(std::stoul(id));
+}
+
+// Opens the first menu of the window's menu bar with a click on its title; false when no menu came up.
+bool OpenFirstMenu(const Window& window) {
+    const XPlace place = PlaceOnScreen(window);
+    return place.width > 0 && Click({place.x + 20, place.y + 10}) &&
+           WaitUntil([] { return ShownMenu() != 0; }, std::chrono::seconds(10));
+}
+
+// Goes down the open menu to its `entry`th entry and chooses it.
+bool ChooseEntry(int entry) {
+    for (int step = 0; step < entry; ++step)
+        if (!Xdotool({"key", "Down"})) return false;
+    return Xdotool({"key", "Return"});
+}
+
+// Chooses the `entry`th entry of the editor's File menu, the editor brought to the front first by a click at
+// the bottom right of its text, which no other window covers.
+bool ChooseFileEntry(const Window& editor, int entry) {
+    const XPlace place = PlaceOnScreen(editor);
+    return place.width > 0 && Click({place.x + place.width - 30, place.y + place.height - 30}) &&
+           OpenFirstMenu(editor) && ChooseEntry(entry);
+}
+
+// The editor shown besides `others`, once one comes up; invalid when none did.
+Window NewEditor(const std::vector<Window>& others) {
+    Window found;
+    WaitUntil([&] {
+        for (const Window& editor : ShownEditors())
+            if (std::find(others.begin(), others.end(), editor) == others.end() && ShownOnScreen(editor))
+                found = editor;
+        return found.IsValid();
+    });
+    return found;
+}
+
+bool Active(const Window& window) {
+    const std::string id = VisibleWindowId(ax::WideToUtf8(window.GetWindowText()));
+    const std::string active = Output("xprop -root -notype _NET_ACTIVE_WINDOW");
+    return !id.empty() && active.find("# 0x") != std::string::npos &&
+           std::stoul(active.substr(active.find("# 0x") + 2), nullptr, 16) == std::stoul(id);
+}
+
+void PlaceWindow(Window& window, int x, int y) {
+    OnUi([&] {
+        const Rect r = window.GetWindowRect();
+        window.MoveWindow(x, y, r.Width(), r.Height());
+    });
+}
+
+// Plays the user; what went wrong, one line each.
+std::string Drive() {
+    Window main;
+    if (!WaitUntil([&] {
+            main = FindWindow(L"Ardelux 4");
+            return main.IsValid() && ShownOnScreen(main) && main.GetDlgItem(kAdvancedUtilities).IsWindowEnabled();
+        }))
+        return "the main window did not come up";
+    // The main window's button; pressed again while the window, just shown, may still be placed.
+    Window host;
+    const auto hostShown = [&] {
+        host = FindWindow(L"Ardelux 4 - " + g_pXmlGlobalObj->GetLanguageText(503));
+        return host.IsValid() && ShownOnScreen(host);
+    };
+    for (int press = 0; press < 3 && !hostShown(); ++press) {
+        const Rect button = main.GetDlgItem(kAdvancedUtilities).GetWindowRect();
+        Click({(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+        WaitUntil(hostShown, std::chrono::seconds(15));
+    }
+    if (!hostShown()) return "the Advanced utilities window did not come up";
+    PlaceWindow(host, 0, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    // Utilities > Text Editor, the second entry.
+    if (!OpenFirstMenu(host) || !ChooseEntry(2)) return "the Utilities menu could not be used";
+    Window hostEditor = NewEditor({});
+    if (!hostEditor.IsValid()) return "Utilities > Text Editor showed no editor";
+    std::string failures;
+    if (hostEditor.GetParent() != host)
+        failures += "\n  the editor of Utilities > Text Editor is not the window's own";
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    PlaceWindow(hostEditor, screenWidth - hostEditor.GetWindowRect().Width(), 0);
+
+    // The tray's Logging > Open: Help, News, Logging; into Logging, whose first entry that can be chosen is On
+    // or Off, and Open below.
+    if (!MoveTo({16, screenHeight - 16}) || !Xdotool({"click", "3"}) ||
+        !WaitUntil([] { return ShownMenu() != 0; }, std::chrono::seconds(10)))
+        return failures + "\n  the tray icon's right button opened no menu";
+    std::system("xdotool key --delay 150 Down Down Down Right Down Return");
+    Window trayEditor = NewEditor({hostEditor});
+    if (!trayEditor.IsValid()) return failures + "\n  the tray's Logging > Open showed no editor";
+    const Rect trayRect = trayEditor.GetWindowRect();
+    PlaceWindow(trayEditor, 0, screenHeight - 40 - trayRect.Height());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    // A click on the window's menu bar: held by its editor, it opens no menu and brings the editor forward.
+    const XPlace hostPlace = PlaceOnScreen(host);
+    Click({hostPlace.x + 20, hostPlace.y + 10});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    if (ShownMenu()) {
+        failures += "\n  a click on the Advanced utilities window opened its menu while its editor ran";
+        Xdotool({"key", "Escape"});
+        WaitUntil([] { return ShownMenu() == 0; }, std::chrono::seconds(5));
+    } else if (!WaitUntil([&] { return Active(hostEditor); }, std::chrono::seconds(10))) {
+        failures += "\n  a click on the Advanced utilities window did not bring its editor forward";
+    }
+
+    // File > Exit, the sixth entry, in the window's editor: it leaves the screen while the tray's one runs.
+    if (!ChooseFileEntry(hostEditor, 6))
+        return failures + "\n  the File menu of the window's editor could not be used";
+    if (!WaitUntil([&] { return !ShownOnScreen(hostEditor); }, std::chrono::seconds(10)))
+        failures += "\n  the editor ended by its File > Exit stayed on the screen while the tray's editor ran";
+    if (!ShownOnScreen(trayEditor)) failures += "\n  the tray's editor left the screen with the other one";
+
+    if (!ChooseFileEntry(trayEditor, 6))
+        return failures + "\n  the File menu of the tray's editor could not be used";
+    if (!WaitUntil([] { return ShownEditors().empty(); })) return failures + "\n  the editors did not close";
+
+    // Given back, the window opens its menu at a click.
+    if (!OpenFirstMenu(host))
+        failures += "\n  the Advanced utilities window takes no click after its editor ended";
+    Xdotool({"key", "Escape"});
+    WaitUntil([] { return ShownMenu() == 0; }, std::chrono::seconds(5));
+    return failures;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TempFolder temp;
+    SetUpEmptyHome(temp.path());
+    if (::chdir(ARDELUX_BIN) != 0) return 1;
+    std::unique_ptr<Child> wm;
+    if (!StartWindowManager(wm, temp.path()))
+        return std::fprintf(stderr, "host_editor_look: the window manager did not start\n"), 1;
+
+    RegisterToolsHost();
+    RegisterTextEditor();
+    CArdelux40App app;
+    if (!StartDisplay(argc, argv, "host_editor_look")) return 1;
+    std::string failure = "not run";
+    std::thread user([&] {
+        failure = Drive();
+        // The window's exit brings the main window back, whose close ends the program.
+        for (Window& editor : ShownEditors())
+            editor.PostMessage(WM_CLOSE);
+        WaitUntil([] { return ShownEditors().empty(); }, std::chrono::seconds(20));
+        Window main = FindWindow(L"Ardelux 4");
+        if (Window host = FindWindow(L"Ardelux 4 - " + g_pXmlGlobalObj->GetLanguageText(503)); host.IsValid()) {
+            host.PostMessage(WM_CLOSE);
+            WaitUntil([&] { return main.IsWindowVisible(); }, std::chrono::seconds(20));
+        }
+        main.PostMessage(WM_CLOSE);
+    });
+    SingleInstance instance;
+    app.InitInstance({}, instance);
+    user.join();
+    ax::ui::wx::Stop();
+    if (!failure.empty()) return std::fprintf(stderr, "host_editor_look: %s\n", failure.c_str()), 1;
+    std::printf("host_editor_look: the window's editor holds it and leaves the screen at its Exit\n");
+    return 0;
+}
