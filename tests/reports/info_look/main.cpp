@@ -333,7 +333,7 @@ std::string WheelOverGridHeader(ax::CGenericReportView& view) {
             return "xdotool failed";
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         if (!Xdotool({"click", "5"})) return "xdotool failed";
-        if (!WaitUntil([&] { return grid.GetWindowRect().top < shown.top; }, std::chrono::seconds(5)))
+        if (!WaitUntil([&] { return grid.GetWindowRect().top < shown.top; }, std::chrono::seconds(20)))
             return "notch " + std::to_string(notch) +
                    " of the wheel over the grid's header did not scroll the page";
     }

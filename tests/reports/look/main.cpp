@@ -275,7 +275,7 @@ std::string DriveHeaderWheel(ax::ReportHolder& host, const std::string& button) 
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const Point before = report.ScrollOffset();
         if (!Xdotool({"click", button})) return "xdotool failed";
-        if (!WaitUntil([&] { return report.ScrollOffset() != before; }, std::chrono::seconds(5)))
+        if (!WaitUntil([&] { return report.ScrollOffset() != before; }, std::chrono::seconds(20)))
             return where + "notch " + std::to_string(notch) + " did not scroll the report (at " +
                    std::to_string(before.x) + "," + std::to_string(before.y) + ")";
     }

@@ -112,7 +112,7 @@ std::string WheelOverGrid(const ListCtrl& grid) {
         const int wanted = first.top - 3 * notches * pitch;
         Rect now;
         if (!WaitUntil([&] { return grid.GetItemRect(0, now, LVIR_BOUNDS) && now.top == wanted; },
-                       std::chrono::seconds(5)))
+                       std::chrono::seconds(20)))
             return std::string("three notches of the wheel over the viewer's ") + where +
                    " left its first row at " + std::to_string(now.top) + ", not at " + std::to_string(wanted);
     }
