@@ -352,8 +352,10 @@ class XonRhythmOnTheLink : public ResourceLinkTest, public ::testing::WithParamI
 // two at a time in turn, fails the receive within 2 s of going idle and the older file stays; a file of XONs
 // at the line's pace, one to three bytes a write, arrives byte-exact.
 TEST_P(XonRhythmOnTheLink, IdlingIsRecognisedAndDataReceived) {
+    // The links' own read time-outs, far longer than the idle rhythm or a loaded machine's hiccup.
+    g_nAckTimeout = 5000;
     auto& instrument = On(GetParam().ethernet);
-    g_TelnetSocket.SetReceiveTimeout(1000); // longer than the idle rhythm, as the link's own 5 s
+    g_TelnetSocket.SetReceiveTimeout(5000);
     const std::string file = GetParam().idle ? MakeFile("m.bin", 5000) : std::string(2100, '\x11');
     ax::ReplaceFile(folder / "m.bin", file);
     ax::ReplaceFile(tmp.path() / "m.bin", "older");

@@ -387,16 +387,27 @@ void Session::WriteRaw(std::string_view bytes) {
 }
 
 bool Session::Write(std::string_view bytes) {
+    // A line that had nothing to send starts its pace afresh.
+    if (m_paceNext < Clock::now()) m_paceNext = Clock::now();
     while (!bytes.empty() && !m_closed) {
         size_t n = bytes.size();
         if (m_chunk > 0) n = std::min(n, m_chunk);
         if (m_dropAfter >= 0) n = std::min<size_t>(n, static_cast<size_t>(m_dropAfter));
-        // A Pace fault's line goes out as a reader that keeps up gets it: one to three bytes at a time.
         const int baud = m_paceBaud > 0 ? m_paceBaud : m_fd == m_sim.m_masterFd ? m_sim.m_options.baud : 0;
         if (baud > 0) {
-            n = std::min<size_t>(n, m_paceBaud > 0 ? 1 + m_pacedWrites++ % 3 : 64);
-            auto now = Clock::now();
-            if (m_paceNext < now) m_paceNext = now;
+            const auto now = Clock::now();
+            size_t most = 64;
+            if (m_paceBaud > 0) {
+                // A Pace fault's line goes out as a reader that keeps up gets it, one to three bytes at a
+                // time; the bytes a line would have brought while the double was held up go out together.
+                const auto late = std::chrono::duration_cast<std::chrono::microseconds>(now - m_paceNext);
+                const size_t overdue =
+                    now > m_paceNext ? static_cast<size_t>(late.count() * baud / 10'000'000) : 0;
+                most = std::max<size_t>(1 + m_pacedWrites++ % 3, overdue + 1);
+            } else if (m_paceNext < now) {
+                m_paceNext = now;
+            }
+            n = std::min(n, most);
             std::this_thread::sleep_until(m_paceNext);
             m_paceNext += std::chrono::microseconds(10'000'000LL * static_cast<long long>(n) / baud);
         }
