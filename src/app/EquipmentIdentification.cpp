@@ -100,7 +100,7 @@ std::wstring QuerySubFamilyName() {
     for (int type = 0; type < 2 && !g_bCloseRequested; ++type) {
         g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) { r.CommandType = type; });
         const std::wstring answer = CEquipmentCommands().QueryEquipmentValue(commands[type]);
-        WriteLog(L"Result for the command " + std::wstring(commands[type]) + L" : " + answer);
+        WriteLog(L"Result for the command " + std::wstring(commands[type]) + L" : " + LoggedName(answer));
         if (answer != L"ERR") return answer;
         WriteLog(L"Error in geting subfamily name for the command :" + std::wstring(commands[type]));
     }
@@ -111,7 +111,7 @@ std::wstring QuerySubFamilyNameOnce() {
     g_SerialPort.Close();
     g_pXmlGlobalObj->UpdateEquipment([](EquipmentRecord& r) { r.CommandType = 0; });
     const std::wstring answer = CEquipmentCommands().QueryEquipmentValue(L"*?NA");
-    WriteLog(L"*?NA result for Sub Family Name : " + answer);
+    WriteLog(L"*?NA result for Sub Family Name : " + LoggedName(answer));
     return answer;
 }
 

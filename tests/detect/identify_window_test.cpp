@@ -74,11 +74,12 @@ protected:
     }
     // The instrument of `profile` on a pty, found by enumeration as a port of `kind`.
     void Instrument(const std::string& profile, const std::wstring& kind,
-                    const std::vector<std::string>& faults = {}) {
+                    const std::vector<std::string>& faults = {}, const std::string& name = "") {
         if (sim) sim->Stop();
         sim::Options options;
         options.profile = sim::Profile::Load(std::filesystem::path(ARDELUX_SOURCE_DIR) / "tests" /
                                              "simulator" / "profiles" / profile);
+        if (!name.empty()) options.profile.name = name;
         sim = sim::Simulator::OnPty(options);
         for (const std::string& fault : faults)
             sim->AddFault(sim::Fault::Parse(fault));
@@ -269,6 +270,14 @@ TEST_F(IdentifyTest, FailedDetectionsEndWithTheirBox) {
         EXPECT_FALSE(Enabled(kAutomaticUpdate) || Enabled(kManualUpdate));
         EXPECT_TRUE(Enabled(kDetect));
     }
+}
+
+// The unit's name answer goes to the log (mailed to support) on one line, whatever it holds.
+TEST_F(IdentifyTest, ANameAnswerWithALineFeedKeepsToItsLogLine) {
+    Instrument("unknown_subfamily.profile", L"RS232", {}, "ZEN\nTRO-77");
+    Detect(identify.port);
+    EXPECT_FALSE(identify.detected);
+    EXPECT_NE(Log().find("Result for the command *?NA : ZEN\\nTRO-77<-->"), std::string::npos) << Log();
 }
 
 TEST_F(IdentifyTest, AutomaticDetectionWithNothingFoundSaysSo) {
