@@ -55,12 +55,13 @@ namespace {
 bool Above(const std::string& upper, const std::string& lower) {
     const std::string a = VisibleWindowId(upper), b = VisibleWindowId(lower);
     if (a.empty() || b.empty()) return false;
-    const unsigned long frameA = FrameOf(std::stoul(a)), frameB = FrameOf(std::stoul(b));
+    const unsigned long frameA = FrameOf(std::strtoul(a.c_str(), nullptr, 10)),
+                        frameB = FrameOf(std::strtoul(b.c_str(), nullptr, 10));
     const std::string children = Output("xwininfo -root -children");
     std::vector<unsigned long> order;
     for (std::size_t at = children.find("\n     0x"); at != std::string::npos;
          at = children.find("\n     0x", at + 1))
-        order.push_back(std::stoul(children.substr(at + 6), nullptr, 16));
+        order.push_back(std::strtoul(children.c_str() + at + 6, nullptr, 16));
     const auto posA = std::find(order.begin(), order.end(), frameA),
                posB = std::find(order.begin(), order.end(), frameB);
     return frameA && frameB && posA != order.end() && posB != order.end() && posA < posB;
@@ -203,7 +204,7 @@ std::string RestoreMinimisedPage(Window& main) {
 // The Options menu, opened with the pointer on the menu bar: the Language menu's title, then along the bar to
 // its neighbour; its X window, 0 when it did not come up.
 unsigned long OpenOptionsMenu() {
-    const XPlace window = PlaceOf(std::stoul(VisibleWindowId("Ardelux 4")));
+    const XPlace window = PlaceOf(AwaitedWindow("Ardelux 4"));
     if (!Click({window.x + 20, window.y + 10})) return 0;
     unsigned long language = 0;
     if (!WaitUntil([&] { return (language = ShownMenu()) != 0; }, std::chrono::seconds(10))) return 0;
@@ -316,7 +317,7 @@ std::string HeldWindowBringsEditorBack() {
     Window editor;
     if (auto failure = OpenLogFromTray(editor); !failure.empty()) return failure;
     const std::string title = ax::WideToUtf8(editor.GetWindowText()), id = VisibleWindowId(title);
-    const unsigned long mainId = std::stoul(VisibleWindowId("Ardelux 4"));
+    const unsigned long mainId = AwaitedWindow("Ardelux 4");
     const XPlace main = PlaceOf(mainId), frame = PlaceOf(FrameOf(mainId));
     const struct {
         const char* where;

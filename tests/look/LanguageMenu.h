@@ -26,10 +26,7 @@ inline std::string ChooseLanguage(ax::ui::Window& main, const std::wstring& lang
         ++entry;
     if (entry == count) return "the Language menu offers no " + ax::WideToUtf8(language);
 
-    std::string id;
-    if (!WaitUntil([&] { return !(id = VisibleWindowId("Ardelux 4")).empty(); }, std::chrono::seconds(10)))
-        return "the main window is not shown";
-    const XPlace window = PlaceOf(std::stoul(id));
+    const XPlace window = PlaceOf(AwaitedWindow("Ardelux 4", std::chrono::seconds(10)));
     // The menu bar runs along the top of the window, the Language menu first.
     if (!Click({window.x + 20, window.y + 10})) return "the menu bar could not be clicked";
     unsigned long menu = 0;

@@ -71,6 +71,20 @@ inline std::string VisibleWindowId(const std::string& title) {
     return ids.substr(0, ids.find('\n'));
 }
 
+// The X id of the shown window titled exactly `title`, awaited up to `bound`. A look step cannot go on without
+// its window: when none comes up, the program says which window it waited for and ends at once, with no
+// destructor left to wait on a window or a thread that is not there.
+inline unsigned long AwaitedWindow(const std::string& title, std::chrono::seconds bound = std::chrono::seconds(20)) {
+    std::string id;
+    if (!WaitUntil([&] { return !(id = VisibleWindowId(title)).empty(); }, bound)) {
+        std::fprintf(stderr, "no window titled \"%s\" came up within %lld s\n", title.c_str(),
+                     static_cast<long long>(bound.count()));
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    return std::strtoul(id.c_str(), nullptr, 10);
+}
+
 // Answers the shown box titled `title` with Enter, as a user at the display would; false when none is shown.
 inline bool AnswerBox(const std::string& title) {
     const std::string id = VisibleWindowId(title);

@@ -85,8 +85,8 @@ inline unsigned long FrameOf(unsigned long id) {
         const std::string info = Output("xwininfo -tree -id " + std::to_string(id));
         const auto root = info.find("Root window id: 0x"), parent = info.find("Parent window id: 0x");
         if (root == std::string::npos || parent == std::string::npos) return 0;
-        const unsigned long up = std::stoul(info.substr(parent + 18), nullptr, 16);
-        if (up == std::stoul(info.substr(root + 16), nullptr, 16)) return id;
+        const unsigned long up = std::strtoul(info.c_str() + parent + 18, nullptr, 16);
+        if (up == std::strtoul(info.c_str() + root + 16, nullptr, 16)) return id;
         id = up;
     }
     return 0;
@@ -113,7 +113,7 @@ inline unsigned long ShownWindowOfType(const std::string& type) {
                                   "xwininfo -id $w | grep -q IsViewable && "
                                   "xprop -id $w _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q " +
                                   type + " && echo $w; done");
-    return id.empty() ? 0 : std::stoul(id, nullptr, 16);
+    return std::strtoul(id.c_str(), nullptr, 16);
 }
 
 // The X id of a shown pop-up menu; 0 when none is shown.
