@@ -71,11 +71,14 @@ bool ChooseEntry(int entry) {
 }
 
 // Chooses the `entry`th entry of the editor's File menu, the editor brought to the front first by a click at
-// the bottom right of its text, which no other window covers.
+// the bottom right of its text, which no other window covers; above the panel along the bottom of the screen,
+// where the window manager may have let the editor reach, and where a click on a task button minimises.
 bool ChooseFileEntry(const Window& editor, int entry) {
+    constexpr int kPanelHeight = 32;
     const XPlace place = PlaceOnScreen(editor);
-    return place.width > 0 && Click({place.x + place.width - 30, place.y + place.height - 30}) &&
-           OpenFirstMenu(editor) && ChooseEntry(entry);
+    const int bottom = std::min(place.y + place.height, GetSystemMetrics(SM_CYSCREEN) - kPanelHeight);
+    return place.width > 0 && Click({place.x + place.width - 30, bottom - 30}) && OpenFirstMenu(editor) &&
+           ChooseEntry(entry);
 }
 
 // The editor shown besides `others`, once one comes up; invalid when none did.
