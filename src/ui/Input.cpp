@@ -617,11 +617,6 @@ void Activated(const NodePtr& node) {
     node->activated = detail::NextSerial();
 }
 
-void Moved(const NodePtr& node, Point topLeft) {
-    Lock lock(UiLock());
-    node->rect.Offset(topLeft.x - node->rect.left, topLeft.y - node->rect.top);
-}
-
 void Framed(const NodePtr& node, const Rect& frame, const Rect& decoration) {
     Lock lock(UiLock());
     node->rect = frame;

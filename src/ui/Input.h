@@ -83,8 +83,6 @@ void Close(const NodePtr& node);
 void Minimize(const NodePtr& node);
 // The user came to a top-level window (the system activated it).
 void Activated(const NodePtr& node);
-// The window manager moved a top-level window: its top-left corner is now at this screen point.
-void Moved(const NodePtr& node, Point topLeft);
 // The window manager framed a top-level window: the frame is at `frame` on the screen, drawn `decoration` around
 // the client area (insets as AdjustWindowRect gives them).
 void Framed(const NodePtr& node, const Rect& frame, const Rect& decoration);

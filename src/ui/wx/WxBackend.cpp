@@ -1058,10 +1058,11 @@ public:
             std::optional<FileDialogExtension> extension;
             Peer* panel = r.extension ? PeerOf(r.extension->GetNode()) : nullptr;
             if (panel && panel->canvas) {
-                extension.emplace(d, *panel->canvas, [this, node = r.extension->GetNodePtr()](wxPoint at) {
-                    input::Moved(node, {at.x, at.y});
-                    RunPosted();
-                });
+                // Inside the chooser the panel has no frame of its own.
+                const auto placed = [node = r.extension->GetNodePtr()](wxRect at) {
+                    input::Framed(node, {at.x, at.y, at.GetRight() + 1, at.GetBottom() + 1}, {});
+                };
+                extension.emplace(d, *panel->canvas, placed, [this] { RunPosted(); });
                 panel->shownIn = &d;
                 r.extension->ShowWindow(SW_SHOW);
             }

@@ -122,11 +122,13 @@ std::string Drive(ax::update::Manual_Update& page, const fs::path& pictures, con
     if (dialog.empty()) return "the file dialog did not show";
     Window panel;
     if (!WaitUntil([&] { return (panel = ShownPanel()).IsValid(); })) return "the server panel did not show";
-    // The panel lies inside the file dialog, both at rest, once the window manager has placed the dialog.
+    // The panel lies inside the file dialog, both at rest, once the window manager has placed the dialog and
+    // the ui thread has heard where (a busy ui thread hears it late).
     Rect outer, inner;
     if (!WaitUntil([&] {
             const Rect before = outer;
             outer = Geometry(dialog);
+            OnUi([] {});
             inner = panel.GetWindowRect();
             return outer == before && inner.left >= outer.left && inner.right <= outer.right &&
                    inner.top >= outer.top && inner.bottom <= outer.bottom;
