@@ -368,9 +368,13 @@ std::string CheckEndedRunLeaves(MainTemplate& main) {
         later.DoModal();
         ++ended;
     });
-    if (failure.empty() && !IdOf("Later run look")) failure = "the second dialog did not come up";
-    // Clear of the first one.
+    const unsigned long laterId = IdOf("Later run look");
+    if (failure.empty() && !laterId) failure = "the second dialog did not come up";
+    // Clear of the first one, as the X server shows it, before the click.
     OnUi([&] { later.MoveWindow(20, 20, later.GetWindowRect().Width(), later.GetWindowRect().Height()); });
+    if (failure.empty() && !WaitUntil([&] { return PlaceOf(laterId).x < 60 && PlaceOf(laterId).y < 80; },
+                                      std::chrono::seconds(10)))
+        failure = "the second dialog could not be moved clear of the first";
     if (failure.empty()) {
         const Rect cancel = earlier.GetDlgItem(IDCANCEL).GetWindowRect();
         Click({(cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2});
