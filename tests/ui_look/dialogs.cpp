@@ -61,10 +61,10 @@ private:
     CXPButton buttons_[std::size(kFlatButtons)];
 };
 
-// A dialog of the program's templates, run without a parent, titled for the X tools.
-class Unowned : public Dialog {
+// A dialog titled for the X tools; of the program's templates without an owner, or of the tests' own.
+class Titled : public Dialog {
 public:
-    Unowned(int id, std::wstring title) : Dialog(id), title_(std::move(title)) {}
+    Titled(int id, Window* owner, std::wstring title) : Dialog(id, owner), title_(std::move(title)) {}
 
 protected:
     bool OnInitDialog() override {
@@ -107,7 +107,7 @@ std::string OverTheMiddle(unsigned long id, const std::string& what, unsigned lo
 // A box given no owner, asked while another program has the keyboard, stands over the window the user came to
 // last: here a window shown in the hidden main window's place, as the program's pages are.
 std::string CheckUnownedBox(MainTemplate& main) {
-    Unowned page(383, L"Page look");
+    Titled page(383, nullptr, L"Page look");
     OnUi([&] {
         page.Create();
         page.MoveWindow(600, 500, page.GetWindowRect().Width(), page.GetWindowRect().Height());
@@ -143,7 +143,7 @@ std::string CheckUnownedBox(MainTemplate& main) {
 // The splash window is exactly as large as its picture: no band of the window's own grey right of it or
 // below.
 std::string CheckSplash() {
-    Unowned splash(293, L"Splash look");
+    Titled splash(293, nullptr, L"Splash look");
     std::atomic<bool> ended{false};
     RunOnUiThread([&] {
         splash.DoModal();
@@ -194,7 +194,7 @@ std::string CheckKeyboard(MainTemplate& main, unsigned long mainId, const fs::pa
 
 // Runs a dialog without a parent; checks its owner and its place over the main window.
 std::string CheckUnowned(int templateId, const std::string& title, unsigned long mainId, bool dragCaption) {
-    Unowned dialog(templateId, std::wstring(title.begin(), title.end()));
+    Titled dialog(templateId, nullptr, std::wstring(title.begin(), title.end()));
     std::atomic<bool> ended{false};
     RunOnUiThread([&] {
         dialog.DoModal();
@@ -257,21 +257,6 @@ std::string CheckScreenPlaces(MainTemplate& main, unsigned long mainId) {
     std::printf("dialog_look: the main window's frame and its flat buttons are where the layer says\n");
     return "";
 }
-
-// A dialog of the tests' own templates, titled for the X tools.
-class Titled : public Dialog {
-public:
-    Titled(int id, Window* owner, std::wstring title) : Dialog(id, owner), title_(std::move(title)) {}
-
-protected:
-    bool OnInitDialog() override {
-        SetWindowText(title_);
-        return true;
-    }
-
-private:
-    std::wstring title_;
-};
 
 // Whether the window is shown whole, also as the X server has it.
 bool ShownWhole(const Window& window, const std::string& title) {
