@@ -1449,6 +1449,15 @@ void WxBackend::Build(const NodePtr& node) {
             e.Skip();
             FollowFrame(weak.lock());
         });
+        // The window manager's notice comes also when it frames the window just where the program asked, which
+        // the toolkit tells as no move and no new size: the layer learns the frame drawn around it either way.
+        g_signal_connect_data(
+            peer.frame->GetHandle(), "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer node) {
+                FollowFrame(static_cast<std::weak_ptr<Node>*>(node)->lock());
+                return FALSE;
+            }),
+            new std::weak_ptr<Node>(weak),
+            [](gpointer node, GClosure*) { delete static_cast<std::weak_ptr<Node>*>(node); }, GConnectFlags(0));
         peer.frame->Bind(wxEVT_ACTIVATE, [weak](wxActivateEvent& e) {
             e.Skip();
             auto n = weak.lock();
