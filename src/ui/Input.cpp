@@ -511,8 +511,13 @@ void SelectRows(const NodePtr& node, const std::vector<int>& rows) {
 
 void ListClick(const NodePtr& list, int code, Point at) {
     if (!Usable(list.get())) return;
-    Notify click = Note(code, AsList(list).HitTest(at));
+    const ListCtrl l = AsList(list);
+    Notify click = Note(code, l.HitTest(at));
     click.point = at;
+    // The notice names the column under the point too, as the system's does; the first column's rectangle may
+    // span the whole row, so a later column that holds the point counts.
+    for (int column = 0; click.item >= 0 && column < l.GetColumnCount(); ++column)
+        if (Rect cell; l.GetSubItemRect(click.item, column, cell) && cell.Contains(at)) click.subItem = column;
     NotifyParent(list.get(), click);
 }
 

@@ -85,6 +85,14 @@ std::string FillInformation(const std::vector<Typing>& typing,
         if (!WaitUntil([&] { return FocusWindow(Utf8(Text(305))); }))
             return "the information dialog is not back";
     }
+    // A click on a row's caption, near the row's left end, opens no editor: captions cannot be edited.
+    Rect row0;
+    if (!table.GetItemRect(0, row0, LVIR_BOUNDS)) return "no first row";
+    Point caption{row0.left + 20, (row0.top + row0.bottom) / 2};
+    table.ClientToScreen(caption);
+    if (!Click(caption)) return "xdotool could not click";
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    if (editor.IsWindowVisible()) return "a click on the first row's caption opened the editor";
     for (const auto& [row, keys, pressed] : typing) {
         Rect cell;
         if (!table.GetSubItemRect(row, 1, cell)) return "no cell for row " + std::to_string(row);
