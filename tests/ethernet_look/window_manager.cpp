@@ -141,12 +141,6 @@ std::string TrayMenu() {
     return "";
 }
 
-// Whether the window is shown whole, also as the X server has it.
-bool ShownOnScreen(const Window& window) {
-    return window.IsWindowVisible() && !window.IsIconic() &&
-           !VisibleWindowId(ax::WideToUtf8(window.GetWindowText())).empty();
-}
-
 // A window minimised through the window manager leaves the screen but keeps its taskbar entry; `id` is its X
 // window, `what` names it.
 std::string MinimiseWindow(const Window& window, const std::string& id, const std::string& what = "page") {

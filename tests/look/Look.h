@@ -2,6 +2,7 @@
 // What the look programs (the program's windows under a virtual display, pictured) share beyond the session:
 // the display's start, work on the ui thread, pictures of windows and button presses.
 #include "look/Session.h"
+#include "platform/Text.h"
 #include "ui/Backend.h"
 #include "ui/wx/WxBackend.h"
 
@@ -42,6 +43,13 @@ inline void OnUi(const std::function<void()>& fn) {
 inline bool SavePicture(const ax::ui::Window& window, const std::filesystem::path& png) {
     return OnUi<bool>([&] { return ax::ui::wx::SaveScreenshot(window, png); }) &&
            !ax::ui::wx::PictureLooksBlank(png);
+}
+
+// Whether the window is shown whole, also as the X server has it: shown, not minimised, and viewable there
+// under its title.
+inline bool ShownOnScreen(const ax::ui::Window& window) {
+    return window.IsWindowVisible() && !window.IsIconic() &&
+           !VisibleWindowId(ax::WideToUtf8(window.GetWindowText())).empty();
 }
 
 // A click on the window's control `button` (or a command of that id), as a posted message.

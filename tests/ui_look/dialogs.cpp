@@ -258,11 +258,6 @@ std::string CheckScreenPlaces(MainTemplate& main, unsigned long mainId) {
     return "";
 }
 
-// Whether the window is shown whole, also as the X server has it.
-bool ShownWhole(const Window& window, const std::string& title) {
-    return window.IsWindowVisible() && !window.IsIconic() && !VisibleWindowId(title).empty();
-}
-
 // The main window held by a dialog that runs modally, itself held by one that the user minimised (each with
 // its own task list button): one click on the main window, or a press on its task list button, brings back
 // the innermost dialog, restored and in front, and the keys typed next reach it.
@@ -305,13 +300,13 @@ std::string CheckHeldTwoDeep(MainTemplate& main, unsigned long mainId) {
     const auto handsOn = [&](const char* how, const std::function<bool()>& press) -> std::string {
         OnUi([&] { field.SetWindowText(L""); });
         Xdotool({"windowminimize", std::to_string(innerId)});
-        if (!WaitUntil([&] { return inner.IsIconic() && !ShownWhole(inner, "Innermost look"); },
+        if (!WaitUntil([&] { return inner.IsIconic() && !ShownOnScreen(inner); },
                        std::chrono::seconds(20)))
             return "the innermost dialog could not be minimised";
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        if (ShownWhole(inner, "Innermost look")) return "the minimised innermost dialog came back by itself";
+        if (ShownOnScreen(inner)) return "the minimised innermost dialog came back by itself";
         if (!press()) return std::string(how) + " could not be made";
-        if (!WaitUntil([&] { return ShownWhole(inner, "Innermost look"); }, std::chrono::seconds(20)))
+        if (!WaitUntil([&] { return ShownOnScreen(inner); }, std::chrono::seconds(20)))
             return std::string(how) + " held two deep did not bring the minimised innermost dialog back";
         if (!Xdotool({"type", "--delay", "40", "held"}) ||
             !WaitUntil([&] { return field.GetWindowText() == L"held"; }, std::chrono::seconds(10)))

@@ -1,5 +1,6 @@
 // The tool tip of a list in the real window, the pointer moved by xdotool: a list keeps its own tip wherever
 // no cell gives one and whatever its cells become; a cell's tip goes with the cell's text.
+#include "look/Native.h"
 #include "look/Pointer.h"
 #include "look/Session.h"
 #include "look/WindowManager.h"
@@ -13,7 +14,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>
-#include <wx/toplevel.h>
 
 using namespace ax::ui;
 
@@ -44,21 +44,6 @@ protected:
     }
 };
 
-// The native list shown at the list's place.
-wxListCtrl* NativeList(const ListCtrl& list) {
-    Point centre{list.GetClientRect().Width() / 2, list.GetClientRect().Height() / 2};
-    list.ClientToScreen(centre);
-    std::function<wxListCtrl*(wxWindow*)> find = [&](wxWindow* w) -> wxListCtrl* {
-        if (auto* l = dynamic_cast<wxListCtrl*>(w); l && l->GetScreenRect().Contains(centre.x, centre.y))
-            return l;
-        for (wxWindow* child : w->GetChildren())
-            if (wxListCtrl* l = find(child)) return l;
-        return nullptr;
-    };
-    for (wxWindow* top : wxTopLevelWindows)
-        if (wxListCtrl* l = find(top)) return l;
-    return nullptr;
-}
 
 // Points at the middle of a row's first cell, or below the last row for row -1: the pointer comes from the
 // list's left in a few moves, as a hand brings it (a tip that changes as the pointer enters shows at its next
@@ -103,8 +88,8 @@ TEST(WxListTips, AListKeepsItsTipAndOnlyAStaleCellTipGoes) {
     ASSERT_TRUE(dlg.Create());
     dlg.ShowWindow(SW_SHOW);
     wx::Settle(300);
-    wxListCtrl* channels = NativeList(dlg.channels);
-    wxListCtrl* files = NativeList(dlg.files);
+    wxListCtrl* channels = look::NativeAt<wxListCtrl>(dlg.channels);
+    wxListCtrl* files = look::NativeAt<wxListCtrl>(dlg.files);
     ASSERT_TRUE(channels && files && channels != files);
     struct Step {
         const char* what;

@@ -17,6 +17,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "look/Look.h"
+#include "look/Native.h"
 #include "look/Pointer.h"
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
@@ -41,7 +42,6 @@
 #include <gtk/gtk.h>
 #include <thread>
 #include <wx/combobox.h>
-#include <wx/toplevel.h>
 
 using namespace ax::ui;
 using namespace look;
@@ -292,22 +292,11 @@ struct ShownList {
 
 ShownList Shown(const ComboBox& list) {
     return OnUi<ShownList>([&] {
-        Point centre{list.GetClientRect().Width() / 2, list.GetClientRect().Height() / 2};
-        list.ClientToScreen(centre);
-        std::function<wxComboBox*(wxWindow*)> find = [&](wxWindow* w) -> wxComboBox* {
-            if (auto* b = dynamic_cast<wxComboBox*>(w); b && b->GetScreenRect().Contains(centre.x, centre.y))
-                return b;
-            for (wxWindow* child : w->GetChildren())
-                if (wxComboBox* b = find(child)) return b;
-            return nullptr;
-        };
-        for (wxWindow* top : wxTopLevelWindows)
-            if (wxComboBox* b = find(top)) {
-                GtkWidget* entry = gtk_bin_get_child(GTK_BIN(b->GetHandle()));
-                return ShownList{entry ? gtk_entry_get_text(GTK_ENTRY(entry)) : "",
-                                 gtk_widget_is_sensitive(b->GetHandle()) != 0, true};
-            }
-        return ShownList{};
+        const wxComboBox* b = NativeAt<wxComboBox>(list);
+        if (!b) return ShownList{};
+        GtkWidget* entry = gtk_bin_get_child(GTK_BIN(b->GetHandle()));
+        return ShownList{entry ? gtk_entry_get_text(GTK_ENTRY(entry)) : "",
+                         gtk_widget_is_sensitive(b->GetHandle()) != 0, true};
     });
 }
 

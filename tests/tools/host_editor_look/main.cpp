@@ -45,11 +45,6 @@ std::vector<Window> ShownEditors() {
     return shown;
 }
 
-bool ShownOnScreen(const Window& window) {
-    return window.IsWindowVisible() && !window.IsIconic() &&
-           !VisibleWindowId(ax::WideToUtf8(window.GetWindowText())).empty();
-}
-
 // The X window shown with the window's title, and its place.
 XPlace PlaceOnScreen(const Window& window) {
     const std::string id = VisibleWindowId(ax::WideToUtf8(window.GetWindowText()));
