@@ -1440,17 +1440,13 @@ void WxBackend::Build(const NodePtr& node) {
         });
         // The window manager frames a window and moves it by its caption; the layer's place follows, so that
         // what is placed or remembered from it counts from where the user put it, and what the layer says is
-        // on the screen is where the user sees it.
-        peer.frame->Bind(wxEVT_MOVE, [weak](wxMoveEvent& e) {
-            e.Skip();
-            FollowFrame(weak.lock());
-        });
+        // on the screen is where the user sees it. Its notice of each move comes also when it frames the window
+        // just where the program asked, which the toolkit tells as no move; a new size the toolkit takes in
+        // after the notice.
         peer.frame->Bind(wxEVT_SIZE, [weak](wxSizeEvent& e) {
             e.Skip();
             FollowFrame(weak.lock());
         });
-        // The window manager's notice comes also when it frames the window just where the program asked, which
-        // the toolkit tells as no move and no new size: the layer learns the frame drawn around it either way.
         g_signal_connect_data(
             peer.frame->GetHandle(), "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer node) {
                 FollowFrame(static_cast<std::weak_ptr<Node>*>(node)->lock());
