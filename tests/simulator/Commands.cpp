@@ -239,6 +239,31 @@ bool SRecord(Session& s, const std::string& line, size_t at, bool& good) {
     return true;
 }
 
+// Writes one of a download's frames. `beforeHold` and `beforePause` count the frames' bytes still to come
+// before the line holds back and before it pauses (-1: never): inside this frame it stops there, past it they
+// move on by the frame.
+bool WriteFrame(Session& s, std::string_view frame, long long& beforeHold, long long& beforePause) {
+    auto inFrame = [&](long long before) {
+        return before >= 0 && static_cast<size_t>(before) < frame.size();
+    };
+    const bool holdFirst = !inFrame(beforePause) || (inFrame(beforeHold) && beforeHold <= beforePause);
+    size_t done = 0;
+    for (bool hold : {holdFirst, !holdFirst}) {
+        long long& before = hold ? beforeHold : beforePause;
+        if (!inFrame(before)) {
+            if (before >= 0) before -= static_cast<long long>(frame.size());
+            continue;
+        }
+        const auto upTo = static_cast<size_t>(before);
+        const std::string_view bytes = frame.substr(done, upTo - done);
+        if (!(hold ? s.WriteHeldBack(bytes, s.FrameHoldMs()) : s.Write(bytes))) return false;
+        if (!hold) s.FallSilent(s.FramePauseMs());
+        done = upTo;
+        before = -1;
+    }
+    return s.Write(frame.substr(done));
+}
+
 } // namespace
 
 std::string Field(const std::string& line, const std::string& key) {
@@ -256,6 +281,7 @@ Reply MorvenFramedFile(const std::string& sizeWord, std::string data, const std:
                 size_t frames = data.size() / block + 1;
                 long long left = s.FramesCutAfter(); // the unit gives up after these bytes (-1: never)
                 long long beforePause = s.FramesPausedAfter(); // it pauses after these (-1: never)
+                long long beforeHold = s.FramesHeldBefore();   // the line holds back before these (-1: never)
                 for (size_t k = 0; k < frames; ++k) {
                     int b = s.ReadByte(s.options().byteTimeoutMs);
                     if (b != kAck) return;
@@ -270,15 +296,7 @@ Reply MorvenFramedFile(const std::string& sizeWord, std::string data, const std:
                         return; // back to idling: its ready XONs follow at once
                     }
                     if (left >= 0) left -= static_cast<long long>(frame.size());
-                    if (beforePause >= 0 && static_cast<size_t>(beforePause) < frame.size()) {
-                        if (!s.Write(frame.substr(0, static_cast<size_t>(beforePause)))) return;
-                        std::this_thread::sleep_for(std::chrono::milliseconds(s.FramePauseMs()));
-                        frame.erase(0, static_cast<size_t>(beforePause));
-                        beforePause = -1;
-                    } else if (beforePause >= 0) {
-                        beforePause -= static_cast<long long>(frame.size());
-                    }
-                    if (!s.Write(frame)) return;
+                    if (!WriteFrame(s, frame, beforeHold, beforePause)) return;
                 }
                 s.ReadByte(s.options().byteTimeoutMs); // the program's final ACK
             }};

@@ -121,13 +121,13 @@ Profile Profile::Load(const std::filesystem::path& path) {
 
 Fault Fault::Parse(std::string_view spec) {
     static const std::map<std::string, FaultKind> kKinds = {
-        {"noxon", FaultKind::NoXon},         {"noxoff", FaultKind::NoXoff},
-        {"noverdict", FaultKind::NoVerdict}, {"nak", FaultKind::Nak},
-        {"silence", FaultKind::Silence},     {"garbage", FaultKind::Garbage},
-        {"split", FaultKind::Split},         {"disconnect", FaultKind::Disconnect},
-        {"badcheck", FaultKind::BadCheck},   {"length", FaultKind::Length},
-        {"cutframes", FaultKind::CutFrames}, {"pauseframes", FaultKind::PauseFrames},
-        {"pace", FaultKind::Pace}};
+        {"noxon", FaultKind::NoXon},           {"noxoff", FaultKind::NoXoff},
+        {"noverdict", FaultKind::NoVerdict},   {"nak", FaultKind::Nak},
+        {"silence", FaultKind::Silence},       {"garbage", FaultKind::Garbage},
+        {"split", FaultKind::Split},           {"disconnect", FaultKind::Disconnect},
+        {"badcheck", FaultKind::BadCheck},     {"length", FaultKind::Length},
+        {"cutframes", FaultKind::CutFrames},   {"pauseframes", FaultKind::PauseFrames},
+        {"holdframes", FaultKind::HoldFrames}, {"pace", FaultKind::Pace}};
     Fault f;
     std::string text(spec);
     std::string head = text.substr(0, text.find('@'));

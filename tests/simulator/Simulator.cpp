@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace sim {
 
@@ -30,6 +31,11 @@ bool Matches(const Fault& f, int line, const std::string& text) {
     return true;
 }
 
+// How long `bytes` take on a line of `baud` (10 bits a byte).
+std::chrono::microseconds LineTime(size_t bytes, int baud) {
+    return std::chrono::microseconds(10'000'000LL * static_cast<long long>(bytes) / baud);
+}
+
 void SetNonBlocking(int fd) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
@@ -45,7 +51,9 @@ struct Simulator::FiredFaults {
     int frameIdleMs = 0;
     long long pauseFrames = -1;
     int framePauseMs = 0;
-    int paceBaud = 0;
+    long long holdFrames = -1;
+    int frameHoldMs = 0;
+    int paceBaud = 0, paceMostBytes = 0;
 };
 
 Simulator::Simulator(Options options) : m_options(std::move(options)) {
@@ -218,8 +226,13 @@ Simulator::FiredFaults Simulator::TakeFaults(int line, const std::string& text) 
             fired.pauseFrames = f.value;
             fired.framePauseMs = f.delayMs;
             break;
+        case FaultKind::HoldFrames:
+            fired.holdFrames = f.value;
+            fired.frameHoldMs = f.delayMs;
+            break;
         case FaultKind::Pace:
             fired.paceBaud = static_cast<int>(f.value);
+            fired.paceMostBytes = f.delayMs;
             break;
         }
         if (f.count > 0) --f.count;
@@ -386,30 +399,33 @@ void Session::WriteRaw(std::string_view bytes) {
     }
 }
 
+void Session::TakeUpLineTime() {
+    if (!std::exchange(m_keepLineTime, false) && m_paceNext < Clock::now()) m_paceNext = Clock::now();
+}
+
 bool Session::Write(std::string_view bytes) {
-    // A line that had nothing to send starts its pace afresh.
-    if (m_paceNext < Clock::now()) m_paceNext = Clock::now();
+    if (bytes.empty()) return !m_closed;
+    TakeUpLineTime();
     while (!bytes.empty() && !m_closed) {
         size_t n = bytes.size();
         if (m_chunk > 0) n = std::min(n, m_chunk);
         if (m_dropAfter >= 0) n = std::min<size_t>(n, static_cast<size_t>(m_dropAfter));
-        const int baud = m_paceBaud > 0 ? m_paceBaud : m_fd == m_sim.m_masterFd ? m_sim.m_options.baud : 0;
+        const int baud = LineBaud();
         if (baud > 0) {
-            const auto now = Clock::now();
+            if (m_paceBaud == 0 && m_paceNext < Clock::now()) m_paceNext = Clock::now();
+            std::this_thread::sleep_until(m_paceNext);
             size_t most = 64;
             if (m_paceBaud > 0) {
                 // A Pace fault's line goes out as a reader that keeps up gets it, one to three bytes at a
-                // time; the bytes a line would have brought while the double was held up go out together.
-                const auto late = std::chrono::duration_cast<std::chrono::microseconds>(now - m_paceNext);
-                const size_t overdue =
-                    now > m_paceNext ? static_cast<size_t>(late.count() * baud / 10'000'000) : 0;
-                most = std::max<size_t>(1 + m_pacedWrites++ % 3, overdue + 1);
-            } else if (m_paceNext < now) {
-                m_paceNext = now;
+                // time; the bytes a line would have brought while the double was held up (its wait's wake-up
+                // included) go out together.
+                const auto late =
+                    std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - m_paceNext);
+                const size_t overdue = static_cast<size_t>(late.count() * baud / 10'000'000);
+                most = std::max<size_t>(1 + m_pacedWrites++ % m_paceMostBytes, overdue + 1);
             }
             n = std::min(n, most);
-            std::this_thread::sleep_until(m_paceNext);
-            m_paceNext += std::chrono::microseconds(10'000'000LL * static_cast<long long>(n) / baud);
+            m_paceNext += LineTime(n, baud);
         }
         WriteRaw(bytes.substr(0, n));
         bytes.remove_prefix(n);
@@ -424,6 +440,40 @@ bool Session::Write(std::string_view bytes) {
             std::this_thread::sleep_for(std::chrono::milliseconds(m_chunkDelayMs));
     }
     return !m_closed;
+}
+
+int Session::LineBaud() const {
+    return m_paceBaud > 0 ? m_paceBaud : m_fd == m_sim.m_masterFd ? m_sim.m_options.baud : 0;
+}
+
+bool Session::WriteHeldBack(std::string_view bytes, int holdMs) {
+    const int baud = LineBaud();
+    const size_t held = std::min(bytes.size(), static_cast<size_t>(holdMs) * baud / 10'000);
+    if (!Write(bytes.substr(0, bytes.size() - held))) return false;
+    if (held == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+        return !m_closed;
+    }
+    // They go together as the last of them falls due on the line's time: a double that wakes late hands over
+    // no more than a reader held up that long would get.
+    TakeUpLineTime();
+    std::this_thread::sleep_until(m_paceNext + LineTime(held - 1, baud));
+    m_paceNext += LineTime(held, baud);
+    WriteRaw(bytes.substr(bytes.size() - held));
+    m_keepLineTime = true;
+    return !m_closed;
+}
+
+void Session::FallSilent(int ms) {
+    if (LineBaud() == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    // The silence counts on the line's time: what falls due after it while the double is held up goes
+    // together.
+    TakeUpLineTime();
+    m_paceNext += std::chrono::milliseconds(ms);
+    m_keepLineTime = true;
 }
 
 void Session::Drop() {
@@ -507,6 +557,8 @@ void Session::HandleLine(const std::string& line) {
     m_frameIdleMs = fired.frameIdleMs;
     m_framesPausedAfter = fired.pauseFrames;
     m_framePauseMs = fired.framePauseMs;
+    m_framesHeldBefore = fired.holdFrames;
+    m_frameHoldMs = fired.frameHoldMs;
     m_dropAfter = fired.disconnect;
     if (fired.silence) {
         m_silenced = true;
@@ -526,6 +578,7 @@ void Session::HandleLine(const std::string& line) {
     m_chunk = static_cast<size_t>(fired.split);
     m_chunkDelayMs = fired.splitDelay;
     m_paceBaud = fired.paceBaud;
+    m_paceMostBytes = fired.paceMostBytes > 0 ? fired.paceMostBytes : 3;
     m_pacedWrites = 0;
     // A refused line has no effect: its handler does not run.
     Reply reply = fired.nak ? Reply{false, {}, {}} : m_sim.Dispatch(*this, Request{line, index});
@@ -545,6 +598,7 @@ void Session::HandleLine(const std::string& line) {
     m_badCheckFrame = -1;
     m_framesCutAfter = -1;
     m_framesPausedAfter = -1;
+    m_framesHeldBefore = -1;
 }
 
 } // namespace sim

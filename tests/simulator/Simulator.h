@@ -77,7 +77,10 @@ enum class FaultKind {
     CutFrames,  // the download's frames stop after `value` of their bytes; the unit gives up and idles (with
                 // `delayMs`: XONs every `delayMs`, one and two at a time in turn, as an adapter groups them)
     PauseFrames, // the download's frames pause `delayMs` after `value` of their bytes, then go on
-    Pace,        // after the XOFF everything goes out at `value` baud on either link, 1 to 3 bytes a write
+    HoldFrames, // the line holds back `delayMs` before byte `value` of the download's frames, then hands over
+                // in one write what it would have brought meanwhile
+    Pace,       // after the XOFF everything goes out at `value` baud on either link, 1 to `delayMs` (3 when
+                // 0) bytes a write
 };
 
 struct Fault {
@@ -90,7 +93,7 @@ struct Fault {
 
     // "kind[:value[:delayMs]][@line=N][@cmd=TEXT][@count=N]", e.g. "nak@cmd=*?VE", "split:3:20",
     // "disconnect:2000@line=4". Kinds: noxon noxoff noverdict nak silence garbage split disconnect length
-    // badcheck cutframes pauseframes pace.
+    // badcheck cutframes pauseframes holdframes pace.
     static Fault Parse(std::string_view spec); // throws std::runtime_error
 };
 
@@ -216,7 +219,8 @@ std::string Field(const std::string& line, const std::string& key);
 // A Morven file answer to a request `line` with "BLOCK=<b>" (2048 without): `sizeWord` and the size, CR, then
 // one frame per ACK of the program (XOFF, up to b data bytes, check byte, XON), the last one with the
 // remainder; a NAK from the program aborts. A CutFrames fault ends the frames after its count of bytes, a
-// PauseFrames fault pauses them there; a BadCheck fault damages its frame's check byte.
+// PauseFrames fault pauses them there, a HoldFrames fault holds them back up to there; a BadCheck fault
+// damages its frame's check byte.
 Reply MorvenFramedFile(const std::string& sizeWord, std::string data, const std::string& line);
 
 // Handlers and helpers a command table entry uses.
@@ -245,6 +249,14 @@ public:
     // for how long.
     long long FramesPausedAfter() const { return m_framesPausedAfter; }
     int FramePauseMs() const { return m_framePauseMs; }
+    // Before how many bytes of its frames the line holds back (-1: never), and for how long.
+    long long FramesHeldBefore() const { return m_framesHeldBefore; }
+    int FrameHoldMs() const { return m_frameHoldMs; }
+    // Writes `bytes` as a line that was held back `holdMs` before their end: what it would have brought
+    // meanwhile (at the line's pace; nothing without one) comes after the hold, in one write.
+    bool WriteHeldBack(std::string_view bytes, int holdMs);
+    // The line falls silent for `ms` before the next write.
+    void FallSilent(int ms);
     void StoreImageBytes(uint32_t address, std::string_view bytes);
 
     // Link access for phases: -1 time-out, -2 link closed or stopping.
@@ -263,6 +275,10 @@ private:
     void IdleTick();
     bool Fill(int timeoutMs);
     void WriteRaw(std::string_view bytes);
+    int LineBaud() const; // the pace of the output, 0 when it goes out as fast as it can
+    // Where the line's time is taken up: afresh by a line that had nothing to send, where it stopped by one
+    // that held back or fell silent.
+    void TakeUpLineTime();
     void Drop();
 
     Simulator& m_sim;
@@ -281,10 +297,14 @@ private:
     int m_frameIdleMs = 0;
     long long m_framesPausedAfter = -1;
     int m_framePauseMs = 0;
+    long long m_framesHeldBefore = -1;
+    int m_frameHoldMs = 0;
     long long m_dropAfter = -1; // bytes of output still allowed before the link drops
     size_t m_chunk = 0;
     int m_chunkDelayMs = 0;
     int m_paceBaud = 0; // a Pace fault's rate for the current line, or 0
+    bool m_keepLineTime = false; // the next write goes on from the line's time, however late
+    int m_paceMostBytes = 3;     // a Pace fault's largest write while the reader keeps up
     int m_pacedWrites = 0;
     std::chrono::steady_clock::time_point m_paceNext{};
 };
