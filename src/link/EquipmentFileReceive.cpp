@@ -29,10 +29,12 @@ constexpr int kMaxLoneXons = 25;
 
 // A unit that gave up inside a Morven frame idles: an XON every few tens of ms, which an adapter or a network
 // may hand over one or a few at a time. Data come at the line's pace, a byte about every millisecond at 9600
-// baud, the slowest line. So what counts is the rate at which the XONs came once the data stopped, over the
-// reads that brought nothing but XONs, however they were grouped, leaving out the read after the longest
-// pause (a frame may pause once and then go on at the line's pace): XONs at 2 ms or more each over a second,
-// at least three of them, are no data whatever their length; nor are the last two at 5 ms or more each.
+// baud, the slowest line; a reader held up gets what came meanwhile in one read, at that pace all the same,
+// and a frame may fall silent once and then go on. So what counts is the rate at which the XONs came once the
+// data stopped, over the reads that brought nothing but XONs, however they were grouped, leaving out the read
+// that came latest for the XONs it brought (the one silence): XONs at 2 ms or more each over a second, at
+// least three of them, are no data whatever their length; nor are the last two at 5 ms or more each.
+constexpr int64_t kLineByteUs = 1042; // 10 bits at 9600 baud
 constexpr int kBytePauseMs = 2;
 constexpr int kIdleMs = 1000;
 constexpr size_t kIdleXons = 3;
@@ -49,22 +51,23 @@ const wchar_t kReceiveError[] = L"Error while receiving data from the equipment 
 struct XonRead {
     int64_t pauseMs;
     size_t xons;
+
+    // How much longer the read came than its XONs take at the slowest line's pace.
+    int64_t LateUs() const { return pauseMs * 1000 - static_cast<int64_t>(xons) * kLineByteUs; }
 };
 
-// Whether the newest reads of `run` that hold at least `xons` XONs over at least `spanMs`, the read after
-// their longest pause left out, brought those XONs `msPerXon` or more apart; false while the run is shorter.
+// Whether the newest reads of `run` that hold at least `xons` XONs over at least `spanMs`, the one most late
+// for its XONs left out, brought those XONs `msPerXon` or more apart; false while the run is shorter.
 bool SlowXons(const std::vector<XonRead>& run, size_t xons, int64_t spanMs, int64_t msPerXon) {
-    int64_t span = 0, longest = -1;
-    size_t count = 0, longestXons = 0;
+    int64_t span = 0;
+    size_t count = 0;
+    auto mostLate = run.rend();
     for (auto read = run.rbegin(); read != run.rend(); ++read) {
         span += read->pauseMs;
         count += read->xons;
-        if (read->pauseMs > longest) {
-            longest = read->pauseMs;
-            longestXons = read->xons;
-        }
-        const int64_t kept = span - longest;
-        const size_t keptXons = count - longestXons;
+        if (mostLate == run.rend() || read->LateUs() > mostLate->LateUs()) mostLate = read;
+        const int64_t kept = span - mostLate->pauseMs;
+        const size_t keptXons = count - mostLate->xons;
         if (keptXons >= xons && kept >= spanMs) return kept >= msPerXon * static_cast<int64_t>(keptXons);
     }
     return false;

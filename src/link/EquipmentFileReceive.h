@@ -86,10 +86,11 @@ enum class FrameEnd { Whole, Short, Idle };
 // is in; Short when a read brings nothing (the frame may pause up to the link's read time-out between any two
 // bytes); Idle when the unit gave up inside the frame and idles, sending an XON now and then: once the data
 // stopped and only XONs came, slower than a byte's time at the slowest line for a second (or the last two a
-// few byte times apart each), one longest pause aside, however the reads grouped them, whatever they fill in.
-// Data that keep coming at the line's pace are a frame however long they last and whatever they hold. A frame
-// that is in is still watched for idling when its check byte is an XON (idle XONs may have filled it in and
-// matched), and after the file's `last` frame, which a unit follows with silence until its ACK.
+// few byte times apart each), one silence aside, however the reads grouped them, whatever they fill in. Data
+// that keep coming at the line's pace, however a held-up reader gets them, are a frame however long they last
+// and whatever they hold. A frame that is in is still watched for idling when its check byte is an XON (idle
+// XONs may have filled it in and matched), and after the file's `last` frame, which a unit follows with
+// silence until its ACK.
 FrameEnd ReadMorvenFrame(FrameSource& source, size_t length, bool last, std::string& frame);
 
 // The whole file request on a link, the file written to <data folder>/GetResource/<fileName>; the result words

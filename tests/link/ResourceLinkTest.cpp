@@ -2,8 +2,9 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <thread>
 #include <random>
+#include <sstream>
+#include <thread>
 
 #include "link/EquipmentCommandsMorven.h"
 #include "link/EquipmentCommandsTelnet.h"
@@ -229,10 +230,10 @@ TEST(MorvenFrame, LoneXonsAfterPausesAreIdlingWhateverTheyFill) {
 }
 
 // A full frame whose 2048 data bytes are all XONs (check byte 0): at 9600 baud a reader that keeps up gets
-// them about a millisecond apart, one per read or, when it is a little late, a few. Data that keep coming at
-// the line's pace are a frame however long they last; XONs that come at a unit's idle rhythm once the data
-// stopped are a unit that idles, recognised within 2 s however an adapter or a network groups them into
-// reads.
+// them about a millisecond apart, one per read or, when it is a little late, a few; a reader held up for a
+// while gets what came meanwhile in one read. Data that keep coming at the line's pace, even with one short
+// gap, are a frame however long they last; XONs that come at a unit's idle rhythm once the data stopped are a
+// unit that idles, recognised within 2 s however an adapter or a network groups them into reads.
 TEST(MorvenFrame, LoneXonsAtTheLinesPaceAreDataHoweverLongTheyLast) {
     using Reads = std::vector<ScriptedReads::Chunk>;
     const std::string xon(1, '\x11');
@@ -246,11 +247,20 @@ TEST(MorvenFrame, LoneXonsAtTheLinesPaceAreDataHoweverLongTheyLast) {
         }
         return reads;
     };
-    auto paced = [&](const Reads& rhythm) {
-        Reads reads = inTurn({{"\x13", 0}}, rhythm, 2048);
+    // The check byte and the XON after the data.
+    auto ended = [&](Reads reads) {
         reads.push_back({std::string(1, '\0'), 1});
         reads.push_back({xon, 1});
         return reads;
+    };
+    auto paced = [&](const Reads& rhythm) { return ended(inTurn({{"\x13", 0}}, rhythm, 2048)); };
+    // One XON a read 1 ms apart, but once, 1000 XONs in, the reader is held up `holdMs` and gets that many
+    // in one read, and then the line falls silent for `gapMs` before the next XON.
+    auto heldThenPaused = [&](int holdMs, int gapMs) {
+        Reads reads = inTurn({{"\x13", 0}}, {{xon, 1}}, 1000);
+        reads.push_back({std::string(static_cast<size_t>(holdMs), '\x11'), holdMs});
+        reads.push_back({xon, gapMs});
+        return ended(inTurn(std::move(reads), {{xon, 1}}, 2048 - 1000 - static_cast<size_t>(holdMs) - 1));
     };
     // One data byte, then more XONs than the frame holds.
     auto idling = [&](const Reads& rhythm) { return inTurn({{"\x13\xde", 0}}, rhythm, 2049); };
@@ -269,6 +279,10 @@ TEST(MorvenFrame, LoneXonsAtTheLinesPaceAreDataHoweverLongTheyLast) {
         {"idle XONs 2 ms apart", idling({{xon, 2}}), eqlink::FrameEnd::Idle},
         {"idle XONs 3 ms apart", idling({{xon, 3}}), eqlink::FrameEnd::Idle},
     };
+    for (int holdMs : {12, 20, 30}) {
+        cases.push_back({"held up " + std::to_string(holdMs) + " ms, then a gap of 9 ms, at the line's pace",
+                         heldThenPaused(holdMs, 9), eqlink::FrameEnd::Whole});
+    }
     for (int period : {10, 20, 100}) {
         const std::string every = " every " + std::to_string(period) + " ms";
         cases.push_back({"idle XONs" + every + ", one and two a read",
@@ -338,8 +352,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct XonRhythm {
     const char* name;
     bool ethernet;
-    std::string fault;
-    bool idle; // else the data of an all-XON file
+    std::string faults; // separated by blanks
+    bool idle;          // else the data of an all-XON file
 };
 
 void PrintTo(const XonRhythm& c, std::ostream* os) {
@@ -350,7 +364,8 @@ class XonRhythmOnTheLink : public ResourceLinkTest, public ::testing::WithParamI
 
 // On either link, a unit that gave up early in a full frame and idles, its XONs reaching the program one and
 // two at a time in turn, fails the receive within 2 s of going idle and the older file stays; a file of XONs
-// at the line's pace, one to three bytes a write, arrives byte-exact.
+// at the line's pace arrives byte-exact, one to three bytes a write, or one a write with the line held back
+// 20 ms once (its XONs then come in one write) and silent 9 ms right after.
 TEST_P(XonRhythmOnTheLink, IdlingIsRecognisedAndDataReceived) {
     // The links' own read time-outs, far longer than the idle rhythm or a loaded machine's hiccup.
     g_nAckTimeout = 5000;
@@ -359,7 +374,9 @@ TEST_P(XonRhythmOnTheLink, IdlingIsRecognisedAndDataReceived) {
     const std::string file = GetParam().idle ? MakeFile("m.bin", 5000) : std::string(2100, '\x11');
     ax::ReplaceFile(folder / "m.bin", file);
     ax::ReplaceFile(tmp.path() / "m.bin", "older");
-    instrument.AddFault(sim::Fault::Parse(GetParam().fault));
+    std::istringstream faults(GetParam().faults);
+    for (std::string fault; faults >> fault;)
+        instrument.AddFault(sim::Fault::Parse(fault));
     const std::wstring result =
         ResourceLink().Morven_DLEqToPcSending(L"*?FILE NAME=m.bin BLOCK=2048", Local("m.bin"), false);
     const auto end = Clock::now();
@@ -386,7 +403,11 @@ INSTANTIATE_TEST_SUITE_P(
                       XonRhythm{"EthernetIdleEvery20ms", true, "cutframes:100:20", true},
                       XonRhythm{"EthernetIdleEvery100ms", true, "cutframes:100:100", true},
                       XonRhythm{"SerialXonDataAt9600Baud", false, "pace:9600", false},
-                      XonRhythm{"EthernetXonDataAt9600Baud", true, "pace:9600", false}),
+                      XonRhythm{"EthernetXonDataAt9600Baud", true, "pace:9600", false},
+                      XonRhythm{"SerialXonDataHeldUpThenSilentAt9600Baud", false,
+                                "pace:9600:1 holdframes:1000:20 pauseframes:1000:9", false},
+                      XonRhythm{"EthernetXonDataHeldUpThenSilentAt9600Baud", true,
+                                "pace:9600:1 holdframes:1000:20 pauseframes:1000:9", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(EitherLink, BlocksAreSentOnTheLinkInUse) {
