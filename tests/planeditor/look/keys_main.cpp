@@ -112,6 +112,8 @@ std::string User(ChannelPlanEditor& page) {
     const auto shows = [&](std::vector<std::wstring> names) {
         return look::WaitUntil([&] { return ShownChannels(channels) == names; }, 5s);
     };
+    // The window manager frames and shows the window first.
+    std::this_thread::sleep_for(1500ms);
     // The pointer picks P1; Down twice highlights P3, whose channels the page shows.
     if (!ClickRow(planList, 0)) return "xdotool could not click";
     if (!shows(PlanChannels(page, 0)))
@@ -140,7 +142,10 @@ std::string User(ChannelPlanEditor& page) {
     if (!shows(left)) return "after Delete channel the page shows " + Join(ShownChannels(channels));
     // Down highlights K03C05 (the third row highlighted after the delete is K03C04): Edit Channel opens it,
     // and the name typed there is that channel's.
+    std::this_thread::sleep_for(500ms); // the keys come back to the page from the question
     if (!Keys(1, "Down")) return "xdotool could not type";
+    if (look::OnUi<int>([&] { return channels.GetNextItem(-1, LVNI_SELECTED); }) != 3)
+        return "Down on the channel list after Delete channel does not highlight its fourth row";
     if (!PressButton(page.GetDlgItem(kEditChannel))) return "xdotool could not press Edit Channel";
     Window dialog;
     if (!look::WaitUntil(
