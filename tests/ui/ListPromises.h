@@ -8,7 +8,9 @@
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -51,106 +53,62 @@ struct Promise {
     std::vector<Step> steps;
     std::vector<std::string> heard; // the page's notices, as Told() writes them
     std::vector<int> selectedAfter;
+    // What else the list shows after (its top row, what lies under a point): a fault, or empty. Run on the ui
+    // thread.
+    std::function<std::string(const ListCtrl&)> shows = {};
 };
 
+// The notices the table writes down, for every list.
+inline constexpr int kHeard[] = {int(LVN_KEYDOWN), int(LVN_ITEMCHANGED)};
+
 // A notice as the table writes it: "key 40" (LVN_KEYDOWN), "changed 2 0x1003>0x2003" (LVN_ITEMCHANGED: row,
-// old and new state, a check as state image 1 or 2 in 0x1000s).
+// old and new state, a check as state image 1 or 2 in 0x1000s), "notice -2 row 3" for another.
 inline std::string Told(const Notify& n) {
     char text[64];
     if (n.code == int(LVN_KEYDOWN))
         std::snprintf(text, sizeof text, "key %d", n.key);
-    else
+    else if (n.code == int(LVN_ITEMCHANGED))
         std::snprintf(text, sizeof text, "changed %d 0x%x>0x%x", n.item, n.oldState, n.newState);
+    else
+        std::snprintf(text, sizeof text, "notice %d row %d", n.code, n.item);
     return text;
 }
 
 inline const std::vector<Promise>& Table() {
     constexpr int kUp = VK_UP, kDown = VK_DOWN;
+    constexpr unsigned kMarks = LVIS_SELECTED | LVIS_FOCUSED;
+    // clang-format off
     static const std::vector<Promise> table = {
         // Keys reach the page as the list's key notice; the highlighted row is the one the page acts on.
-        {"Down on a list whose page reads no key",
-         kLeftAlone,
-         1,
-         {},
-         {Press(kDown)},
-         {"key 40", "changed 1 0x3>0x0", "changed 2 0x0>0x3"},
-         {2}},
-        {"Up on a list whose page reads no key",
-         kLeftAlone,
-         1,
-         {},
-         {Press(kUp)},
-         {"key 38", "changed 0 0x0>0x3", "changed 1 0x3>0x0"},
+        {"Down on a list whose page reads no key", kLeftAlone, 1, {}, {Press(kDown)},
+         {"key 40", "changed 1 0x3>0x0", "changed 2 0x0>0x3"}, {2}},
+        {"Up on a list whose page reads no key", kLeftAlone, 1, {}, {Press(kUp)},
+         {"key 38", "changed 0 0x0>0x3", "changed 1 0x3>0x0"}, {0}},
+        {"End, then Home", kLeftAlone, 2, {}, {Press(VK_END), Press(VK_HOME)},
+         {"key 35", "changed 2 0x3>0x0", "changed 7 0x0>0x3", "key 36", "changed 0 0x0>0x3", "changed 7 0x3>0x0"},
          {0}},
-        {"End, then Home",
-         kLeftAlone,
-         2,
-         {},
-         {Press(VK_END), Press(VK_HOME)},
-         {"key 35", "changed 2 0x3>0x0", "changed 7 0x0>0x3", "key 36", "changed 0 0x0>0x3",
-          "changed 7 0x3>0x0"},
-         {0}},
-        {"Down on the last row stays there",
-         kLeftAlone,
-         kRowCount - 1,
-         {},
-         {Press(kDown)},
-         {"key 40"},
+        {"Down on the last row stays there", kLeftAlone, kRowCount - 1, {}, {Press(kDown)}, {"key 40"},
          {kRowCount - 1}},
-        {"Down on a list whose page moves the selection: it moves once",
-         kSelfMoving,
-         1,
-         {},
-         {Press(kDown)},
-         {"key 40", "changed 1 0x3>0x0", "changed 2 0x0>0x3"},
-         {2}},
-        {"Down twice and Up on a list whose page moves the selection",
-         kSelfMoving,
-         1,
-         {},
+        {"Down on a list whose page moves the selection: it moves once", kSelfMoving, 1, {}, {Press(kDown)},
+         {"key 40", "changed 1 0x3>0x0", "changed 2 0x0>0x3"}, {2}},
+        {"Down twice and Up on a list whose page moves the selection", kSelfMoving, 1, {},
          {Press(kDown), Press(kDown), Press(kUp)},
-         {"key 40", "changed 1 0x3>0x0", "changed 2 0x0>0x3", "key 40", "changed 2 0x3>0x0",
-          "changed 3 0x0>0x3", "key 38", "changed 3 0x3>0x0", "changed 2 0x0>0x3"},
+         {"key 40", "changed 1 0x3>0x0", "changed 2 0x0>0x3", "key 40", "changed 2 0x3>0x0", "changed 3 0x0>0x3",
+          "key 38", "changed 3 0x3>0x0", "changed 2 0x0>0x3"},
          {2}},
         // Every change of a row's state or check is told, the program's too.
-        {"The program ticks a row",
-         kTicking,
-         -1,
-         {},
-         {Program([](ListCtrl& l) { l.SetCheck(3, true); })},
-         {"changed 3 0x1000>0x2000"},
-         {}},
-        {"The program selects and focuses a row",
-         kLeftAlone,
-         -1,
-         {},
-         {Program([](ListCtrl& l) {
-             l.SetItemState(4, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-         })},
-         {"changed 4 0x0>0x3"},
-         {4}},
-        {"The program clears every row's selection",
-         kLeftAlone,
-         5,
-         {},
-         {Program([](ListCtrl& l) { l.SetItemState(-1, 0, LVIS_SELECTED); })},
-         {"changed 5 0x3>0x1"},
-         {}},
-        {"A click on a name ticks the first row ticked",
-         kTicking,
-         -1,
-         {},
-         {ClickName(2)},
-         {"changed 2 0x1000>0x1003", "changed 2 0x1003>0x2003"},
-         {2}},
-        {"A click on a name unticks the last row ticked",
-         kTicking,
-         -1,
-         {4},
-         {ClickName(4)},
-         {"changed 4 0x2000>0x2003", "changed 4 0x2003>0x1003"},
-         {4}},
+        {"The program ticks a row", kTicking, -1, {}, {Program([](ListCtrl& l) { l.SetCheck(3, true); })},
+         {"changed 3 0x1000>0x2000"}, {}},
+        {"The program selects and focuses a row", kLeftAlone, -1, {},
+         {Program([](ListCtrl& l) { l.SetItemState(4, kMarks, kMarks); })}, {"changed 4 0x0>0x3"}, {4}},
+        {"The program clears every row's selection", kLeftAlone, 5, {},
+         {Program([](ListCtrl& l) { l.SetItemState(-1, 0, LVIS_SELECTED); })}, {"changed 5 0x3>0x1"}, {}},
+        {"A click on a name ticks the first row ticked", kTicking, -1, {}, {ClickName(2)},
+         {"changed 2 0x1000>0x1003", "changed 2 0x1003>0x2003"}, {2}},
+        {"A click on a name unticks the last row ticked", kTicking, -1, {4}, {ClickName(4)},
+         {"changed 4 0x2000>0x2003", "changed 4 0x2003>0x1003"}, {4}},
     };
+    // clang-format on
     return table;
 }
 
@@ -186,9 +144,10 @@ public:
         return rows;
     }
 
-    // What a promise failed of, given what was heard and selected; empty when it was kept.
+    // What a promise failed of, given what was heard and selected and what its own check found; empty when it
+    // was kept.
     static std::string Broken(const Promise& p, const std::vector<std::string>& heard,
-                              const std::vector<int>& selected) {
+                              const std::vector<int>& selected, const std::string& shown) {
         const auto join = [](const auto& items, auto text) {
             std::string joined;
             for (const auto& item : items)
@@ -201,6 +160,7 @@ public:
         if (heard != p.heard) broken += " heard " + join(heard, same) + ", not " + join(p.heard, same) + ";";
         if (selected != p.selectedAfter)
             broken += " selected " + join(selected, number) + ", not " + join(p.selectedAfter, number) + ";";
+        if (!shown.empty()) broken += " " + shown + ";";
         return broken.empty() ? "" : std::string(p.what) + ":" + broken;
     }
 
@@ -231,21 +191,23 @@ protected:
             list.InsertColumn(0, L"", LVCFMT_LEFT, 140);
             for (int row = 0; row < kRowCount; ++row)
                 list.InsertItem(row, L"Row " + std::to_wstring(row));
-            HandleNotify(id, LVN_ITEMCHANGED, [this](const Notify& n) { Hear(n); });
-            HandleNotify(id, LVN_KEYDOWN, [this, id](const Notify& n) {
-                Hear(n);
-                if (id == kSelfMoving) MoveSelection(n.key);
-            });
         }
-        HandleNotify(kTicking, NM_CLICK, [this](const Notify& n) { TickByName(n); });
+        return true;
+    }
+
+    // Each notice is written down when the table asks for it, then handled by the list's page.
+    bool OnNotify(const Notify& n) override {
+        if (std::find(std::begin(kHeard), std::end(kHeard), n.code) != std::end(kHeard)) {
+            std::lock_guard lock(mutex_);
+            heard_.push_back(Told(n));
+        }
+        if (n.id == kSelfMoving && n.code == int(LVN_KEYDOWN)) MoveSelection(n.key);
+        if (n.id == kTicking && n.code == int(NM_CLICK)) TickByName(n);
+        Dialog::OnNotify(n); // and by the handlers a test adds
         return true;
     }
 
 private:
-    void Hear(const Notify& n) {
-        std::lock_guard lock(mutex_);
-        heard_.push_back(Told(n));
-    }
     // The plan editor's way: the next row up or down is the one selected and shown.
     void MoveSelection(int key) {
         ListCtrl list = Item<ListCtrl>(kSelfMoving);

@@ -46,8 +46,12 @@ TEST_F(ListPromises, EveryRowOfTheTableIsKept) {
         for (const Step& step : p.steps)
             Do(list, step);
         std::vector<int> selected;
-        drv_.Run([&] { selected = dlg_.Selected(p.list); });
-        EXPECT_EQ(PromiseDialog::Broken(p, dlg_.Heard(), selected), "");
+        std::string shown;
+        drv_.Run([&] {
+            selected = dlg_.Selected(p.list);
+            if (p.shows) shown = p.shows(list);
+        });
+        EXPECT_EQ(PromiseDialog::Broken(p, dlg_.Heard(), selected, shown), "");
     }
 }
 

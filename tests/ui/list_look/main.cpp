@@ -61,8 +61,13 @@ std::string Session(PromiseDialog& dlg) {
             if (!Do(list, step)) return "xdotool could not press or click";
         look::WaitUntil([&] { return dlg.Heard().size() >= p.heard.size(); }, 3s);
         std::this_thread::sleep_for(400ms); // what comes late, and should not come, comes meanwhile
-        const std::vector<int> selected = look::OnUi<std::vector<int>>([&] { return dlg.Selected(p.list); });
-        if (const std::string fault = PromiseDialog::Broken(p, dlg.Heard(), selected); !fault.empty())
+        std::vector<int> selected;
+        std::string shown;
+        look::OnUi([&] {
+            selected = dlg.Selected(p.list);
+            if (p.shows) shown = p.shows(list);
+        });
+        if (const std::string fault = PromiseDialog::Broken(p, dlg.Heard(), selected, shown); !fault.empty())
             broken += fault + "\n";
     }
     look::Press(dlg, IDCANCEL);
