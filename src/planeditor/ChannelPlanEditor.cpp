@@ -403,6 +403,10 @@ void ChannelPlanEditor::InsertEmptyConfiguration(int n, int c) {
     }
 }
 
+bool ChannelPlanEditor::HasChannel(int n, int c) const {
+    return n >= 0 && n < plans::ChannelPlanTable::kSlots && c >= 0 && c < (*PlanTable)[n].Channels();
+}
+
 void ChannelPlanEditor::RemoveChannel(int n, int c) {
     ChannelPlanRecord& plan = (*PlanTable)[n];
     for (auto list : ChannelPlanRecord::ChannelLists) {

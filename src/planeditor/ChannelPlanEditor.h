@@ -109,6 +109,8 @@ private:
     void StoreChannelConfiguration(int n, int c);
     void InsertEmptyConfiguration(int n, int c);
     void RemoveChannel(int n, int c);
+    // Whether plan n has a channel c: a command given a plan or channel that is not there does nothing.
+    bool HasChannel(int n, int c) const;
     void ClearDefaultValue(const std::wstring& text, int n);
     void ClearConfigurationValue(const std::wstring& text, int n, int c);
     void StoreChannel();

@@ -213,6 +213,7 @@ void ChannelPlanEditor::OnNewChannel() {
 
 void ChannelPlanEditor::OnEditChannel() {
     if (PlanExchange(kChannelName).empty()) return Box(270, 101);
+    if (!HasChannel(CurrentPlan, CurrentChannel)) return;
     RunDialog<ChannelPLan_NewChannel>(L"EDIT");
     ChannelList.SetFocus();
     if (Confirmed()) {
@@ -225,6 +226,7 @@ void ChannelPlanEditor::StoreChannel() {
     const std::wstring mode = PlanExchange(kMode);
     if (mode != L"NEWCHANNEL" && mode != L"EDIT") return;
     const int n = CurrentPlan;
+    if (n < 0 || (mode == L"EDIT" && !HasChannel(n, CurrentChannel))) return;
     ChannelPlanRecord& plan = (*PlanTable)[n];
     g_bPlanModified = true;
     plan.Modified = 1;
@@ -282,11 +284,11 @@ void ChannelPlanEditor::OnDeleteChannel() {
         plans::Log(L"Please select Channel to delete");
         return Box(491, 99);
     }
-    if (!AskYesNo(24)) return;
     std::vector<int> rows;
     for (int row = ChannelList.GetNextItem(-1, LVNI_SELECTED); row >= 0 && int(rows.size()) < k;
          row = ChannelList.GetNextItem(row, LVNI_SELECTED))
-        rows.push_back(row);
+        if (HasChannel(p, row)) rows.push_back(row);
+    if (rows.empty() || !AskYesNo(24)) return;
     ChannelPlanRecord& plan = (*PlanTable)[p];
     int last = 0;
     while (!rows.empty()) {
@@ -335,6 +337,7 @@ void ChannelPlanEditor::OnAddConfig() {
         int done = 0;
         for (int i = ChannelList.GetNextItem(-1, LVNI_SELECTED); i >= 0 && done < selected;
              i = ChannelList.GetNextItem(i, LVNI_SELECTED), ++done) {
+            if (!HasChannel(p, i)) continue;
             StoreChannelConfiguration(p, i);
             if (PlanExchange(kBand) != L"TER") continue;
             const auto row = std::size_t(i);
@@ -366,7 +369,7 @@ void ChannelPlanEditor::OnAddConfig() {
 void ChannelPlanEditor::OnEditConfig() {
     const int c = FirstSelected(ChannelList);
     const int p = FirstSelected(g_PlanListCtrl);
-    if (p < 0 || c < 0 || ConfigList.GetItemCount() == 0) return;
+    if (!HasChannel(p, c) || ConfigList.GetItemCount() == 0) return;
     RunDialog<ChannelPlan_ChConfiguration>(L"EDIT");
     if (Confirmed()) {
         PlanExchange(kMode).clear();
@@ -395,7 +398,7 @@ void ChannelPlanEditor::OnDeleteConfigValue() {
     if (p < 0 || c < 0 || r < 0) {
         Box(307, 99);
         plans::Log(L"Please select Channel Plan configuration to delete");
-    } else if (AskYesNo(37)) {
+    } else if (HasChannel(p, c) && AskYesNo(37)) {
         const std::wstring text = ConfigList.GetItemText(r, 0);
         g_bPlanModified = true;
         (*PlanTable)[p].Modified = 1;

@@ -4,6 +4,7 @@
 #include "platform/Text.h"
 #include "ui/Backend.h"
 #include "ui/CommonDialogs.h"
+#include "ui/Input.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -590,13 +591,7 @@ std::uint32_t ListCtrl::GetExtendedStyle() const {
 }
 
 void ListCtrl::SetCheck(int item, bool checked) {
-    if (!node_) return;
-    {
-        Lock lock(UiLock());
-        if (item < 0 || item >= int(node_->rows.size())) return;
-        node_->rows[std::size_t(item)].checked = checked;
-    }
-    Changed(Aspect::Items);
+    if (node_ && item >= 0) input::ChangeRows(node_, item, 0, 0, checked);
 }
 
 bool ListCtrl::GetCheck(int item) const {
@@ -606,17 +601,7 @@ bool ListCtrl::GetCheck(int item) const {
 }
 
 void ListCtrl::SetItemState(int item, unsigned state, unsigned mask) {
-    if (!node_) return;
-    {
-        Lock lock(UiLock());
-        auto apply = [&](ListRow& r) { r.state = (r.state & ~mask) | (state & mask); };
-        if (item == -1)
-            for (auto& r : node_->rows)
-                apply(r);
-        else if (item >= 0 && item < int(node_->rows.size()))
-            apply(node_->rows[std::size_t(item)]);
-    }
-    Changed(Aspect::Items);
+    if (node_) input::ChangeRows(node_, item, state, mask);
 }
 
 unsigned ListCtrl::GetItemState(int item, unsigned mask) const {

@@ -5,6 +5,9 @@
 #include "ui/Dialog.h"
 
 #include <algorithm>
+#include <deque>
+#include <functional>
+#include <map>
 
 namespace ax::ui::input {
 namespace {
@@ -134,6 +137,119 @@ Notify Change(int item, unsigned oldState, unsigned newState) {
     n.oldState = oldState;
     n.newState = newState;
     return n;
+}
+
+// The state a row's LVN_ITEMCHANGED tells: its LVIS_ bits and, in a list with check boxes, its check as state
+// image 1 (clear) or 2 (ticked).
+unsigned ToldState(const Node& list, const ListRow& row) {
+    if (!(list.listExStyle & LVS_EX_CHECKBOXES)) return row.state;
+    return row.state | (row.checked ? 0x2000u : 0x1000u);
+}
+
+// Changes a list's parent has still to hear of, kept per list while it hears of an earlier one (ui thread).
+std::map<Node*, std::deque<Notify>>& Untold() {
+    static std::map<Node*, std::deque<Notify>> untold;
+    return untold;
+}
+
+// Tells the list's parent of its rows' changes, in order; one made while the parent hears of an earlier one
+// waits for that notice to return, so a page that changes rows from the notice never runs into itself.
+void TellChanges(const NodePtr& list, std::vector<Notify> changes) {
+    if (changes.empty()) return;
+    std::function<void()> tell = [list, changes = std::move(changes)] {
+        auto& untold = Untold();
+        const bool telling = untold.contains(list.get());
+        std::deque<Notify>& queue = untold[list.get()];
+        queue.insert(queue.end(), changes.begin(), changes.end());
+        if (telling) return;
+        while (!queue.empty()) {
+            const Notify n = queue.front();
+            queue.pop_front();
+            NotifyParent(list.get(), n);
+        }
+        untold.erase(list.get());
+    };
+    if (HasBackend())
+        RunOnUiThread(std::move(tell));
+    else
+        tell();
+}
+
+// Applies `change` to the list's rows from `first` up to `last` (-1: every row; under the ui lock) and tells
+// the rows whose state or check it changed.
+template <class Edit> void ChangeRowRange(const NodePtr& list, int first, int last, Edit change) {
+    std::vector<Notify> changes;
+    {
+        Lock lock(UiLock());
+        const std::size_t end = last < 0 ? list->rows.size() : std::min(list->rows.size(), std::size_t(last) + 1);
+        for (std::size_t i = std::size_t(std::max(0, first)); i < end; ++i) {
+            ListRow& row = list->rows[i];
+            const unsigned old = ToldState(*list, row);
+            const unsigned state = row.state;
+            const bool checked = row.checked;
+            change(int(i), row);
+            if (row.state != state || row.checked != checked)
+                changes.push_back(Change(int(i), old, ToldState(*list, row)));
+        }
+    }
+    Changed(list.get(), Aspect::Items);
+    TellChanges(list, std::move(changes));
+}
+
+// The rows' LVIS_ bits.
+std::vector<unsigned> RowStates(const Node& list) {
+    Lock lock(UiLock());
+    std::vector<unsigned> states;
+    states.reserve(list.rows.size());
+    for (const ListRow& row : list.rows)
+        states.push_back(row.state);
+    return states;
+}
+
+// The row a list moves on from with the keys: the focused row when it is selected, else the first selected,
+// else the focused one; -1 for none.
+int KeyedRow(const Node& list) {
+    int focused = -1, selected = -1;
+    for (std::size_t i = 0; i < list.rows.size(); ++i) {
+        const unsigned state = list.rows[i].state;
+        if ((state & LVIS_FOCUSED) && (state & LVIS_SELECTED)) return int(i);
+        if ((state & LVIS_FOCUSED) && focused < 0) focused = int(i);
+        if ((state & LVIS_SELECTED) && selected < 0) selected = int(i);
+    }
+    return selected >= 0 ? selected : focused;
+}
+
+// A list view's own move by a key that its page left to it: the arrows up and down, Home and End select the row
+// they reach alone and show it; false for any other key.
+bool MoveByKey(const NodePtr& list, int key) {
+    int to, count;
+    {
+        Lock lock(UiLock());
+        count = int(list->rows.size());
+        const int from = KeyedRow(*list);
+        switch (key) {
+        case VK_UP:
+            to = from - 1;
+            break;
+        case VK_DOWN:
+            to = from + 1;
+            break;
+        case VK_HOME:
+            to = 0;
+            break;
+        case VK_END:
+            to = count - 1;
+            break;
+        default:
+            return false;
+        }
+        if (from < 0) to = 0;
+    }
+    if (count == 0) return true;
+    to = std::clamp(to, 0, count - 1);
+    RowsSelected(list, {to});
+    AsList(list).EnsureVisible(to);
+    return true;
 }
 
 } // namespace
@@ -397,14 +513,21 @@ bool KeyDown(const NodePtr& top, int key, bool shift, bool ctrl) {
     default:
         break;
     }
+    if (focusKind != Kind::ListView) {
+        Deliver(target.get(), WM_KEYDOWN, WPARAM(key), 0);
+        return false;
+    }
+    // A list's page hears of every key; a page that moved the selection at it took the key, else the list
+    // moves by it, so that its rows move once.
+    const std::vector<unsigned> before = RowStates(*target);
     Deliver(target.get(), WM_KEYDOWN, WPARAM(key), 0);
-    if (focusKind == Kind::ListView)
-        NotifyParent(target.get(), [&] {
-            Notify n = Note(LVN_KEYDOWN);
-            n.key = key;
-            return n;
-        }());
-    return false;
+    NotifyParent(target.get(), [&] {
+        Notify n = Note(LVN_KEYDOWN);
+        n.key = key;
+        return n;
+    }());
+    if (RowStates(*target) != before) return true;
+    return !shift && !ctrl && MoveByKey(target, key);
 }
 
 KeptText KeepWithinLimit(std::wstring_view before, std::wstring_view after, int limit) {
@@ -488,16 +611,18 @@ void Select(const NodePtr& node, int index) {
 
 void CheckRow(const NodePtr& node, int row, bool checked) {
     if (!Usable(node.get())) return;
-    bool old;
+    ChangeRows(node, row, 0, 0, checked);
+}
+
+void ChangeRows(const NodePtr& list, int row, unsigned state, unsigned mask, std::optional<bool> checked) {
     {
         Lock lock(UiLock());
-        if (row < 0 || row >= int(node->rows.size())) return;
-        old = node->rows[std::size_t(row)].checked;
-        node->rows[std::size_t(row)].checked = checked;
+        if (row < -1 || row >= int(list->rows.size())) return;
     }
-    Changed(node.get(), Aspect::Items);
-    if (old != checked)
-        NotifyParent(node.get(), Change(row, old ? 0x2000u : 0x1000u, checked ? 0x2000u : 0x1000u));
+    ChangeRowRange(list, row, row, [&](int, ListRow& r) {
+        r.state = (r.state & ~mask) | (state & mask);
+        if (checked) r.checked = *checked;
+    });
 }
 
 void SelectRows(const NodePtr& node, const std::vector<int>& rows) {
@@ -524,23 +649,11 @@ void ListClick(const NodePtr& list, int code, Point at) {
 void RowsSelected(const NodePtr& node, const std::vector<int>& rows) {
     if (!Usable(node.get())) return;
     Focus(node);
-    std::vector<Notify> changes;
-    {
-        Lock lock(UiLock());
-        for (std::size_t i = 0; i < node->rows.size(); ++i) {
-            const unsigned old = node->rows[i].state;
-            const bool on = std::find(rows.begin(), rows.end(), int(i)) != rows.end();
-            const unsigned now =
-                on ? (old | LVIS_SELECTED | LVIS_FOCUSED) : (old & ~(LVIS_SELECTED | LVIS_FOCUSED));
-            if (now != old) {
-                node->rows[i].state = now;
-                changes.push_back(Change(int(i), old, now));
-            }
-        }
-    }
-    Changed(node.get(), Aspect::Items);
-    for (auto& n : changes)
-        NotifyParent(node.get(), n);
+    ChangeRowRange(node, 0, -1, [&](int i, ListRow& r) {
+        constexpr unsigned kMarks = LVIS_SELECTED | LVIS_FOCUSED;
+        const bool on = std::find(rows.begin(), rows.end(), i) != rows.end();
+        r.state = on ? (r.state | kMarks) : (r.state & ~kMarks);
+    });
 }
 
 void SetIpField(const NodePtr& node, int field, int value) {

@@ -49,6 +49,11 @@ void Focus(const NodePtr& node);
 void Select(const NodePtr& node, int index);
 // The user ticked or cleared the check box of a list view row.
 void CheckRow(const NodePtr& node, int row, bool checked);
+// Rows of a list view (`row`, or every row for -1) take `state` in the bits of `mask` and, when given, the
+// check: each row that changed is told to the list's parent with LVN_ITEMCHANGED, its old and new state (in a
+// list with check boxes the check as state image 1 or 2), whoever made the change, the user or the program. A
+// change made while the parent hears of another is told after it, on the ui thread.
+void ChangeRows(const NodePtr& list, int row, unsigned state, unsigned mask, std::optional<bool> checked = {});
 // The user selected list view rows (only these) with a click at the centre of the first (none: off the rows):
 // LVN_ITEMCHANGED for each row that changed, then NM_CLICK.
 void SelectRows(const NodePtr& node, const std::vector<int>& rows);

@@ -342,3 +342,35 @@ TEST_F(EditorTest, EditButtonsDrawTheirTextInTheColourOfTheirState) {
     drv().Run([&] { page.EnableControls(true); });
     EXPECT_EQ(textColour(kDelPlan), red);
 }
+
+// The plan highlighted has fewer channels than the rows shown (the rows of another plan): Delete channel on a
+// row beyond its channels asks nothing, changes nothing and logs nothing.
+TEST_F(EditorTest, DeleteChannelOnAChannelThatIsNotThereDoesNothing) {
+    NewPlan(L"A", false);
+    for (const wchar_t* name : {L"C21", L"C22", L"C23", L"C24"})
+        NewChannel(name, L"474");
+    NewPlan(L"B", false);
+    NewChannel(L"C30", L"546");
+    drv().Run([&] {
+        ui::ListCtrl plans, channels;
+        static_cast<ui::Window&>(plans) = Item(kPlanList);
+        static_cast<ui::Window&>(channels) = Item(kChannelList);
+        plans.SetItemState(0, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
+        page.ShowSelectedPlan(); // A's four channels shown
+        plans.SetItemState(0, 0, ui::LVIS_SELECTED);
+        plans.SetItemState(1, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
+        channels.SetItemState(-1, 0, ui::LVIS_SELECTED);
+        channels.SetItemState(3, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
+        page.CurrentPlan = 1;
+        page.CurrentChannel = 3;
+    });
+    home.ClearMessages();
+    const auto logBefore = plans::test::LogLines();
+    drv().AnswerNextBox(ui::IDYES); // were it asked
+    drv().Click(Item(kDeleteChannel));
+    EXPECT_TRUE(home.Messages().empty());
+    EXPECT_EQ(plans::test::LogLines(), logBefore);
+    EXPECT_EQ(Plan(0).ChannelNameList, (std::vector<std::wstring>{L"C21", L"C22", L"C23", L"C24"}));
+    EXPECT_EQ(Plan(1).ChannelNameList, std::vector<std::wstring>{L"C30"});
+    EXPECT_EQ(Rows(kChannelList).size(), 4u);
+}

@@ -13,6 +13,7 @@
 #include "ui/wx/WxDC.h"
 #include "ui/wx/WxDrag.h"
 #include "ui/wx/WxFileExtension.h"
+#include "ui/wx/WxList.h"
 #include "ui/wx/WxPress.h"
 #include "ui/wx/WxPrint.h"
 
@@ -1433,10 +1434,19 @@ void WxBackend::Build(const NodePtr& node) {
                 if (e.GetKeyCode() == WXK_HOME || e.GetKeyCode() == WXK_NUMPAD_HOME) vk = VK_HOME;
                 if (e.GetKeyCode() == WXK_END || e.GetKeyCode() == WXK_NUMPAD_END) vk = VK_END;
             }
+            // A list's page reads the keys that move through its rows, which the layer's list then moves by.
+            wxListCtrl* keyed = KeyedList(wxWindow::FindFocus());
+            if (keyed && ListKey(e.GetKeyCode())) vk = ListKey(e.GetKeyCode());
             // A key the dialog does not use goes on to the focused control (Return to an edit that wants it,
             // Ctrl+Return to any multi-line edit).
             auto n = weak.lock();
-            if (!vk || !n || !input::KeyDown(n, vk, e.ShiftDown(), e.ControlDown())) e.Skip();
+            if (!vk || !n || !input::KeyDown(n, vk, e.ShiftDown(), e.ControlDown())) {
+                e.Skip();
+            } else if (keyed) {
+                Lock lock(UiLock());
+                if (const Peer* list = PeerOf(n->focus); list && list->control == keyed)
+                    FollowKeyedRow(keyed, *n->focus);
+            }
         });
         // The window manager frames a window and moves it by its caption; the layer's place follows, so that
         // what is placed or remembered from it counts from where the user put it, and what the layer says is

@@ -7,7 +7,8 @@
 // Exit code 0 when both lists are filled, the texts fit their controls and are not cut by the page's edge,
 // the pictures are not blank, the dragged row's picture follows the pointer, only the drop on the PC list
 // received the file, with the bytes the instrument holds, the pointer still selects in the equipment list
-// after it went back to its folder row, and each click on a PC file's name or box turns its tick over.
+// after it went back to its folder row, each click on a PC file's name or box turns its tick over, and a click
+// on a name that ticks the first file or unticks the last one offers or takes away the report kinds.
 #include "foundation/Globals.h"
 #include "link/Serial.h"
 #include "loggerpage/DataLoggerDlg.h"
@@ -155,6 +156,29 @@ std::string TicksByClicks(CDataLoggerDlg& page) {
     return "";
 }
 
+// With the user's pointer on the PC file names, none ticked before: the click that ticks the first file offers
+// the report kinds ("Generate Report"), the click that unticks the last one takes them away.
+std::string ReportFollowsNameClicks(CDataLoggerDlg& page) {
+    ListCtrl pc = page.Item<ListCtrl>(kPcList);
+    for (int i = 0; i < pc.GetItemCount(); ++i)
+        pc.SetCheck(i, false);
+    wx::Settle(300);
+    constexpr int kRow = 1;
+    for (const bool ticks : {true, false}) {
+        Rect row;
+        pc.GetItemRect(kRow, row, LVIR_BOUNDS);
+        Point name{row.left + 60, (row.top + row.bottom) / 2};
+        pc.ClientToScreen(name);
+        if (!Click(name)) return "xdotool could not click";
+        wx::Settle(800);
+        if (pc.GetCheck(kRow) != ticks) return "a click on a file's name does not turn its tick over";
+        if (page.GetDlgItem(kReportList).IsWindowEnabled() != ticks)
+            return ticks ? "a click on a name ticks the first file, and Generate Report stays greyed"
+                         : "a click on a name unticks the last file, and Generate Report stays offered";
+    }
+    return "";
+}
+
 std::string Drive(const fs::path& folder, const fs::path& received, const std::string& bytes) {
     Dialog harness(kHarnessTemplate);
     RegisterToolsTab(kDataLoggerTab, [] { return std::make_unique<CDataLoggerDlg>(); });
@@ -193,6 +217,7 @@ std::string Drive(const fs::path& folder, const fs::path& received, const std::s
     if (const std::string fault = DragToPc(page, folder, received, bytes); !fault.empty()) return fault;
     if (const std::string fault = ClickAfterGoingUp(page); !fault.empty()) return fault;
     if (const std::string fault = TicksByClicks(page); !fault.empty()) return fault;
+    if (const std::string fault = ReportFollowsNameClicks(page); !fault.empty()) return fault;
     harness.DestroyWindow();
     return failure;
 }

@@ -1,0 +1,52 @@
+#include "ui/wx/WxList.h"
+
+#include "ui/Types.h"
+
+#include <mutex>
+#include <wx/listctrl.h>
+
+namespace ax::ui::wx {
+
+wxListCtrl* KeyedList(wxWindow* focus) {
+    if (auto* list = dynamic_cast<wxListCtrl*>(focus)) return list;
+    return focus ? dynamic_cast<wxListCtrl*>(focus->GetParent()) : nullptr;
+}
+
+int ListKey(int wxKey) {
+    switch (wxKey) {
+    case WXK_UP:
+    case WXK_NUMPAD_UP:
+        return VK_UP;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+        return VK_DOWN;
+    case WXK_LEFT:
+    case WXK_NUMPAD_LEFT:
+        return VK_LEFT;
+    case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT:
+        return VK_RIGHT;
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME:
+        return VK_HOME;
+    case WXK_END:
+    case WXK_NUMPAD_END:
+        return VK_END;
+    default:
+        return 0;
+    }
+}
+
+void FollowKeyedRow(wxListCtrl* list, const detail::Node& node) {
+    long row = -1;
+    {
+        std::lock_guard lock(UiLock());
+        for (std::size_t i = 0; i < node.rows.size() && row < 0; ++i)
+            if (node.rows[i].state & LVIS_SELECTED) row = long(i);
+    }
+    if (row < 0 || row >= list->GetItemCount()) return;
+    list->SetItemState(row, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    list->EnsureVisible(row);
+}
+
+} // namespace ax::ui::wx

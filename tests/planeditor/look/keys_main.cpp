@@ -1,0 +1,217 @@
+// The plan editor page in a real window framed by jwm, on the Advanced utilities window's tab control as in
+// the program: the user's pointer picks a plan, the arrow keys move through the plans and then through its
+// channels, and the pointer presses "Delete channel" and "Edit Channel" (the question answered with Return,
+// the new name typed). What is shown is what the commands act on (not part of the product).
+//   plan_keys_look
+// Exit code 0 when the channels shown follow the plan highlighted with the keys, Delete channel removes the
+// channel highlighted with the keys from that plan only, and Edit Channel opens and renames the one
+// highlighted.
+#include "foundation/Globals.h"
+#include "look/Installation.h"
+#include "look/Look.h"
+#include "look/Pointer.h"
+#include "look/WindowManager.h"
+#include "planeditor/ChannelAttributesDialog.h"
+#include "planeditor/ChannelPlanEditor.h"
+#include "platform/Text.h"
+#include "tools/HostControls.h"
+#include "tools/TabControl.h"
+#include "ui/Backend.h"
+#include "ui/wx/WxBackend.h"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace ax::ui;
+using namespace plan_editor_ids;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kHarnessTemplate = 261;
+constexpr int kPlans = 3, kChannels = 5;
+
+// "K02C04": channel 4 of plan 2, counted from 1.
+std::wstring ChannelName(int plan, int channel) {
+    wchar_t name[16];
+    std::swprintf(name, 16, L"K%02dC%02d", plan + 1, channel + 1);
+    return name;
+}
+
+void FillPlans(ChannelPlanEditor& page) {
+    for (int p = 0; p < kPlans; ++p) {
+        plans::ChannelPlanRecord& plan = page.Plans()[p];
+        plan.PlanName = L"P" + std::to_wstring(p + 1);
+        plan.Band = L"TER";
+        for (auto list : plans::ChannelPlanRecord::ChannelLists)
+            (plan.*list).resize(kChannels);
+        for (int c = 0; c < kChannels; ++c) {
+            const std::wstring centre = std::to_wstring(474 + 8 * c) + L".000000";
+            plan.ChannelNameList[std::size_t(c)] = ChannelName(p, c);
+            plan.CentreFrequencyList[std::size_t(c)] = centre;
+            plan.FrequencyList[std::size_t(c)] = centre;
+        }
+        page.AddPlanToList(p);
+    }
+}
+
+Point Centre(Rect r) {
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+bool ClickRow(const ListCtrl& list, int row) {
+    Rect place;
+    if (!look::OnUi<bool>([&] { return list.GetItemRect(row, place, LVIR_BOUNDS); })) return false;
+    Point at{place.left + 30, (place.top + place.bottom) / 2};
+    list.ClientToScreen(at);
+    const bool clicked = look::Click(at);
+    std::this_thread::sleep_for(700ms); // no double click with what follows
+    return clicked;
+}
+
+bool PressButton(const Window& button) {
+    return look::Click(Centre(look::OnUi<Rect>([&] { return button.GetWindowRect(); })));
+}
+
+// The channel names the list shows (each row a name and its frequency).
+std::vector<std::wstring> ShownChannels(const ListCtrl& list) {
+    return look::OnUi<std::vector<std::wstring>>([&] {
+        std::vector<std::wstring> names;
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            names.push_back(list.GetItemText(i, 0).substr(0, 6));
+        return names;
+    });
+}
+
+std::vector<std::wstring> PlanChannels(ChannelPlanEditor& page, int p) {
+    return look::OnUi<std::vector<std::wstring>>([&] { return page.Plans()[p].ChannelNameList; });
+}
+
+std::string Join(const std::vector<std::wstring>& names) {
+    std::string text;
+    for (const std::wstring& name : names)
+        text += (text.empty() ? "" : " ") + ax::WideToUtf8(name);
+    return "[" + text + "]";
+}
+
+// Keys pressed on the focused list, one after the other.
+bool Keys(int count, const char* key) {
+    for (int i = 0; i < count; ++i)
+        if (!look::Xdotool({"key", key})) return false;
+    std::this_thread::sleep_for(400ms);
+    return true;
+}
+
+std::string User(ChannelPlanEditor& page) {
+    ListCtrl planList = page.Item<ListCtrl>(kPlanList), channels = page.Item<ListCtrl>(kChannelList);
+    const auto shows = [&](std::vector<std::wstring> names) {
+        return look::WaitUntil([&] { return ShownChannels(channels) == names; }, 5s);
+    };
+    // The window manager frames and shows the window first.
+    std::this_thread::sleep_for(1500ms);
+    // The pointer picks P1; Down twice highlights P3, whose channels the page shows.
+    if (!ClickRow(planList, 0)) return "xdotool could not click";
+    if (!shows(PlanChannels(page, 0)))
+        return "a click on P1 shows " + Join(ShownChannels(channels)) + ", not " +
+               Join(PlanChannels(page, 0));
+    if (!Keys(2, "Down")) return "xdotool could not type";
+    if (look::OnUi<int>([&] { return planList.GetNextItem(-1, LVNI_SELECTED); }) != 2)
+        return "Down twice on the plan list does not highlight P3";
+    if (!shows(PlanChannels(page, 2)))
+        return "P3 highlighted with the keys, the page shows " + Join(ShownChannels(channels));
+    // The pointer picks K03C01; Down twice highlights K03C03, which Delete channel removes from P3 alone.
+    if (!ClickRow(channels, 0) || !Keys(2, "Down")) return "xdotool could not click or type";
+    if (look::OnUi<int>([&] { return channels.GetNextItem(-1, LVNI_SELECTED); }) != 2)
+        return "Down twice on the channel list does not highlight its third row";
+    if (!PressButton(page.GetDlgItem(kDeleteChannel))) return "xdotool could not press Delete channel";
+    const std::string question = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(74));
+    if (!look::WaitUntil([&] { return look::AnswerBox(question); }, 10s))
+        return "Delete channel asks nothing";
+    if (!look::WaitUntil([&] { return PlanChannels(page, 2).size() == kChannels - 1; }, 10s))
+        return "Delete channel left P3 with " + Join(PlanChannels(page, 2));
+    const std::vector<std::wstring> left = {ChannelName(2, 0), ChannelName(2, 1), ChannelName(2, 3),
+                                            ChannelName(2, 4)};
+    if (PlanChannels(page, 2) != left) return "Delete channel left P3 with " + Join(PlanChannels(page, 2));
+    for (int p : {0, 1})
+        if (PlanChannels(page, p).size() != kChannels) return "Delete channel took a channel of another plan";
+    if (!shows(left)) return "after Delete channel the page shows " + Join(ShownChannels(channels));
+    // Down highlights K03C05 (the third row highlighted after the delete is K03C04): Edit Channel opens it,
+    // and the name typed there is that channel's.
+    std::this_thread::sleep_for(500ms); // the keys come back to the page from the question
+    if (!Keys(1, "Down")) return "xdotool could not type";
+    if (look::OnUi<int>([&] { return channels.GetNextItem(-1, LVNI_SELECTED); }) != 3)
+        return "Down on the channel list after Delete channel does not highlight its fourth row";
+    if (!PressButton(page.GetDlgItem(kEditChannel))) return "xdotool could not press Edit Channel";
+    Window dialog;
+    if (!look::WaitUntil(
+            [&] {
+                const std::vector<Window> modal = ModalWindows();
+                if (!modal.empty()) dialog = modal.back();
+                return dialog.IsValid() && dialog.IsWindowVisible();
+            },
+            10s))
+        return "Edit Channel opens no dialog";
+    std::this_thread::sleep_for(500ms);
+    const std::wstring opened =
+        look::OnUi<std::wstring>([&] { return dialog.GetDlgItemText(ChannelPLan_NewChannel::kNameEdit); });
+    if (opened != ChannelName(2, 4)) {
+        PressButton(dialog.GetDlgItem(ChannelPLan_NewChannel::kCancel));
+        return "K03C05 highlighted with the keys, Edit Channel opens " + ax::WideToUtf8(opened);
+    }
+    if (!look::Click(Centre(look::OnUi<Rect>(
+            [&] { return dialog.GetDlgItem(ChannelPLan_NewChannel::kNameEdit).GetWindowRect(); }))) ||
+        !look::Xdotool({"key", "ctrl+a"}) || !look::TypeKeys("RENAMED", 30) ||
+        !PressButton(dialog.GetDlgItem(ChannelPLan_NewChannel::kOk)))
+        return "xdotool could not rename the channel";
+    const std::vector<std::wstring> renamed = {ChannelName(2, 0), ChannelName(2, 1), ChannelName(2, 3),
+                                               L"RENAMED"};
+    if (!look::WaitUntil([&] { return PlanChannels(page, 2) == renamed; }, 10s))
+        return "Edit Channel left P3 with " + Join(PlanChannels(page, 2));
+    return "";
+}
+
+std::string Drive() {
+    Dialog harness(kHarnessTemplate);
+    RegisterPlanEditor();
+    Ctab tabs;
+    if (!harness.Create(kHarnessTemplate, nullptr) || !harness.SubclassDlgItem(host_ids::kTabs, tabs))
+        return "the page does not open";
+    tabs.CreatePages(harness);
+    auto& page = static_cast<ChannelPlanEditor&>(tabs.Page(kPlanEditorTab));
+    harness.MoveWindow(40, 40, harness.GetWindowRect().Width(), harness.GetWindowRect().Height());
+    harness.ShowWindow(SW_SHOW);
+    tabs.SetCurSel(kPlanEditorTab);
+    tabs.LayOutPages();
+    ShowNotified(page, true);
+    FillPlans(page);
+    auto user = std::async(std::launch::async, User, std::ref(page));
+    while (user.wait_for(0s) != std::future_status::ready)
+        wx::Settle(100);
+    const std::string failure = user.get();
+    g_bPlanModified = false; // nothing to ask about as the window goes
+    harness.DestroyWindow();
+    return failure;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    look::Installation installation;
+    std::unique_ptr<look::Child> wm;
+    if (!look::StartWindowManager(wm, installation.temp.path()))
+        return std::fprintf(stderr, "plan_keys_look: no window manager\n"), 1;
+    if (!look::StartDisplay(argc, argv, "plan_keys_look")) return 1;
+    const std::string failure = Drive();
+    wx::Stop();
+    if (!failure.empty()) {
+        std::fprintf(stderr, "plan_keys_look: %s\n", failure.c_str());
+        return 1;
+    }
+    std::printf("plan_keys_look: the keys' highlight is what Delete channel and Edit Channel act on\n");
+    return 0;
+}

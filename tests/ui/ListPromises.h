@@ -1,0 +1,235 @@
+#pragma once
+// What a list view promises its page, written once as a table and kept by every backend: ListPromisesTest
+// runs the rows headless, list_look with real keys and pointer in a real window, so the two cannot drift
+// apart. A row names the list (each with a page of a kind the program has), its rows' state before, what the
+// user or the program does, and what the page hears and sees after. A new promise is a new row; a new kind of
+// step is one more case in each runner's Do.
+#include "TestTemplates.h"
+#include "ui/Controls.h"
+#include "ui/Dialog.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace ax::ui::test::promises {
+
+constexpr int kDialog = 61420;
+constexpr int kRowCount = 8;
+
+// The lists, each with its page's own way with it.
+enum : int {
+    kLeftAlone = 10,  // the page reads no key: the list moves by the keys itself (one row selected at a time)
+    kSelfMoving = 11, // the page moves the selection at Up and Down itself, as the plan editor's lists do
+    kTicking = 12,    // check boxes, and a click on a row's name ticks it, as the data logger's PC file list
+};
+
+// One thing the user or the program does.
+struct Step {
+    enum Kind { Key, ClickName, Program } kind;
+    int key = 0;                                 // Key: VK_UP, VK_DOWN, VK_HOME, VK_END
+    int row = -1;                                // ClickName
+    std::function<void(ListCtrl&)> program = {}; // Program: run on the ui thread
+};
+inline Step Press(int key) {
+    return {Step::Key, key};
+}
+inline Step ClickName(int row) {
+    return {Step::ClickName, 0, row};
+}
+inline Step Program(std::function<void(ListCtrl&)> change) {
+    return {Step::Program, 0, -1, std::move(change)};
+}
+
+struct Promise {
+    const char* what;
+    int list;
+    int selected = -1;       // the row selected and focused before (-1: none)
+    std::vector<int> ticked; // the rows ticked before
+    std::vector<Step> steps;
+    std::vector<std::string> heard; // the page's notices, as Told() writes them
+    std::vector<int> selectedAfter;
+    // What else the list shows after (its top row, what lies under a point): a fault, or empty. Run on the ui
+    // thread.
+    std::function<std::string(const ListCtrl&)> shows = {};
+};
+
+// The notices the table writes down, for every list.
+inline constexpr int kHeard[] = {int(LVN_KEYDOWN), int(LVN_ITEMCHANGED)};
+
+// A notice as the table writes it: "key 40" (LVN_KEYDOWN), "changed 2 0x1003>0x2003" (LVN_ITEMCHANGED: row,
+// old and new state, a check as state image 1 or 2 in 0x1000s), "notice -2 row 3" for another.
+inline std::string Told(const Notify& n) {
+    char text[64];
+    if (n.code == int(LVN_KEYDOWN))
+        std::snprintf(text, sizeof text, "key %d", n.key);
+    else if (n.code == int(LVN_ITEMCHANGED))
+        std::snprintf(text, sizeof text, "changed %d 0x%x>0x%x", n.item, n.oldState, n.newState);
+    else
+        std::snprintf(text, sizeof text, "notice %d row %d", n.code, n.item);
+    return text;
+}
+
+inline const std::vector<Promise>& Table() {
+    constexpr int kUp = VK_UP, kDown = VK_DOWN;
+    constexpr unsigned kMarks = LVIS_SELECTED | LVIS_FOCUSED;
+    // clang-format off
+    static const std::vector<Promise> table = {
+        // Keys reach the page as the list's key notice; the highlighted row is the one the page acts on.
+        {"Down on a list whose page reads no key", kLeftAlone, 1, {}, {Press(kDown)},
+         {"key 40", "changed 1 0x3>0x0", "changed 2 0x0>0x3"}, {2}},
+        {"Up on a list whose page reads no key", kLeftAlone, 1, {}, {Press(kUp)},
+         {"key 38", "changed 0 0x0>0x3", "changed 1 0x3>0x0"}, {0}},
+        {"End, then Home", kLeftAlone, 2, {}, {Press(VK_END), Press(VK_HOME)},
+         {"key 35", "changed 2 0x3>0x0", "changed 7 0x0>0x3", "key 36", "changed 0 0x0>0x3", "changed 7 0x3>0x0"},
+         {0}},
+        {"Down on the last row stays there", kLeftAlone, kRowCount - 1, {}, {Press(kDown)}, {"key 40"},
+         {kRowCount - 1}},
+        {"Down on a list whose page moves the selection: it moves once", kSelfMoving, 1, {}, {Press(kDown)},
+         {"key 40", "changed 1 0x3>0x0", "changed 2 0x0>0x3"}, {2}},
+        {"Down twice and Up on a list whose page moves the selection", kSelfMoving, 1, {},
+         {Press(kDown), Press(kDown), Press(kUp)},
+         {"key 40", "changed 1 0x3>0x0", "changed 2 0x0>0x3", "key 40", "changed 2 0x3>0x0", "changed 3 0x0>0x3",
+          "key 38", "changed 3 0x3>0x0", "changed 2 0x0>0x3"},
+         {2}},
+        // Every change of a row's state or check is told, the program's too.
+        {"The program ticks a row", kTicking, -1, {}, {Program([](ListCtrl& l) { l.SetCheck(3, true); })},
+         {"changed 3 0x1000>0x2000"}, {}},
+        {"The program selects and focuses a row", kLeftAlone, -1, {},
+         {Program([](ListCtrl& l) { l.SetItemState(4, kMarks, kMarks); })}, {"changed 4 0x0>0x3"}, {4}},
+        {"The program clears every row's selection", kLeftAlone, 5, {},
+         {Program([](ListCtrl& l) { l.SetItemState(-1, 0, LVIS_SELECTED); })}, {"changed 5 0x3>0x1"}, {}},
+        {"A click on a name ticks the first row ticked", kTicking, -1, {}, {ClickName(2)},
+         {"changed 2 0x1000>0x1003", "changed 2 0x1003>0x2003"}, {2}},
+        {"A click on a name unticks the last row ticked", kTicking, -1, {4}, {ClickName(4)},
+         {"changed 4 0x2000>0x2003", "changed 4 0x2003>0x1003"}, {4}},
+    };
+    // clang-format on
+    return table;
+}
+
+// The dialog of the three lists and their pages; it writes down what the pages hear.
+class PromiseDialog : public Dialog {
+public:
+    PromiseDialog() : Dialog(kDialog) {}
+
+    // Puts `list` in the promise's state before, with the keys, and forgets what was heard (ui thread).
+    void Prepare(const Promise& p) {
+        ListCtrl list = Item<ListCtrl>(p.list);
+        list.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        for (int row = 0; row < kRowCount; ++row)
+            list.SetCheck(row, false);
+        for (int row : p.ticked)
+            list.SetCheck(row, true);
+        if (p.selected >= 0)
+            list.SetItemState(p.selected, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        list.EnsureVisible(0);
+        list.SetFocus();
+        std::lock_guard lock(mutex_);
+        heard_.clear();
+    }
+    std::vector<std::string> Heard() {
+        std::lock_guard lock(mutex_);
+        return heard_;
+    }
+    std::vector<int> Selected(int id) {
+        std::vector<int> rows;
+        const ListCtrl list = Item<ListCtrl>(id);
+        for (int i = list.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list.GetNextItem(i, LVNI_SELECTED))
+            rows.push_back(i);
+        return rows;
+    }
+
+    // What a promise failed of, given what was heard and selected and what its own check found; empty when it
+    // was kept.
+    static std::string Broken(const Promise& p, const std::vector<std::string>& heard,
+                              const std::vector<int>& selected, const std::string& shown) {
+        const auto join = [](const auto& items, auto text) {
+            std::string joined;
+            for (const auto& item : items)
+                joined += (joined.empty() ? "" : ", ") + text(item);
+            return "[" + joined + "]";
+        };
+        const auto same = [](const std::string& s) { return s; };
+        const auto number = [](int i) { return std::to_string(i); };
+        std::string broken;
+        if (heard != p.heard) broken += " heard " + join(heard, same) + ", not " + join(p.heard, same) + ";";
+        if (selected != p.selectedAfter)
+            broken += " selected " + join(selected, number) + ", not " + join(p.selectedAfter, number) + ";";
+        if (!shown.empty()) broken += " " + shown + ";";
+        return broken.empty() ? "" : std::string(p.what) + ":" + broken;
+    }
+
+    static DialogTemplate Layout() {
+        DialogTemplate t = test::Template(330, 130);
+        t.style |= WS_CAPTION | WS_SYSMENU;
+        t.title = L"List promises";
+        const struct {
+            int id;
+            std::uint32_t style;
+            int x;
+        } lists[] = {{kLeftAlone, LVS_SINGLESEL, 10}, {kSelfMoving, 0, 115}, {kTicking, 0, 220}};
+        for (const auto& l : lists) {
+            TemplateItem item = test::Item(
+                l.id, 0, WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER | l.style, l.x, 10,
+                100, 110);
+            item.windowClass = {-1, kListViewClass};
+            t.items.push_back(item);
+        }
+        return t;
+    }
+
+protected:
+    bool OnInitDialog() override {
+        for (int id : {kLeftAlone, kSelfMoving, kTicking}) {
+            ListCtrl list = Item<ListCtrl>(id);
+            if (id == kTicking) list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_CHECKBOXES);
+            list.InsertColumn(0, L"", LVCFMT_LEFT, 140);
+            for (int row = 0; row < kRowCount; ++row)
+                list.InsertItem(row, L"Row " + std::to_wstring(row));
+        }
+        return true;
+    }
+
+    // Each notice is written down when the table asks for it, then handled by the list's page.
+    bool OnNotify(const Notify& n) override {
+        if (std::find(std::begin(kHeard), std::end(kHeard), n.code) != std::end(kHeard)) {
+            std::lock_guard lock(mutex_);
+            heard_.push_back(Told(n));
+        }
+        if (n.id == kSelfMoving && n.code == int(LVN_KEYDOWN)) MoveSelection(n.key);
+        if (n.id == kTicking && n.code == int(NM_CLICK)) TickByName(n);
+        Dialog::OnNotify(n); // and by the handlers a test adds
+        return true;
+    }
+
+private:
+    // The plan editor's way: the next row up or down is the one selected and shown.
+    void MoveSelection(int key) {
+        ListCtrl list = Item<ListCtrl>(kSelfMoving);
+        const int from = list.GetNextItem(-1, LVNI_SELECTED);
+        const int to = key == VK_DOWN ? from + 1 : key == VK_UP ? from - 1 : -1;
+        if (from < 0 || to < 0 || to >= list.GetItemCount()) return;
+        list.SetItemState(from, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        list.SetItemState(to, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        list.EnsureVisible(to);
+    }
+    // The data logger's way: a click beside the box turns the row's tick over, and the row is selected.
+    void TickByName(const Notify& n) {
+        if (n.item < 0) return;
+        ListCtrl list = Item<ListCtrl>(kTicking);
+        unsigned where = 0;
+        list.HitTest(n.point, &where);
+        if (!(where & LVHT_ONITEMSTATEICON)) list.SetCheck(n.item, !list.GetCheck(n.item));
+        list.SetItemState(n.item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+
+    std::mutex mutex_;
+    std::vector<std::string> heard_;
+};
+
+} // namespace ax::ui::test::promises

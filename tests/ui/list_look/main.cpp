@@ -1,0 +1,103 @@
+// The list promises of ListPromises.h in a real window, framed by jwm: xdotool presses the keys on the
+// focused list and clicks the rows' names; the program's own changes run on the ui thread. Each row of the
+// table is checked as test_ui checks it headless (not part of the product).
+//   list_look
+// Exit code 0 when every promise was kept; otherwise one line for each promise broken.
+#include "ListPromises.h"
+#include "look/Look.h"
+#include "look/Pointer.h"
+#include "look/WindowManager.h"
+#include "ui/wx/WxBackend.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+using namespace ax::ui;
+using namespace ax::ui::test::promises;
+using namespace std::chrono_literals;
+
+namespace {
+
+bool Do(ListCtrl& list, const Step& step) {
+    switch (step.kind) {
+    case Step::Key: {
+        static const std::map<int, std::string> names = {
+            {VK_UP, "Up"}, {VK_DOWN, "Down"}, {VK_HOME, "Home"}, {VK_END, "End"}};
+        return look::Xdotool({"key", names.at(step.key)});
+    }
+    case Step::ClickName: {
+        Rect row;
+        if (!list.GetItemRect(step.row, row, LVIR_BOUNDS)) return false;
+        Point name{row.left + 60, (row.top + row.bottom) / 2};
+        list.ClientToScreen(name);
+        const bool clicked = look::Click(name);
+        // A later click must not make a double click of the two.
+        std::this_thread::sleep_for(700ms);
+        return clicked;
+    }
+    case Step::Program:
+        look::OnUi([&] { step.program(list); });
+        return true;
+    }
+    return false;
+}
+
+std::string Session(PromiseDialog& dlg) {
+    if (!look::WaitUntil([&] { return dlg.IsValid() && dlg.IsWindowVisible(); }))
+        return "the dialog did not come up";
+    if (!look::FocusWindow("List promises")) return "the dialog did not take the keys";
+    std::this_thread::sleep_for(500ms);
+    std::string broken;
+    for (const Promise& p : Table()) {
+        ListCtrl list = dlg.Item<ListCtrl>(p.list);
+        look::OnUi([&] { dlg.Prepare(p); });
+        std::this_thread::sleep_for(300ms);
+        for (const Step& step : p.steps)
+            if (!Do(list, step)) return "xdotool could not press or click";
+        look::WaitUntil([&] { return dlg.Heard().size() >= p.heard.size(); }, 3s);
+        std::this_thread::sleep_for(400ms); // what comes late, and should not come, comes meanwhile
+        std::vector<int> selected;
+        std::string shown;
+        look::OnUi([&] {
+            selected = dlg.Selected(p.list);
+            if (p.shows) shown = p.shows(list);
+        });
+        if (const std::string fault = PromiseDialog::Broken(p, dlg.Heard(), selected, shown); !fault.empty())
+            broken += fault + "\n";
+    }
+    look::Press(dlg, IDCANCEL);
+    return broken;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::filesystem::path temp =
+        std::filesystem::temp_directory_path() / ("list_look." + std::to_string(::getpid()));
+    std::filesystem::create_directories(temp);
+    std::unique_ptr<look::Child> wm;
+    if (!look::StartWindowManager(wm, temp)) return std::fprintf(stderr, "list_look: no window manager\n"), 1;
+    if (!look::StartDisplay(argc, argv, "list_look")) return 1;
+    test::AddTemplates({{kDialog, PromiseDialog::Layout()}});
+    std::string broken;
+    {
+        PromiseDialog dlg;
+        std::thread user([&] { broken = Session(dlg); });
+        dlg.DoModal();
+        user.join();
+    }
+    ax::ui::wx::Stop();
+    wm.reset();
+    std::filesystem::remove_all(temp);
+    if (!broken.empty()) {
+        std::fprintf(stderr, "list_look: promises broken:\n%s", broken.c_str());
+        return 1;
+    }
+    std::printf("list_look: %zu list promises kept\n", Table().size());
+    return 0;
+}
