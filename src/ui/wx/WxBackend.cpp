@@ -1480,6 +1480,14 @@ void WxBackend::Build(const NodePtr& node) {
                 if (auto n = weak.lock(); n && !n->destroyed) BringModalDialogOf(n.get());
             });
         });
+        // A press on the title bar of a window the window manager had made active already (the held window,
+        // as its dialog was minimised) activates it again, which the toolkit does not tell; a quick click is
+        // over before the focus comes, which then tells of no press either.
+        OnActivatedAgain(peer.frame->GetHandle(), [weak, frame = peer.frame] {
+            frame->CallAfter([weak] {
+                if (auto n = weak.lock(); n && !n->destroyed) ActivateDialogOf(n.get(), false);
+            });
+        });
         peer.frame->Bind(wxEVT_ICONIZE, [weak](wxIconizeEvent& e) {
             auto n = weak.lock();
             if (!n) return;
