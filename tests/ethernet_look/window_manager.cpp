@@ -50,23 +50,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whether the window titled `upper` lies above the one titled `lower`, by the X server's stacking order of
-// the root's children (xwininfo lists them top first).
-bool Above(const std::string& upper, const std::string& lower) {
-    const std::string a = VisibleWindowId(upper), b = VisibleWindowId(lower);
-    if (a.empty() || b.empty()) return false;
-    const unsigned long frameA = FrameOf(std::strtoul(a.c_str(), nullptr, 10)),
-                        frameB = FrameOf(std::strtoul(b.c_str(), nullptr, 10));
-    const std::string children = Output("xwininfo -root -children");
-    std::vector<unsigned long> order;
-    for (std::size_t at = children.find("\n     0x"); at != std::string::npos;
-         at = children.find("\n     0x", at + 1))
-        order.push_back(std::strtoul(children.c_str() + at + 6, nullptr, 16));
-    const auto posA = std::find(order.begin(), order.end(), frameA),
-               posB = std::find(order.begin(), order.end(), frameB);
-    return frameA && frameB && posA != order.end() && posB != order.end() && posA < posB;
-}
-
 // Clicks at `x` on the panel along the bottom of the screen.
 bool ClickPanel(int x, const std::string& clicks) {
     const std::string command = "xdotool mousemove " + std::to_string(x) + " " +
@@ -138,20 +121,6 @@ std::string TrayMenu() {
     if (!WaitUntil([] { return LogText().find("Log File is OFF") != std::string::npos; }, std::chrono::seconds(10)))
         return "the tray menu's Logging Off did not reach the log";
     if (!WaitUntil([] { return !MenuShown(); }, std::chrono::seconds(5))) return "the tray menu stayed open";
-    return "";
-}
-
-// A window minimised through the window manager leaves the screen but keeps its taskbar entry; `id` is its X
-// window, `what` names it.
-std::string MinimiseWindow(const Window& window, const std::string& id, const std::string& what = "page") {
-    std::system(("xdotool windowminimize " + id).c_str());
-    if (!WaitUntil([&] { return window.IsIconic() && !ShownOnScreen(window); }))
-        return "the minimised " + what + " did not leave the screen";
-    const std::string state = Output("xprop -id " + id + " _NET_WM_STATE");
-    if (state.find("_NET_WM_STATE_HIDDEN") == std::string::npos)
-        return "the window manager does not show the " + what + " as minimised: " + state;
-    if (state.find("_NET_WM_STATE_SKIP_TASKBAR") != std::string::npos)
-        return "the minimised " + what + " has no taskbar entry";
     return "";
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // A real window manager (jwm with a tray along the bottom) on the virtual display of a look program, and the
 // X server's view of the windows it frames.
+#include "look/Look.h"
 #include "look/Session.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +43,10 @@ public:
         if (::waitpid(pid_, nullptr, WNOHANG) == 0) return true;
         pid_ = -1;
         return false;
+    }
+    // Holds it up (SIGSTOP) or lets it go on (SIGCONT), as a busy machine does.
+    void Signal(int signal) const {
+        if (pid_ > 0) ::kill(pid_, signal);
     }
 
 private:
@@ -124,6 +130,44 @@ inline unsigned long ShownMenu() {
 // Whether a tool tip window is shown on the display.
 inline bool TipShown() {
     return ShownWindowOfType("TOOLTIP") != 0;
+}
+
+// Whether the window titled `upper` lies above the one titled `lower`, by the X server's stacking order of
+// the root's children (xwininfo lists them top first).
+inline bool Above(const std::string& upper, const std::string& lower) {
+    const std::string a = VisibleWindowId(upper), b = VisibleWindowId(lower);
+    if (a.empty() || b.empty()) return false;
+    const unsigned long frameA = FrameOf(std::strtoul(a.c_str(), nullptr, 10)),
+                        frameB = FrameOf(std::strtoul(b.c_str(), nullptr, 10));
+    const std::string children = Output("xwininfo -root -children");
+    std::vector<unsigned long> order;
+    for (std::size_t at = children.find("\n     0x"); at != std::string::npos;
+         at = children.find("\n     0x", at + 1))
+        order.push_back(std::strtoul(children.c_str() + at + 6, nullptr, 16));
+    const auto posA = std::find(order.begin(), order.end(), frameA),
+               posB = std::find(order.begin(), order.end(), frameB);
+    return frameA && frameB && posA != order.end() && posB != order.end() && posA < posB;
+}
+
+// What is wrong with the window `window` that the window manager was asked to minimise, or nothing: it leaves
+// the screen but keeps its taskbar entry; `id` is its X window, `what` names it.
+inline std::string LeftMinimised(const ax::ui::Window& window, const std::string& id,
+                                 const std::string& what) {
+    if (!WaitUntil([&] { return window.IsIconic() && !ShownOnScreen(window); }))
+        return "the minimised " + what + " did not leave the screen";
+    const std::string state = Output("xprop -id " + id + " _NET_WM_STATE");
+    if (state.find("_NET_WM_STATE_HIDDEN") == std::string::npos)
+        return "the window manager does not show the " + what + " as minimised: " + state;
+    if (state.find("_NET_WM_STATE_SKIP_TASKBAR") != std::string::npos)
+        return "the minimised " + what + " has no taskbar entry";
+    return "";
+}
+
+// Minimises the window through the window manager; what is wrong, as LeftMinimised.
+inline std::string MinimiseWindow(const ax::ui::Window& window, const std::string& id,
+                                  const std::string& what = "page") {
+    std::system(("xdotool windowminimize " + id).c_str());
+    return LeftMinimised(window, id, what);
 }
 
 } // namespace look

@@ -373,6 +373,17 @@ wxString WrapWords(const wxDC& dc, const std::wstring& text, int width) {
     return wxJoin(lines, '\n', 0);
 }
 
+// A window's title as its title bar shows it: one line, a blank for each line break (a title bar draws a line
+// feed as a box).
+wxString TitleOf(const std::wstring& text) {
+    std::wstring title;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
+        title += text[i] == L'\r' || text[i] == L'\n' ? L' ' : text[i];
+    }
+    return title;
+}
+
 // The picture of an image file at `size` (0 by 0: its own), read through the image handlers; not OK when the
 // file cannot be read. Kept for the run: a logo is read once and painted often.
 const wxBitmap& FileBitmap(const std::wstring& file, Size size) {
@@ -1008,7 +1019,7 @@ public:
                 break;
             }
             if (flags & MB_DEFBUTTON2) style |= wxNO_DEFAULT;
-            wxMessageDialog box(parent, text, caption, style);
+            wxMessageDialog box(parent, text, TitleOf(caption), style);
             if ((flags & MB_TYPEMASK) == MB_RETRYCANCEL) box.SetOKCancelLabels("&Retry", "Cancel");
             if ((flags & MB_TYPEMASK) == MB_ABORTRETRYIGNORE)
                 box.SetYesNoCancelLabels("&Abort", "&Retry", "&Ignore");
@@ -1039,8 +1050,7 @@ public:
             // A name with wildcards ("*.txt") only filters the list in the Windows dialog; GTK would offer it as
             // the file's name and save under it.
             const std::wstring name = r.fileName.find_first_of(L"*?") == std::wstring::npos ? r.fileName : L"";
-            wxFileDialog d(parent,
-                           r.title.empty() ? wxString(r.open ? "Open" : "Save As") : wxString(r.title),
+            wxFileDialog d(parent, r.title.empty() ? wxString(r.open ? "Open" : "Save As") : TitleOf(r.title),
                            r.initialFolder, name, filter, style);
             // GTK matches a pattern letter for letter: each filter also gets its patterns in a case-blind
             // form, so that "*.INI" lists update.ini.
@@ -1090,7 +1100,7 @@ public:
     FolderDialogResult FolderDialog(const Window* owner, const FolderDialogRequest& r) override {
         return OnUi([&] {
             wxWindow* parent = OwnerFrame(owner);
-            wxDirDialog d(parent, r.title.empty() ? wxString("Choose a folder") : wxString(r.title),
+            wxDirDialog d(parent, r.title.empty() ? wxString("Choose a folder") : TitleOf(r.title),
                           r.initialFolder, wxDD_DEFAULT_STYLE);
             if (d.ShowModal() != wxID_OK) return FolderDialogResult{};
             return FolderDialogResult{true, d.GetPath().ToStdWstring()};
@@ -1392,8 +1402,8 @@ void WxBackend::Build(const NodePtr& node) {
         if (!parent || minimisable) frameStyle &= ~wxFRAME_NO_TASKBAR;
         wxWindow* owner = FrameOf(parent);
         if (owner && !minimisable) frameStyle |= wxFRAME_FLOAT_ON_PARENT;
-        peer.frame =
-            new wxFrame(owner, wxID_ANY, title, wxPoint(rect.left, rect.top), wxDefaultSize, frameStyle);
+        peer.frame = new wxFrame(owner, wxID_ANY, TitleOf(title), wxPoint(rect.left, rect.top), wxDefaultSize,
+                                 frameStyle);
         peer.frame->SetClientSize(rect.Width(), rect.Height());
         peer.canvas = new Canvas(peer.frame, node, wxRect(0, 0, rect.Width(), rect.Height()));
         std::weak_ptr<Node> weak = node;
@@ -1478,6 +1488,14 @@ void WxBackend::Build(const NodePtr& node) {
         OnEveryPress(peer.frame->GetHandle(), [weak, frame = peer.frame] {
             frame->CallAfter([weak] {
                 if (auto n = weak.lock(); n && !n->destroyed) BringModalDialogOf(n.get());
+            });
+        });
+        // A press on the title bar of a window the window manager had made active already (the held window,
+        // as its dialog was minimised) activates it again, which the toolkit does not tell; a quick click is
+        // over before the focus comes, which then tells of no press either.
+        OnActivatedAgain(peer.frame->GetHandle(), [weak, frame = peer.frame] {
+            frame->CallAfter([weak] {
+                if (auto n = weak.lock(); n && !n->destroyed) ActivateDialogOf(n.get(), false);
             });
         });
         peer.frame->Bind(wxEVT_ICONIZE, [weak](wxIconizeEvent& e) {
@@ -1982,7 +2000,7 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
         wxWindow* outer = p->frame ? static_cast<wxWindow*>(p->frame) : p->canvas;
         switch (aspect) {
         case Aspect::Text:
-            if (p->frame) p->frame->SetTitle(n.text);
+            if (p->frame) p->frame->SetTitle(TitleOf(n.text));
             break;
         case Aspect::Visible:
             if (p->frame && !p->shownIn) {

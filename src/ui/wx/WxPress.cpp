@@ -7,9 +7,11 @@ namespace ax::ui::wx {
 
 namespace {
 
-struct Pressed {
+// What a top-level window's filter of X events calls, and on which of them.
+struct Watch {
     std::function<void()> call;
     GtkWidget* window;
+    GdkFilterFunc filter;
 };
 
 // The X input extension's events carry its major opcode; GDK takes pointer input through it when it can.
@@ -35,9 +37,9 @@ bool FocusedByPress(const XIFocusInEvent& focus, GtkWidget* window) {
     return gdk_rectangle_intersect(&frame, &pointer, nullptr);
 }
 
-GdkFilterReturn OnEvent(GdkXEvent* native, GdkEvent*, gpointer data) {
+GdkFilterReturn OnPress(GdkXEvent* native, GdkEvent*, gpointer data) {
     const auto* event = static_cast<const XEvent*>(native);
-    const auto* pressed = static_cast<const Pressed*>(data);
+    const auto* pressed = static_cast<const Watch*>(data);
     const bool input =
         event->type == GenericEvent && event->xcookie.extension == InputExtension(event->xany.display);
     const bool press =
@@ -48,25 +50,49 @@ GdkFilterReturn OnEvent(GdkXEvent* native, GdkEvent*, gpointer data) {
     return GDK_FILTER_CONTINUE;
 }
 
-// The window's X window comes and goes with the widget's realisation; so does its filter.
-void OnRealize(GtkWidget* window, gpointer pressed) {
-    gdk_window_add_filter(gtk_widget_get_window(window), OnEvent, pressed);
+// The window manager gives the focus to the window itself while the focus is inside it: the toolkit keeps it
+// on an inner window of its own, which a new activation of a window already active takes it from.
+GdkFilterReturn OnFocusedAgain(GdkXEvent* native, GdkEvent*, gpointer data) {
+    const auto* event = static_cast<const XEvent*>(native);
+    const auto* again = static_cast<const Watch*>(data);
+    if (event->type != GenericEvent || event->xcookie.extension != InputExtension(event->xany.display) ||
+        event->xcookie.evtype != XI_FocusIn || !event->xcookie.data)
+        return GDK_FILTER_CONTINUE;
+    const auto& focus = *static_cast<const XIFocusInEvent*>(event->xcookie.data);
+    if (focus.detail == XINotifyInferior && focus.mode == XINotifyNormal &&
+        focus.event == gdk_x11_window_get_xid(gtk_widget_get_window(again->window)))
+        again->call();
+    return GDK_FILTER_CONTINUE;
 }
 
-void OnUnrealize(GtkWidget* window, gpointer pressed) {
-    gdk_window_remove_filter(gtk_widget_get_window(window), OnEvent, pressed);
+// The window's X window comes and goes with the widget's realisation; so does its filter.
+void OnRealize(GtkWidget* window, gpointer data) {
+    gdk_window_add_filter(gtk_widget_get_window(window), static_cast<Watch*>(data)->filter, data);
+}
+
+void OnUnrealize(GtkWidget* window, gpointer data) {
+    gdk_window_remove_filter(gtk_widget_get_window(window), static_cast<Watch*>(data)->filter, data);
+}
+
+// Filters the window's X events with `filter` for as long as the window lives; `key` names the watch.
+void WatchEvents(GtkWidget* window, const char* key, GdkFilterFunc filter, std::function<void()> call) {
+    if (!GDK_IS_X11_DISPLAY(gtk_widget_get_display(window))) return;
+    auto* watch = new Watch{std::move(call), window, filter};
+    g_object_set_data_full(G_OBJECT(window), key, watch,
+                           [](gpointer data) { delete static_cast<Watch*>(data); });
+    g_signal_connect(window, "realize", G_CALLBACK(OnRealize), watch);
+    g_signal_connect(window, "unrealize", G_CALLBACK(OnUnrealize), watch);
+    if (gtk_widget_get_realized(window)) OnRealize(window, watch);
 }
 
 } // namespace
 
 void OnEveryPress(GtkWidget* window, std::function<void()> pressed) {
-    if (!GDK_IS_X11_DISPLAY(gtk_widget_get_display(window))) return;
-    auto* held = new Pressed{std::move(pressed), window};
-    g_object_set_data_full(G_OBJECT(window), "ax-every-press", held,
-                           [](gpointer data) { delete static_cast<Pressed*>(data); });
-    g_signal_connect(window, "realize", G_CALLBACK(OnRealize), held);
-    g_signal_connect(window, "unrealize", G_CALLBACK(OnUnrealize), held);
-    if (gtk_widget_get_realized(window)) OnRealize(window, held);
+    WatchEvents(window, "ax-every-press", OnPress, std::move(pressed));
+}
+
+void OnActivatedAgain(GtkWidget* window, std::function<void()> activated) {
+    WatchEvents(window, "ax-activated-again", OnFocusedAgain, std::move(activated));
 }
 
 } // namespace ax::ui::wx

@@ -7,8 +7,9 @@
 // Exit code 0 when both lists are filled, the texts fit their controls and are not cut by the page's edge,
 // the pictures are not blank, the dragged row's picture follows the pointer, only the drop on the PC list
 // received the file, with the bytes the instrument holds, the pointer still selects in the equipment list
-// after it went back to its folder row, each click on a PC file's name or box turns its tick over, and a click
-// on a name that ticks the first file or unticks the last one offers or takes away the report kinds.
+// after it went back to its folder row, each click on a PC file's name or box turns its tick over, a click
+// on a name that ticks the first file or unticks the last one offers or takes away the report kinds, and the
+// folder dialog of Browse has its title on one line.
 #include "foundation/Globals.h"
 #include "link/Serial.h"
 #include "loggerpage/DataLoggerDlg.h"
@@ -179,6 +180,35 @@ std::string ReportFollowsNameClicks(CDataLoggerDlg& page) {
     return "";
 }
 
+// With the user's pointer on Browse: the folder dialog's title, whose text holds line feeds, comes to the X
+// server with a blank for each of them, so that the title bar draws no box in their place.
+std::string FolderTitleOnOneLine(CDataLoggerDlg& page) {
+    const std::wstring expected =
+        L"Default Path : " + page.GetDlgItemText(kFolder) + L"  " + g_pXmlGlobalObj->GetLanguageText(579);
+    const Rect button = page.GetDlgItem(kBrowse).GetWindowRect();
+    auto user = std::async(std::launch::async, [&]() -> std::string {
+        if (!Click({(button.left + button.right) / 2, (button.top + button.bottom) / 2}))
+            return "xdotool could not click Browse";
+        std::string id;
+        if (!WaitUntil(
+                [&] {
+                    id = Output("xdotool search --onlyvisible --name '^Default Path : ' 2>/dev/null");
+                    return !id.empty();
+                },
+                std::chrono::seconds(20)))
+            return "Browse showed no folder dialog";
+        id = id.substr(0, id.find('\n'));
+        std::string title = Output("xdotool getwindowname " + id);
+        if (!title.empty() && title.back() == '\n') title.pop_back();
+        Xdotool({"windowfocus", "--sync", id});
+        Xdotool({"key", "Escape"});
+        return title == ax::WideToUtf8(expected) ? "" : "the folder dialog is titled \"" + title + "\"";
+    });
+    if (!SettleUntil([&] { return user.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }))
+        return "the folder dialog did not end";
+    return user.get();
+}
+
 std::string Drive(const fs::path& folder, const fs::path& received, const std::string& bytes) {
     Dialog harness(kHarnessTemplate);
     RegisterToolsTab(kDataLoggerTab, [] { return std::make_unique<CDataLoggerDlg>(); });
@@ -218,6 +248,7 @@ std::string Drive(const fs::path& folder, const fs::path& received, const std::s
     if (const std::string fault = ClickAfterGoingUp(page); !fault.empty()) return fault;
     if (const std::string fault = TicksByClicks(page); !fault.empty()) return fault;
     if (const std::string fault = ReportFollowsNameClicks(page); !fault.empty()) return fault;
+    if (const std::string fault = FolderTitleOnOneLine(page); !fault.empty()) return fault;
     harness.DestroyWindow();
     return failure;
 }

@@ -3,6 +3,8 @@
 // click on the window opens no menu there and brings the editor forward; the tray's Logging > Open opens a
 // second editor over the hidden main window meanwhile, and the first editor's File > Exit takes it off the
 // screen at once, though the tray's editor still runs. Once both are closed the window takes clicks again.
+// First, the editor of its Utilities > Log, minimised, comes back in front with the keys at a click on the
+// window's title bar.
 //   host_editor_look
 // Exit code 0 when all of it holds.
 #include "app/Ardelux40App.h"
@@ -20,6 +22,7 @@
 #include "ui/wx/WxBackend.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -102,8 +105,81 @@ void PlaceWindow(Window& window, int x, int y) {
     });
 }
 
-// Plays the user; what went wrong, one line each.
-std::string Drive() {
+// The editor of Utilities > Log, minimised by its button on its title bar, leaves the window it holds to the
+// window manager, which makes that window active; a press on the window's title bar, which the window manager
+// takes, brings the editor back restored and in front (its state and the stacking order read from the X
+// server), with the keys: a click that is over before a busy window manager takes it and hands the window the
+// focus, and a press held as a hand does.
+std::string TitleBarBringsEditorBack(const Window& host, const Child& wm) {
+    // Utilities > Log, the third entry.
+    if (!OpenFirstMenu(host) || !ChooseEntry(3))
+        return "\n  the Utilities menu could not be used for the log";
+    const Window editor = NewEditor({});
+    if (!editor.IsValid()) return "\n  Utilities > Log showed no editor";
+    const std::string hostTitle = ax::WideToUtf8(host.GetWindowText()),
+                      title = ax::WideToUtf8(editor.GetWindowText()), id = VisibleWindowId(title);
+    const struct {
+        const char* how;
+        std::vector<std::vector<std::string>> buttons;
+        bool windowManagerBusy;
+    } clicks[] = {{"a click over before the busy window manager took it", {{"click", "1"}}, true},
+                  {"a press held a moment", {{"mousedown", "1"}, {"mouseup", "1"}}, false}};
+    const auto check = [&]() -> std::string {
+        for (const auto& click : clicks) {
+            // The editor's minimise button, left of its close button (it has no maximise button); the
+            // window manager's buttons are as wide as its title bar is high.
+            const XPlace editorClient = PlaceOf(std::stoul(id)),
+                         editorFrame = PlaceOf(FrameOf(std::stoul(id)));
+            const int bar = editorClient.y - editorFrame.y;
+            if (!Click({editorFrame.x + editorFrame.width - 2 * bar + 4, editorFrame.y + bar / 2}))
+                return "the editor's minimise button could not be clicked";
+            if (auto failure = LeftMinimised(editor, id, "editor"); !failure.empty()) return failure;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            if (ShownOnScreen(editor)) return "the minimised editor came back by itself";
+            const unsigned long hostId = AwaitedWindow(hostTitle);
+            const XPlace client = PlaceOf(hostId), frame = PlaceOf(FrameOf(hostId));
+            if (!MoveTo({frame.x + frame.width / 2, (frame.y + client.y) / 2}))
+                return "the pointer could not be moved";
+            if (click.windowManagerBusy) wm.Signal(SIGSTOP);
+            bool clicked = true;
+            for (const auto& button : click.buttons)
+                clicked = Xdotool(button) && clicked;
+            if (click.windowManagerBusy) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                wm.Signal(SIGCONT);
+            }
+            if (!clicked) return "the window's title bar could not be clicked";
+            const std::string how = std::string(click.how) + " on the title bar of the window it holds";
+            if (!WaitUntil([&] { return ShownOnScreen(editor) && Above(title, hostTitle); },
+                           std::chrono::seconds(20)))
+                return how + " did not bring the minimised editor back in front";
+            if (const std::string state = Output("xprop -id " + id + " _NET_WM_STATE");
+                state.find("_NET_WM_STATE_HIDDEN") != std::string::npos)
+                return "the editor brought back by " + how +
+                       " is still minimised for the window manager: " + state;
+            // Ctrl+End takes the caret, put at the start, to the end of the log.
+            Edit text = editor.Item<Edit>(text_editor_ids::kEditor);
+            text.SetSel(0, 0);
+            const int length = int(text.GetWindowText().size());
+            int start = 0, end = 0;
+            if (!Xdotool({"key", "ctrl+End"})) return "the keys could not be pressed";
+            if (length == 0 ||
+                !WaitUntil([&] { return text.GetSel(start, end), start == length && end == length; },
+                           std::chrono::seconds(5)))
+                return "the keys pressed after " + how + " did not reach the editor";
+        }
+        return "";
+    };
+    const std::string failure = check(), line = failure.empty() ? "" : "\n  " + failure;
+    // File > Exit, the sixth entry.
+    if (!ChooseFileEntry(editor, 6) ||
+        !WaitUntil([&] { return !ShownOnScreen(editor); }, std::chrono::seconds(10)))
+        return line + "\n  the log's editor did not close";
+    return line;
+}
+
+// Plays the user beside the window manager `wm`; what went wrong, one line each.
+std::string Drive(const Child& wm) {
     Window main;
     if (!WaitUntil([&] {
             main = FindWindow(L"Ardelux 4");
@@ -124,12 +200,13 @@ std::string Drive() {
     if (!hostShown()) return "the Advanced utilities window did not come up";
     PlaceWindow(host, 0, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::string failures = TitleBarBringsEditorBack(host, wm);
+    if (!failures.empty()) return failures;
 
     // Utilities > Text Editor, the second entry.
     if (!OpenFirstMenu(host) || !ChooseEntry(2)) return "the Utilities menu could not be used";
     Window hostEditor = NewEditor({});
     if (!hostEditor.IsValid()) return "Utilities > Text Editor showed no editor";
-    std::string failures;
     if (hostEditor.GetParent() != host)
         failures += "\n  the editor of Utilities > Text Editor is not the window's own";
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
@@ -194,7 +271,7 @@ int main(int argc, char** argv) {
     if (!StartDisplay(argc, argv, "host_editor_look")) return 1;
     std::string failure = "not run";
     std::thread user([&] {
-        failure = Drive();
+        failure = Drive(*wm);
         // The window's exit brings the main window back, whose close ends the program.
         for (Window& editor : ShownEditors())
             editor.PostMessage(WM_CLOSE);
