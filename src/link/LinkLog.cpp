@@ -23,6 +23,9 @@ void LogTelnetError(const std::wstring& command) {
 void LogResult(const std::wstring& command, const std::wstring& result) {
     WriteLog(L"Result for the command " + Shown(command) + L" : " + LoggedName(result));
 }
+void LogVersionResult(const std::wstring& version) {
+    WriteLog(L"Result for the version command :" + LoggedName(version));
+}
 void LogNullValue(const std::wstring& command) {
     WriteLog(L"NULL value received for the command :" + Shown(command));
 }

@@ -48,6 +48,7 @@ void LogNak(const std::wstring& command);         // "NAK received for the comma
 void LogPortError(const std::wstring& command);   // "Serial port error for the command : "
 void LogTelnetError(const std::wstring& command); // "Telnet port error for the command : "
 void LogResult(const std::wstring& command, const std::wstring& result);
+void LogVersionResult(const std::wstring& version); // "Result for the version command :"
 void LogNullValue(const std::wstring& command); // "NULL value received for the command :"
 void LogUnknownVerdict(const std::wstring& command);
 // Refuses a line longer than the equipment's buffer (CR included) with a log
