@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "link/LinkText.h"
+#include "platform/FileNames.h"
 
 namespace eqlink {
 
@@ -77,6 +78,12 @@ std::optional<std::wstring> FailureWord(const Outcome& outcome, const FailureRow
         break;
     }
     return std::wstring(f->word);
+}
+
+bool AcceptedUnitName(const std::wstring& name, std::wstring_view refusal) {
+    if (ax::IsBareFileName(name)) return true;
+    WriteLog(std::wstring(refusal) + LoggedName(name));
+    return false;
 }
 
 bool LineFits(const std::string& line, size_t maxBytes, const std::wstring& command) {
