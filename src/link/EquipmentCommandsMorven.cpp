@@ -92,7 +92,8 @@ bool CEquipmentCommands_Morven::SendBlockCounted(const uint8_t* block, int lengt
     std::string bytes(reinterpret_cast<const char*>(block), static_cast<size_t>(length) + 1);
     SerialChannel channel;
     channel.StopWhen(UserStop());
-    if (FailureWord(Exchange(channel, bytes, {0, 50, -1}), kCountedRow, BlockText(block, length)))
+    // The frame holds the file's own bytes, never a command: its failure lines show none.
+    if (FailureWord(Exchange(channel, bytes, {0, 50, -1}), kCountedRow, L""))
         return false;
     return WaitForAckCounted(120);
 }

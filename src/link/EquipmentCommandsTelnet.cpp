@@ -151,7 +151,7 @@ std::wstring CEquipmentCommands_Telnet::QueryLongReply(const std::wstring& comma
         return cleaned;
     }
     std::wstring value = DropEcho(cleaned, Record().CommandType);
-    WriteLog(L"Result for the version command :" + value);
+    LogVersionResult(value);
     return value;
 }
 
@@ -263,7 +263,8 @@ bool CEquipmentCommands_Telnet::SendBlockCounted(const uint8_t* block, int lengt
     std::string bytes(reinterpret_cast<const char*>(block), static_cast<size_t>(length) + 1);
     TelnetChannel channel;
     channel.StopWhen(UserStop());
-    if (FailureWord(Exchange(channel, bytes, {10, 20, -1}), kCountedRow, BlockText(block, length)))
+    // The frame holds the file's own bytes, never a command: its failure lines show none.
+    if (FailureWord(Exchange(channel, bytes, {10, 20, -1}), kCountedRow, L""))
         return false;
     return WaitForAckCounted(120);
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "link/LinkText.h"
+#include "platform/FileNames.h"
 
 namespace eqlink {
 
@@ -22,6 +23,9 @@ void LogTelnetError(const std::wstring& command) {
 }
 void LogResult(const std::wstring& command, const std::wstring& result) {
     WriteLog(L"Result for the command " + Shown(command) + L" : " + LoggedName(result));
+}
+void LogVersionResult(const std::wstring& version) {
+    WriteLog(L"Result for the version command :" + LoggedName(version));
 }
 void LogNullValue(const std::wstring& command) {
     WriteLog(L"NULL value received for the command :" + Shown(command));
@@ -74,6 +78,12 @@ std::optional<std::wstring> FailureWord(const Outcome& outcome, const FailureRow
         break;
     }
     return std::wstring(f->word);
+}
+
+bool AcceptedUnitName(const std::wstring& name, std::wstring_view refusal) {
+    if (ax::IsBareFileName(name)) return true;
+    WriteLog(std::wstring(refusal) + LoggedName(name));
+    return false;
 }
 
 bool LineFits(const std::string& line, size_t maxBytes, const std::wstring& command) {

@@ -3,6 +3,7 @@
 // line (see Shown).
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "link/LinkExchange.h"
 
@@ -48,8 +49,13 @@ void LogNak(const std::wstring& command);         // "NAK received for the comma
 void LogPortError(const std::wstring& command);   // "Serial port error for the command : "
 void LogTelnetError(const std::wstring& command); // "Telnet port error for the command : "
 void LogResult(const std::wstring& command, const std::wstring& result);
+void LogVersionResult(const std::wstring& version); // "Result for the version command :"
 void LogNullValue(const std::wstring& command); // "NULL value received for the command :"
 void LogUnknownVerdict(const std::wstring& command);
+// A name the unit listed goes into a command line and becomes a local file name: it must be one bare file
+// name, so that it can neither leave its folder nor end the command early and start another. A refused name
+// is logged after `refusal`, escaped to keep to its line.
+bool AcceptedUnitName(const std::wstring& name, std::wstring_view refusal);
 // Refuses a line longer than the equipment's buffer (CR included) with a log
 // line.
 bool LineFits(const std::string& line, size_t maxBytes, const std::wstring& command);

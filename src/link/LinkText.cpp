@@ -31,11 +31,6 @@ std::wstring DropEcho(const std::wstring& cleaned, int commandType) {
     return cleaned.size() > echo ? cleaned.substr(echo) : std::wstring();
 }
 
-std::wstring BlockText(const void* data, size_t length) {
-    std::string_view bytes(static_cast<const char*>(data), length);
-    return FromWire(bytes.substr(0, bytes.find('\0')));
-}
-
 int BlockChecksum(const uint8_t* data, size_t length) {
     uint32_t sum = 0;
     for (size_t i = 0; i < length; ++i)

@@ -28,8 +28,6 @@ std::wstring CleanAnswer(std::string_view bytes);
 // The value after the echo: 3 characters for command type 0, 4 for any other;
 // empty when nothing is left.
 std::wstring DropEcho(const std::wstring& cleaned, int commandType);
-// A data block logged as text: its bytes up to the first NUL, at most `length`.
-std::wstring BlockText(const void* data, size_t length);
 
 // The check byte of a frame to the equipment, in the low byte: the bytes summed as signed 8-bit values,
 // XOR 0xFF, plus 1, so that data and check byte add up to 0 modulo 256 ("abc" gives 0xDA).

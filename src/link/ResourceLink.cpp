@@ -197,7 +197,7 @@ std::wstring ResourceLink::ListReply(const std::wstring& command, std::atomic<bo
     std::wstring answer = CleanAnswer(bytes);
     if (successFirst) {
         LogResult(cmd, L"SUCCESS");
-        WriteLog(L"Result is : " + answer);
+        WriteLog(L"Result is : " + LoggedName(answer));
     } else {
         LogResult(cmd, answer);
     }
@@ -214,7 +214,8 @@ std::wstring ResourceLink::QueryListReply2(const std::wstring& command, bool asR
 
 bool ResourceLink::SendBlock(const uint8_t* data, int length, int set) {
     std::string bytes(reinterpret_cast<const char*>(data), static_cast<size_t>(length) + 1);
-    std::wstring shown = BlockText(data, static_cast<size_t>(length));
+    // The frame holds the file's own bytes, never a command: its failure lines show none.
+    const std::wstring shown;
     // Set 1 ends with the user's stop; the link set also chooses the link (its ACK wait has 11 tries).
     LinkInUse onLink;
     SerialChannel serial;
@@ -309,7 +310,7 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
     std::string sizeBytes = ReadAnswer(link, how.answerLength, !link.Ethernet(), true);
     if (!link.Ethernet()) g_SerialPort.SetReadTimeoutMode(4);
     const std::wstring sizeText = Trim(CleanAnswer(sizeBytes));
-    WriteLog(L"Result for the Command :" + sizeText);
+    WriteLog(L"Result for the Command :" + LoggedName(sizeText));
     const int64_t announced = MorvenFileSize(sizeText);
     if (announced < 0) {
         WriteLog(L"Unknow result from our equipment");

@@ -9,12 +9,12 @@
 #include "link/EquipmentCommandsTelnet.h"
 #include "link/EquipmentFileReceive.h"
 #include "link/LinkExchange.h"
+#include "link/LinkLog.h"
 #include "link/LinkText.h"
 #include "link/ResourceLink.h"
 #include "link/Serial.h"
 #include "link/TelnetSocket.h"
 #include "loggerpage/LoggerAnswers.h"
-#include "platform/FileNames.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -70,12 +70,9 @@ void LogCommandResult(const std::wstring& command, const std::wstring& word) {
     WriteLog(L"Result for the command " + Shown(command) + L" : " + word);
 }
 
-// An equipment name becomes a PC file name and a part of a command line: it must be one bare file name,
-// so it can neither leave the folder nor end the command early and start another.
+// An equipment name becomes a PC file name and a part of a command line.
 bool AcceptedName(const std::wstring& name) {
-    if (ax::IsBareFileName(name)) return true;
-    WriteLog(L"Equipment file name refused : " + LoggedName(name));
-    return false;
+    return AcceptedUnitName(name, L"Equipment file name refused : ");
 }
 
 // The Morven receive shares the resource window's frame receive, which runs while the transfer flags are up;

@@ -12,6 +12,7 @@
 #include "link/EquipmentCommands.h"
 #include "link/EquipmentFileReceive.h"
 #include "link/LinkExchange.h"
+#include "link/LinkLog.h"
 #include "link/LinkText.h"
 #include "link/ResourceLink.h"
 #include "link/RunFlags.h"
@@ -57,6 +58,9 @@ std::filesystem::path FreeFilesPath(const std::wstring& name) {
                                    ax::FromPath(std::filesystem::path(ax::ToPath(name)).extension()));
     return path;
 }
+
+// A listed plan's name goes into its receive and delete commands.
+constexpr std::wstring_view kRefusedName = L"Refused the equipment's file name : ";
 
 // The handshake word of a Morven delete and its log line.
 bool DeleteOutcome(const std::wstring& word, const std::wstring& command) {
@@ -312,6 +316,7 @@ void PlanTransfer::ShowFrameStatus(const std::wstring& fileName, int frame, int 
 std::wstring PlanTransfer::ReceivePlan(const std::wstring& entry, std::wstring& localPath) {
     const bool morven = IsMorvenFamily();
     PlanEntry plan = ParsePlanEntry(entry, morven);
+    if (!eqlink::AcceptedUnitName(plan.Name, kRefusedName)) return L"Error";
     std::optional<std::wstring> local = LocalName(plan.Name);
     if (!local) {
         WriteLog(L"Refused the equipment's file name for a local file : " + LoggedName(plan.Name));
@@ -333,6 +338,7 @@ bool PlanTransfer::DeletePlansOnEquipment(const std::vector<std::wstring>& entri
     const bool morven = IsMorvenFamily();
     for (const std::wstring& entry : entries) {
         PlanEntry plan = ParsePlanEntry(entry, morven);
+        if (!eqlink::AcceptedUnitName(plan.Name, kRefusedName)) return false;
         std::wstring command, word;
         if (morven) {
             command = L"*RM " + Resource.UnitPath(plan.Band == L"SAT" ? L"SAT" : L"TER", plan.Name);

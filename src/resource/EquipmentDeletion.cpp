@@ -53,6 +53,7 @@ bool Resource_Update::DeleteEquipmentFiles() {
         if (!TransferRunning) return false;
         m_progress.SetPos(int(i) + 1);
         const std::wstring name = NamePart(EqSelection[i]);
+        if (!AcceptEquipmentName(name)) return false; // it would go into the delete command
         bool deleted;
         if (!morven) {
             const std::wstring command = Taliska_GetDeleteCommand(name);

@@ -12,6 +12,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
+#include "link/LinkLog.h"
 #include "platform/FileNames.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -114,9 +115,7 @@ bool Resource_Update::FindFileInFolder(const std::wstring& folder, const std::ws
 }
 
 bool Resource_Update::AcceptEquipmentName(const std::wstring& name) {
-    if (ax::IsBareFileName(name)) return true;
-    WriteLog(L"Name from the equipment refused : " + LoggedName(name));
-    return false;
+    return eqlink::AcceptedUnitName(name, L"Name from the equipment refused : ");
 }
 
 void Resource_Update::PrepareResourceFolders() {

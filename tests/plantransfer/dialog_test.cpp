@@ -187,3 +187,55 @@ TEST_F(DialogTest, DeleteAskedFirstAndKeysDoNotClose) {
     ASSERT_EQ(run.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_EQ(run.get(), ax::ui::IDCANCEL);
 }
+
+class DialogOnEitherLink : public DialogTest, public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(Links, DialogOnEitherLink, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Tcp" : "Pty"; });
+
+// A listed name holding a control character would end the command early ("*RM plans/SAT/pl" on a unit that
+// ends its commands at a line feed): Delete and Receive refuse it with their boxes and one log line each, and
+// nothing of the name reaches the unit.
+TEST_P(DialogOnEitherLink, AListedNameWithAControlCharacterIsNeverSent) {
+    const struct {
+        std::string listed, logged;
+    } cases[] = {{"pl\nan.xml", "pl\\nan.xml"},
+                 {"pl\x7f" "an.xml", "pl\\x7Fan.xml"},
+                 {"pl\x01" "an.xml", "pl\\x01an.xml"}};
+    auto& instrument = Instrument(true, GetParam());
+    ax::ReplaceFile(store / "plans" / "SAT" / "pl", "another plan");
+    std::string listed;
+    instrument.AddCommand(
+        {"*?DIR PATH=plans/SAT/", true, [&](sim::Session&, const sim::Request& r) {
+             const bool count = r.line.find("NUMBER=") == std::string::npos;
+             return sim::Reply{
+                 true, count ? std::string("*DIR FILES=1\r\x11") : "*DIR NAME=" + listed + "\r\x11", {}};
+         }});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logged);
+        listed = c.listed;
+        ReceivePlans dialog;
+        auto run = Open(dialog);
+        EXPECT_EQ(Rows(dialog), std::vector<std::wstring>{L"(SAT)" + ax::AnsiToWide(c.listed)});
+        instrument.GetTranscript().Clear();
+        const size_t logged = Log().size();
+        ui.SelectRows(dialog.GetDlgItem(kPlanList), {0});
+        ui.AnswerNextBox(ax::ui::IDYES);
+        ui.Click(dialog.GetDlgItem(kDelete));
+        EXPECT_EQ(Boxes(), (std::vector<std::wstring>{L"[111]", L"MORVEN-8 [62]"}));
+        ui.Click(dialog.GetDlgItem(kReceive));
+        ASSERT_EQ(run.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        EXPECT_EQ(Boxes(), std::vector<std::wstring>{L"[63]"});
+
+        const std::string sent = instrument.GetTranscript().FromPc();
+        EXPECT_EQ(sent.find("*RM"), std::string::npos) << sent;
+        EXPECT_EQ(sent.find("*?FILE"), std::string::npos) << sent;
+        EXPECT_TRUE(std::filesystem::exists(store / "plans" / "SAT" / "pl"));
+        const std::string log = Log().substr(logged),
+                          refusal = "Refused the equipment's file name : " + c.logged + "<-->";
+        size_t refusals = 0;
+        for (size_t at = log.find(refusal); at != std::string::npos; at = log.find(refusal, at + 1))
+            ++refusals;
+        EXPECT_EQ(refusals, 2u) << "once for the delete, once for the receive\n" << log;
+        EXPECT_EQ(log.find(c.listed), std::string::npos) << "the name keeps to its line";
+    }
+}

@@ -1,0 +1,92 @@
+// Text that came from the unit or from a file keeps to its own log line, on either link.
+#include <functional>
+
+#include "link/EquipmentCommandsMorven.h"
+#include "link/EquipmentCommandsTelnet.h"
+#include "link/ResourceLink.h"
+#include "LinkFixture.h"
+
+namespace {
+
+// The bytes of a file being sent, with a line feed as any binary file may hold; the CR ends the unit's line.
+const std::string kFrame = "PART OF\nTHE FILE\r";
+
+bool SendFrame(const std::function<bool(const uint8_t*, int)>& sender) {
+    std::string frame = kFrame + '\0';
+    return sender(reinterpret_cast<const uint8_t*>(frame.data()), static_cast<int>(kFrame.size()));
+}
+
+struct OutsideText {
+    const char* name;
+    bool ethernet;
+    // What the unit answers to the command the operation sends ("" when it answers nothing).
+    const char* command;
+    std::string answer;
+    std::function<void()> run;
+    // The log line as it must read, its outside text escaped.
+    std::string line;
+    // A piece of the outside text that a split line would show.
+    std::string raw;
+};
+
+// A frame sent by `sender` whose XOFF never comes: the line names no command and shows none of the file.
+OutsideText Frame(const char* name, bool ethernet, std::function<bool(const uint8_t*, int)> sender) {
+    return {name, ethernet, "PART OF", "", [sender] { SendFrame(sender); }, "XOFF not received for the command :<-->",
+            "THE FILE"};
+}
+
+void PrintTo(const OutsideText& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OutsideTextLogTest : public LinkFixture, public ::testing::WithParamInterface<OutsideText> {};
+
+void ReceiveMorvenFile() {
+    ResourceLink().Morven_DLEqToPcSending(L"*?FILE NAME=m.bin BLOCK=2048", L"/nonexistent/m.bin", false);
+}
+
+const OutsideText kCases[] = {
+    {"MorvenSizeSerial", false, "*?FILE NAME=", "*FILE SIZE=1\nX\r", ReceiveMorvenFile,
+     "Result for the Command :*FILE SIZE=1\\nX<-->", "1\nX"},
+    {"MorvenSizeEthernet", true, "*?FILE NAME=", "*FILE SIZE=1\nX\r", ReceiveMorvenFile,
+     "Result for the Command :*FILE SIZE=1\\nX<-->", "1\nX"},
+    {"ListAnswerSerial", false, "*?FI0A", "*FI0A00NAME\nX\r",
+     [] { ResourceLink().QueryListReply2(L"*?FI0A00"); }, "Result is : *FI0A00NAME\\nX<-->", "NAME\nX"},
+    {"VersionEthernet", true, "*?SWVER", "*?SWVER 1.2\nbuild\r",
+     [] { CEquipmentCommands_Telnet().QueryLongReply(L"*?SWVER"); },
+     "Result for the version command :VER 1.2\\nbuild<-->", "1.2\nbuild"},
+    // A unit that goes away in the middle of a send: the frame's XOFF never comes.
+    Frame("FrameSerial", false, [](const uint8_t* d, int n) { return ResourceLink().SendBlock2(d, n); }),
+    Frame("FrameOnLinkSerial", false,
+          [](const uint8_t* d, int n) { return ResourceLink().SendBlockOnLink(d, n); }),
+    Frame("CountedFrameSerial", false,
+          [](const uint8_t* d, int n) { return CEquipmentCommands_Morven().SendBlockCounted(d, n); }),
+    Frame("CountedFrameEthernet", true,
+          [](const uint8_t* d, int n) { return CEquipmentCommands_Telnet().SendBlockCounted(d, n); }),
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Lines, OutsideTextLogTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(OutsideTextLogTest, StaysOnOneLine) {
+    const OutsideText& c = GetParam();
+    ShortWaits();
+    auto& instrument = c.ethernet ? Ethernet() : Serial("morven.profile");
+    if (c.ethernet)
+        ASSERT_TRUE(CEquipmentCommands_Telnet().OpenEquipmentPort());
+    else
+        ResourceLink().OpenEquipmentPort();
+    if (c.answer.empty())
+        instrument.AddFault(sim::Fault::Parse(std::string("noxoff@cmd=") + c.command));
+    else
+        instrument.AddCommand({c.command, true, [answer = c.answer](sim::Session&, const sim::Request&) {
+                                   return sim::Reply{true, answer, {}};
+                               }});
+    g_bSendRunning = true;
+    c.run();
+    const std::string log = DayLog();
+    EXPECT_NE(log.find(c.line), std::string::npos) << log;
+    EXPECT_EQ(log.find(c.raw), std::string::npos) << log;
+}
