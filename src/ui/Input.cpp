@@ -5,6 +5,7 @@
 #include "ui/Dialog.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace ax::ui::input {
 namespace {
@@ -295,10 +296,7 @@ void DoubleClick(const NodePtr& node, std::optional<Point> at) {
         break;
     case Kind::ListView: {
         Lock lock(UiLock());
-        int item = -1;
-        for (std::size_t i = 0; i < node->rows.size(); ++i)
-            if (node->rows[i].state & LVIS_SELECTED) item = int(i);
-        Notify n = Note(NM_DBLCLK, item);
+        Notify n = Note(NM_DBLCLK, node->selected.Last());
         n.point = point;
         NotifyParent(node.get(), n);
         break;
@@ -502,7 +500,10 @@ void CheckRow(const NodePtr& node, int row, bool checked) {
 
 void SelectRows(const NodePtr& node, const std::vector<int>& rows) {
     if (!Usable(node.get())) return;
-    RowsSelected(node, rows);
+    RowSet selected;
+    for (int row : rows)
+        selected.Set(row, row, true);
+    RowsSelected(node, selected);
     Notify click = Note(NM_CLICK, rows.empty() ? -1 : rows.front());
     if (Rect row; click.item >= 0 && AsList(node).GetItemRect(click.item, row, LVIR_BOUNDS))
         click.point = {(row.left + row.right) / 2, (row.top + row.bottom) / 2};
@@ -521,22 +522,25 @@ void ListClick(const NodePtr& list, int code, Point at) {
     NotifyParent(list.get(), click);
 }
 
-void RowsSelected(const NodePtr& node, const std::vector<int>& rows) {
+void RowsSelected(const NodePtr& node, const RowSet& rows) {
     if (!Usable(node.get())) return;
     Focus(node);
     std::vector<Notify> changes;
     {
         Lock lock(UiLock());
-        for (std::size_t i = 0; i < node->rows.size(); ++i) {
-            const unsigned old = node->rows[i].state;
-            const bool on = std::find(rows.begin(), rows.end(), int(i)) != rows.end();
-            const unsigned now =
-                on ? (old | LVIS_SELECTED | LVIS_FOCUSED) : (old & ~(LVIS_SELECTED | LVIS_FOCUSED));
-            if (now != old) {
-                node->rows[i].state = now;
-                changes.push_back(Change(int(i), old, now));
+        RowSet want = rows;
+        want.Set(int(node->rows.size()), INT_MAX - 1, false);
+        // Only the rows whose selection changes are visited.
+        RowSet::Differences(node->selected, want, [&](int first, int last, bool on) {
+            for (int i = first; i <= last; ++i) {
+                const unsigned old = node->rows[std::size_t(i)].state;
+                const unsigned now =
+                    on ? (old | LVIS_SELECTED | LVIS_FOCUSED) : (old & ~(LVIS_SELECTED | LVIS_FOCUSED));
+                node->rows[std::size_t(i)].state = now;
+                changes.push_back(Change(i, old, now));
             }
-        }
+        });
+        node->selected = std::move(want);
     }
     Changed(node.get(), Aspect::Items);
     for (auto& n : changes)
