@@ -3,7 +3,6 @@
 #include <wx/listctrl.h>
 
 #include <algorithm>
-#include <climits>
 #include <utility>
 #include <vector>
 

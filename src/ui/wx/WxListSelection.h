@@ -5,6 +5,8 @@
 // focus moves say it may have changed them, so a selection costs the rows it changes, not the list's length.
 #include "ui/RowSet.h"
 
+#include <climits>
+
 class wxListCtrl;
 
 namespace ax::ui::wx {
@@ -33,7 +35,7 @@ private:
     wxListCtrl* list_;
     RowSet shown_;
     long focus_ = -1;             // the toolkit's focused row as it last told
-    long from_ = 0, to_ = -1;     // rows the toolkit may have changed since the last reading (none: to_ < from_)
+    long from_ = LONG_MAX, to_ = -1; // rows the toolkit may have changed since the last reading (none: to_ < from_)
     bool showing_ = false;
 };
 
