@@ -26,6 +26,7 @@ bool ListSelection::Selected(long row) const {
 }
 
 void ListSelection::ReadBack(long first, long last) {
+    last = std::min(last, long(list_->GetItemCount()) - 1);
     if (first > last) return;
     long run = first;
     bool in = Selected(first);
@@ -40,7 +41,8 @@ void ListSelection::ReadBack(long first, long last) {
 
 const RowSet& ListSelection::CatchUp() {
     const long count = list_->GetItemCount();
-    ReadBack(std::max(from_, 0L), std::min(to_, count - 1));
+    shown_.Set(int(count), INT_MAX - 1, false);
+    ReadBack(std::max(from_, 0L), to_);
     from_ = LONG_MAX;
     to_ = -1;
     // The toolkit also clears rows it does not name (a plain click or arrow key selects one row alone): of those
@@ -59,6 +61,7 @@ void ListSelection::Show(const RowSet& rows) {
     const long count = list_->GetItemCount();
     RowSet want = rows;
     want.Set(int(count), INT_MAX - 1, false);
+    shown_.Set(int(count), INT_MAX - 1, false);
     int changed = 0;
     RowSet::Differences(shown_, want, [&](int first, int last, bool) { changed += last - first + 1; });
     if (changed == 0) return;
