@@ -525,6 +525,7 @@ int ListCtrl::InsertItem(int index, std::wstring_view text, int image) {
         row.cells.push_back(std::wstring(text));
         row.image = image;
         rows.insert(rows.begin() + index, std::move(row));
+        node_->selected.Insert(index);
     }
     Changed(Aspect::Items);
     return index;
@@ -556,6 +557,8 @@ bool ListCtrl::DeleteItem(int item) {
         Lock lock(UiLock());
         if (item < 0 || item >= int(node_->rows.size())) return false;
         node_->rows.erase(node_->rows.begin() + item);
+        node_->selected.Erase(item);
+        if (node_->rows.empty()) node_->emptied = true;
     }
     Changed(Aspect::Items);
     return true;
@@ -566,6 +569,8 @@ void ListCtrl::DeleteAllItems() {
     {
         Lock lock(UiLock());
         node_->rows.clear();
+        node_->selected = {};
+        node_->emptied = true;
         node_->topIndex = 0;
     }
     Changed(Aspect::Items);
@@ -612,14 +617,13 @@ unsigned ListCtrl::GetItemState(int item, unsigned mask) const {
 
 int ListCtrl::GetSelectedCount() const {
     Lock lock(UiLock());
-    if (!node_) return 0;
-    return int(std::count_if(node_->rows.begin(), node_->rows.end(),
-                             [](auto& r) { return (r.state & LVIS_SELECTED) != 0; }));
+    return node_ ? node_->selected.Count() : 0;
 }
 
 int ListCtrl::GetNextItem(int start, unsigned flags) const {
     Lock lock(UiLock());
     if (!node_) return -1;
+    if (flags == LVNI_SELECTED) return node_->selected.Next(std::max(start, -1));
     for (int i = start + 1; i < int(node_->rows.size()); ++i) {
         const unsigned s = node_->rows[std::size_t(i)].state;
         if (flags == LVNI_ALL || ((flags & LVNI_SELECTED) && (s & LVIS_SELECTED)) ||
@@ -780,10 +784,15 @@ bool ListCtrl::GetSubItemRect(int item, int subItem, Rect& r) const {
 }
 
 int ListCtrl::HitTest(Point p, unsigned* flags) const {
-    const int count = GetItemCount();
-    for (int i = GetTopIndex(); i < count; ++i) {
-        Rect r;
-        if (!GetItemRect(i, r, LVIR_BOUNDS) || !r.Contains(p)) continue;
+    // Every row is as high as the top row: the row under the point follows from the top row's place.
+    const int count = GetItemCount(), top = std::min(GetTopIndex(), count - 1);
+    Rect r;
+    int i = -1;
+    if (top >= 0 && GetItemRect(top, r, LVIR_BOUNDS) && r.Height() > 0) {
+        const int below = p.y - r.top;
+        i = top + (below >= 0 ? below / r.Height() : -((r.Height() - 1 - below) / r.Height()));
+    }
+    if (i >= 0 && i < count && GetItemRect(i, r, LVIR_BOUNDS) && r.Contains(p)) {
         if (flags) {
             Rect box{r.left, r.top, r.left + 16, r.bottom}, icon;
             const bool boxed = GetExtendedStyle() & LVS_EX_CHECKBOXES;

@@ -5,6 +5,7 @@
 #include "ui/Dialog.h"
 
 #include <algorithm>
+#include <climits>
 #include <deque>
 #include <functional>
 #include <map>
@@ -188,9 +189,31 @@ template <class Edit> void ChangeRowRange(const NodePtr& list, int first, int la
             const unsigned state = row.state;
             const bool checked = row.checked;
             change(int(i), row);
+            if ((row.state ^ state) & LVIS_SELECTED) list->selected.Set(int(i), int(i), row.state & LVIS_SELECTED);
             if (row.state != state || row.checked != checked)
                 changes.push_back(Change(int(i), old, ToldState(*list, row)));
         }
+    }
+    Changed(list.get(), Aspect::Items);
+    TellChanges(list, std::move(changes));
+}
+
+// Sets `marks` on the rows of `want` and clears them on the list's other rows, visiting only the rows whose
+// selection changes, and tells those rows.
+void SelectRowSet(const NodePtr& list, RowSet want, unsigned marks) {
+    std::vector<Notify> changes;
+    {
+        Lock lock(UiLock());
+        want.Set(int(list->rows.size()), INT_MAX - 1, false);
+        RowSet::Differences(list->selected, want, [&](int first, int last, bool on) {
+            for (int i = first; i <= last; ++i) {
+                ListRow& row = list->rows[std::size_t(i)];
+                const unsigned old = ToldState(*list, row);
+                row.state = on ? (row.state | marks) : (row.state & ~marks);
+                changes.push_back(Change(i, old, ToldState(*list, row)));
+            }
+        });
+        list->selected = std::move(want);
     }
     Changed(list.get(), Aspect::Items);
     TellChanges(list, std::move(changes));
@@ -247,7 +270,7 @@ bool MoveByKey(const NodePtr& list, int key) {
     }
     if (count == 0) return true;
     to = std::clamp(to, 0, count - 1);
-    RowsSelected(list, {to});
+    RowsSelected(list, RowSet(to, to));
     AsList(list).EnsureVisible(to);
     return true;
 }
@@ -411,10 +434,7 @@ void DoubleClick(const NodePtr& node, std::optional<Point> at) {
         break;
     case Kind::ListView: {
         Lock lock(UiLock());
-        int item = -1;
-        for (std::size_t i = 0; i < node->rows.size(); ++i)
-            if (node->rows[i].state & LVIS_SELECTED) item = int(i);
-        Notify n = Note(NM_DBLCLK, item);
+        Notify n = Note(NM_DBLCLK, node->selected.Last());
         n.point = point;
         NotifyParent(node.get(), n);
         break;
@@ -615,10 +635,15 @@ void CheckRow(const NodePtr& node, int row, bool checked) {
 }
 
 void ChangeRows(const NodePtr& list, int row, unsigned state, unsigned mask, std::optional<bool> checked) {
+    int count;
     {
         Lock lock(UiLock());
-        if (row < -1 || row >= int(list->rows.size())) return;
+        count = int(list->rows.size());
+        if (row < -1 || row >= count) return;
     }
+    // Every row's selection alone: only the rows whose selection changes are visited.
+    if (row == -1 && mask == LVIS_SELECTED && !checked)
+        return SelectRowSet(list, (state & LVIS_SELECTED) && count > 0 ? RowSet(0, count - 1) : RowSet(), mask);
     ChangeRowRange(list, row, row, [&](int, ListRow& r) {
         r.state = (r.state & ~mask) | (state & mask);
         if (checked) r.checked = *checked;
@@ -627,7 +652,10 @@ void ChangeRows(const NodePtr& list, int row, unsigned state, unsigned mask, std
 
 void SelectRows(const NodePtr& node, const std::vector<int>& rows) {
     if (!Usable(node.get())) return;
-    RowsSelected(node, rows);
+    RowSet selected;
+    for (int row : rows)
+        selected.Set(row, row, true);
+    RowsSelected(node, selected);
     Notify click = Note(NM_CLICK, rows.empty() ? -1 : rows.front());
     if (Rect row; click.item >= 0 && AsList(node).GetItemRect(click.item, row, LVIR_BOUNDS))
         click.point = {(row.left + row.right) / 2, (row.top + row.bottom) / 2};
@@ -646,14 +674,10 @@ void ListClick(const NodePtr& list, int code, Point at) {
     NotifyParent(list.get(), click);
 }
 
-void RowsSelected(const NodePtr& node, const std::vector<int>& rows) {
+void RowsSelected(const NodePtr& node, const RowSet& rows) {
     if (!Usable(node.get())) return;
     Focus(node);
-    ChangeRowRange(node, 0, -1, [&](int i, ListRow& r) {
-        constexpr unsigned kMarks = LVIS_SELECTED | LVIS_FOCUSED;
-        const bool on = std::find(rows.begin(), rows.end(), i) != rows.end();
-        r.state = on ? (r.state | kMarks) : (r.state & ~kMarks);
-    });
+    SelectRowSet(node, rows, LVIS_SELECTED | LVIS_FOCUSED);
 }
 
 void SetIpField(const NodePtr& node, int field, int value) {

@@ -1,6 +1,7 @@
 #pragma once
 // How user input reaches dialog code. The headless driver and the wx backend both call these on the ui
 // thread, so a click or a key press behaves the same in tests and in real windows.
+#include "ui/RowSet.h"
 #include "ui/Window.h"
 
 #include <memory>
@@ -59,7 +60,7 @@ void ChangeRows(const NodePtr& list, int row, unsigned state, unsigned mask, std
 void SelectRows(const NodePtr& node, const std::vector<int>& rows);
 // The toolkit's list selected these rows (only these), for a press or a key: LVN_ITEMCHANGED for each row
 // that changed; the click notice comes with the release (ListClick).
-void RowsSelected(const NodePtr& node, const std::vector<int>& rows);
+void RowsSelected(const NodePtr& node, const RowSet& rows);
 // A list view's click notice (NM_CLICK, NM_DBLCLK, NM_RCLICK) for a button released at the client point `at`:
 // the row there (-1 off the rows) and the point.
 void ListClick(const NodePtr& list, int code, Point at);

@@ -1,6 +1,7 @@
 #pragma once
 // The state behind every window handle. Dialog code never sees it; the backends read it (under UiLock) to
 // show it.
+#include "ui/RowSet.h"
 #include "ui/Types.h"
 
 #include <cstdint>
@@ -110,6 +111,8 @@ struct Node {
     std::vector<ComboEntry> entries; // combo, list box, tab
     std::vector<ListColumn> columns; // list view
     std::vector<ListRow> rows;
+    RowSet selected;      // list view: the rows whose state holds LVIS_SELECTED
+    bool emptied = false; // list view: all its rows went since the backend last showed them
     std::uint32_t listExStyle = 0;
     int imageBase = 0; // list view: bitmap resource of the image list; 0 = none
     int imageCount = 0;

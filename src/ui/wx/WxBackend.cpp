@@ -14,6 +14,7 @@
 #include "ui/wx/WxDrag.h"
 #include "ui/wx/WxFileExtension.h"
 #include "ui/wx/WxList.h"
+#include "ui/wx/WxListSelection.h"
 #include "ui/wx/WxPress.h"
 #include "ui/wx/WxPrint.h"
 
@@ -170,6 +171,9 @@ public:
     NodeList(wxWindow* parent, const wxPoint& at, const wxSize& size, long style, std::weak_ptr<Node> node)
         : wxListCtrl(parent, wxID_ANY, at, size, style | wxLC_VIRTUAL), node_(std::move(node)) {}
 
+    ListSelection selection{this};
+    bool catchingUp = false; // a reading of the toolkit's selection is due
+
 private:
     // What `read` gives of a row, under the ui lock; `otherwise` for a row the node no longer has (the toolkit
     // may draw before it hears of the change).
@@ -207,31 +211,16 @@ private:
     mutable wxItemAttr colours_; // of the row asked for last, which the toolkit draws next
 };
 
-// The rows the toolkit's list shows selected.
-std::vector<int> SelectedRows(const wxListCtrl* list) {
-    std::vector<int> rows;
-    for (long i = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i >= 0;
-         i = list->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
-        rows.push_back(int(i));
-    return rows;
-}
-
 // The toolkit's list selects a range of rows (Shift with the pointer or the arrow keys) without a notice for each
 // row: once it is done, the node takes the rows shown selected, when they differ from its own.
-void CatchUpSelection(const wxListCtrl* list, const std::weak_ptr<Node>& weak) {
+void CatchUpSelection(NodeList* list, const std::weak_ptr<Node>& weak) {
     const NodePtr n = weak.lock();
     if (!n || n->destroyed) return;
-    const std::vector<int> shown = SelectedRows(list);
-    bool same = true;
+    const RowSet shown = list->selection.CatchUp();
+    bool same;
     {
         Lock lock(UiLock());
-        const std::size_t count = std::min(n->rows.size(), std::size_t(list->GetItemCount()));
-        std::size_t next = 0;
-        for (std::size_t i = 0; i < count && same; ++i) {
-            const bool selected = next < shown.size() && shown[next] == int(i);
-            next += selected;
-            same = selected == ((n->rows[i].state & LVIS_SELECTED) != 0);
-        }
+        same = n->selected == shown;
     }
     if (!same) input::RowsSelected(n, shown);
 }
@@ -256,9 +245,9 @@ bool IsLight(const Node& n) {
 // list may add a row after a Ctrl-click and extends from its focused row, so the rows are set here once it
 // has handled the press. A plain press on a selected row is left to it: it keeps the rows for a drag and
 // selects that row alone at the release.
-void SelectOnClick(wxListCtrl* list) {
+void SelectOnClick(NodeList* list, const std::weak_ptr<Node>& weak) {
     auto anchor = std::make_shared<long>(-1);
-    ListBody(list)->Bind(wxEVT_LEFT_DOWN, [list, anchor](wxMouseEvent& e) {
+    ListBody(list)->Bind(wxEVT_LEFT_DOWN, [list, weak, anchor](wxMouseEvent& e) {
         e.Skip();
         int flags = 0;
         const long row = list->HitTest(e.GetPosition(), flags);
@@ -270,12 +259,13 @@ void SelectOnClick(wxListCtrl* list) {
             if (e.ControlDown() || keepForDrag) return;
         }
         const long from = extend ? std::min(*anchor, row) : row, to = extend ? std::max(*anchor, row) : row;
-        list->CallAfter([list, from, to] {
-            for (long i = 0; i < list->GetItemCount(); ++i) {
-                const long want = i >= from && i <= to ? wxLIST_STATE_SELECTED : 0;
-                if ((list->GetItemState(i, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED) != want)
-                    list->SetItemState(i, want, wxLIST_STATE_SELECTED);
-            }
+        list->CallAfter([list, weak, from, to] {
+            const NodePtr n = weak.lock();
+            if (!n || n->destroyed) return;
+            list->selection.CatchUp();
+            const RowSet rows{int(from), int(to)};
+            list->selection.Show(rows);
+            input::RowsSelected(n, rows);
         });
     });
 }
@@ -1754,13 +1744,25 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
         if (style & LVS_NOCOLUMNHEADER) s |= wxLC_NO_HEADER;
         auto* l = new NodeList(canvas, at, size, s, weak);
         ListBody(l)->Bind(wxEVT_PAINT, [l, weak](wxPaintEvent& e) { PaintCellColours(l, weak, e); });
-        auto selection = guard([l](const NodePtr& n, wxListEvent&) { input::RowsSelected(n, SelectedRows(l)); });
+        auto selection = guard([l, weak](const NodePtr&, wxListEvent& e) {
+            if (l->selection.Showing()) return;
+            l->selection.Noticed(e.GetIndex());
+            CatchUpSelection(l, weak);
+        });
         l->Bind(wxEVT_LIST_ITEM_SELECTED, selection);
         l->Bind(wxEVT_LIST_ITEM_DESELECTED, selection);
         // Keys move the focused row before they select: the rows follow once the toolkit is done.
-        l->Bind(wxEVT_LIST_ITEM_FOCUSED, guard([l, weak](const NodePtr&, wxListEvent&) {
-                    l->CallAfter([l, weak] { CatchUpSelection(l, weak); });
-                }));
+        l->Bind(wxEVT_LIST_ITEM_FOCUSED, [l, weak](wxListEvent& e) {
+            e.Skip();
+            l->selection.Focused(e.GetIndex());
+            const auto n = weak.lock();
+            if (!n || n->destroyed) return;
+            if (Peer* p = PeerOf(n.get()); (p && p->applying) || std::exchange(l->catchingUp, true)) return;
+            l->CallAfter([l, weak] {
+                l->catchingUp = false;
+                CatchUpSelection(l, weak);
+            });
+        });
         // A click focuses the list before its handlers run, as the system does; the toolkit focuses it again
         // after them. When a handler gave the focus to another control (an editor opened over the clicked
         // cell), that control keeps it: the keys typed right after the click are meant for it.
@@ -1789,7 +1791,7 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
                 Apply(Window::SharedFromNode(now), Aspect::Selection);
             }
         });
-        if (!(s & wxLC_SINGLE_SEL)) SelectOnClick(l);
+        if (!(s & wxLC_SINGLE_SEL)) SelectOnClick(l, weak);
         // The wheel over the rows or the column header scrolls the list; a list with nothing to scroll that
         // way leaves it to its dialog, as the system's lists do.
         auto pending = std::make_shared<std::array<int, 2>>();
@@ -1961,12 +1963,19 @@ void WxBackend::ApplyList(Node& n, wxListCtrl* l) {
     // The rows show from the node as they are drawn; a list without columns shows none, as the toolkit draws a
     // row by its columns.
     const long count = n.columns.empty() ? 0 : long(n.rows.size());
-    if (l->GetItemCount() != count) l->SetItemCount(count);
-    for (long r = 0; r < count; ++r) {
-        const long want = (n.rows[std::size_t(r)].state & LVIS_SELECTED) ? wxLIST_STATE_SELECTED : 0;
-        if ((l->GetItemState(r, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED) != want)
-            l->SetItemState(r, want, wxLIST_STATE_SELECTED);
+    auto* rows = dynamic_cast<NodeList*>(l);
+    if (std::exchange(n.emptied, false) && rows && l->GetItemCount() > 0) {
+        // A list emptied and filled again starts at its top, with nothing selected.
+        rows->selection.Show({});
+        rows->selection.Counted(l->GetItemCount(), 0);
+        l->SetItemCount(0);
+        l->Scroll(0, 0);
     }
+    if (const long before = l->GetItemCount(); before != count) {
+        l->SetItemCount(count);
+        if (rows) rows->selection.Counted(before, count);
+    }
+    if (rows) rows->selection.Show(n.selected);
     ListBody(l)->Refresh();
 }
 
