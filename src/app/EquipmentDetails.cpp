@@ -114,7 +114,7 @@ Identification ReadIdentification(const std::wstring& answer) {
 }
 
 void GetIdentificationDetails(const std::wstring& answer, const std::wstring& fileFormat) {
-    WriteLog(L"Getting ID details for the value : " + answer);
+    WriteLog(L"Getting ID details for the value : " + LoggedName(answer));
     if (ax::Trim(answer).empty()) {
         WriteLog(L"Error while getting equipment identification details");
         return;
@@ -161,12 +161,12 @@ void LogEquipmentDetails() {
     } else {
         text += L"\n\tCOM Port No  : " + r.E_ComPort;
     }
-    text += L"\n\tName         : " + r.E_Name;
-    text += L"\n\tSerial No    : " + r.E_SerialNo;
-    text += L"\n\tVersion No   : " + r.E_Version;
-    text += L"\n\tFamily Name  : " + r.E_FamilyName;
-    text += L"\n\tFamily ID    : " + r.E_FamilyID;
-    text += L"\n\tFile Format  : " + r.E_FileFormat;
+    text += L"\n\tName         : " + LoggedName(r.E_Name);
+    text += L"\n\tSerial No    : " + LoggedName(r.E_SerialNo);
+    text += L"\n\tVersion No   : " + LoggedName(r.E_Version);
+    text += L"\n\tFamily Name  : " + LoggedName(r.E_FamilyName);
+    text += L"\n\tFamily ID    : " + LoggedName(r.E_FamilyID);
+    text += L"\n\tFile Format  : " + LoggedName(r.E_FileFormat);
     text += L"\n\tCommand Type : " + std::to_wstring(r.CommandType);
     text += L"\n\tOptions      : " + HexText(r.Options);
     text += L"\n\tOptions Ext  : " + HexText(r.OptionsExt) + L"\n" + std::wstring(72, L'*');
@@ -199,7 +199,7 @@ void ReadExtendedOptions(Commands& commands, std::initializer_list<const wchar_t
     }
     const int32_t bits = ReadExtendedOptionBits(ext, marks);
     g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) { r.OptionsExt = bits; });
-    WriteLog(L"Result for *?IDEXT = " + ax::Trim(Without(ext, marks)));
+    WriteLog(L"Result for *?IDEXT = " + LoggedName(ax::Trim(Without(ext, marks))));
 }
 
 // The boot-mode question; Yes runs `accepted` and hands the equipment to the boot-mode page in place of the
@@ -311,7 +311,7 @@ std::wstring ReadProductNumberQsx() {
 
 void LogBootWindow(const std::wstring& name) {
     WriteLog(std::wstring(kBootLine) + L"\n\t\t\t\tBOOT MODE WINDOW INVOKED\n" + kBootLine +
-             L"\nEquipment name :" + name);
+             L"\nEquipment name :" + LoggedName(name));
 }
 
 std::wstring EquipmentAccessCommand(int commandType) {
@@ -341,10 +341,10 @@ int GetBasicDetails(CArdelux40Dlg& window, const std::wstring& port, int baud, c
         error = true;
     } else {
         g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) { r.E_ComPort = port; });
-        WriteLog(L"Check BootMode Equipment Name : " + name);
+        WriteLog(L"Check BootMode Equipment Name : " + LoggedName(name));
         if (name.find(L"BOOT SYSTEM") != std::wstring::npos) {
             if (CArdelux40Dlg::CommonFlag == 9) return kDetailsBootMode;
-            WriteLog(name + L" is in BOOT mode");
+            WriteLog(LoggedName(name) + L" is in BOOT mode");
             return OfferBootMode(window, [&] {
                 g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) {
                     r.CommandType = ax::LeadingInt(family.fcmdtype);
@@ -359,7 +359,7 @@ int GetBasicDetails(CArdelux40Dlg& window, const std::wstring& port, int baud, c
                 LogBootWindow(name);
             });
         }
-        WriteLog(L"Equipment is in Normal mode : " + name);
+        WriteLog(L"Equipment is in Normal mode : " + LoggedName(name));
     }
     WriteLog(L"Command type is :" + family.fcmdtype);
     if (family.fcmdtype != L"0" && family.fcmdtype != L"1") {
@@ -380,7 +380,7 @@ int GetBasicDetails(CArdelux40Dlg& window, const std::wstring& port, int baud, c
         WriteLog(L"Error while getting the equipment version");
         error = true;
     } else {
-        WriteLog(L"Equipment version : " + version);
+        WriteLog(L"Equipment version : " + LoggedName(version));
     }
     std::wstring number;
     const auto readNumber = [&](std::wstring (*reader)()) {
@@ -389,7 +389,7 @@ int GetBasicDetails(CArdelux40Dlg& window, const std::wstring& port, int baud, c
             WriteLog(L"Error while getting the equipment serial no.");
             error = true;
         } else {
-            WriteLog(L"Equipment product no. : " + number);
+            WriteLog(L"Equipment product no. : " + LoggedName(number));
         }
     };
     if (name.find(L"TV") != std::wstring::npos)
@@ -400,7 +400,7 @@ int GetBasicDetails(CArdelux40Dlg& window, const std::wstring& port, int baud, c
     if (id == L"ERR") {
         WriteLog(L"Error while getting the equipment ID details");
     } else {
-        WriteLog(L"Equipment ID No. : " + id);
+        WriteLog(L"Equipment ID No. : " + LoggedName(id));
         GetIdentificationDetails(id, family.fformat);
         CEquipmentCommands_Morven morven;
         ReadExtendedOptions(morven, {L"EXT"});
@@ -430,10 +430,10 @@ int GetBasicDetails_Morven(CArdelux40Dlg& window, const std::wstring& port, int 
         error = true;
     } else {
         g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) { r.E_ComPort = port; });
-        WriteLog(L" Equipment Name : " + name);
+        WriteLog(L" Equipment Name : " + LoggedName(name));
         WriteLog(L"Check BootMode ");
         if (name.find(L"BOOT SYSTEM") != std::wstring::npos) {
-            WriteLog(name + L" is in BOOT mode");
+            WriteLog(LoggedName(name) + L" is in BOOT mode");
             g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) {
                 r.CommandType = ax::LeadingInt(family.fcmdtype);
                 r.E_ComPort = port;
@@ -443,7 +443,7 @@ int GetBasicDetails_Morven(CArdelux40Dlg& window, const std::wstring& port, int 
             LogBootWindow(name);
             return OfferBootMode(window);
         }
-        WriteLog(L"Equipment is in Normal mode : " + name);
+        WriteLog(L"Equipment is in Normal mode : " + LoggedName(name));
     }
     WriteLog(L"Command Type : " + family.fcmdtype);
     if (family.fcmdtype != L"2") {
@@ -462,7 +462,7 @@ int GetBasicDetails_Morven(CArdelux40Dlg& window, const std::wstring& port, int 
     if (id == L"ERR") {
         WriteLog(L"Error while getting the equipment ID details");
     } else {
-        WriteLog(L"Equipment ID No. : " + id);
+        WriteLog(L"Equipment ID No. : " + LoggedName(id));
         GetIdentificationDetails(id, family.fformat);
         // "EXT" goes whole, so that its "E" is not read as a digit.
         ReadExtendedOptions(commands, {L"EXT", L"XT"});
@@ -473,7 +473,7 @@ int GetBasicDetails_Morven(CArdelux40Dlg& window, const std::wstring& port, int 
         WriteLog(L"Error while getting the equipment version");
         error = true;
     } else {
-        WriteLog(L"Equipment version : " + version);
+        WriteLog(L"Equipment version : " + LoggedName(version));
         version = ReadSerialVersion(version);
     }
     std::wstring serial = commands.QueryEquipmentValue2(L"*?EQUIPMENT SN");
@@ -482,7 +482,7 @@ int GetBasicDetails_Morven(CArdelux40Dlg& window, const std::wstring& port, int 
         error = true;
     } else {
         serial = ReadSerialNumber(serial);
-        WriteLog(L"Equipment serial no : " + serial);
+        WriteLog(L"Equipment serial no : " + LoggedName(serial));
     }
     if (error) return Failed();
     StoreDetails(baud, family, name, serial, version);

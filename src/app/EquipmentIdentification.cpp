@@ -52,14 +52,14 @@ void SetLabels(CArdelux40Dlg& window) {
 } // namespace
 
 std::wstring CheckFamilyOnServer(const std::wstring& action, const std::wstring& value) {
-    WriteLog(L"Action =" + action + L" Value=" + value);
+    WriteLog(L"Action =" + action + L" Value=" + LoggedName(value));
     const std::wstring reply = ax::Trim(ServletFamilyAction(action, value));
     if (Contains(reply, L"fname")) {
-        WriteLog(L"Checking DB Server Result : " + reply);
+        WriteLog(L"Checking DB Server Result : " + LoggedName(reply));
         return reply;
     }
     if (Contains(reply, L"FAMILY_NOTFOUND"))
-        WriteLog(L"Checking DB Result : " + reply);
+        WriteLog(L"Checking DB Result : " + LoggedName(reply));
     else if (Contains(reply, L"ServerError"))
         WriteLog(L"Checking DB Server Error in DB");
     else
@@ -86,7 +86,7 @@ FamilyRecord ReadFamilyFromFile(const std::wstring& name) {
     for (int i = 0; i < top.ChildCount(); ++i) {
         const XmlTreeNode configuration = top.GetChildNode(i).GetChildNodeByName(L"Configuration");
         if (ChildText(configuration, L"FamilyName") != name) continue;
-        WriteLog(L"Found family tag : " + name);
+        WriteLog(L"Found family tag : " + LoggedName(name));
         for (const FamilyItem& item : kFamilyItems)
             family.*item.field = ChildText(configuration, item.element);
         break;

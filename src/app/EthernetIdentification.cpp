@@ -54,7 +54,7 @@ std::optional<std::wstring> AskDetail(EthernetAttempt& attempt, CEquipmentComman
         TelnetDlg::ResetEquipmentRecord(attempt);
         return std::nullopt;
     }
-    WriteLog(shown + answer);
+    WriteLog(shown + LoggedName(answer));
     return answer;
 }
 
@@ -65,13 +65,13 @@ bool FamilyForSubfamily(const std::wstring& name, FamilyRecord& family) {
         family = ParseFamilyReply(reply);
         return true;
     }
-    WriteLog(L"Start reading Equipment.xml :" + name);
+    WriteLog(L"Start reading Equipment.xml :" + LoggedName(name));
     const XmlTreeNode top = OpenEquipmentFile();
     const std::wstring wanted = GetSubFamilyName(name);
     for (int i = 0; i < top.ChildCount(); ++i) {
         const XmlTreeNode configuration = top.GetChildNode(i).GetChildNodeByName(L"Configuration");
         const std::wstring familyName = ChildText(configuration, L"FamilyName");
-        WriteLog(familyName);
+        WriteLog(LoggedName(familyName));
         if (familyName != wanted) continue;
         family = ReadFamilyFromFile(familyName);
         return true;
@@ -104,10 +104,10 @@ std::wstring TelnetDlg::CheckBootMode_Telnet(EthernetAttempt& attempt) {
     const std::wstring& answer = *asked;
     WriteLog(L"Check BootMode ");
     if (answer.find(L"BOOT SYSTEM") != std::wstring::npos) {
-        WriteLog(answer + L" is in BOOT mode");
+        WriteLog(LoggedName(answer) + L" is in BOOT mode");
         return L"";
     }
-    WriteLog(L"Equipment is in Normal mode : " + answer);
+    WriteLog(L"Equipment is in Normal mode : " + LoggedName(answer));
     return answer;
 }
 
@@ -115,7 +115,7 @@ bool TelnetDlg::CommonEquipment_Detection(EthernetAttempt& attempt) {
     WriteLog(L"CommonEquipment_Detection -> start to get the equipment basic details");
     const std::wstring name = ax::Trim(CheckBootMode_Telnet(attempt));
     if (name.empty() || attempt.Stopped()) return false;
-    WriteLog(L"Sub Family Name :" + name);
+    WriteLog(L"Sub Family Name :" + LoggedName(name));
 
     FamilyRecord family;
     if (!FamilyForSubfamily(name, family)) {
@@ -178,7 +178,7 @@ int TelnetDlg::GetBasicDetails_Telnet(EthernetAttempt& attempt, const FamilyReco
     const std::wstring& name = *askedName;
     WriteLog(L"Check BootMode ");
     if (name.find(L"BOOT SYSTEM") != std::wstring::npos) {
-        WriteLog(name + L" is in BOOT mode");
+        WriteLog(LoggedName(name) + L" is in BOOT mode");
         Update(attempt, [&](EquipmentRecord& r) {
             r.CommandType = ax::LeadingInt(family.fcmdtype);
             r.E_Name = name;
@@ -187,7 +187,7 @@ int TelnetDlg::GetBasicDetails_Telnet(EthernetAttempt& attempt, const FamilyReco
         LogBootWindow(name);
         return kDetailsBootMode;
     }
-    WriteLog(L"Equipment is in Normal mode : " + name);
+    WriteLog(L"Equipment is in Normal mode : " + LoggedName(name));
     if (attempt.Stopped()) return kDetailsFailed;
     // The service access of the Morven form, whatever the family's command type; its answer does not count.
     SendAccessCommand(link, 2);
@@ -213,7 +213,7 @@ int TelnetDlg::GetBasicDetails_Telnet(EthernetAttempt& attempt, const FamilyReco
     }
     serial = ReadSerialNumber(serial);
 
-    WriteLog(L"VERSION :" + version);
+    WriteLog(L"VERSION :" + LoggedName(version));
     Update(attempt, [&](EquipmentRecord& r) {
         r.EquipmentId = equipmentId;
         r.E_Name = name;

@@ -24,21 +24,23 @@ TcpClient::ConnectResult TcpClient::Connect(const std::string& address, uint16_t
     server.sin_family = AF_INET;
     server.sin_port = htons(port);
     server.sin_addr = addr;
-    int r = ::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof(server));
-    if (r != 0 && errno == EINPROGRESS) {
+    int error = ::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof(server)) == 0 ? 0 : errno;
+    if (error == EINPROGRESS) {
+        // The connect goes on in the background; its outcome is the socket's own error once it is writable.
         pollfd p{fd, POLLOUT, 0};
+        int ready;
         do {
-            r = ::poll(&p, 1, timeoutMs);
-        } while (r < 0 && errno == EINTR);
-        int error = 0;
+            ready = ::poll(&p, 1, timeoutMs);
+        } while (ready < 0 && errno == EINTR);
         socklen_t size = sizeof(error);
-        if (r == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0)
-            r = 0;
-        else
-            r = -1;
+        if (ready == 0)
+            error = ETIMEDOUT;
+        else if (ready < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+            error = errno;
     }
-    if (r != 0) {
+    if (error != 0) {
         ::close(fd);
+        errno = error;
         return ConnectResult::ConnectFailed;
     }
     int one = 1;

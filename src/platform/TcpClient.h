@@ -19,7 +19,9 @@ public:
     TcpClient& operator=(const TcpClient&) = delete;
     ~TcpClient() { Close(); }
 
-    // `address` must be a dotted IPv4 address; 255.255.255.255 and 0.0.0.0 are refused.
+    // `address` must be a dotted IPv4 address; 255.255.255.255 and 0.0.0.0 are refused. After SocketFailed or
+    // ConnectFailed errno says why, as after a blocking connect (ECONNREFUSED, ETIMEDOUT when no answer came
+    // within timeoutMs, ...).
     ConnectResult Connect(const std::string& address, uint16_t port, int timeoutMs);
     // Safe while another thread sends or receives: that call wakes and fails, and the socket is released only
     // after it has left, so it can never touch a descriptor the process has since reused.

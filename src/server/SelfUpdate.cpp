@@ -76,7 +76,7 @@ InstallerDownloadResult DownloadInstaller(const std::wstring& installerUrl, cons
         result.error = true;
         return result;
     }
-    WriteLog(L"Server Download Counters :" + ax::Trim(ServletDownloadCounter(L"software", installerUrl)));
+    CountDownload(L"software", installerUrl);
     g_bSoftwareDownloadRunning = false;
     result.ok = true;
     result.message = settings.GetLanguageText(496) + L"\n\n" + path;

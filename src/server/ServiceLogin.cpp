@@ -29,9 +29,10 @@ LoginCheckResult ReadLoginReply(const std::wstring& reply, const std::wstring& p
     // as the box.
     const int text = UnusableReplyText(reply);
     if (contains(L"Servlet Could not")) {
-        WriteLog(L"Problem in retrieving details from the Server : " + MaskSecret(reply, password));
+        WriteLog(L"Problem in retrieving details from the Server : " +
+                 LoggedName(MaskSecret(reply, password)));
     } else if (contains(L"JDBC Driver not")) {
-        WriteLog(L"Problem in retrieving details from the Server" + MaskSecret(reply, password));
+        WriteLog(L"Problem in retrieving details from the Server" + LoggedName(MaskSecret(reply, password)));
     } else if (contains(L"ServerError") || contains(L"MysqlError")) {
         WriteLog(L"Problem in retrieving details from the Server");
     } else {

@@ -71,6 +71,10 @@ std::wstring ServletDownloadCounter(const std::wstring& kind, const std::wstring
     return Request(Servlet(L"15"), {{"exepath", name}}, kLongReply);
 }
 
+void CountDownload(const std::wstring& kind, const std::wstring& name) {
+    WriteLog(L"Server Download Counters :" + LoggedName(ax::Trim(ServletDownloadCounter(kind, name))));
+}
+
 std::wstring ServletFamilyUsbList() {
     return Request(Servlet(L"13"), {}, kLongReply);
 }

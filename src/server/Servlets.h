@@ -11,6 +11,8 @@ inline constexpr size_t kShortReply = 1000;
 std::wstring ServletCatalogAction(const std::wstring& action, const std::wstring& value);
 // Kind "firmware": the family and the firmware file's name; any other kind: the installer's address.
 std::wstring ServletDownloadCounter(const std::wstring& kind, const std::wstring& name);
+// Counts a finished download on the server (ServletDownloadCounter) and logs the server's reply.
+void CountDownload(const std::wstring& kind, const std::wstring& name);
 std::wstring ServletFamilyUsbList();
 std::wstring ServletMorvenResourceAction(const std::wstring& action, const std::wstring& value);
 std::wstring ServletFamilyAction(const std::wstring& action, const std::wstring& value);

@@ -388,8 +388,9 @@ int CSMTPConnection::ExpectReply(int code) {
 }
 
 int CSMTPConnection::FailSession(const wchar_t* logLine) {
-    CloseSession();
+    // The cause first: the QUIT that follows may have a line of its own.
     WriteLog(logLine);
+    CloseSession();
     return 0;
 }
 
@@ -487,7 +488,8 @@ int CSMTPConnection::TransmitMessage(const CSMTPMessage& message) {
             safe = safe && SafeHeaderText(message.GetAddressee(i, list).m_sEmailAddress, true) &&
                    SafeHeaderText(message.GetAddressee(i, list).m_sFriendlyName, false);
     if (!safe) {
-        WriteLog(L"The message was not sent: an address or the subject holds a line break or a control character\n");
+        WriteLog(
+            L"The message was not sent: an address or the subject holds a line break or a control character");
         return 0;
     }
     if (!SendText(L"MAIL FROM:<" + message.m_From.m_sEmailAddress + L">\r\n")) {
@@ -564,7 +566,8 @@ int CSMTPConnection::CloseSession() {
     if (m_connected) {
         if (!Send("QUIT\r\n")) LogWithError("Failed in call to send QUIT command, GetLastError returns: %d");
         result = ExpectReply(221);
-        if (!result) WriteLog(L"An unexpected QUIT response was received");
+        // A server that has gone or stays silent sent no response to call unexpected.
+        if (!result && !m_reply.empty()) WriteLog(L"An unexpected QUIT response was received");
         m_connected = false;
     } else {
         WriteLog(L"Already disconnected from SMTP server, doing nothing");

@@ -341,7 +341,6 @@ void AutomaticUpdate::AutomaticUpdateWorker() {
             return true;
         }))
         return;
-    WriteLog(L"Firmware file download started");
     m_statusBlinker.Start(Item<Label>(kProgress), Text(88));
     const std::wstring failure = StartFirmwareDownload();
     m_statusBlinker.Stop();
@@ -463,7 +462,10 @@ std::wstring AutomaticUpdate::DownloadFirmwareFile() {
     m_zipPath = m_firmwareFolder + L"/" + m_firmwareFileName;
     // A name from the server stands only as one file name inside the firmware folder.
     const bool named = ax::IsBareFileName(m_firmwareFileName);
-    if (!named) WriteLog(L"Firmware file name refused : " + LoggedName(m_firmwareFileName));
+    if (named)
+        WriteLog(L"Firmware file download started");
+    else
+        WriteLog(L"Firmware file name refused : " + LoggedName(m_firmwareFileName));
     const ax::DownloadResult fetched =
         named ? URLDownloadToFile(m_firmwareUrl, m_zipPath, &progress) : ax::DownloadResult{};
     SetDlgItemText(kProgress, L"");
@@ -479,7 +481,7 @@ std::wstring AutomaticUpdate::DownloadFirmwareFile() {
         WriteLog(L"Error while downloading file from Server to PC :" + LoggedName(m_firmwareUrl));
         return Text(DownloadFailureText(fetched));
     }
-    WriteLog(L"Server Download Counters :" + ax::Trim(ServletDownloadCounter(L"firmware", m_firmwareFileName)));
+    CountDownload(L"firmware", m_firmwareFileName);
     return L"";
 }
 

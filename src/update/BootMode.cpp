@@ -70,12 +70,15 @@ void CBootMode::BootModeWorker(const std::wstring& folderName, const std::wstrin
     qsx::ScriptResult code = 112;
     // The recovery folder's and script's names come from Equipment.xml or the server: one folder below the
     // program folder and one file in it.
+    const std::wstring folder = g_strProgramFolder.Get() + L"/" + folderName + L"/";
     if (!ax::IsBareFileName(folderName)) {
         WriteLog(L"Recovery folder refused : " + LoggedName(folderName));
+    } else if (script.empty()) {
+        // The family names no recovery script: the folder has none to run, as its box says.
+        WriteLog(L".QSX file not found in the directory :" + LoggedName(folder));
     } else if (!ax::IsBareFileName(script)) {
         WriteLog(L"Recovery script refused : " + LoggedName(script));
     } else {
-        const std::wstring folder = g_strProgramFolder.Get() + L"/" + folderName + L"/";
         if (g_pXmlGlobalObj->Equipment().E_FileFormat == L"XML") {
             CQsxScript_Morven engine;
             code = engine.RunQsxFile(folder, script, L"");

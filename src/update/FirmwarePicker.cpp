@@ -295,7 +295,7 @@ bool ServerPicker::PickerDownloadWorker() {
         WriteLog(L"Download failed.  Error = " + std::wstring(code) + L"\n\n" + description);
         return false;
     }
-    WriteLog(L"Server Download Counters :" + ax::Trim(ServletDownloadCounter(L"firmware", m_serverFileName)));
+    CountDownload(L"firmware", m_serverFileName);
     // Closed while the archive came in whole: no one waits for it any more, so it is not unpacked.
     if (m_download.StopRequested()) {
         std::error_code ignored;

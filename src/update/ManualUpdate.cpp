@@ -150,7 +150,8 @@ void Manual_Update::ManualUpdateWorker(const ChosenFile& file) {
         return;
     }
     if (subfamilyId != check.iniId) {
-        WriteLog(record.E_Name + L" SubFamily equipment model is not allowed to be updated through Ardelux 4");
+        WriteLog(LoggedName(record.E_Name) +
+                 L" SubFamily equipment model is not allowed to be updated through Ardelux 4");
         ErrorBox(*this, record.E_Name + L" equipment model is not allowed to be updated through Ardelux 4, "
                                         L"Please contact KORVAN ");
         return;

@@ -157,7 +157,7 @@ void ProfileUpdate::OnUpdate() {
         if (name == L"ERR")
             WriteLog(L"Error in getting Equipment Name ");
         else
-            WriteLog(L"Equipment Name :" + name);
+            WriteLog(L"Equipment Name :" + LoggedName(name));
         m_equipmentName = UpperCase(name);
         startWorker();
     } else if (answer == L"NAK") {
@@ -180,7 +180,7 @@ void ProfileUpdate::OnUpdate() {
 void ProfileUpdate::ProfileUpdateWorker(const ChosenFile& file) {
     if (!AskYesNo(*this, L"Do you want to update the " + file.name + L" patch file?", Text(74))) return;
     WriteLog(L"QSX file Update started");
-    WriteLog(L"Update to the Patch file : " + file.name + L" started.");
+    WriteLog(L"Update to the Patch file : " + LoggedName(file.name) + L" started.");
     EnablePage(false);
     EnterScriptRun(L"ProfileUpdate");
     const EquipmentRecord record = Record();
@@ -200,7 +200,7 @@ void ProfileUpdate::ProfileUpdateWorker(const ChosenFile& file) {
     } else if (record.E_FileFormat == L"BINARY") {
         code = run(CQsxScript());
     } else {
-        WriteLog(L"strEqname :" + m_equipmentName);
+        WriteLog(L"strEqname :" + LoggedName(m_equipmentName));
         code = m_equipmentName.find(L"MORVEN") != std::wstring::npos ? run(CQsxScript_Morven()) : run(CQsxScript());
     }
     SetDlgItemText(kStatus, L"");
@@ -214,11 +214,11 @@ void ProfileUpdate::ProfileUpdateWorker(const ChosenFile& file) {
         *this, outcome, code,
         [&] {
             InformationBox(*this, file.name + L" " + Text(147) + L"\n" + Text(171));
-            WriteLog(file.name + L" patch file successfully executed ");
+            WriteLog(LoggedName(file.name) + L" patch file successfully executed ");
         },
         [&] {
-            WriteLog(L"QSX file Update process aborted due to user interruption for the " + file.name +
-                     L" patch file");
+            WriteLog(L"QSX file Update process aborted due to user interruption for the " +
+                     LoggedName(file.name) + L" patch file");
         },
         L"Unknown error found while updating", [this] { ResetPage(); });
 }

@@ -76,6 +76,29 @@ TEST_F(EthernetTest, IdentifiesClassicAndMorvenInstrumentsIntoTheRecord) {
     }
 }
 
+// A name or version that holds a line feed keeps each record of the identification to its line, escaped; the
+// record keeps them as the unit gave them. The server's family record serves a subfamily no file lists.
+TEST_F(EthernetTest, ANameOrVersionWithALineFeedKeepsToItsLogLine) {
+    ServletDouble servlet(tmp.path(),
+                          R"({"/servlet/Family": "fname=MORVEN&fid=50&fbaud=230400&fcname=*?NAME&)"
+                          R"(fcver=*?VERS&fceid=*?IDA&fformat=XML&fcmdtype=2&frecovery=R&fpatch="})");
+    UseServerWithCodes(servlet.BaseUrl());
+    auto instrument = Instrument(std::string(kMorvenProfile) + "name = MORVEN-8\\nX\nversion = v1.02\\nY\n");
+    TelnetDlg dialog;
+    auto run = driver.StartModal(dialog);
+    ConnectToLoopback(dialog);
+    ASSERT_EQ(run.get(), IDOK) << Log();
+    EXPECT_EQ(settings.Equipment().E_Name, L"MORVEN-8\nX");
+    for (const char* line :
+         {" Equipment Name : MORVEN-8\\nX<-->", "Equipment is in Normal mode : MORVEN-8\\nX<-->",
+          "Sub Family Name :MORVEN-8\\nX<-->", " Equipment version : v1.02\\nY<-->",
+          "\n\tName         : MORVEN-8\\nX\n"})
+        EXPECT_TRUE(LogHas(line)) << line;
+    const std::string log = Log();
+    for (const char* tail : {"\nX", "\nY"})
+        EXPECT_EQ(log.find(tail), std::string::npos) << log;
+}
+
 namespace {
 
 struct Failure {

@@ -192,6 +192,43 @@ TEST_F(BasicDetailsTest, MorvenSerialWithoutEqualsIsStoredWholeAndTheVersionCut)
     EXPECT_EQ(Sent().find("*?IDEXT"), std::string::npos);
 }
 
+// A name or version from the unit that holds a line feed stays on its own log line, escaped, in either
+// family's read.
+TEST_F(BasicDetailsTest, ANameOrVersionWithALineFeedKeepsToItsLogLine) {
+    struct Case {
+        const char* what;
+        std::string profile;
+        bool morven;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"morven",
+         "family = MORVEN\ncommand_type = 2\nname = MORVEN-8\\nX\nversion = 3\\nY\nid = 70.00000001.2\n"
+         "access = *12345\n",
+         true,
+         {" Equipment Name : MORVEN-8\\nX", "Equipment is in Normal mode : MORVEN-8\\nX",
+          "Equipment version : 3\\nY"}},
+        {"classic",
+         "name = OVIA TV\\nX\nversion = 2.1\\nY\nserial = 77\nid = 60.80000000.1\naccess = *4321&\n",
+         false,
+         {"Check BootMode Equipment Name : OVIA TV\\nX", "Equipment is in Normal mode : OVIA TV\\nX",
+          "Equipment version : 2.1\\nY"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(Data() / "Log" / "Day.log");
+        const std::wstring port = Instrument(c.profile);
+        EXPECT_EQ(c.morven ? GetBasicDetails_Morven(window, port, 0, Morven())
+                           : GetBasicDetails(window, port, 19200, Classic()),
+                  kDetailsRead);
+        const std::string log = Log();
+        for (const std::string& line : c.lines)
+            EXPECT_NE(log.find(line + "<-->"), std::string::npos) << line << "\n" << log;
+        for (const char* tail : {"\nX", "\nY"})
+            EXPECT_EQ(log.find(tail), std::string::npos) << log;
+    }
+}
+
 TEST_F(BasicDetailsTest, BootModeDuringAnotherPagesDetectionAsksNothing) {
     const std::wstring port = Instrument("name = ZENTRO-5\nboot_mode = 1\naccess = *4321&\n");
     CArdelux40Dlg::CommonFlag = 9;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -54,4 +56,18 @@ TEST(TcpClient, CloseFromAnotherThreadEndsABlockedReceive) {
     EXPECT_FALSE(client.IsOpen());
     char byte = 0;
     EXPECT_FALSE(client.Send(&byte, 1));
+}
+
+// A refused connect says why, as a blocking one would: the refusal's own code, not that it was under way.
+TEST(TcpClient, ARefusedConnectTellsTheRefusal) {
+    uint16_t port;
+    {
+        SilentPeer closed;
+        port = closed.Port();
+    }
+    ax::TcpClient client;
+    errno = 0;
+    EXPECT_EQ(client.Connect("127.0.0.1", port, 5000), ax::TcpClient::ConnectResult::ConnectFailed);
+    EXPECT_EQ(errno, ECONNREFUSED) << std::strerror(errno);
+    EXPECT_FALSE(client.IsOpen());
 }

@@ -31,6 +31,13 @@ TEST_F(Login, EachReplyWordGivesItsMessageAndOnlyAcceptanceSetsTheFlag) {
          "Problem in retrieving details from the Server : Servlet Could not answer"},
         {"JDBC Driver not loaded", false, 623,
          "Problem in retrieving details from the ServerJDBC Driver not loaded"},
+        // A server's stack trace stays on the one line, its line breaks escaped (the reply is JSON here, and
+        // the log's escapes read the same).
+        {"Servlet Could not answer\\n\\tat Login.check(Login.java:12)", false, 623,
+         "Problem in retrieving details from the Server : Servlet Could not answer\\n\\tat "
+         "Login.check(Login.java:12)"},
+        {"JDBC Driver not loaded\\r\\nCaused by: x", false, 623,
+         "Problem in retrieving details from the ServerJDBC Driver not loaded\\r\\nCaused by: x"},
         {"MysqlError", false, 623, "Problem in retrieving details from the Server"},
         {"ServerError", false, 65, "Problem in retrieving details from the Server"},
         // The log says what the box says: a reply not understood, the server's own failure.
@@ -122,7 +129,7 @@ TEST_F(SelfUpdate, InstallerIsSavedWithTheCountersAndNeverRun) {
     std::ofstream(served) << "#!/bin/sh\ntouch '" << (temp.path() / "ran").string() << "'\n";
     fs::permissions(served, fs::perms::owner_all);
     Serve(R"({"/dl/Setup.exe": {"file": ")" + served.string() + R"("},
-              "/servlet/SoftwareDownloadCounter": " counted 1 \r\n"})");
+              "/servlet/SoftwareDownloadCounter": " counted 1\nof 2 \r\n"})");
     const std::wstring url = ax::Utf8ToWideLossy(server->BaseUrl() + "/dl/Setup.exe");
     const fs::path saved = temp.path() / "saved" / "Setup.exe";
     fs::create_directories(saved.parent_path());
@@ -140,7 +147,7 @@ TEST_F(SelfUpdate, InstallerIsSavedWithTheCountersAndNeverRun) {
         (std::vector<std::string>{
             "/servlet/SoftwareUpdate?action=add", "/dl/Setup.exe", "/servlet/SoftwareUpdate?action=delete",
             "/servlet/SoftwareDownloadCounter?exepath=" + server->BaseUrl() + "/dl/Setup.exe"}));
-    EXPECT_EQ(LogLines(), std::vector<std::string>{"Server Download Counters :counted 1"});
+    EXPECT_EQ(LogLines(), std::vector<std::string>{"Server Download Counters :counted 1\\nof 2"});
 }
 
 TEST_F(SelfUpdate, FailedDownloadShowsTheCodeAndLeavesNoFile) {

@@ -1,16 +1,19 @@
 // The SMTP client against a real SMTP server on loopback: the whole exchange with STARTTLS and the Base64
 // attachment, the refusals at each step, a silent server, a greeting that never ends, a multi-line greeting,
 // and the texts that may not reach a header line.
-#include "servers/SmtpDouble.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
+#include "servers/ServletDouble.h"
+#include "servers/SmtpDouble.h"
 #include "tools/SmtpClient.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -223,6 +226,46 @@ TEST_F(SmtpTest, ASilentServerAndAnUnknownHostFailTheSession) {
     std::istringstream lines(Log());
     for (std::string line; std::getline(lines, line);)
         EXPECT_NE(line.find("<-->"), std::string::npos) << line;
+}
+
+// A failure leaves one record that names its cause, on one line: no QUIT line claims a response that never
+// came, and a refused connection gives the refusal's own error code.
+TEST_F(SmtpTest, AFailureLeavesOneLineNamingItsCause) {
+    SmtpDouble silent(tmp.path(), "silent");
+    SmtpDouble plain(tmp.path(), "plain");
+    const int refused = RefusedPort();
+    const struct Case {
+        const char* what;
+        int port;
+        std::wstring subject;
+        std::string line;
+    } cases[] = {
+        {"silent server", silent.Port(), L"Log", "An unexpected SMTP login response was received"},
+        {"refused connection", refused, L"Log",
+         "Could not connect to the SMTP server 127.0.0.1 on port " + std::to_string(refused) +
+             ", GetLastError returns: " + std::to_string(ECONNREFUSED)},
+        {"line break in the subject", plain.Port(), L"Log\r\nBcc: victim@other.test",
+         "The message was not sent: an address or the subject holds a line break or a control character"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(tmp.path() / "data" / "Log" / "Day.log");
+        {
+            CSMTPConnection connection;
+            connection.SetReplyTimeout(200);
+            if (connection.OpenSession(L"127.0.0.1", c.port) == 1) {
+                CSMTPMessage message;
+                message.AddAddressee(CSMTPAddress(L"support@maker.test"), 0);
+                message.m_From = CSMTPAddress(L"user@shop.test");
+                message.m_sSubject = c.subject;
+                message.SetBodyText(L"text");
+                EXPECT_EQ(connection.TransmitMessage(message), 0);
+            }
+        }
+        const std::string log = Log();
+        EXPECT_EQ(log.substr(0, c.line.size() + 4), c.line + "<-->") << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    }
 }
 
 // Each arrival restarts the reply time-out, so only the bounds on a reply's length and on its whole wait end

@@ -26,8 +26,9 @@ protected:
         Serve("{}");
         server->SetTable(R"({"/servlet/FirmwareAvailability": ")" + server->BaseUrl() + "/dl/" +
                          zip.filename().string() + firmwareAnswerExtra + R"(",
-            "/dl/)" + zip.filename().string() + R"(": {"file": ")" + zip.string() + R"("},
-            "/servlet/FirmwareDownloadCounter": "COUNTED",
+            "/dl/)" + zip.filename().string() +
+                         R"(": {"file": ")" + zip.string() + R"("},
+            "/servlet/FirmwareDownloadCounter": "COUNTED\r\n2 downloads",
             "/servlet/CatalogAction": "RESULT_OK42"})");
     }
     void ShowOffer(const std::wstring& answer = L"ArdeluxAVAILABLE<>Faster scans<>2.0") {
@@ -57,11 +58,11 @@ TEST_F(AutomaticPage, ClassicInstrumentIsUpdatedFromTheServer) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0], Text(73) + L" 2.0?");
     EXPECT_EQ(boxes[1], Text(46) + L" 2.0.\n" + Text(47));
-    for (const char* line : {"Automatic Update started to the version : 2.0", "Firmware file download started",
-                             "Server Download Counters :COUNTED", "Successfully Unzipped",
-                             "Both INI Eqname and Detected Eqname is same", " Both IniFile ID and AX4_DB ID are same",
-                             "INI file reading started",
-                             "Automatic Update successfully completed to the version : 2.0"})
+    for (const char* line :
+         {"Automatic Update started to the version : 2.0", "Firmware file download started",
+          "Server Download Counters :COUNTED\\r\\n2 downloads<-->", "Successfully Unzipped",
+          "Both INI Eqname and Detected Eqname is same", " Both IniFile ID and AX4_DB ID are same",
+          "INI file reading started", "Automatic Update successfully completed to the version : 2.0"})
         EXPECT_TRUE(Logged(line)) << line << "\n" << Log();
     EXPECT_FALSE(fs::exists(data / "Reminder" / "123.txt"));
     EXPECT_TRUE(g_bRedetectOnShow);
@@ -268,6 +269,7 @@ TEST_F(AutomaticPage, FamilyNameWithAPathIsRefused) {
     EXPECT_EQ(BoxTexts().back(), RefusedName(L"../../escape"));
     EXPECT_TRUE(Logged("Family name refused : ../../escape"));
     EXPECT_FALSE(Logged("Error while downloading")) << "nothing was downloaded";
+    EXPECT_FALSE(Logged("Firmware file download started"));
     EXPECT_FALSE(fs::exists(temp.path() / "escape"));
     EXPECT_EQ(sim->LinesHandled(), 0);
 }
@@ -295,10 +297,12 @@ TEST_F(AutomaticPage, BrokenArchivesAndDownloadsFlashNothing) {
         std::string logged; // a whole line of the log, which says what happened as the box does
         std::wstring box; // says what happened: the server is said unreachable only when it did not answer
         bool downloadFailed; // the log tells of a failed download only then
+        bool downloadStarted = true; // the log tells the download started only when it did
     };
     const std::string failedDownload = "Error in downloading firmware file from Server to PC : ";
     const Case cases[] = {
-        {"/dl/CORRUPT.zip", R"({"file": ")" + corrupt.string() + R"("})", "Error in Unzipping", Text(627), false},
+        {"/dl/CORRUPT.zip", R"({"file": ")" + corrupt.string() + R"("})", "Error in Unzipping", Text(627),
+         false},
         {"/dl/SLIP.zip", R"({"file": ")" + slip.string() + R"("})", "Error in Unzipping", Text(627), false},
         {"/dl/GONE.zip", R"({"drop_after": 100, "length": 5000, "body": ")" + std::string(200, 'z') + R"("})",
          failedDownload + "Transferred a partial file", Text(65), true},
@@ -308,10 +312,10 @@ TEST_F(AutomaticPage, BrokenArchivesAndDownloadsFlashNothing) {
          failedDownload + "HTTP response code said error (500)", Text(623), true},
         // Nothing is downloaded under a refused name: the refusal is all the log tells.
         {"/dl/..", R"({"file": ")" + slip.string() + R"("})", "Firmware file name refused : ..",
-         RefusedName(L".."), false},
-        {"/dl/", R"({"file": ")" + slip.string() + R"("})", "Firmware file name refused : ",
-         RefusedName(L""), false},
-        {"", R"("unused")", "Reply from the Server not understood", Text(622), false},
+         RefusedName(L".."), false, false},
+        {"/dl/", R"({"file": ")" + slip.string() + R"("})", "Firmware file name refused : ", RefusedName(L""),
+         false, false},
+        {"", R"("unused")", "Reply from the Server not understood", Text(622), false, false},
     };
     for (const auto& c : cases) {
         const std::string answer = c.path.empty() ? "<>" : server->BaseUrl() + c.path + "<>2.0";
@@ -328,6 +332,7 @@ TEST_F(AutomaticPage, BrokenArchivesAndDownloadsFlashNothing) {
                   c.downloadFailed)
             << c.path << "\n" << Log();
         EXPECT_FALSE(Logged("INI file reading started")) << c.path;
+        EXPECT_EQ(Logged("Firmware file download started<-->"), c.downloadStarted) << c.path << "\n" << Log();
         drv.Run([&] { mainWindow.ShowWindow(ui::SW_HIDE); });
     }
     EXPECT_EQ(sim->LinesHandled(), 0);

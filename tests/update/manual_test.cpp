@@ -95,8 +95,9 @@ TEST_F(ManualPage, PickerDownloadThenBrowseUpdatesTheInstrument) {
     const std::string image = RandomBytes(8 * 1024, 12);
     const fs::path zip = Archive(UpdateFolder("FW_B", image), "FW_B.zip");
     ServeWithDownloads(R"({"/servlet/FirmwareList": "FW_A.zip<*>FW_B.zip",
-        "/upload/TALISKA/Firmware/FW_B.zip": {"file": ")" + zip.string() + R"("},
-        "/servlet/FirmwareDownloadCounter": "COUNTED", "/servlet/CatalogAction": "RESULT_OK42"})");
+        "/upload/TALISKA/Firmware/FW_B.zip": {"file": ")" +
+                       zip.string() + R"("},
+        "/servlet/FirmwareDownloadCounter": "COUNTED\r\n2 downloads", "/servlet/CatalogAction": "RESULT_OK42"})");
     {
         MyFileDialogWin7 picker;
         auto run = drv.StartModal(picker);
@@ -112,7 +113,7 @@ TEST_F(ManualPage, PickerDownloadThenBrowseUpdatesTheInstrument) {
         drv.Click(picker.GetDlgItem(kPickerCancel));
         EXPECT_EQ(run.get(), ax::ui::IDCANCEL);
     }
-    EXPECT_TRUE(Logged("Server Download Counters :COUNTED"));
+    EXPECT_TRUE(Logged("Server Download Counters :COUNTED\\r\\n2 downloads<-->"));
     const fs::path unpacked = data / "Firmware" / "TALISKA" / "FW_B";
     ASSERT_TRUE(fs::exists(unpacked / "update.ini"));
     Show(page);

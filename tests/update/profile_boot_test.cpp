@@ -132,6 +132,7 @@ TEST_F(BootPage, EveryEndReturnsToTheMainWindow) {
         {"../Recovery", "VERBOSE x\n", Text(11)},
         {"Recovery", "OPENCOM\nSENDRESOURCE nothing.bin\n", Text(184)},
         {"Recovery", "OPENCOM\nSENDHEX fw.hex *HX\n", Text(11), "../Recovery/upd.qsx"},
+        {"Recovery", "OPENCOM\nSENDHEX fw.hex *HX\n", Text(11), ""}, // the family names no script
     };
     for (const auto& c : cases) {
         Recovery(c.folder, "x", c.script, c.scriptName);
@@ -145,6 +146,8 @@ TEST_F(BootPage, EveryEndReturnsToTheMainWindow) {
     }
     EXPECT_TRUE(Logged("Recovery folder refused : ../Recovery"));
     EXPECT_TRUE(Logged("Recovery script refused : ../Recovery/upd.qsx"));
+    EXPECT_TRUE(Logged(".QSX file not found in the directory :" + (program / "Recovery").string() + "/<-->"));
+    EXPECT_FALSE(Logged("Recovery script refused : <-->"));
     EXPECT_EQ(sim->Image().size(), 0u);
 }
 
