@@ -1,0 +1,40 @@
+#include "ui/wx/WxListView.h"
+
+#include <cstdlib>
+
+namespace ax::ui::wx {
+
+wxWindow* ListBody(wxListCtrl* list) {
+    return list->GetChildren().GetFirst()->GetData();
+}
+
+void ShownRows(wxListCtrl* list, int& top, int& perPage) {
+    top = list->GetItemCount() > 0 ? int(list->GetTopItem()) : 0;
+    perPage = list->GetCountPerPage();
+}
+
+void BringIntoView(wxListCtrl* list, long row, bool partly) {
+    if (row < 0 || row >= list->GetItemCount()) return;
+    wxRect rect;
+    const wxWindow* body = ListBody(list);
+    // The rows' rectangles count from the control's top; the rows' window starts below the header.
+    if (partly && list->GetItemRect(row, rect) && rect.Intersects(wxRect(body->GetPosition(), body->GetClientSize())))
+        return;
+    list->EnsureVisible(row);
+}
+
+void ScrollLines(wxListCtrl* list, int lines, int orientation) {
+    // The steps of the list's own scroll bars, which keep its rows and its header in line.
+    wxScrollWinEvent step(lines > 0 ? wxEVT_SCROLLWIN_LINEDOWN : wxEVT_SCROLLWIN_LINEUP, 0, orientation);
+    step.SetEventObject(list);
+    for (int line = 0; line < std::abs(lines); ++line)
+        list->GetEventHandler()->ProcessEvent(step);
+    // The list reckons the rows it shows before a step has moved them, and draws only those: the rows a step
+    // brings into view stay blank until it reckons again, which a scroll event that moves nothing makes it do.
+    wxScrollWinEvent settle(wxEVT_SCROLLWIN_THUMBRELEASE, list->GetScrollPos(orientation), orientation);
+    settle.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(settle);
+    ListBody(list)->Refresh();
+}
+
+} // namespace ax::ui::wx
