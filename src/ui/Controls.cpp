@@ -480,6 +480,7 @@ bool ListCtrl::DeleteColumn(int index) {
         auto& c = node_->columns;
         if (index < 0 || index >= int(c.size())) return false;
         c.erase(c.begin() + index);
+        node_->columnDeleted = true;
         for (auto& r : node_->rows)
             if (int(r.cells.size()) > index) r.cells.erase(r.cells.begin() + index);
     }

@@ -116,6 +116,7 @@ struct Node {
     int imageCount = 0;
     std::vector<int> imageBitmaps; // list view: an image list of one bitmap resource per image
     int topIndex = 0;              // list view: its first row shown, where the layer keeps the geometry
+    bool columnDeleted = false;    // list view: a column went since the backend last laid out the columns
     int rowToShow = -1;            // list view: the row to bring into view, until the backend has
     bool rowPartlyEnough = false;  // and whether a part of it in view is enough
     std::uint8_t ip[4] = {0, 0, 0, 0};

@@ -1921,7 +1921,8 @@ bool ListShows(const Node& n, const std::wstring& text) {
 void WxBackend::ApplyList(Node& n, wxListCtrl* l) {
     if (n.listExStyle & LVS_EX_CHECKBOXES) l->EnableCheckBoxes(true);
     ApplyListImages(n, l);
-    if (l->GetColumnCount() != int(n.columns.size())) {
+    // Columns laid out anew show from the first, as the toolkit keeps its sideways scroll.
+    if (l->GetColumnCount() != int(n.columns.size()) || std::exchange(n.columnDeleted, false)) {
         l->ClearAll();
         for (std::size_t c = 0; c < n.columns.size(); ++c)
             l->InsertColumn(long(c), n.columns[c].text,
@@ -1929,6 +1930,7 @@ void WxBackend::ApplyList(Node& n, wxListCtrl* l) {
                             : n.columns[c].format == LVCFMT_CENTER ? wxLIST_FORMAT_CENTRE
                                                                    : wxLIST_FORMAT_LEFT,
                             n.columns[c].width);
+        ShowFirstColumn(l);
     }
     // The rows show from the node as they are drawn; a list without columns shows none, as the toolkit draws a
     // row by its columns.

@@ -15,4 +15,7 @@ void BringIntoView(wxListCtrl* list, long row, bool partly);
 // negative) and draws every row that came into view.
 void ScrollLines(wxListCtrl* list, int lines, int orientation);
 
+// Scrolls the list back to its first column.
+void ShowFirstColumn(wxListCtrl* list);
+
 } // namespace ax::ui::wx
