@@ -6,7 +6,7 @@
 //   reaches the dialog;
 // - a row the program makes visible comes onto the screen: wholly, or left where it is while a part of it shows
 //   when that is enough.
-//   list_look <folder for the PNG files>
+//   scroll_look <folder for the PNG files>
 // Exit code 0 when all of it holds.
 #include "TestTemplates.h"
 #include "look/Look.h"
@@ -172,7 +172,7 @@ std::string CheckRowsDrawn(ListDialog& dlg, const Screen& s, int bodyTop, const 
 std::string EnsureVisible(ListDialog& dlg, const fs::path& folder, int bodyTop) {
     // Row 200 is asked for wholly: it shows whole, the rows above it too.
     OnUi([&] { dlg.rows.EnsureVisible(200); });
-    auto s = Picture(dlg, folder / "list_look_ensure.png");
+    auto s = Picture(dlg, folder / "scroll_look_ensure.png");
     if (!s) return "no picture";
     if (s->ShownHeight(dlg, 200) < s->rowHeight - 4) return "row 200, asked for, is not on the screen";
     if (auto failure = CheckRowsDrawn(dlg, *s, bodyTop, "after row 200 was asked for"); !failure.empty()) return failure;
@@ -183,16 +183,16 @@ std::string EnsureVisible(ListDialog& dlg, const fs::path& folder, int bodyTop) 
         return "the list does not show row " + std::to_string(partly) + " in part (" + std::to_string(shown) +
                " of " + std::to_string(s->rowHeight) + " pixels)";
     OnUi([&] { dlg.rows.EnsureVisible(partly, true); });
-    s = Picture(dlg, folder / "list_look_partly.png");
+    s = Picture(dlg, folder / "scroll_look_partly.png");
     if (!s || s->ShownHeight(dlg, partly) != shown || dlg.rows.GetTopIndex() != top)
         return "row " + std::to_string(partly) + ", shown in part, was scrolled although a part was enough";
     OnUi([&] { dlg.rows.EnsureVisible(partly, false); });
-    s = Picture(dlg, folder / "list_look_wholly.png");
+    s = Picture(dlg, folder / "scroll_look_wholly.png");
     if (!s || s->ShownHeight(dlg, partly) < s->rowHeight - 4)
         return "row " + std::to_string(partly) + ", shown in part, was not brought wholly into view";
     // And back up: a row above the shown ones comes to the top.
     OnUi([&] { dlg.rows.EnsureVisible(20); });
-    s = Picture(dlg, folder / "list_look_up.png");
+    s = Picture(dlg, folder / "scroll_look_up.png");
     if (!s || s->ShownHeight(dlg, 20) < s->rowHeight - 4) return "row 20, above the shown rows, did not come into view";
     return CheckRowsDrawn(dlg, *s, bodyTop, "after row 20 was asked for");
 }
@@ -206,7 +206,7 @@ std::string Wheel(ListDialog& dlg, const fs::path& folder, int bodyTop, int butt
         !look::Xdotool({"click", "--repeat", std::to_string(notches), "--delay", "150", std::to_string(button)}))
         return "xdotool could not turn the wheel";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    auto s = Picture(dlg, folder / ("list_look_" + std::string(name) + ".png"));
+    auto s = Picture(dlg, folder / ("scroll_look_" + std::string(name) + ".png"));
     if (!s) return "no picture";
     if (FirstPlacedRow(dlg, bodyTop) == before) return "the wheel did not scroll the list " + std::string(name);
     return CheckRowsDrawn(dlg, *s, bodyTop, "after the wheel turned " + std::string(name));
@@ -222,7 +222,7 @@ std::string DragAfterScrolling(ListDialog& dlg, const fs::path& folder, int body
     dlg.rows.ClientToScreen(press);
     dlg.target.ClientToScreen(drop);
     if (!look::PressAndDrag(press, drop, 1)) return "xdotool could not press";
-    look::SavePicture(dlg, folder / "list_look_drag.png");
+    look::SavePicture(dlg, folder / "scroll_look_drag.png");
     if (!look::Release(1)) return "xdotool could not let go";
     if (!WaitUntil([&] { return dlg.drops > 0; }, std::chrono::seconds(10)))
         return "the drop of row " + std::to_string(row) + " did not reach the dialog";
@@ -270,9 +270,9 @@ std::string Session(ListDialog& dlg, const fs::path& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const auto folder = look::PictureFolder(argc, argv, "list_look");
+    const auto folder = look::PictureFolder(argc, argv, "scroll_look");
     if (!folder) return 2;
-    if (!look::StartDisplay(argc, argv, "list_look")) return 1;
+    if (!look::StartDisplay(argc, argv, "scroll_look")) return 1;
     DialogTemplate t = test::Template(360, 200);
     t.style |= WS_CAPTION | WS_SYSMENU;
     t.title = L"Lists";
@@ -286,9 +286,9 @@ int main(int argc, char** argv) {
     }
     ax::ui::wx::Stop();
     if (!failure.empty()) {
-        std::fprintf(stderr, "list_look: %s\n", failure.c_str());
+        std::fprintf(stderr, "scroll_look: %s\n", failure.c_str());
         return 1;
     }
-    std::printf("list_look: %s\n", folder->c_str());
+    std::printf("scroll_look: %s\n", folder->c_str());
     return 0;
 }
