@@ -13,9 +13,9 @@
 #include "ui/wx/WxDC.h"
 #include "ui/wx/WxDrag.h"
 #include "ui/wx/WxFileExtension.h"
-#include "ui/wx/WxListView.h"
 #include "ui/wx/WxPress.h"
 #include "ui/wx/WxPrint.h"
+#include "ui/wx/WxRows.h"
 
 #include <array>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "ui/wx/WxListView.h"
+#include "ui/wx/WxRows.h"
 
 #include <cstdlib>
 
