@@ -540,7 +540,7 @@ void ChannelPlanEditor::OnPlanListClick() {
     editor_lists::Select(g_PlanListCtrl, mark);
     g_PlanListCtrl.EnsureVisible(mark);
     ShowSelectedPlan();
-    g_PlanListCtrl.EnsureVisible(mark);
+    g_PlanListCtrl.EnsureVisible(mark, true);
     g_PlanListCtrl.SetFocus();
 }
 

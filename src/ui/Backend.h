@@ -106,6 +106,8 @@ public:
     // Where the backend shows a list row (its rectangle in the list's client coordinates); false leaves the
     // rows to the layer's own geometry.
     virtual bool ListRowPlace(const std::shared_ptr<detail::Node>&, int, Rect&) { return false; }
+    // Which rows the backend's list shows: its first and how many fit wholly; false leaves them to the layer.
+    virtual bool ListPage(const std::shared_ptr<detail::Node>&, int&, int&) { return false; }
     // Where the backend shows a row's check box (list's client coordinates); false leaves it to the layer.
     virtual bool ListCheckBoxPlace(const std::shared_ptr<detail::Node>&, int, Rect&) { return false; }
     // Where the pointer is on the screen, when the backend can ask the system (the base cannot).

@@ -481,6 +481,7 @@ bool ListCtrl::DeleteColumn(int index) {
         auto& c = node_->columns;
         if (index < 0 || index >= int(c.size())) return false;
         c.erase(c.begin() + index);
+        node_->columnDeleted = true;
         for (auto& r : node_->rows)
             if (int(r.cells.size()) > index) r.cells.erase(r.cells.begin() + index);
     }
@@ -709,31 +710,39 @@ int ListCtrl::GetRowHeight() const {
     return GetBackend().FontMetrics(GetFont()).height + 4;
 }
 
-void ListCtrl::EnsureVisible(int item) {
+void ListCtrl::EnsureVisible(int item, bool partialOK) {
     if (!node_) return;
     const int page = GetCountPerPage();
+    // The row below the whole rows shows in part when the height leaves room for one.
+    const bool partlyBelow = partialOK && page > 0 && GetRowHeight() * page < RowsHeight();
     {
         Lock lock(UiLock());
         if (item < 0 || item >= int(node_->rows.size())) return;
         if (item < node_->topIndex)
             node_->topIndex = item;
-        else if (page > 0 && item >= node_->topIndex + page)
+        else if (page > 0 && item >= node_->topIndex + page + (partlyBelow ? 1 : 0))
             node_->topIndex = item - page + 1;
+        node_->rowToShow = item;
+        node_->rowPartlyEnough = partialOK;
     }
-    Changed(Aspect::Items);
+    Changed(Aspect::Scroll);
 }
 
 int ListCtrl::GetTopIndex() const {
+    if (int top = 0, page = 0; node_ && GetBackend().ListPage(node_, top, page)) return top;
     Lock lock(UiLock());
     return node_ ? node_->topIndex : 0;
 }
 
+int ListCtrl::RowsHeight() const {
+    const bool report = (GetStyle() & LVS_TYPEMASK) == LVS_REPORT;
+    return GetClientRect().Height() - (report ? GetRowHeight() + 4 : 0);
+}
+
 int ListCtrl::GetCountPerPage() const {
     if (!node_) return 0;
-    const int row = GetRowHeight();
-    const bool report = (GetStyle() & LVS_TYPEMASK) == LVS_REPORT;
-    const int height = GetClientRect().Height() - (report ? row + 4 : 0);
-    return std::max(0, height / row);
+    if (int top = 0, page = 0; GetBackend().ListPage(node_, top, page)) return page;
+    return std::max(0, RowsHeight() / GetRowHeight());
 }
 
 bool ListCtrl::GetItemRect(int item, Rect& r, int code) const {

@@ -149,7 +149,8 @@ public:
     Colour GetCellTextColor(int item, int subItem) const;
     // Exact text of an item, without regard to case, searching from start + 1; -1 when none.
     int FindItem(std::wstring_view text, int start = -1) const;
-    void EnsureVisible(int item);
+    // Scrolls the list until the row is in view: wholly, or, with `partialOK`, partly.
+    void EnsureVisible(int item, bool partialOK = false);
     int GetTopIndex() const;
     int GetCountPerPage() const;
     int GetRowHeight() const;
@@ -160,6 +161,9 @@ public:
     // (LVHT_ONITEMSTATEICON), its image or its text, or nowhere.
     int HitTest(Point p, unsigned* flags = nullptr) const;
     void EnableToolTips(bool enable = true);
+
+private:
+    int RowsHeight() const; // of the client area below the column header
 };
 
 class TabCtrl : public Window {

@@ -75,8 +75,9 @@ enum class Aspect {
     Paint,
     Menu,
     Tip,
-    Limit,    // edits: the most characters they hold
-    Selection // edits: the selection, or the caret when it is empty
+    Limit,     // edits: the most characters they hold
+    Selection, // edits: the selection, or the caret when it is empty
+    Scroll     // list views: the row asked for comes into view (after the rows themselves)
 };
 
 namespace detail {
@@ -117,7 +118,10 @@ struct Node {
     int imageBase = 0; // list view: bitmap resource of the image list; 0 = none
     int imageCount = 0;
     std::vector<int> imageBitmaps; // list view: an image list of one bitmap resource per image
-    int topIndex = 0;
+    int topIndex = 0;              // list view: its first row shown, where the layer keeps the geometry
+    bool columnDeleted = false;    // list view: a column went since the backend last laid out the columns
+    int rowToShow = -1;            // list view: the row to bring into view, until the backend has
+    bool rowPartlyEnough = false;  // and whether a part of it in view is enough
     std::uint8_t ip[4] = {0, 0, 0, 0};
     bool ipFilled[4] = {false, false, false, false};
     bool tipsEnabled = false;

@@ -11,6 +11,8 @@
 #include "ui/wx/WxBackend.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <functional>
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>
@@ -74,7 +76,7 @@ std::wstring TipOnceItReads(wxListCtrl* native, const std::wstring& want) {
     return seen;
 }
 
-TEST(WxListTips, AListKeepsItsTipAndOnlyAStaleCellTipGoes) {
+void AddListsTemplate() {
     using test::Item;
     DialogTemplate t = test::Template(300, 120);
     t.title = L"Lists";
@@ -84,6 +86,10 @@ TEST(WxListTips, AListKeepsItsTipAndOnlyAStaleCellTipGoes) {
         t.items.push_back(list);
     }
     test::AddTemplates({{kDialog, t}});
+}
+
+TEST(WxListTips, AListKeepsItsTipAndOnlyAStaleCellTipGoes) {
+    AddListsTemplate();
     ListsDialog dlg;
     ASSERT_TRUE(dlg.Create());
     dlg.ShowWindow(SW_SHOW);
@@ -123,6 +129,41 @@ TEST(WxListTips, AListKeepsItsTipAndOnlyAStaleCellTipGoes) {
         if (step.pointed) {
             EXPECT_TRUE(SettleUntil(look::TipShown)) << "no tip window came up";
         }
+    }
+    dlg.DestroyWindow();
+}
+
+// The list scrolled down with the wheel, a cell's tip names the cell under the pointer, on every row in view,
+// and comes up where the pointer is, not where the tip of another row came up.
+TEST(WxListTips, AfterScrollingATipNamesTheRowUnderThePointer) {
+    AddListsTemplate();
+    ListsDialog dlg;
+    ASSERT_TRUE(dlg.Create());
+    dlg.files.DeleteAllItems();
+    for (int i = 0; i < 40; ++i)
+        dlg.files.InsertItem(i, L"file " + std::to_wstring(i) + L".dl");
+    dlg.ShowWindow(SW_SHOW);
+    wx::Settle(300);
+    wxListCtrl* files = look::NativeAt<wxListCtrl>(dlg.files);
+    ASSERT_TRUE(files);
+    Point middle{40, 40};
+    dlg.files.ClientToScreen(middle);
+    look::MoveTo(middle);
+    look::Xdotool({"click", "--repeat", "4", "5"});
+    ASSERT_TRUE(SettleUntil([&] { return files->GetTopItem() >= 10; })) << "the wheel did not scroll the list";
+    const int top = int(files->GetTopItem());
+    for (int row : {top + 1, top + 6}) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        PointAt(dlg.files, row);
+        const std::wstring text = L"file " + std::to_wstring(row) + L".dl";
+        EXPECT_EQ(TipOnceItReads(files, text), text);
+        ASSERT_TRUE(SettleUntil([] { return look::TipShown(); })) << "no tip window came up";
+        Rect place;
+        dlg.files.GetItemRect(row, place, LVIR_BOUNDS);
+        dlg.files.ClientToScreen(place);
+        const look::XPlace tip = look::PlaceOf(look::ShownWindowOfType("TOOLTIP"));
+        EXPECT_LT(std::abs(tip.y - place.bottom), 2 * place.Height())
+            << "the tip stands at " << tip.y << ", the row at " << place.top << ".." << place.bottom;
     }
     dlg.DestroyWindow();
 }

@@ -17,6 +17,7 @@
 #include "ui/wx/WxListSelection.h"
 #include "ui/wx/WxPress.h"
 #include "ui/wx/WxPrint.h"
+#include "ui/wx/WxRows.h"
 
 #include <array>
 #include <chrono>
@@ -85,11 +86,6 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 
 class WxBackend;
 WxBackend* g_backend = nullptr;
-
-// The window of a generic list control that shows its rows: the control makes it first, before its header.
-wxWindow* ListBody(wxListCtrl* list) {
-    return list->GetChildren().GetFirst()->GetData();
-}
 
 // The toolkit's list colours whole rows. A report list whose cells carry colours of their own (beyond its first
 // column) has its rows painted here, cell by cell, from the node; any other list paints itself.
@@ -1259,6 +1255,14 @@ public:
         });
     }
 
+    bool ListPage(const NodePtr& list, int& top, int& perPage) override {
+        return OnUi([&] {
+            auto* l = dynamic_cast<wxListCtrl*>(PeerOf(list.get()) ? PeerOf(list.get())->control : nullptr);
+            if (l) ShownRows(l, top, perPage);
+            return l != nullptr;
+        });
+    }
+
     bool ListCheckBoxPlace(const NodePtr& list, int item, Rect& r) override {
         return OnUi([&] {
             auto* l = dynamic_cast<wxListCtrl*>(PeerOf(list.get()) ? PeerOf(list.get())->control : nullptr);
@@ -1602,12 +1606,7 @@ void RouteListWheel(wxListCtrl* list, Canvas* canvas, std::array<int, 2>& pendin
     }
     const int lines =
         TakeWheelLines(pending[sideways], sideways ? turn.GetWheelRotation() : -turn.GetWheelRotation());
-    // The steps of the list's own scroll bars, which keep its rows and its header in line.
-    wxScrollWinEvent step(lines > 0 ? wxEVT_SCROLLWIN_LINEDOWN : wxEVT_SCROLLWIN_LINEUP, 0,
-                          sideways ? wxHORIZONTAL : wxVERTICAL);
-    step.SetEventObject(list);
-    for (int line = 0; line < std::abs(lines); ++line)
-        list->GetEventHandler()->ProcessEvent(step);
+    ScrollLines(list, lines, sideways ? wxHORIZONTAL : wxVERTICAL);
 }
 
 void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
@@ -1900,6 +1899,7 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
     Apply(c, Aspect::Colours);
     Apply(c, Aspect::Value);
     Apply(c, Aspect::Items);
+    Apply(c, Aspect::Scroll);
     Apply(c, Aspect::Tip);
     Apply(c, Aspect::Limit);
 }
@@ -1951,7 +1951,8 @@ bool ListShows(const Node& n, const std::wstring& text) {
 void WxBackend::ApplyList(Node& n, wxListCtrl* l) {
     if (n.listExStyle & LVS_EX_CHECKBOXES) l->EnableCheckBoxes(true);
     ApplyListImages(n, l);
-    if (l->GetColumnCount() != int(n.columns.size())) {
+    // Columns laid out anew show from the first, as the toolkit keeps its sideways scroll.
+    if (l->GetColumnCount() != int(n.columns.size()) || std::exchange(n.columnDeleted, false)) {
         l->ClearAll();
         for (std::size_t c = 0; c < n.columns.size(); ++c)
             l->InsertColumn(long(c), n.columns[c].text,
@@ -1959,6 +1960,7 @@ void WxBackend::ApplyList(Node& n, wxListCtrl* l) {
                             : n.columns[c].format == LVCFMT_CENTER ? wxLIST_FORMAT_CENTRE
                                                                    : wxLIST_FORMAT_LEFT,
                             n.columns[c].width);
+        ShowFirstColumn(l);
     }
     // The rows show from the node as they are drawn; a list without columns shows none, as the toolkit draws a
     // row by its columns.
@@ -2194,6 +2196,9 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
         break;
     case Aspect::Image:
         if (auto* lv = dynamic_cast<wxListCtrl*>(w)) ApplyList(n, lv);
+        break;
+    case Aspect::Scroll:
+        if (auto* lv = dynamic_cast<wxListCtrl*>(w)) BringIntoView(lv, std::exchange(n.rowToShow, -1), n.rowPartlyEnough);
         break;
     case Aspect::Focus:
         if (n.parent && TopOf(&n)->focus == &n && !w->HasFocus() && !w->IsDescendant(wxWindow::FindFocus()))

@@ -10,6 +10,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "look/Look.h"
+#include "look/Native.h"
 #include "look/Pointer.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -35,6 +36,7 @@
 #include <thread>
 #include <utility>
 #include <vector>
+#include <wx/listctrl.h>
 
 using namespace ax::ui;
 using namespace look;
@@ -186,11 +188,23 @@ std::string OpenEach(CCSVEditor& viewer, const std::vector<std::pair<fs::path, i
     if (!WaitUntil([&] { return viewer.IsValid() && viewer.IsWindowVisible(); })) return "the viewer did not come up";
     ListCtrl grid;
     static_cast<Window&>(grid) = viewer.GetDlgItem(1034);
+    // How far the toolkit's grid is scrolled sideways.
+    const auto sideways = [&] {
+        return OnUi<int>([&] { return NativeAt<wxListCtrl>(grid)->GetScrollPos(wxHORIZONTAL); });
+    };
     for (const auto& [file, lines] : files) {
         Press(viewer, 1);
         if (!ChooseFile("Open", file)) return "no file dialog for " + file.string();
         if (!WaitUntil([&, lines = lines] { return grid.GetItemCount() == lines && grid.GetItemText(lines - 1, 0) == L"last"; }))
             return file.string() + " is not shown whole";
+        // Each file opens at its first column, wherever the user had scrolled the file before it.
+        if (!WaitUntil([&] { return sideways() == 0; }, std::chrono::seconds(5)))
+            return file.string() + " opens scrolled sideways";
+        const Rect shown = grid.GetWindowRect();
+        if (!MoveTo({shown.left + 80, shown.top + 60}) || !Xdotool({"click", "--repeat", "3", "--delay", "150", "7"}))
+            return "xdotool failed";
+        if (!WaitUntil([&] { return sideways() > 0; }, std::chrono::seconds(5)))
+            return "the wheel did not scroll the grid sideways";
     }
     Press(viewer, 2);
     return WaitUntil([&] { return !viewer.IsValid() || !viewer.IsWindowVisible(); }) ? ""
