@@ -1951,8 +1951,10 @@ bool ListShows(const Node& n, const std::wstring& text) {
 void WxBackend::ApplyList(Node& n, wxListCtrl* l) {
     if (n.listExStyle & LVS_EX_CHECKBOXES) l->EnableCheckBoxes(true);
     ApplyListImages(n, l);
-    // Columns laid out anew show from the first, as the toolkit keeps its sideways scroll.
-    if (l->GetColumnCount() != int(n.columns.size()) || std::exchange(n.columnDeleted, false)) {
+    // Columns laid out anew show from the first, as the toolkit keeps its sideways scroll. A deleted column is
+    // taken note of once, whether or not the count changed too: laying them out clears the toolkit's rows.
+    const bool columnDeleted = std::exchange(n.columnDeleted, false);
+    if (l->GetColumnCount() != int(n.columns.size()) || columnDeleted) {
         l->ClearAll();
         for (std::size_t c = 0; c < n.columns.size(); ++c)
             l->InsertColumn(long(c), n.columns[c].text,
