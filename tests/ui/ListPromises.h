@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -103,7 +103,8 @@ inline std::string RowsShownAsTold(const ListCtrl& l, int row = -1) {
     const int top = l.GetTopIndex(), page = l.GetCountPerPage();
     const std::string told = "rows " + std::to_string(top) + ".." + std::to_string(top + page - 1);
     if (page <= 0) return "no row shown";
-    if (row >= 0 && (row < top || row >= top + page)) return "row " + std::to_string(row) + " not in the " + told;
+    if (row >= 0 && (row < top || row >= top + page))
+        return "row " + std::to_string(row) + " not in the " + told;
     const Rect client = l.GetClientRect();
     for (int shown = top; shown < top + page; ++shown) {
         Rect r;
@@ -256,7 +257,8 @@ protected:
     bool OnInitDialog() override {
         for (int id : {kLeftAlone, kSelfMoving, kTicking, kLong}) {
             ListCtrl list = Item<ListCtrl>(id);
-            if (id == kTicking || id == kLong) list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_CHECKBOXES);
+            if (id == kTicking || id == kLong)
+                list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_CHECKBOXES);
             list.InsertColumn(0, L"", LVCFMT_LEFT, 140);
             for (int row = 0; row < RowCount(id); ++row)
                 list.InsertItem(row, L"Row " + std::to_wstring(row));

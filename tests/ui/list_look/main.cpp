@@ -55,8 +55,9 @@ bool Do(const Dialog& dlg, ListCtrl& list, const Step& step) {
             list.ClientToScreen(p);
             return p;
         });
-        const bool turned = look::MoveTo(middle) && look::Xdotool({"click", "--repeat", std::to_string(step.key),
-                                                                   "--delay", "150", "5"});
+        const bool turned =
+            look::MoveTo(middle) &&
+            look::Xdotool({"click", "--repeat", std::to_string(step.key), "--delay", "150", "5"});
         std::this_thread::sleep_for(300ms);
         return turned;
     }
