@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,19 +20,28 @@ namespace ax::ui::test::promises {
 
 constexpr int kDialog = 61420;
 constexpr int kRowCount = 8;
+constexpr int kLongRowCount = 60;
 
 // The lists, each with its page's own way with it.
 enum : int {
     kLeftAlone = 10,  // the page reads no key: the list moves by the keys itself (one row selected at a time)
     kSelfMoving = 11, // the page moves the selection at Up and Down itself, as the plan editor's lists do
     kTicking = 12,    // check boxes, and a click on a row's name ticks it, as the data logger's PC file list
+    kLong = 13,       // as kTicking, with many pages of rows
 };
+
+inline int RowCount(int list) {
+    return list == kLong ? kLongRowCount : kRowCount;
+}
+
+// Where a drag lets go: the dialog's client point left of the lists.
+constexpr Point kDropPoint{4, 40};
 
 // One thing the user or the program does.
 struct Step {
-    enum Kind { Key, ClickName, Program } kind;
-    int key = 0;                                 // Key: VK_UP, VK_DOWN, VK_HOME, VK_END
-    int row = -1;                                // ClickName
+    enum Kind { Key, ClickName, Program, Wheel, Drag } kind;
+    int key = 0;                                 // Key: VK_UP, VK_DOWN, VK_HOME, VK_END; Wheel: notches down
+    int row = -1;                                // ClickName, Drag: pressed on the row's name
     std::function<void(ListCtrl&)> program = {}; // Program: run on the ui thread
 };
 inline Step Press(int key) {
@@ -43,6 +52,16 @@ inline Step ClickName(int row) {
 }
 inline Step Program(std::function<void(ListCtrl&)> change) {
     return {Step::Program, 0, -1, std::move(change)};
+}
+inline Step Wheel(int notchesDown) {
+    return {Step::Wheel, notchesDown};
+}
+// Pressed on the row's name, moved past the drag distance out of the lists, released.
+inline Step Drag(int row) {
+    return {Step::Drag, 0, row};
+}
+inline Step Show(int row, bool partialOK = false) {
+    return Program([row, partialOK](ListCtrl& l) { l.EnsureVisible(row, partialOK); });
 }
 
 struct Promise {
@@ -59,19 +78,43 @@ struct Promise {
 };
 
 // The notices the table writes down, for every list.
-inline constexpr int kHeard[] = {int(LVN_KEYDOWN), int(LVN_ITEMCHANGED)};
+inline constexpr int kHeard[] = {int(LVN_KEYDOWN), int(LVN_ITEMCHANGED), int(LVN_BEGINDRAG)};
 
 // A notice as the table writes it: "key 40" (LVN_KEYDOWN), "changed 2 0x1003>0x2003" (LVN_ITEMCHANGED: row,
-// old and new state, a check as state image 1 or 2 in 0x1000s), "notice -2 row 3" for another.
+// old and new state, a check as state image 1 or 2 in 0x1000s), "drag 3" (LVN_BEGINDRAG),
+// "notice -2 row 3" for another.
 inline std::string Told(const Notify& n) {
     char text[64];
     if (n.code == int(LVN_KEYDOWN))
         std::snprintf(text, sizeof text, "key %d", n.key);
     else if (n.code == int(LVN_ITEMCHANGED))
         std::snprintf(text, sizeof text, "changed %d 0x%x>0x%x", n.item, n.oldState, n.newState);
+    else if (n.code == int(LVN_BEGINDRAG))
+        std::snprintf(text, sizeof text, "drag %d", n.item);
     else
         std::snprintf(text, sizeof text, "notice %d row %d", n.code, n.item);
     return text;
+}
+
+// Where the list says its rows are shown, it shows them: the rows it tells as shown (GetTopIndex and
+// GetCountPerPage) lie within its client area, the point amid each one's rectangle hits that row, and `row`
+// is one of them (when given). A fault, or empty.
+inline std::string RowsShownAsTold(const ListCtrl& l, int row = -1) {
+    const int top = l.GetTopIndex(), page = l.GetCountPerPage();
+    const std::string told = "rows " + std::to_string(top) + ".." + std::to_string(top + page - 1);
+    if (page <= 0) return "no row shown";
+    if (row >= 0 && (row < top || row >= top + page))
+        return "row " + std::to_string(row) + " not in the " + told;
+    const Rect client = l.GetClientRect();
+    for (int shown = top; shown < top + page; ++shown) {
+        Rect r;
+        if (!l.GetItemRect(shown, r, LVIR_BOUNDS)) return "no rectangle of row " + std::to_string(shown);
+        if (r.top < client.top || r.bottom > client.bottom)
+            return "row " + std::to_string(shown) + " of the " + told + " lies outside the list";
+        if (const int hit = l.HitTest({(r.left + r.right) / 2, (r.top + r.bottom) / 2}); hit != shown)
+            return "the middle of row " + std::to_string(shown) + " hits row " + std::to_string(hit);
+    }
+    return "";
 }
 
 inline const std::vector<Promise>& Table() {
@@ -107,6 +150,32 @@ inline const std::vector<Promise>& Table() {
          {"changed 2 0x1000>0x1003", "changed 2 0x1003>0x2003"}, {2}},
         {"A click on a name unticks the last row ticked", kTicking, -1, {4}, {ClickName(4)},
          {"changed 4 0x2000>0x2003", "changed 4 0x2003>0x1003"}, {4}},
+        // What the list tells of its rows shown, their places and the row under a point follow its scrolling.
+        {"The program asks for a row far below: it comes wholly into view", kLong, -1, {}, {Show(40)}, {}, {},
+         [](const ListCtrl& l) {
+             return l.GetTopIndex() == 0 ? std::string("the list did not move") : RowsShownAsTold(l, 40);
+         }},
+        {"A row shown in part, asked for in part, leaves the list where it is", kLong, -1, {},
+         {Show(40), Program([](ListCtrl& l) { l.EnsureVisible(l.GetTopIndex() + l.GetCountPerPage(), true); })},
+         {}, {},
+         [](const ListCtrl& l) {
+             Rect below;
+             const int top = l.GetTopIndex(), page = l.GetCountPerPage();
+             if (!l.GetItemRect(40 + 1, below, LVIR_BOUNDS) || below.top >= l.GetClientRect().bottom)
+                 return std::string("row 41 is not shown in part");
+             return top + page - 1 != 40 ? "the list moved: rows " + std::to_string(top) + ".." +
+                                               std::to_string(top + page - 1) + " shown, not ..40"
+                                         : RowsShownAsTold(l, 40);
+         }},
+        {"The wheel turned down scrolls the list, and its rows are where it tells", kLong, -1, {}, {Wheel(4)}, {},
+         {},
+         [](const ListCtrl& l) {
+             return l.GetTopIndex() == 0 ? std::string("the wheel did not scroll the list") : RowsShownAsTold(l);
+         }},
+        {"A click on the name of a row below the first page ticks that row", kLong, -1, {},
+         {Show(40), ClickName(40)}, {"changed 40 0x1000>0x1003", "changed 40 0x1003>0x2003"}, {40}},
+        {"A drag of a row below the first page starts with that row", kLong, 40, {}, {Show(40), Drag(40)},
+         {"drag 40"}, {40}},
     };
     // clang-format on
     return table;
@@ -121,7 +190,7 @@ public:
     void Prepare(const Promise& p) {
         ListCtrl list = Item<ListCtrl>(p.list);
         list.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-        for (int row = 0; row < kRowCount; ++row)
+        for (int row = 0; row < RowCount(p.list); ++row)
             list.SetCheck(row, false);
         for (int row : p.ticked)
             list.SetCheck(row, true);
@@ -165,14 +234,15 @@ public:
     }
 
     static DialogTemplate Layout() {
-        DialogTemplate t = test::Template(330, 130);
+        DialogTemplate t = test::Template(435, 130);
         t.style |= WS_CAPTION | WS_SYSMENU;
         t.title = L"List promises";
         const struct {
             int id;
             std::uint32_t style;
             int x;
-        } lists[] = {{kLeftAlone, LVS_SINGLESEL, 10}, {kSelfMoving, 0, 115}, {kTicking, 0, 220}};
+        } lists[] = {
+            {kLeftAlone, LVS_SINGLESEL, 10}, {kSelfMoving, 0, 115}, {kTicking, 0, 220}, {kLong, 0, 325}};
         for (const auto& l : lists) {
             TemplateItem item = test::Item(
                 l.id, 0, WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER | l.style, l.x, 10,
@@ -185,11 +255,12 @@ public:
 
 protected:
     bool OnInitDialog() override {
-        for (int id : {kLeftAlone, kSelfMoving, kTicking}) {
+        for (int id : {kLeftAlone, kSelfMoving, kTicking, kLong}) {
             ListCtrl list = Item<ListCtrl>(id);
-            if (id == kTicking) list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_CHECKBOXES);
+            if (id == kTicking || id == kLong)
+                list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_CHECKBOXES);
             list.InsertColumn(0, L"", LVCFMT_LEFT, 140);
-            for (int row = 0; row < kRowCount; ++row)
+            for (int row = 0; row < RowCount(id); ++row)
                 list.InsertItem(row, L"Row " + std::to_wstring(row));
         }
         return true;
@@ -202,7 +273,7 @@ protected:
             heard_.push_back(Told(n));
         }
         if (n.id == kSelfMoving && n.code == int(LVN_KEYDOWN)) MoveSelection(n.key);
-        if (n.id == kTicking && n.code == int(NM_CLICK)) TickByName(n);
+        if ((n.id == kTicking || n.id == kLong) && n.code == int(NM_CLICK)) TickByName(n.id, n);
         Dialog::OnNotify(n); // and by the handlers a test adds
         return true;
     }
@@ -219,9 +290,9 @@ private:
         list.EnsureVisible(to);
     }
     // The data logger's way: a click beside the box turns the row's tick over, and the row is selected.
-    void TickByName(const Notify& n) {
+    void TickByName(int id, const Notify& n) {
         if (n.item < 0) return;
-        ListCtrl list = Item<ListCtrl>(kTicking);
+        ListCtrl list = Item<ListCtrl>(id);
         unsigned where = 0;
         list.HitTest(n.point, &where);
         if (!(where & LVHT_ONITEMSTATEICON)) list.SetCheck(n.item, !list.GetCheck(n.item));

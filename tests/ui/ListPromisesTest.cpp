@@ -31,6 +31,14 @@ protected:
         case Step::Program:
             drv_.Run([&] { step.program(list); });
             break;
+        case Step::Wheel:
+            // The driver has no wheel: the list is scrolled by the lines the notches turn (three each).
+            drv_.Run(
+                [&] { list.EnsureVisible(list.GetTopIndex() + list.GetCountPerPage() - 1 + 3 * step.key); });
+            break;
+        case Step::Drag:
+            drv_.DragRows(list, {step.row}, dlg_, kDropPoint);
+            break;
         }
     }
 

@@ -225,7 +225,11 @@ void Driver::DragRows(const Window& list, const std::vector<int>& rows, const Wi
     Run([n, rows, drop, rightButton] {
         ListCtrl view;
         static_cast<Window&>(view) = Window::FromNode(n);
-        input::SelectRows(n, rows);
+        // The press selects the rows; a press that drags is no click, so the list tells none.
+        RowSet selected;
+        for (int row : rows)
+            selected.Set(row, row, true);
+        input::RowsSelected(n, selected);
         // The button goes down in the middle of the first row's label.
         Rect label;
         view.GetItemRect(rows.front(), label, LVIR_LABEL);

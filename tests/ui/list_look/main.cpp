@@ -23,7 +23,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool Do(ListCtrl& list, const Step& step) {
+// The point amid the name of `row`, on the screen.
+Point NameOf(const ListCtrl& list, int row) {
+    Rect r;
+    list.GetItemRect(row, r, LVIR_BOUNDS);
+    Point name{r.left + 60, (r.top + r.bottom) / 2};
+    list.ClientToScreen(name);
+    return name;
+}
+
+bool Do(const Dialog& dlg, ListCtrl& list, const Step& step) {
     switch (step.kind) {
     case Step::Key: {
         static const std::map<int, std::string> names = {
@@ -31,11 +40,7 @@ bool Do(ListCtrl& list, const Step& step) {
         return look::Xdotool({"key", names.at(step.key)});
     }
     case Step::ClickName: {
-        Rect row;
-        if (!list.GetItemRect(step.row, row, LVIR_BOUNDS)) return false;
-        Point name{row.left + 60, (row.top + row.bottom) / 2};
-        list.ClientToScreen(name);
-        const bool clicked = look::Click(name);
+        const bool clicked = look::Click(look::OnUi<Point>([&] { return NameOf(list, step.row); }));
         // A later click must not make a double click of the two.
         std::this_thread::sleep_for(700ms);
         return clicked;
@@ -43,6 +48,29 @@ bool Do(ListCtrl& list, const Step& step) {
     case Step::Program:
         look::OnUi([&] { step.program(list); });
         return true;
+    case Step::Wheel: {
+        Point middle = look::OnUi<Point>([&] {
+            const Rect client = list.GetClientRect();
+            Point p{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+            list.ClientToScreen(p);
+            return p;
+        });
+        const bool turned =
+            look::MoveTo(middle) &&
+            look::Xdotool({"click", "--repeat", std::to_string(step.key), "--delay", "150", "5"});
+        std::this_thread::sleep_for(300ms);
+        return turned;
+    }
+    case Step::Drag: {
+        Point from{}, to = kDropPoint;
+        look::OnUi([&] {
+            from = NameOf(list, step.row);
+            dlg.ClientToScreen(to);
+        });
+        const bool dragged = look::PressAndDrag(from, to, 1) && look::Release(1);
+        std::this_thread::sleep_for(700ms);
+        return dragged;
+    }
     }
     return false;
 }
@@ -58,7 +86,7 @@ std::string Session(PromiseDialog& dlg) {
         look::OnUi([&] { dlg.Prepare(p); });
         std::this_thread::sleep_for(300ms);
         for (const Step& step : p.steps)
-            if (!Do(list, step)) return "xdotool could not press or click";
+            if (!Do(dlg, list, step)) return "xdotool could not press or click";
         look::WaitUntil([&] { return dlg.Heard().size() >= p.heard.size(); }, 3s);
         std::this_thread::sleep_for(400ms); // what comes late, and should not come, comes meanwhile
         std::vector<int> selected;
