@@ -38,11 +38,10 @@ int ListKey(int wxKey) {
 }
 
 void FollowKeyedRow(wxListCtrl* list, const detail::Node& node) {
-    long row = -1;
+    long row;
     {
         std::lock_guard lock(UiLock());
-        for (std::size_t i = 0; i < node.rows.size() && row < 0; ++i)
-            if (node.rows[i].state & LVIS_SELECTED) row = long(i);
+        row = node.selected.Next(-1);
     }
     if (row < 0 || row >= list->GetItemCount()) return;
     list->SetItemState(row, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
