@@ -237,6 +237,7 @@ std::wstring ReceiveEquipmentFileTo(LinkChannel& channel, FileAnswerSource& sour
         LogXon(request);
         return L"PROTXON";
     }
+    ExchangeScope exchange(channel);
     channel.Send(line);
     if (WaitFor(channel, kXoff, steps.xoffLimit) != L"XOFF") {
         if (RunCleared()) return std::wstring();
@@ -263,6 +264,7 @@ std::wstring ReceiveEquipmentFileTo(LinkChannel& channel, FileAnswerSource& sour
         WriteLog(kReceiveError);
         return L"ReceiveError";
     }
+    exchange.Done();
     if (!ax::ReplaceFile(target, std::string_view(held).substr(11, total - 15))) {
         WriteLog(L"File not created properly in local system : " + ax::FromPath(target));
         return L"ReceiveError";

@@ -113,8 +113,8 @@ int LinkInUse::TryByte(char target) {
                                                                       : static_cast<unsigned char>(r.bytes[0]);
 }
 
-bool LinkInUse::Send(const std::string& bytes) {
-    return m_ethernet ? g_TelnetSocket.SendBytes(bytes) : m_serial.Send(bytes);
+bool LinkInUse::Write(const std::string& bytes) {
+    return m_ethernet ? g_TelnetSocket.SendBytes(bytes) : WriteSerial(bytes);
 }
 
 std::string LinkInUse::ReadWithin(size_t length, int waitMs) {
@@ -135,7 +135,40 @@ std::string ReadAnswer(LinkChannel& channel, size_t length, bool serial, bool en
     return bytes;
 }
 
-bool SerialChannel::Send(const std::string& bytes) {
+std::atomic<LinkChannel::Leftovers> LinkChannel::s_serial{}, LinkChannel::s_telnet{};
+
+std::atomic<LinkChannel::Leftovers>& LinkChannel::State() const {
+    return OnEthernet() ? s_telnet : s_serial;
+}
+
+void LinkChannel::GiveUp() {
+    State() = Leftovers::Unread;
+}
+
+void LinkChannel::DropLeftovers() {
+    if (State() != Leftovers::Unread) return;
+    char newest = 0;
+    for (std::string more = ReadWithin(4096, 0); !more.empty(); more = ReadWithin(4096, 0))
+        newest = more.back();
+    State() = newest == kXon ? Leftovers::ReadyXon : Leftovers::None;
+}
+
+bool LinkChannel::ReadyBefore(char target) {
+    if (target == kXon) DropLeftovers();
+    Leftovers ready = Leftovers::ReadyXon;
+    return State().compare_exchange_strong(ready, Leftovers::None) && target == kXon;
+}
+
+bool LinkChannel::Send(const std::string& bytes) {
+    DropLeftovers();
+    return Write(bytes);
+}
+
+bool SerialChannel::Write(const std::string& bytes) {
+    return WriteSerial(bytes);
+}
+
+bool WriteSerial(const std::string& bytes) {
     uint32_t written = 0;
     return g_SerialPort.Write(bytes.data(), static_cast<uint32_t>(bytes.size()), &written) == 0 &&
            written == bytes.size();
@@ -150,7 +183,7 @@ int TelnetChannel::TryByte(char) {
     return r.bytes.size() == 1 ? static_cast<unsigned char>(r.bytes[0]) : -1;
 }
 
-bool TelnetChannel::Send(const std::string& bytes) {
+bool TelnetChannel::Write(const std::string& bytes) {
     return g_TelnetSocket.SendBytes(bytes);
 }
 
@@ -159,6 +192,7 @@ std::string TelnetChannel::ReadWithin(size_t length, int waitMs) {
 }
 
 std::wstring WaitFor(LinkChannel& channel, char target, int limit, const std::atomic<bool>* keepRunning) {
+    if (channel.ReadyBefore(target)) return L"XON";
     int tries = channel.Tries(limit);
     for (int k = 0; k < tries; ++k) {
         int byte = channel.TryByte(target);
@@ -166,13 +200,14 @@ std::wstring WaitFor(LinkChannel& channel, char target, int limit, const std::at
             if (target == kAck) {
                 if (byte == kAck) return L"ACK";
                 if (byte == kNak) return L"NAK";
-                if (byte == kXon) return L"ERR";
+                if (byte == kXon) break;
             } else if (byte == target) {
                 return target == kXon ? L"XON" : L"XOFF";
             }
         }
-        if ((keepRunning && !keepRunning->load()) || channel.Stopped()) return L"ERR";
+        if ((keepRunning && !keepRunning->load()) || channel.Stopped()) break;
     }
+    channel.GiveUp();
     return L"ERR";
 }
 

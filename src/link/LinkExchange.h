@@ -39,17 +39,53 @@ public:
     virtual int TryByte(char target) = 0;
     // How many tries a wait with this limit makes.
     virtual int Tries(int limit) const = 0;
-    virtual bool Send(const std::string& bytes) = 0;
+    // Writes `bytes`; after an exchange that gave up, once what it left unread is dropped.
+    bool Send(const std::string& bytes);
     // One read of at most `length` bytes, as the link delivers them.
     std::string ReadOnce(size_t length) { return ReadWithin(length, -1); }
     // The same read, its wait for the first byte cut to `waitMs` when that is shorter than the link's own.
     virtual std::string ReadWithin(size_t length, int waitMs) = 0;
+    // The exchange on this link gave up (a wait ran out, a transfer failed): whatever the unit still sends for
+    // it (late pacing bytes, the rest of an answer or a frame, the XONs of a unit that gave up too and idles)
+    // is no part of the next exchange. That one starts, at its XON wait or its write, by dropping what the link
+    // holds unread: an XON newest among it tells that the unit is ready, and none of it is read as an answer.
+    void GiveUp();
 
 protected:
     const std::function<bool()>& StopCheck() const { return m_stopped; }
+    virtual bool Write(const std::string& bytes) = 0;
+    virtual bool OnEthernet() const = 0;
 
 private:
+    friend std::wstring WaitFor(LinkChannel&, char, int, const std::atomic<bool>*);
+    // Where the exchange on the link stands, for the next one.
+    enum class Leftovers { None, Unread, ReadyXon };
+    static std::atomic<Leftovers> s_serial, s_telnet;
+    std::atomic<Leftovers>& State() const;
+    // Drops what the link holds unread after a give-up, keeping whether the unit said it is ready.
+    void DropLeftovers();
+    // Whether the unit said it was ready before a wait for `target` began; the XON wait starts by dropping
+    // what a give-up left. The XON kept from there counts for the XON wait, and for the others is no answer.
+    bool ReadyBefore(char target);
+
     std::function<bool()> m_stopped;
+};
+
+// An exchange longer than one command (a file's frames, a stream): unless Done() is called it gives up when it
+// leaves its scope, whichever way it failed.
+class ExchangeScope {
+public:
+    explicit ExchangeScope(LinkChannel& channel) : m_channel(channel) {}
+    ~ExchangeScope() {
+        if (!m_done) m_channel.GiveUp();
+    }
+    ExchangeScope(const ExchangeScope&) = delete;
+    ExchangeScope& operator=(const ExchangeScope&) = delete;
+    void Done() { m_done = true; }
+
+private:
+    LinkChannel& m_channel;
+    bool m_done = false;
 };
 
 // One try of a serial wait for `target` (XON in read mode 3, XOFF in mode 0, ACK in mode 4): the byte, or -1.
@@ -57,6 +93,8 @@ int TrySerialByte(char target, const std::function<bool()>& stopped);
 // One read of g_SerialPort in the read mode in force; with `stopped`, its wait ends early once that holds; a
 // `waitMs` of 0 or more cuts the wait to that when it is shorter.
 std::string ReadSerial(size_t length, const std::function<bool()>& stopped, int waitMs = -1);
+// Writes `bytes` to g_SerialPort, whole.
+bool WriteSerial(const std::string& bytes);
 // One receive of g_TelnetSocket; with `stopped`, its wait ends early (as a time-out) once that holds; a
 // `waitMs` of 0 or more cuts the wait to that when it is shorter.
 CTelnetSocket::Received ReceiveTelnet(int maxBytes, const std::function<bool()>& stopped, int waitMs = -1);
@@ -67,8 +105,11 @@ class SerialChannel : public LinkChannel {
 public:
     int TryByte(char target) override;
     int Tries(int limit) const override { return limit + 1; }
-    bool Send(const std::string& bytes) override;
     std::string ReadWithin(size_t length, int waitMs) override;
+
+protected:
+    bool Write(const std::string& bytes) override;
+    bool OnEthernet() const override { return false; }
 };
 
 // g_TelnetSocket: each try is one receive of one byte (up to the receive time-out, 5 s); a time-out or a
@@ -77,8 +118,11 @@ class TelnetChannel : public LinkChannel {
 public:
     int TryByte(char target) override;
     int Tries(int limit) const override { return limit + 2; }
-    bool Send(const std::string& bytes) override;
     std::string ReadWithin(size_t length, int waitMs) override;
+
+protected:
+    bool Write(const std::string& bytes) override;
+    bool OnEthernet() const override { return true; }
 };
 
 // The link the equipment record names: g_TelnetSocket when it holds an address and a port, else g_SerialPort.
@@ -89,13 +133,15 @@ public:
     LinkInUse();
     int TryByte(char target) override;
     int Tries(int limit) const override { return limit + 1; }
-    bool Send(const std::string& bytes) override;
     std::string ReadWithin(size_t length, int waitMs) override;
     bool Ethernet() const { return m_ethernet; }
 
+protected:
+    bool Write(const std::string& bytes) override;
+    bool OnEthernet() const override { return m_ethernet; }
+
 private:
     bool m_ethernet;
-    SerialChannel m_serial;
 };
 
 // An answer line: the first read as the protocol has it, then, for an answer split over several reads, more
@@ -106,7 +152,8 @@ std::string ReadAnswer(LinkChannel& channel, size_t length, bool serial, bool en
 
 // "XON", "XOFF", "ACK", "NAK" or "ERR". An XON during the ACK wait ends it with
 // "ERR". `keepRunning`, when given, ends the wait with "ERR" after a failed try
-// once it is false; so does the channel's stop.
+// once it is false; so does the channel's stop. A wait that ends with "ERR" gives
+// the exchange up (LinkChannel::GiveUp).
 std::wstring WaitFor(LinkChannel& channel, char target, int limit,
                      const std::atomic<bool>* keepRunning = nullptr);
 

@@ -214,8 +214,7 @@ std::wstring ResourceLink::QueryListReply2(const std::wstring& command, bool asR
 
 bool ResourceLink::SendBlock(const uint8_t* data, int length, int set) {
     std::string bytes(reinterpret_cast<const char*>(data), static_cast<size_t>(length) + 1);
-    // The frame holds the file's own bytes, never a command: its failure lines show none.
-    const std::wstring shown;
+    const std::wstring& shown = AnnouncedBlocks();
     // Set 1 ends with the user's stop; the link set also chooses the link (its ACK wait has 11 tries).
     LinkInUse onLink;
     SerialChannel serial;
@@ -286,6 +285,7 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
     if (how.logCommandWrite) WriteLog(L"Command writing in  port : " + command);
     LinkInUse link;
     link.StopWhen(RunCleared);
+    ExchangeScope exchange(link);
     if (WaitFor(link, kXon, how.xonCount, &g_bSendRunning) != L"XON") {
         LogXon(command);
         return L"ErrXON";
@@ -393,6 +393,7 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
     }
     if (how.progress || how.lastByteLine) Position(0);
     if (failed) return L"Error";
+    exchange.Done();
     if (how.skipHeader && file.size() < 40) {
         WriteLog(L"File shorter than its 40-byte header : " + LoggedName(localPath));
         return L"Error";
@@ -419,7 +420,9 @@ std::wstring ResourceLink::ReceiveEquipmentFile(const std::wstring& command, int
         return L"ErrXON";
     }
     WriteLog(L"Command writing in serial port : " + command);
-    SerialChannel().Send(line);
+    SerialChannel serial;
+    ExchangeScope exchange(serial);
+    serial.Send(line);
     if (WaitForXoff1(50) != L"XOFF") {
         LogXoff(command);
         return L"ErrXOFF";
@@ -459,6 +462,7 @@ std::wstring ResourceLink::ReceiveEquipmentFile(const std::wstring& command, int
         WriteLog(L"Error while receiving data from the equipemnt : " + LoggedName(localPath));
         return L"Error";
     }
+    exchange.Done();
     WriteLog(L"Exact bytes read from the equipment");
     if (!ax::ReplaceFile(std::filesystem::path(localPath),
                          std::string_view(held).substr(11, held.size() - 15))) {

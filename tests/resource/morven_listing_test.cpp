@@ -90,3 +90,46 @@ TEST_F(MorvenListingTest, TheUsersStopEndsALongListing) {
     EXPECT_LT(asked.load(), 200);
     EXPECT_EQ(BoxTexts().size(), 1u) << "a stop is no failure";
 }
+
+// A unit that gives up in the middle of a skin and idles with an XON every 10 ms until it hears from the
+// program: the receive fails and the older skin stays. The listing that follows starts clean: none of the
+// idle XONs, nor a late byte of one exchange, becomes part of another's answer, and the active installation
+// is listed as such and opens.
+TEST_F(MorvenListingTest, AListingAfterAUnitGaveUpMidFileShowsTheActiveInstallation) {
+    for (const bool ethernet : {false, true}) {
+        SCOPED_TRACE(ethernet ? "TCP" : "pty");
+        Instrument("morven.profile", L"MORVEN", L"50", ethernet);
+        g_strMorvenResources = L"Skins*SKINS/*SKINS*skn";
+        std::string skin(5000, '\0');
+        for (size_t i = 0; i < skin.size(); ++i)
+            skin[i] = static_cast<char>(i * 7 + 3);
+        Put(instrument / "CURRENT" / "SKINS" / "blue.skn", skin);
+        const std::filesystem::path local = Store() / "MORVEN" / "ActiveInstallation" / "Skins" / "blue.skn";
+        Put(local, "older");
+        drv.Run([this] { page.ResetEquipmentList(); });
+        Open(L"Equipment");
+        Open(L"DEFAULT(Active)");
+        Open(L"Skins");
+        sim->AddFault(sim::Fault::Parse("cutframes:1500:10@cmd=blue.skn"));
+        Select(kEquipmentList, {L"blue.skn"});
+        drv.AnswerNextBox(IDYES);
+        Run(kEquipmentToPc);
+        EXPECT_EQ(ax::ReadWholeFile(local).value_or("-"), "older");
+
+        drv.Run([this] { page.ResetEquipmentList(); });
+        Open(L"Equipment");
+        std::wstring listed;
+        for (const std::wstring& item : Items(kEquipmentList))
+            listed += item + L" ";
+        for (const std::wstring& box : BoxTexts())
+            listed += L"| box: " + box;
+        EXPECT_NE(listed.find(L"DEFAULT(Active)"), std::wstring::npos) << ax::WideToUtf8(listed);
+        Open(L"DEFAULT(Active)");
+        EXPECT_EQ(Items(kEquipmentList), (std::vector<std::wstring>{L"..", L"Skins"}));
+        EXPECT_EQ(Log().find("Active Installation Name :\\x13"), std::string::npos);
+        EXPECT_NE(Log().find("Active Installation Name :DEFAULT"), std::string::npos);
+        sim->Stop();
+        g_SerialPort.Close();
+        g_TelnetSocket.Close();
+    }
+}
