@@ -1,5 +1,6 @@
 #include "link/EquipmentFileReceive.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cwchar>
 #include <filesystem>
@@ -29,12 +30,12 @@ constexpr int kMaxLoneXons = 25;
 
 // A unit that gave up inside a Morven frame idles: an XON every few tens of ms, which an adapter or a network
 // may hand over one or a few at a time. Data come at the line's pace, a byte about every millisecond at 9600
-// baud, the slowest line; a reader held up gets what came meanwhile in one read, at that pace all the same,
+// baud or a little slower; a reader held up gets what came meanwhile in one read, at that pace all the same,
 // and a frame may fall silent once and then go on. So what counts is the rate at which the XONs came once the
 // data stopped, over the reads that brought nothing but XONs, however they were grouped, leaving out the read
-// that came latest for the XONs it brought (the one silence): XONs at 2 ms or more each over a second, at
-// least three of them, are no data whatever their length; nor are the last two at 5 ms or more each.
-constexpr int64_t kLineByteUs = 1042; // 10 bits at 9600 baud
+// that came latest for the XONs it brought at the pace the frame came so far (the one silence): XONs at 2 ms
+// or more each over a second, at least three of them, are no data whatever their length; nor are the last two
+// at 5 ms or more each.
 constexpr int kBytePauseMs = 2;
 constexpr int kIdleMs = 1000;
 constexpr size_t kIdleXons = 3;
@@ -52,20 +53,21 @@ struct XonRead {
     int64_t pauseMs;
     size_t xons;
 
-    // How much longer the read came than its XONs take at the slowest line's pace.
-    int64_t LateUs() const { return pauseMs * 1000 - static_cast<int64_t>(xons) * kLineByteUs; }
+    // How much longer the read came than its XONs take at a line's pace of `byteUs` a byte.
+    int64_t LateUs(int64_t byteUs) const { return pauseMs * 1000 - static_cast<int64_t>(xons) * byteUs; }
 };
 
 // Whether the newest reads of `run` that hold at least `xons` XONs over at least `spanMs`, the one most late
-// for its XONs left out, brought those XONs `msPerXon` or more apart; false while the run is shorter.
-bool SlowXons(const std::vector<XonRead>& run, size_t xons, int64_t spanMs, int64_t msPerXon) {
+// for its XONs at `byteUs` a byte left out, brought those XONs `msPerXon` or more apart; false while the run is
+// shorter.
+bool SlowXons(const std::vector<XonRead>& run, int64_t byteUs, size_t xons, int64_t spanMs, int64_t msPerXon) {
     int64_t span = 0;
     size_t count = 0;
     auto mostLate = run.rend();
     for (auto read = run.rbegin(); read != run.rend(); ++read) {
         span += read->pauseMs;
         count += read->xons;
-        if (mostLate == run.rend() || read->LateUs() > mostLate->LateUs()) mostLate = read;
+        if (mostLate == run.rend() || read->LateUs(byteUs) > mostLate->LateUs(byteUs)) mostLate = read;
         const int64_t kept = span - mostLate->pauseMs;
         const size_t keptXons = count - mostLate->xons;
         if (keptXons >= xons && kept >= spanMs) return kept >= msPerXon * static_cast<int64_t>(keptXons);
@@ -189,19 +191,28 @@ FrameEnd ReadMorvenFrame(FrameSource& source, size_t length, bool last, std::str
     frame.clear();
     std::vector<XonRead> xonsSinceData;
     int64_t lastRead = source.NowMs();
+    // The line's pace: the bytes after the first read over the time since it (what came before the first
+    // read came at no known time).
+    int64_t firstRead = 0;
+    size_t paced = 0;
     while (frame.size() < length) {
         const std::string chunk = source.Read(length - frame.size(), -1);
         if (chunk.empty()) return FrameEnd::Short;
-        frame += chunk;
         const int64_t now = source.NowMs();
         const int64_t pause = now - std::exchange(lastRead, now);
+        if (frame.empty())
+            firstRead = now;
+        else
+            paced += chunk.size();
+        frame += chunk;
         if (chunk.find_first_not_of(kXon) != std::string::npos) {
             xonsSinceData.clear();
             continue;
         }
         xonsSinceData.push_back({pause, chunk.size()});
-        if (SlowXons(xonsSinceData, kIdleXons, kIdleMs, kBytePauseMs) ||
-            SlowXons(xonsSinceData, kPausedIdleXons, 0, kIdleGapMs))
+        const int64_t byteUs = (now - firstRead) * 1000 / static_cast<int64_t>(std::max<size_t>(paced, 1));
+        if (SlowXons(xonsSinceData, byteUs, kIdleXons, kIdleMs, kBytePauseMs) ||
+            SlowXons(xonsSinceData, byteUs, kPausedIdleXons, 0, kIdleGapMs))
             return FrameEnd::Idle;
     }
     const bool checkByteIsXon = length >= 2 && frame[length - 2] == kXon;

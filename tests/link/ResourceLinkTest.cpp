@@ -254,13 +254,14 @@ TEST(MorvenFrame, LoneXonsAtTheLinesPaceAreDataHoweverLongTheyLast) {
         return reads;
     };
     auto paced = [&](const Reads& rhythm) { return ended(inTurn({{"\x13", 0}}, rhythm, 2048)); };
-    // One XON a read 1 ms apart, but once, 1000 XONs in, the reader is held up `holdMs` and gets that many
-    // in one read, and then the line falls silent for `gapMs` before the next XON.
-    auto heldThenPaused = [&](int holdMs, int gapMs) {
-        Reads reads = inTurn({{"\x13", 0}}, {{xon, 1}}, 1000);
-        reads.push_back({std::string(static_cast<size_t>(holdMs), '\x11'), holdMs});
+    // One XON a read at the line's pace (`rhythm`, `msPerXon` on average), but once, 1000 XONs in, the reader
+    // is held up `holdMs` and gets what came meanwhile in one read, and then the next XON comes `gapMs` later.
+    auto heldThenPaused = [&](const Reads& rhythm, double msPerXon, int holdMs, int gapMs) {
+        Reads reads = inTurn({{"\x13", 0}}, rhythm, 1000);
+        const size_t held = static_cast<size_t>(holdMs / msPerXon);
+        reads.push_back({std::string(held, '\x11'), holdMs});
         reads.push_back({xon, gapMs});
-        return ended(inTurn(std::move(reads), {{xon, 1}}, 2048 - 1000 - static_cast<size_t>(holdMs) - 1));
+        return ended(inTurn(std::move(reads), rhythm, 2048 - 1000 - held - 1));
     };
     // One data byte, then more XONs than the frame holds.
     auto idling = [&](const Reads& rhythm) { return inTurn({{"\x13\xde", 0}}, rhythm, 2049); };
@@ -281,7 +282,17 @@ TEST(MorvenFrame, LoneXonsAtTheLinesPaceAreDataHoweverLongTheyLast) {
     };
     for (int holdMs : {12, 20, 30}) {
         cases.push_back({"held up " + std::to_string(holdMs) + " ms, then a gap of 9 ms, at the line's pace",
-                         heldThenPaused(holdMs, 9), eqlink::FrameEnd::Whole});
+                         heldThenPaused({{xon, 1}}, 1, holdMs, 9), eqlink::FrameEnd::Whole});
+    }
+    // A line a little slower than 9600 baud, 1 and 2 ms a byte in turn: a held read is on time for the line's
+    // own pace. The line falls silent 9 or 12 ms, and its next byte takes its 1.5 ms.
+    for (int holdMs : {30, 40}) {
+        for (int silentMs : {9, 12}) {
+            cases.push_back({"1.5 ms a byte, held up " + std::to_string(holdMs) + " ms, then silent " +
+                                 std::to_string(silentMs) + " ms",
+                             heldThenPaused({{xon, 1}, {xon, 2}}, 1.5, holdMs, silentMs + 2),
+                             eqlink::FrameEnd::Whole});
+        }
     }
     for (int period : {10, 20, 100}) {
         const std::string every = " every " + std::to_string(period) + " ms";
@@ -365,7 +376,7 @@ class XonRhythmOnTheLink : public ResourceLinkTest, public ::testing::WithParamI
 // On either link, a unit that gave up early in a full frame and idles, its XONs reaching the program one and
 // two at a time in turn, fails the receive within 2 s of going idle and the older file stays; a file of XONs
 // at the line's pace arrives byte-exact, one to three bytes a write, or one a write with the line held back
-// 20 ms once (its XONs then come in one write) and silent 9 ms right after.
+// once (its XONs then come in one write) and silent 9 ms right after, at 9600 baud and a little slower.
 TEST_P(XonRhythmOnTheLink, IdlingIsRecognisedAndDataReceived) {
     // The links' own read time-outs, far longer than the idle rhythm or a loaded machine's hiccup.
     g_nAckTimeout = 5000;
@@ -407,7 +418,11 @@ INSTANTIATE_TEST_SUITE_P(
                       XonRhythm{"SerialXonDataHeldUpThenSilentAt9600Baud", false,
                                 "pace:9600:1 holdframes:1000:20 pauseframes:1000:9", false},
                       XonRhythm{"EthernetXonDataHeldUpThenSilentAt9600Baud", true,
-                                "pace:9600:1 holdframes:1000:20 pauseframes:1000:9", false}),
+                                "pace:9600:1 holdframes:1000:20 pauseframes:1000:9", false},
+                      XonRhythm{"SerialXonDataHeldUpThenSilentAt6667Baud", false,
+                                "pace:6667:1 holdframes:1000:40 pauseframes:1000:9", false},
+                      XonRhythm{"EthernetXonDataHeldUpThenSilentAt6667Baud", true,
+                                "pace:6667:1 holdframes:1000:40 pauseframes:1000:9", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(EitherLink, BlocksAreSentOnTheLinkInUse) {
