@@ -85,6 +85,7 @@ bool CEquipmentCommands_Morven::SendCommandCounted(const std::wstring& command) 
     channel.StopWhen(UserStop());
     if (FailureWord(Exchange(channel, line, {0, 50, 0}), kCountedRow, command)) return false;
     LogResult(command, L"Success");
+    AnnounceBlocks(command);
     return true;
 }
 
@@ -92,8 +93,6 @@ bool CEquipmentCommands_Morven::SendBlockCounted(const uint8_t* block, int lengt
     std::string bytes(reinterpret_cast<const char*>(block), static_cast<size_t>(length) + 1);
     SerialChannel channel;
     channel.StopWhen(UserStop());
-    // The frame holds the file's own bytes, never a command: its failure lines show none.
-    if (FailureWord(Exchange(channel, bytes, {0, 50, -1}), kCountedRow, L""))
-        return false;
+    if (FailureWord(Exchange(channel, bytes, {0, 50, -1}), kCountedRow, AnnouncedBlocks())) return false;
     return WaitForAckCounted(120);
 }

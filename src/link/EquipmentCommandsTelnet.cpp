@@ -224,6 +224,7 @@ std::wstring CEquipmentCommands_Telnet::SendCommandHandshake(const std::wstring&
     if (auto failed = FailureWord(Exchange(channel, line, {10, 20, 10}), kHandshakeRow, Logged(command)))
         return *failed;
     LogResult(Logged(command), L"Success");
+    AnnounceBlocks(Logged(command));
     return L"ACK";
 }
 
@@ -256,6 +257,7 @@ bool CEquipmentCommands_Telnet::SendCommandCounted(const std::wstring& command) 
     channel.StopWhen(UserStop());
     if (FailureWord(Exchange(channel, line, {100, 20, 10}), kCountedRow, Logged(command))) return false;
     LogResult(Logged(command), L"Success");
+    AnnounceBlocks(Logged(command));
     return true;
 }
 
@@ -263,9 +265,7 @@ bool CEquipmentCommands_Telnet::SendBlockCounted(const uint8_t* block, int lengt
     std::string bytes(reinterpret_cast<const char*>(block), static_cast<size_t>(length) + 1);
     TelnetChannel channel;
     channel.StopWhen(UserStop());
-    // The frame holds the file's own bytes, never a command: its failure lines show none.
-    if (FailureWord(Exchange(channel, bytes, {10, 20, -1}), kCountedRow, L""))
-        return false;
+    if (FailureWord(Exchange(channel, bytes, {10, 20, -1}), kCountedRow, AnnouncedBlocks())) return false;
     return WaitForAckCounted(120);
 }
 

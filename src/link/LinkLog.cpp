@@ -36,6 +36,18 @@ void LogUnknownVerdict(const std::wstring& command) {
              Shown(command));
 }
 
+namespace {
+thread_local std::wstring t_announcedBlocks;
+} // namespace
+
+void AnnounceBlocks(const std::wstring& command) {
+    t_announcedBlocks = command;
+}
+
+const std::wstring& AnnouncedBlocks() {
+    return t_announcedBlocks;
+}
+
 std::optional<std::wstring> FailureWord(const Outcome& outcome, const FailureRow& row,
                                         const std::wstring& command) {
     const Failure* f = nullptr;

@@ -52,6 +52,10 @@ void LogResult(const std::wstring& command, const std::wstring& result);
 void LogVersionResult(const std::wstring& version); // "Result for the version command :"
 void LogNullValue(const std::wstring& command); // "NULL value received for the command :"
 void LogUnknownVerdict(const std::wstring& command);
+// The command that announced the blocks a transfer sends next on this thread (a file's name and size): the
+// block senders' failure lines name it, as a block holds the file's own bytes, never a command.
+void AnnounceBlocks(const std::wstring& command);
+const std::wstring& AnnouncedBlocks();
 // A name the unit listed goes into a command line and becomes a local file name: it must be one bare file
 // name, so that it can neither leave its folder nor end the command early and start another. A refused name
 // is logged after `refusal`, escaped to keep to its line.

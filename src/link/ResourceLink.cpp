@@ -153,6 +153,7 @@ std::wstring ResourceLink::Handshake(const std::wstring& command, bool pause) {
     if (auto failed = FailureWord(Exchange(channel, line, {0, 50, 0}), kHandshakeRow, Logged(command)))
         return *failed;
     if (CArdelux40DlgShared::CommonFlag.load() != 99) LogResult(command, L"Success");
+    AnnounceBlocks(Logged(command));
     return L"ACK";
 }
 

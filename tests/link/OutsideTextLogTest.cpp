@@ -29,9 +29,22 @@ struct OutsideText {
     std::string raw;
 };
 
-// A frame sent by `sender` whose XOFF never comes: the line names no command and shows none of the file.
-OutsideText Frame(const char* name, bool ethernet, std::function<bool(const uint8_t*, int)> sender) {
-    return {name, ethernet, "PART OF", "", [sender] { SendFrame(sender); }, "XOFF not received for the command :<-->",
+// The command that announces the file whose frame is sent.
+const std::wstring kHeader = L"*FILE NAME=up.bin SIZE=17 BLOCK=2048";
+
+// A frame sent by `sender` after `announce` sent the header, whose XOFF never comes: the line names the header,
+// what the frame belongs to, and shows none of the file.
+OutsideText Frame(const char* name, bool ethernet, std::function<void(const std::wstring&)> announce,
+                  std::function<bool(const uint8_t*, int)> sender) {
+    return {name,
+            ethernet,
+            "PART OF",
+            "",
+            [announce, sender] {
+                announce(kHeader);
+                SendFrame(sender);
+            },
+            "XOFF not received for the command :*FILE NAME=up.bin SIZE=17 BLOCK=2048<-->",
             "THE FILE"};
 }
 
@@ -56,13 +69,21 @@ const OutsideText kCases[] = {
      [] { CEquipmentCommands_Telnet().QueryLongReply(L"*?SWVER"); },
      "Result for the version command :VER 1.2\\nbuild<-->", "1.2\nbuild"},
     // A unit that goes away in the middle of a send: the frame's XOFF never comes.
-    Frame("FrameSerial", false, [](const uint8_t* d, int n) { return ResourceLink().SendBlock2(d, n); }),
-    Frame("FrameOnLinkSerial", false,
-          [](const uint8_t* d, int n) { return ResourceLink().SendBlockOnLink(d, n); }),
-    Frame("CountedFrameSerial", false,
-          [](const uint8_t* d, int n) { return CEquipmentCommands_Morven().SendBlockCounted(d, n); }),
-    Frame("CountedFrameEthernet", true,
-          [](const uint8_t* d, int n) { return CEquipmentCommands_Telnet().SendBlockCounted(d, n); }),
+    Frame(
+        "FrameSerial", false, [](const std::wstring& h) { ResourceLink().SendCommandHandshake2(h); },
+        [](const uint8_t* d, int n) { return ResourceLink().SendBlock2(d, n); }),
+    Frame(
+        "FrameOnLinkSerial", false, [](const std::wstring& h) { ResourceLink().SendCommandHandshake(h); },
+        [](const uint8_t* d, int n) { return ResourceLink().SendBlockOnLink(d, n); }),
+    Frame(
+        "CountedFrameSerial", false, [](const std::wstring& h) { CEquipmentCommands_Morven().SendCommandCounted(h); },
+        [](const uint8_t* d, int n) { return CEquipmentCommands_Morven().SendBlockCounted(d, n); }),
+    Frame(
+        "CountedFrameEthernet", true, [](const std::wstring& h) { CEquipmentCommands_Telnet().SendCommandCounted(h); },
+        [](const uint8_t* d, int n) { return CEquipmentCommands_Telnet().SendBlockCounted(d, n); }),
+    Frame(
+        "FrameEthernet", true, [](const std::wstring& h) { CEquipmentCommands_Telnet().SendCommandHandshake(h); },
+        [](const uint8_t* d, int n) { return CEquipmentCommands_Telnet().SendBlockCounted(d, n); }),
 };
 
 } // namespace
@@ -78,6 +99,8 @@ TEST_P(OutsideTextLogTest, StaysOnOneLine) {
         ASSERT_TRUE(CEquipmentCommands_Telnet().OpenEquipmentPort());
     else
         ResourceLink().OpenEquipmentPort();
+    // A header is taken, with nothing after it: its frame comes as a line of its own.
+    instrument.AddCommand({"*FILE NAME=", true, [](sim::Session&, const sim::Request&) { return sim::Reply{}; }});
     if (c.answer.empty())
         instrument.AddFault(sim::Fault::Parse(std::string("noxoff@cmd=") + c.command));
     else
