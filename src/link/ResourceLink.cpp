@@ -1,5 +1,6 @@
 #include "link/ResourceLink.h"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -23,6 +24,21 @@ namespace {
 
 constexpr size_t kMaxCommand = 259;
 constexpr size_t kFrame = 2048;
+
+// How much of a data logger child is not kept: its XML declaration with its line end, whatever their length
+// (a unit writing LF line ends has a 39-byte one), and no byte more; without a declaration, the unit's 40-byte
+// header.
+size_t ChildHeaderLength(std::string_view file) {
+    constexpr std::string_view kOpen = "<?xml";
+    const size_t close = file.find("?>");
+    if (!file.starts_with(kOpen) || file.size() == kOpen.size() ||
+        !std::isspace(uint8_t(file[kOpen.size()])) || close == std::string_view::npos)
+        return 40;
+    size_t end = close + 2;
+    if (file.substr(end, 2) == "\r\n") return end + 2;
+    if (end < file.size() && (file[end] == '\n' || file[end] == '\r')) ++end;
+    return end;
+}
 
 EquipmentRecord Record() {
     return g_pXmlGlobalObj->Equipment();
@@ -393,11 +409,12 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
     }
     if (how.progress || how.lastByteLine) Position(0);
     if (failed) return L"Error";
-    if (how.skipHeader && file.size() < 40) {
+    const size_t header = how.skipHeader ? ChildHeaderLength(file) : 0;
+    if (header > file.size()) {
         WriteLog(L"File shorter than its 40-byte header : " + LoggedName(localPath));
         return L"Error";
     }
-    std::string_view content = how.skipHeader ? std::string_view(file).substr(40) : std::string_view(file);
+    std::string_view content = std::string_view(file).substr(header);
     if (!ax::ReplaceFile(std::filesystem::path(localPath), content)) {
         WriteLog(L"File not created properly in local system : " + LoggedName(localPath));
         return L"Error";

@@ -19,7 +19,7 @@ struct MorvenReceiveSteps {
     size_t answerLength = 30;
     int framePauseMs = 100;       // between a frame's ACK and its read
     bool progress = false;        // the progress bar follows the frames
-    bool skipHeader = false;      // the file's first 40 bytes are not kept
+    bool skipHeader = false;      // a data logger child: its declaration (or first 40 bytes) goes
     bool echoAfterSend = false;   // Ethernet: one receive after the command, logged
     bool fourValueLog = false;    // the size line with the bytes of the size answer
     bool lastByteLine = false;    // a frame error also logs the frame's last byte
