@@ -295,7 +295,7 @@ std::wstring ResourceLink::EqToPcSending1(const std::wstring& command, const std
 
 std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const std::wstring& localPath,
                                              const MorvenReceiveSteps& how) {
-    WriteLog(how.title + command + L"\nFilepath :" + LoggedName(localPath));
+    WriteLog(how.title + command + L"\nFilepath :" + localPath);
     SleepMs(how.firstPauseMs);
     std::string line = CommandLine(command);
     if (!LineFits(line, 1023, command)) return L"Error";
@@ -335,11 +335,11 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
     int size = static_cast<int>(announced);
     int blocks = size / static_cast<int>(kFrame), rest = size % static_cast<int>(kFrame);
     if (how.progress) Range(0, blocks);
-    WriteLog(how.fourValueLog
-                 ? Format("Total Bytes Read from Port :%d\nTotal file size :%d\nTotal Block :%d\n"
-                          "Remaining Bytes :%d",
-                          static_cast<int>(sizeBytes.size()), size, blocks, rest)
-                 : Format("Total file size :%d\nTotal Block :%d\nRemaining Bytes :%d", size, blocks, rest));
+    LogText sizes = LogText(L"Total file size :") + std::to_wstring(size) + L"\nTotal Block :" +
+                    std::to_wstring(blocks) + L"\nRemaining Bytes :" + std::to_wstring(rest);
+    if (how.fourValueLog)
+        sizes = LogText(L"Total Bytes Read from Port :") + std::to_wstring(sizeBytes.size()) + L"\n" + sizes;
+    WriteLog(sizes);
     if (!g_bRun) return L"Abort";
 
     std::string file;
@@ -369,12 +369,12 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
         if (!g_bRun) continue; // the stop cut the frame short: the equipment is told at the top
         const int read = static_cast<int>(frame.size()), kept = static_cast<int>(file.size());
         if (how.portFrameLines)
-            WriteLog(last ? Format("Bytes Read from  port :%d\nTotal File Size : %d off %d\n"
-                                   "Remaining Bytes Received :%d ",
-                                   read, kept, size, size - kept)
-                          : Format("Bytes Read from  port :%d\nTotal File Size : %d off %d\n"
-                                   "Block Count Number : %d off %d ",
-                                   read, kept, size, k + 1, blocks));
+            WriteLog(LogText(L"Bytes Read from  port :") + std::to_wstring(read) + L"\nTotal File Size : " +
+                     std::to_wstring(kept) + L" off " + std::to_wstring(size) + L"\n" +
+                     (last ? LogText(L"Remaining Bytes Received :") + std::to_wstring(size - kept)
+                           : LogText(L"Block Count Number : ") + std::to_wstring(k + 1) + L" off " +
+                                 std::to_wstring(blocks)) +
+                     L" ");
         // A frame cut short is an error, whichever frame it is: its missing bytes are not made up, neither by
         // zeros nor by the XONs of a unit that went idle.
         if (end != FrameEnd::Whole) {
@@ -419,8 +419,8 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
         WriteLog(L"File not created properly in local system : " + LoggedName(localPath));
         return L"Error";
     }
-    WriteLog(how.skipHeader ? L"File is creating in the local system -> SUCCESS"
-                            : L"File is creating in the local system.");
+    WriteLog(how.skipHeader ? LogText(L"File is creating in the local system -> SUCCESS")
+                            : LogText(L"File is creating in the local system."));
     return L"Success";
 }
 

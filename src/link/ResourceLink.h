@@ -7,11 +7,13 @@
 #include <functional>
 #include <string>
 
+#include "foundation/Log.h"
+
 // How a Morven file receive (a size answer, then frames of 2048 bytes, each asked for with an ACK) runs. The
 // windows that receive files each have their own pauses, wait limits and log lines; the pauses are part of the
 // protocol's timing.
 struct MorvenReceiveSteps {
-    std::wstring title;           // the start line; the command and the local path follow it
+    LogText title;                // the start line; the command and the local path follow it
     int firstPauseMs = 0;         // before anything goes out
     bool logCommandWrite = false; // "Command writing in  port : " + the command, before it goes out
     int xonCount = 0, xoffCount = 0, ackCount = 0;
