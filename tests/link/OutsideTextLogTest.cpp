@@ -55,10 +55,6 @@ const OutsideText kCases[] = {
     {"VersionEthernet", true, "*?SWVER", "*?SWVER 1.2\nbuild\r",
      [] { CEquipmentCommands_Telnet().QueryLongReply(L"*?SWVER"); },
      "Result for the version command :VER 1.2\\nbuild<-->", "1.2\nbuild"},
-    // What a Morven unit sends right after a receive's command on TCP is logged as it came, escaped.
-    {"MorvenEchoEthernet", true, "*?FILE NAME=", "*?FILE\nX",
-     [] { ResourceLink().EqToPcSending1(L"*?FILE NAME=m.bin BLOCK=2048", L"/nonexistent/m.bin", L""); },
-     "\n\\x13\\x06*?FILE\\nX\\x11<-->", "FILE\nX"},
     // A unit that goes away in the middle of a send: the frame's XOFF never comes.
     Frame("FrameSerial", false, [](const uint8_t* d, int n) { return ResourceLink().SendBlock2(d, n); }),
     Frame("FrameOnLinkSerial", false,

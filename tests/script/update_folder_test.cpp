@@ -1,3 +1,4 @@
+#include "foundation/Log.h"
 #include "ScriptFixture.h"
 
 namespace {
