@@ -36,9 +36,9 @@ constexpr std::array<const wchar_t*, 32> kMorvenOptions = {
     L"DAB", L"8VSB", L"QAM ANNEX B", L"DSS", L"DVB-H", L"DVB-S2", L"DVB-T2", L""};
 // clang-format on
 
-std::wstring OptionLine(const std::array<const wchar_t*, 32>& table, int position, int bit) {
-    if (!bit || position < 0 || position >= int(table.size()) || !*table[size_t(position)]) return L"";
-    return L"\t" + std::wstring(table[size_t(position)]) + L" is set\n";
+LogText OptionLine(const std::array<const wchar_t*, 32>& table, int position, int bit) {
+    if (!bit || position < 0 || position >= int(table.size()) || !*table[size_t(position)]) return {};
+    return LogText(L"\t") + std::wstring(table[size_t(position)]) + L" is set\n";
 }
 
 // The text with every `marks` taken out, each in turn.
@@ -93,11 +93,11 @@ std::wstring ReadEthernetVersion(const std::wstring& answer) {
     return version;
 }
 
-std::wstring OptionNameClassic(int position, int bit) {
+LogText OptionNameClassic(int position, int bit) {
     return OptionLine(kClassicOptions, position, bit);
 }
 
-std::wstring OptionNameXml(int position, int bit) {
+LogText OptionNameXml(int position, int bit) {
     return OptionLine(kMorvenOptions, position, bit);
 }
 
@@ -129,7 +129,7 @@ void GetIdentificationDetails(const std::wstring& answer, const std::wstring& fi
         r.E_FamilyID = model;
     });
 
-    std::wstring text = L"Product Name : ";
+    LogText text = L"Product Name : ";
     if (model == L"10")
         text += L"ZENTRO-5";
     else if (model == L"20")
@@ -138,7 +138,7 @@ void GetIdentificationDetails(const std::wstring& answer, const std::wstring& fi
         text += L"OVIA-HD";
     else if (morven)
         text += L"MORVEN";
-    text += L"\nID : " + options + L"\n";
+    text += LogText(L"\nID : ") + options + L"\n";
     // Only the 32 positions of the tables exist; digits beyond the eighth name nothing.
     for (size_t digit = 0; digit < options.size() && digit < 8; ++digit) {
         const int value = std::max(ax::HexDigitValue(options[digit]), 0);
@@ -153,23 +153,24 @@ void GetIdentificationDetails(const std::wstring& answer, const std::wstring& fi
 
 void LogEquipmentDetails() {
     const EquipmentRecord r = g_pXmlGlobalObj->Equipment();
-    std::wstring text = L"Successfully got equipment details \n" + std::wstring(25, L'*') +
-                        L"Details of the Equipment" + std::wstring(25, L'*') + L"\n";
+    const std::wstring stars(25, L'*');
+    LogText text = LogText(L"Successfully got equipment details \n") + stars + L"Details of the Equipment" +
+                   stars + L"\n";
     if (!r.E_TelnetIP.empty() && r.TelnetPort != -1) {
-        text += L"\n\tIP Address   : " + r.E_TelnetIP;
-        text += L"\n\tPort No      : " + std::to_wstring(r.TelnetPort);
+        text += LogText(L"\n\tIP Address   : ") + r.E_TelnetIP;
+        text += LogText(L"\n\tPort No      : ") + std::to_wstring(r.TelnetPort);
     } else {
-        text += L"\n\tCOM Port No  : " + r.E_ComPort;
+        text += LogText(L"\n\tCOM Port No  : ") + r.E_ComPort;
     }
-    text += L"\n\tName         : " + LoggedName(r.E_Name);
-    text += L"\n\tSerial No    : " + LoggedName(r.E_SerialNo);
-    text += L"\n\tVersion No   : " + LoggedName(r.E_Version);
-    text += L"\n\tFamily Name  : " + LoggedName(r.E_FamilyName);
-    text += L"\n\tFamily ID    : " + LoggedName(r.E_FamilyID);
-    text += L"\n\tFile Format  : " + LoggedName(r.E_FileFormat);
-    text += L"\n\tCommand Type : " + std::to_wstring(r.CommandType);
-    text += L"\n\tOptions      : " + HexText(r.Options);
-    text += L"\n\tOptions Ext  : " + HexText(r.OptionsExt) + L"\n" + std::wstring(72, L'*');
+    text += LogText(L"\n\tName         : ") + r.E_Name;
+    text += LogText(L"\n\tSerial No    : ") + r.E_SerialNo;
+    text += LogText(L"\n\tVersion No   : ") + r.E_Version;
+    text += LogText(L"\n\tFamily Name  : ") + r.E_FamilyName;
+    text += LogText(L"\n\tFamily ID    : ") + r.E_FamilyID;
+    text += LogText(L"\n\tFile Format  : ") + r.E_FileFormat;
+    text += LogText(L"\n\tCommand Type : ") + std::to_wstring(r.CommandType);
+    text += LogText(L"\n\tOptions      : ") + HexText(r.Options);
+    text += LogText(L"\n\tOptions Ext  : ") + HexText(r.OptionsExt) + L"\n" + std::wstring(72, L'*');
     WriteLog(text);
 }
 
@@ -310,8 +311,8 @@ std::wstring ReadProductNumberQsx() {
 }
 
 void LogBootWindow(const std::wstring& name) {
-    WriteLog(std::wstring(kBootLine) + L"\n\t\t\t\tBOOT MODE WINDOW INVOKED\n" + kBootLine +
-             L"\nEquipment name :" + LoggedName(name));
+    WriteLog(LogText(kBootLine) + L"\n\t\t\t\tBOOT MODE WINDOW INVOKED\n" + kBootLine +
+             L"\nEquipment name :" + name);
 }
 
 std::wstring EquipmentAccessCommand(int commandType) {

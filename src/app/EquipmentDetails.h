@@ -95,8 +95,8 @@ std::wstring ReadSerialNumber(const std::wstring& answer);
 std::wstring ReadSerialVersion(const std::wstring& answer);
 std::wstring ReadEthernetVersion(const std::wstring& answer);
 // "\t<name> is set\n" when `bit` is set and the position has a name; else empty.
-std::wstring OptionNameClassic(int position, int bit);
-std::wstring OptionNameXml(int position, int bit);
+LogText OptionNameClassic(int position, int bit);
+LogText OptionNameXml(int position, int bit);
 
 // The summary of the identified equipment, one log record.
 void LogEquipmentDetails();

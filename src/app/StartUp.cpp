@@ -2,8 +2,8 @@
 
 #include "foundation/Globals.h"
 
-std::wstring StartBanner(const std::wstring& productName) {
+LogText StartBanner(const std::wstring& productName) {
     const std::wstring stars(63, L'*');
-    return stars + L"\n\t" + std::wstring(11, L' ') + L"Ardelux4 Started Version " + kProgramVersion + L"(" +
-           productName + L")\n" + stars;
+    return LogText(stars) + L"\n\t" + std::wstring(11, L' ') + L"Ardelux4 Started Version " +
+           kProgramVersion + L"(" + productName + L")\n" + stars;
 }

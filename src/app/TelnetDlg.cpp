@@ -243,7 +243,7 @@ void TelnetDlg::OnConnect() {
         portText = std::to_wstring(DefaultPort());
     else
         SetDlgItemText(kPortHint, L"");
-    WriteLog(L"***** Checking Telnet Connection **********\n IpAddress :" + std::wstring(address) +
+    WriteLog(LogText(L"***** Checking Telnet Connection **********\n IpAddress :") + std::wstring(address) +
              L"\nPort No :" + portText);
     // One attempt at a time: a press while one runs changes nothing.
     if (m_connectionThread.IsRunning()) return;

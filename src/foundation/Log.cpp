@@ -161,10 +161,24 @@ Text Masked(Text text, const std::vector<std::pair<size_t, size_t>>& stretches, 
     return text;
 }
 
-std::wstring MaskSecrets(std::wstring text) {
+LogText MaskSecrets(LogText text) {
     std::lock_guard<std::mutex> lock(g_secretLock);
-    const auto stretches = SecretStretches(text, g_secrets);
-    return Masked(std::move(text), stretches, std::wstring(kMask));
+    const auto stretches = SecretStretches(text.Raw(), g_secrets);
+    for (auto it = stretches.rbegin(); it != stretches.rend(); ++it)
+        text.Replace(it->first, it->second - it->first, kMask);
+    return text;
+}
+
+void AppendShown(std::wstring& shown, wchar_t c) {
+    if (c >= 0x20 && c != 0x7F) {
+        shown += c;
+    } else if (c == L'\n' || c == L'\r' || c == L'\t') {
+        shown += c == L'\n' ? L"\\n" : c == L'\r' ? L"\\r" : L"\\t";
+    } else {
+        wchar_t escaped[8];
+        std::swprintf(escaped, 8, L"\\x%02X", static_cast<unsigned>(c));
+        shown += escaped;
+    }
 }
 
 std::string MaskSecretBytes(std::string bytes) {
@@ -210,26 +224,46 @@ bool AppendToLogFile(std::string_view bytes) {
 
 } // namespace
 
-void WriteLog(const std::wstring& text) {
+void LogText::Append(std::wstring_view text, bool own) {
+    m_text += text;
+    m_own.insert(m_own.end(), text.size(), own);
+}
+
+LogText& LogText::operator+=(const LogText& more) {
+    m_text += more.m_text;
+    m_own.insert(m_own.end(), more.m_own.begin(), more.m_own.end());
+    return *this;
+}
+
+void LogText::Replace(size_t at, size_t length, std::wstring_view outside) {
+    m_text.replace(at, length, outside);
+    const auto from = m_own.begin() + std::ptrdiff_t(at);
+    m_own.insert(m_own.erase(from, from + std::ptrdiff_t(length)), outside.size(), false);
+}
+
+std::wstring LogText::Shown() const {
+    std::wstring shown;
+    shown.reserve(m_text.size());
+    for (size_t i = 0; i < m_text.size(); ++i) {
+        if (m_own[i])
+            shown += m_text[i];
+        else
+            AppendShown(shown, m_text[i]);
+    }
+    return shown;
+}
+
+void WriteLog(const LogText& text) {
     if (text.empty() || !g_bLogOn) return;
-    const std::string record =
-        WithCrLf(ax::WideToAnsi(MaskSecrets(text) + L"<-->") + ax::AsctimeText(ax::LocalTimeNow()) + "\n");
+    const std::string record = WithCrLf(ax::WideToAnsi(MaskSecrets(text).Shown() + L"<-->") +
+                                        ax::AsctimeText(ax::LocalTimeNow()) + "\n");
     AppendToLogFile(record);
 }
 
 std::wstring LoggedName(std::wstring_view name) {
     std::wstring shown;
-    for (wchar_t c : name) {
-        if (c >= 0x20 && c != 0x7F) {
-            shown += c;
-        } else if (c == L'\n' || c == L'\r' || c == L'\t') {
-            shown += c == L'\n' ? L"\\n" : c == L'\r' ? L"\\r" : L"\\t";
-        } else {
-            wchar_t escaped[8];
-            std::swprintf(escaped, 8, L"\\x%02X", static_cast<unsigned>(c));
-            shown += escaped;
-        }
-    }
+    for (wchar_t c : name)
+        AppendShown(shown, c);
     return shown;
 }
 

@@ -1,5 +1,6 @@
 #include "link/ResourceLink.h"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -23,6 +24,21 @@ namespace {
 
 constexpr size_t kMaxCommand = 259;
 constexpr size_t kFrame = 2048;
+
+// How much of a data logger child is not kept: its XML declaration with its line end, whatever their length
+// (a unit writing LF line ends has a 39-byte one), and no byte more; without a declaration, the unit's 40-byte
+// header.
+size_t ChildHeaderLength(std::string_view file) {
+    constexpr std::string_view kOpen = "<?xml";
+    const size_t close = file.find("?>");
+    if (!file.starts_with(kOpen) || file.size() == kOpen.size() ||
+        !std::isspace(uint8_t(file[kOpen.size()])) || close == std::string_view::npos)
+        return 40;
+    size_t end = close + 2;
+    if (file.substr(end, 2) == "\r\n") return end + 2;
+    if (end < file.size() && (file[end] == '\n' || file[end] == '\r')) ++end;
+    return end;
+}
 
 EquipmentRecord Record() {
     return g_pXmlGlobalObj->Equipment();
@@ -279,7 +295,7 @@ std::wstring ResourceLink::EqToPcSending1(const std::wstring& command, const std
 
 std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const std::wstring& localPath,
                                              const MorvenReceiveSteps& how) {
-    WriteLog(how.title + command + L"\nFilepath :" + LoggedName(localPath));
+    WriteLog(how.title + command + L"\nFilepath :" + localPath);
     SleepMs(how.firstPauseMs);
     std::string line = CommandLine(command);
     if (!LineFits(line, 1023, command)) return L"Error";
@@ -320,11 +336,11 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
     int size = static_cast<int>(announced);
     int blocks = size / static_cast<int>(kFrame), rest = size % static_cast<int>(kFrame);
     if (how.progress) Range(0, blocks);
-    WriteLog(how.fourValueLog
-                 ? Format("Total Bytes Read from Port :%d\nTotal file size :%d\nTotal Block :%d\n"
-                          "Remaining Bytes :%d",
-                          static_cast<int>(sizeBytes.size()), size, blocks, rest)
-                 : Format("Total file size :%d\nTotal Block :%d\nRemaining Bytes :%d", size, blocks, rest));
+    LogText sizes = LogText(L"Total file size :") + std::to_wstring(size) + L"\nTotal Block :" +
+                    std::to_wstring(blocks) + L"\nRemaining Bytes :" + std::to_wstring(rest);
+    if (how.fourValueLog)
+        sizes = LogText(L"Total Bytes Read from Port :") + std::to_wstring(sizeBytes.size()) + L"\n" + sizes;
+    WriteLog(sizes);
     if (!g_bRun) return L"Abort";
 
     std::string file;
@@ -354,12 +370,12 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
         if (!g_bRun) continue; // the stop cut the frame short: the equipment is told at the top
         const int read = static_cast<int>(frame.size()), kept = static_cast<int>(file.size());
         if (how.portFrameLines)
-            WriteLog(last ? Format("Bytes Read from  port :%d\nTotal File Size : %d off %d\n"
-                                   "Remaining Bytes Received :%d ",
-                                   read, kept, size, size - kept)
-                          : Format("Bytes Read from  port :%d\nTotal File Size : %d off %d\n"
-                                   "Block Count Number : %d off %d ",
-                                   read, kept, size, k + 1, blocks));
+            WriteLog(LogText(L"Bytes Read from  port :") + std::to_wstring(read) + L"\nTotal File Size : " +
+                     std::to_wstring(kept) + L" off " + std::to_wstring(size) + L"\n" +
+                     (last ? LogText(L"Remaining Bytes Received :") + std::to_wstring(size - kept)
+                           : LogText(L"Block Count Number : ") + std::to_wstring(k + 1) + L" off " +
+                                 std::to_wstring(blocks)) +
+                     L" ");
         // A frame cut short is an error, whichever frame it is: its missing bytes are not made up, neither by
         // zeros nor by the XONs of a unit that went idle.
         if (end != FrameEnd::Whole) {
@@ -395,17 +411,18 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
     if (how.progress || how.lastByteLine) Position(0);
     if (failed) return L"Error";
     exchange.Done();
-    if (how.skipHeader && file.size() < 40) {
+    const size_t header = how.skipHeader ? ChildHeaderLength(file) : 0;
+    if (header > file.size()) {
         WriteLog(L"File shorter than its 40-byte header : " + LoggedName(localPath));
         return L"Error";
     }
-    std::string_view content = how.skipHeader ? std::string_view(file).substr(40) : std::string_view(file);
+    std::string_view content = std::string_view(file).substr(header);
     if (!ax::ReplaceFile(std::filesystem::path(localPath), content)) {
         WriteLog(L"File not created properly in local system : " + LoggedName(localPath));
         return L"Error";
     }
-    WriteLog(how.skipHeader ? L"File is creating in the local system -> SUCCESS"
-                            : L"File is creating in the local system.");
+    WriteLog(how.skipHeader ? LogText(L"File is creating in the local system -> SUCCESS")
+                            : LogText(L"File is creating in the local system."));
     return L"Success";
 }
 

@@ -7,11 +7,13 @@
 #include <functional>
 #include <string>
 
+#include "foundation/Log.h"
+
 // How a Morven file receive (a size answer, then frames of 2048 bytes, each asked for with an ACK) runs. The
 // windows that receive files each have their own pauses, wait limits and log lines; the pauses are part of the
 // protocol's timing.
 struct MorvenReceiveSteps {
-    std::wstring title;           // the start line; the command and the local path follow it
+    LogText title;                // the start line; the command and the local path follow it
     int firstPauseMs = 0;         // before anything goes out
     bool logCommandWrite = false; // "Command writing in  port : " + the command, before it goes out
     int xonCount = 0, xoffCount = 0, ackCount = 0;
@@ -19,7 +21,7 @@ struct MorvenReceiveSteps {
     size_t answerLength = 30;
     int framePauseMs = 100;       // between a frame's ACK and its read
     bool progress = false;        // the progress bar follows the frames
-    bool skipHeader = false;      // the file's first 40 bytes are not kept
+    bool skipHeader = false;      // a data logger child: its declaration (or first 40 bytes) goes
     bool echoAfterSend = false;   // Ethernet: one receive after the command, logged
     bool fourValueLog = false;    // the size line with the bytes of the size answer
     bool lastByteLine = false;    // a frame error also logs the frame's last byte

@@ -113,7 +113,8 @@ void Monitor::OnStartMonitor() {
     if (!IsEquipmentSupported()) {
         const bool none = e.E_FamilyID.empty() && e.E_Name.empty() && e.E_ComPort.empty();
         MessageBox(this, Text(none ? 69 : 142), Text(99), MB_OK | MB_ICONERROR);
-        WriteLog(none ? L"Please check whether the equipment is connected to PC or not." : L"Wrong family ID found.");
+        WriteLog(none ? LogText(L"Please check whether the equipment is connected to PC or not.")
+                      : LogText(L"Wrong family ID found."));
         return;
     }
     if (g_SerialPort.IsOpen()) g_SerialPort.Close();
@@ -238,7 +239,7 @@ void Monitor::OpenScreen(int type, bool satellite) {
     m_closedLog = screen.closed;
     m_screen = std::make_unique<monitor::MeasurementScreen>(screen.layout, this, screen.titleText);
     if (!m_screen->Create(screen.layout.dialogId, this)) return;
-    WriteLog(screen.opened);
+    WriteLog(std::wstring(screen.opened));
     Rect frame = GetDlgItem(kFrame).GetWindowRect();
     ScreenToClient(frame);
     m_screen->MoveWindow(frame);

@@ -119,7 +119,7 @@ std::optional<ScriptPlanLine> PlanLineOf(const std::wstring& line, const std::ws
     if (slash != std::wstring::npos) {
         checkFolder = ax::FromPath((ax::ToPath(folder) / ax::ToPath(file.substr(0, slash))).lexically_normal());
         file = file.substr(slash + 1);
-        WriteLog(L"checkPath :" + checkFolder + L"/\nFilename :" + LoggedName(file));
+        WriteLog(LogText(L"checkPath :") + checkFolder + L"/\nFilename :" + file);
     }
     return ScriptPlanLine{keyword, checkFolder, file};
 }
@@ -297,8 +297,8 @@ void PlanCommands::OnSaveOnePlan() {
             checkExisting = true;
         }
         CurrentPlanName = fileName.substr(0, fileName.size() >= 4 ? fileName.size() - 4 : 0);
-        WriteLog(L"OnBnClk_SaveOnePlan() - >fname : " + ax::FromPath(path) + L"\nstrFilename : " + fileName +
-                 L"\nstrTempname : " + CurrentPlanName);
+        WriteLog(LogText(L"OnBnClk_SaveOnePlan() - >fname : ") + ax::FromPath(path) + L"\nstrFilename : " +
+                 fileName + L"\nstrTempname : " + CurrentPlanName);
         if (CurrentPlanName.find(L' ') != std::wstring::npos) {
             ShowMessage(LanguageText(603), BoxIcon::Information);
             continue;
@@ -594,7 +594,7 @@ void PlanCommands::OnSendOnePlan() {
     const std::wstring name = ParsePlanRow(m_page.PlanList().GetItemText(row, 0)).Name;
     const plans::ChannelPlanRecord& plan = m_page.Table()[row];
     if (plan.ChannelNameList.empty()) {
-        WriteLog(L"Plan " + LoggedName(name) + L" has no channels! couldn't send anything\n");
+        WriteLog(LogText(L"Plan ") + name + L" has no channels! couldn't send anything\n");
         ShowMessage(LanguageText(296) + L" " + name + L" " + LanguageText(297), BoxIcon::Error);
         g_bPlanTransferBusy = false;
         SendInProgress = false;
@@ -634,7 +634,7 @@ void PlanCommands::SendAllPlans() {
         bands.push_back(plan.Band);
         protections.push_back(plan.Protection);
         if (plan.ChannelNameList.empty()) {
-            WriteLog(L"Plan " + LoggedName(names[i]) + L" has no channels! couldn't send anything\n");
+            WriteLog(LogText(L"Plan ") + names[i] + L" has no channels! couldn't send anything\n");
             ShowMessage(LanguageText(296) + L" " + names[i] + L" " + LanguageText(297), BoxIcon::Information);
             m_page.EnableControls(true);
             g_bPlanTransferBusy = false;

@@ -137,7 +137,7 @@ std::optional<std::vector<std::wstring>> DataLoggerChildNames(const std::wstring
 
 bool JoinDataLoggerFiles(const std::wstring& mainPath, const std::wstring& childFolder,
                          const std::vector<std::wstring>& names, ChildContent content, bool logged) {
-    auto log = [logged](const std::wstring& line) {
+    auto log = [logged](const LogText& line) {
         if (logged) WriteLog(line);
     };
     errno = 0;
@@ -186,9 +186,9 @@ bool CollectDataLoggerChildren(const std::wstring& mainPath, const std::wstring&
         return true;
     }
     const std::vector<std::wstring>& names = *listed;
-    std::wstring list = L"Available Filename in Main DL\n";
+    LogText list = L"Available Filename in Main DL\n";
     for (const std::wstring& name : names)
-        list += L"      Filename : " + LoggedName(name) + L"\n";
+        list += LogText(L"      Filename : ") + name + L"\n";
     WriteLog(list);
     const std::wstring mainName = FromPath(ToPath(mainPath).filename());
     for (const std::wstring& name : names)
@@ -211,7 +211,7 @@ bool CollectDataLoggerChildren(const std::wstring& mainPath, const std::wstring&
             L"*?INSTALLATION CURRENT " + rootPath + L"=" + base + L"/" + names[k] + L" BLOCK=2048";
         received = receive(command, ChildPath(childFolder, names[k]), k + 1, count) == L"Success";
     }
-    if (received && beforeJoinLog) WriteLog(beforeJoinLog);
+    if (received && beforeJoinLog) WriteLog(std::wstring(beforeJoinLog));
     const bool joined =
         received && JoinDataLoggerFiles(mainPath, childFolder, names, ChildContent::Whole, true);
     std::error_code ignored;

@@ -15,7 +15,7 @@ namespace ax::resource {
 
 // How much of each child file goes into the join.
 enum class ChildContent {
-    Whole,          // as received from the unit (its receive already dropped the unit's 40-byte header)
+    Whole,          // as received (its receive already dropped its declaration or 40-byte header)
     FromSecondTag,  // from its second "<" on, so that its XML declaration stays out
 };
 

@@ -119,7 +119,7 @@ bool Resource_Update::PcToEquipmentTransfer() {
                 MessageBox(this, failed, Text(99), MB_OK | MB_ICONERROR);
                 return false;
             }
-            WriteLog(L"strCommand : " + command + L"\nFullPath : " + LoggedName(path) + L"\n");
+            WriteLog(LogText(L"strCommand : ") + command + L"\nFullPath : " + path + L"\n");
             if (!Morven_PCtoEQ(command, path, true)) {
                 // The user's stop ends the batch without a box.
                 if (g_bSendRunning) MessageBox(this, failed, Text(99), MB_OK | MB_ICONERROR);
@@ -224,8 +224,8 @@ bool Resource_Update::Morven_PCtoEQ(const std::wstring& command, const std::wstr
         return false;
     }
     const int full = length / block, rest = length % block;
-    WriteLog(L"Command : " + command + Format("\nFileSize : %d\nTotalBlock : %d\nRemaining Bytes : %d", length,
-                                             full, rest));
+    WriteLog(LogText(L"Command : ") + command + L"\nFileSize : " + std::to_wstring(length) +
+             L"\nTotalBlock : " + std::to_wstring(full) + L"\nRemaining Bytes : " + std::to_wstring(rest));
     const std::wstring reply = ethernet ? CEquipmentCommands_Telnet().SendCommandHandshake(command)
                                         : ResourceLink().SendCommandHandshake(command);
     if (reply != L"ACK") return false;

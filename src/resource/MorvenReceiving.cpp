@@ -131,8 +131,8 @@ bool Resource_Update::Morven_EqToPc(int count) {
                     WriteLog(L"Unzip Failed...");
                     return false;
                 }
-                WriteLog(L"Successfully unzipped...\nSourceFile :" + LoggedName(target) +
-                         L"/Active\nRename file :" + LoggedName(target) + L"/" + LoggedName(name));
+                WriteLog(LogText(L"Successfully unzipped...\nSourceFile :") + target +
+                         L"/Active\nRename file :" + target + L"/" + name);
             } else {
                 WriteLog(L"Start unzipping for XP :" + LoggedName(path));
                 if (!UnzipForXP(path)) {

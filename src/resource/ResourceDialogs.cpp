@@ -126,7 +126,7 @@ void CResourceOption::OnBrowseFolder() {
 void CResourceOption::OnOptionsOK() {
     const bool binary = Item<Button>(kBinary).GetCheck() != 0;
     g_pXmlGlobalObj->SetResourceValue(binary ? L"Binary" : L"Text", L"1");
-    WriteLog(binary ? L"Binary mode transfer type selected" : L"Text mode transfer type selected");
+    WriteLog(binary ? LogText(L"Binary mode transfer type selected") : LogText(L"Text mode transfer type selected"));
     if (Item<Button>(kDefault).GetCheck()) {
         g_pXmlGlobalObj->SetResourceValue(g_strDataFolder.Get(), L"2");
     } else {

@@ -643,8 +643,8 @@ bool Resource_Update::CommonEquipment_Detection() {
     }
     if (*result == kDetailsBootMode) BootModeFound = true;
     WriteLog(*result == kDetailsFailed || *result == kDetailsBootMode
-                 ? L"--------CommonEquipment_Detection() end 0----------"
-                 : L"---------CommonEquipment_Detection() end else---------");
+                 ? LogText(L"--------CommonEquipment_Detection() end 0----------")
+                 : LogText(L"---------CommonEquipment_Detection() end else---------"));
     return false;
 }
 
@@ -734,7 +734,7 @@ void Resource_Update::ServerConnectListing() {
     ServerItemPath = L"/";
     ServerPlaceholder = 0;
     SetDlgItemText(kStatusLine, Text(167));
-    WriteLog(m_ftp->Settings().passive ? L"Open FTP in Passive Mode" : L"Open FTP in Active Mode");
+    WriteLog(m_ftp->Settings().passive ? LogText(L"Open FTP in Passive Mode") : LogText(L"Open FTP in Active Mode"));
     FtpError error;
     const auto root = m_ftp->List(L"/", error);
     SetDlgItemText(kStatusLine, L"");

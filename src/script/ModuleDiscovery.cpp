@@ -165,7 +165,8 @@ void ModuleTables::FillModuleRecord(size_t j, const std::wstring& id, const std:
 
 void ModuleTables::MergeModule(size_t j, int32_t p) {
     if (p < 0 || static_cast<size_t>(p) >= m_known.size() || j >= m_reported.size()) return;
-    WriteLog(L" Previous Index: " + std::to_wstring(p) + L" \n Current Index: " + std::to_wstring(j) + L"\n");
+    WriteLog(LogText(L" Previous Index: ") + std::to_wstring(p) + L" \n Current Index: " +
+             std::to_wstring(j) + L"\n");
     const ModuleRecord& from = m_reported[j];
     ModuleRecord& to = m_known[static_cast<size_t>(p)];
     to.flgDETECTED = true;
@@ -250,7 +251,7 @@ ScriptResult QsxInterpreter::ExeGetDataDis(const std::wstring& argument) {
     m_modules.ReserveReported(last);
 
     const std::wstring rule(49, L'=');
-    std::wstring summary = rule + L"\n \t\tDetected Modules\n" + rule + L"\n";
+    LogText summary = LogText(rule) + L"\n \t\tDetected Modules\n" + rule + L"\n";
     for (int32_t j = 0; j <= last; ++j) {
         const std::wstring index = IndexText(L"%02x", j);
         auto ask = [&](const std::wstring& query, std::wstring& answer) {
@@ -269,13 +270,13 @@ ScriptResult QsxInterpreter::ExeGetDataDis(const std::wstring& argument) {
         if (!ask(L"*?VEA" + index, version)) return ModuleQueryFailed(version);
         logResult(L"*?VEA" + index, version);
         const std::wstring stars(28, L'*');
-        Log(stars + L"\nID =" + typeText + L"\nName =" + name + L"\nVersion =" + version + stars);
+        Log(LogText(stars) + L"\nID =" + typeText + L"\nName =" + name + L"\nVersion =" + version + stars);
 
         const std::wstring identifier = std::to_wstring(static_cast<int32_t>(ReadHex(typeText).value_or(0)));
         m_modules.FillModuleRecord(static_cast<size_t>(j), identifier, name, version);
         const ModuleRecord& r = m_modules.Reported()[static_cast<size_t>(j)];
-        summary += L"ID[" + std::to_wstring(j) + L"]=" + identifier + L"," + name + L"," + version + L"\n" +
-                   L"ID = " + typeText + L"\n" + L"Name = " + r.strNAME + L"\n" + L"LPC Version = " +
+        summary += LogText(L"ID[") + std::to_wstring(j) + L"]=" + identifier + L"," + name + L"," + version +
+                   L"\n" + L"ID = " + typeText + L"\n" + L"Name = " + r.strNAME + L"\n" + L"LPC Version = " +
                    r.strLPC + L"\n" + L"DEC Version = " + r.strDEC + L"\n" + L"FPGA Version = " + r.strFPGA +
                    L"\n" + L"OTHER Version = " + r.strOTHER + L"\n\n";
     }
@@ -303,23 +304,23 @@ ScriptResult QsxInterpreter::ExeGetInfoDis(const std::wstring& argument) {
     const int32_t last = TwoHex(count);
     Log(L"Total Modules :" + std::to_wstring(last));
 
-    std::wstring info = L"\n";
+    LogText info = L"\n";
     for (int32_t i = 0; i <= last; ++i) {
-        info += L"MODULE INFORMATION -> " + std::to_wstring(i);
+        info += LogText(L"MODULE INFORMATION -> ") + std::to_wstring(i);
         const std::wstring name = Trim(link.QueryEquipmentValue(IndexText(L"*?NAA%02X", i)));
         if (IsReplyWord(name)) return ModuleQueryFailed(name);
         if (name.empty()) {
             Log(L"Total module found is : " + std::to_wstring(i));
             return 9;
         }
-        info += L"\nNAME = " + name;
+        info += LogText(L"\nNAME = ") + name;
         const std::wstring version = link.QueryLongReply(IndexText(L"*?VEA%02X", i));
         if (IsReplyWord(version)) return ModuleQueryFailed(version);
         if (version.empty()) {
             Log(L"Total module found is : " + std::to_wstring(i));
             return 9;
         }
-        info += L"\nVERSION = " + version + L"\n\n";
+        info += LogText(L"\nVERSION = ") + version + L"\n\n";
     }
     Log(info);
     return 9;

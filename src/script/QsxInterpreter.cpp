@@ -146,7 +146,7 @@ QsxInterpreter::QsxInterpreter(QsxForm form, FormVariables& variables)
 
 QsxInterpreter::~QsxInterpreter() = default;
 
-void QsxInterpreter::Log(const std::wstring& text) const {
+void QsxInterpreter::Log(const LogText& text) const {
     WriteLog(MaskAccessCodes(text));
 }
 
@@ -319,7 +319,7 @@ bool QsxInterpreter::LabelPass(std::istream& script, const std::wstring& scriptN
     const bool morven = m_form == QsxForm::Morven;
     int32_t depth = 0;
     int32_t lines = 0;
-    std::wstring rows;
+    LogText rows;
     std::wstring raw;
     while (ReadTextLine(script, raw)) {
         ++lines;
@@ -337,12 +337,14 @@ bool QsxInterpreter::LabelPass(std::istream& script, const std::wstring& scriptN
         std::wstring text = RemoveChars(line, L":");
         if (morven) {
             m_labels.push_back({text, lines, 0});
-            Log(L"JUMP STRING VALUE  FOUND\n Value :" + text + L"\nLine Number :" + std::to_wstring(lines));
+            Log(LogText(L"JUMP STRING VALUE  FOUND\n Value :") + text + L"\nLine Number :" +
+                std::to_wstring(lines));
             continue;
         }
         text = Trim(text.substr(0, text.find(L'#')));
         m_labels.push_back({text, lines, depth});
-        rows += L"\n\t\t " + std::to_wstring(lines) + L" \t\t " + std::to_wstring(depth) + L" \t \t " + text;
+        rows += LogText(L"\n\t\t ") + std::to_wstring(lines) + L" \t\t " + std::to_wstring(depth) +
+                L" \t \t " + text;
     }
     if (ReadFailed(script, m_folder + scriptName)) return false;
     if (morven) {
@@ -350,7 +352,7 @@ bool QsxInterpreter::LabelPass(std::istream& script, const std::wstring& scriptN
         return true;
     }
     const std::wstring stars(70, L'*');
-    Log(L"Total no of line in " + scriptName + L" is " + std::to_wstring(lines) +
+    Log(LogText(L"Total no of line in ") + scriptName + L" is " + std::to_wstring(lines) +
         L"\nTotal no of Jump command: " + std::to_wstring(m_labels.size()) + L"\n" + stars +
         L"\n\t\t LINE NUMBER \t IF COUNT \t JUMP VALUE\n" + stars + rows + L"\n");
     return true;
@@ -514,7 +516,7 @@ void QsxInterpreter::ExeIf(const std::wstring& argument) {
         holds = left == right;
     else
         holds = left > right;
-    Log(holds ? L"IF Condition : TRUE" : L"IF Condition : FALSE");
+    Log(holds ? LogText(L"IF Condition : TRUE") : LogText(L"IF Condition : FALSE"));
     m_execute = holds;
 }
 
@@ -523,14 +525,14 @@ void QsxInterpreter::ExeIfError() {
     if (!m_execute) return;
     ++m_activeDepth;
     Log(L"Command executed : IFERROR");
-    Log(m_error ? L"IFERROR Condition : TRUE" : L"IFERROR Condition : FALSE");
+    Log(m_error ? LogText(L"IFERROR Condition : TRUE") : LogText(L"IFERROR Condition : FALSE"));
     m_execute = m_error;
 }
 
 void QsxInterpreter::ExeElse() {
     Log(L"Command executed : ELSE");
     if (m_activeDepth != m_nestDepth) return;
-    Log(m_execute ? L"ELSE NEXT LINE : FALSE" : L"ELSE NEXT LINE : TRUE");
+    Log(m_execute ? LogText(L"ELSE NEXT LINE : FALSE") : LogText(L"ELSE NEXT LINE : TRUE"));
     m_execute = !m_execute;
 }
 
@@ -649,7 +651,7 @@ std::wstring QsxInterpreter::ReadCommand(const std::wstring& argument) {
     if (m_form == QsxForm::Morven)
         Log(L"READ Result : " + fields[0] + L" " + fields[1] + L" " + fields[2]);
     else
-        Log(L"Inside ReadCommand()\nAfter Split Result : \n\tTok1-->" + fields[0] + L"\n\tTok2-->" +
+        Log(LogText(L"Inside ReadCommand()\nAfter Split Result : \n\tTok1-->") + fields[0] + L"\n\tTok2-->" +
             fields[1] + L"\n\tTok3-->" + fields[2]);
     if (fields[0].empty() || (fields[0][0] != L'B' && fields[0][0] != L'W' && fields[0][0] != L'I'))
         return L"";
@@ -1091,11 +1093,11 @@ ScriptResult QsxInterpreter::IfUpdateDis(const std::wstring& argument) {
     }
     Log(L"\t Equipment Connected");
     const ModuleSelection& selected = m_modules.Selection();
-    Log(L"**************Call_IFUPDATEDIS  Value Information\n\tqsx_sfType :" + type + L"\n\tqsx_updParts :" +
-        part + L"\n\tqsx_version  :" + version + L"\n\tselEqVersion :" + selected.version +
-        L"\n\tselEqType    :" + selected.id + L"\n\tselEqParts   :" + selected.part);
+    Log(LogText(L"**************Call_IFUPDATEDIS  Value Information\n\tqsx_sfType :") + type +
+        L"\n\tqsx_updParts :" + part + L"\n\tqsx_version  :" + version + L"\n\tselEqVersion :" +
+        selected.version + L"\n\tselEqType    :" + selected.id + L"\n\tselEqParts   :" + selected.part);
     m_execute = IsVersionCheck(selected.version, version, L"<");
-    Log(m_execute ? L"IFUPDATEDIS Condition : TRUE" : L"IFUPDATEDIS Condition : FALSE");
+    Log(m_execute ? LogText(L"IFUPDATEDIS Condition : TRUE") : LogText(L"IFUPDATEDIS Condition : FALSE"));
     m_targetVersion = m_execute ? version : std::wstring();
     return 9;
 }
@@ -1123,7 +1125,7 @@ void QsxInterpreter::GetKey() {
 void QsxInterpreter::LogStatement(const std::wstring& argument) {
     if (!Acting()) return;
     Log(L"Command executed  : LOG");
-    Log(argument == L"YES" ? L"Log Enabled" : L"Log Disabled");
+    Log(argument == L"YES" ? LogText(L"Log Enabled") : LogText(L"Log Disabled"));
 }
 
 ScriptResult QsxInterpreter::Verbose(const std::wstring& argument) {

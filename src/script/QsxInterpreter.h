@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Log.h"
 #include "script/ModuleDiscovery.h"
 #include "script/PageStatus.h"
 
@@ -165,7 +166,7 @@ private:
     bool IsEthernetRecord() const;
     ScriptLink& Link();
     std::optional<UpdatePage> Page() const; // of the mode word taken at the start of the run
-    void Log(const std::wstring& text) const;
+    void Log(const LogText& text) const;
     // True, with a log line, when a pass over `file` stopped on a read error rather than at its end.
     bool ReadFailed(const std::istream& file, const std::wstring& path) const;
 

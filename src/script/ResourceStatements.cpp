@@ -167,12 +167,12 @@ ScriptResult QsxInterpreter::ExeSendBootRes(const std::wstring& argument) {
                                 name, kBootBlock, true});
     } else {
         const std::wstring& equipmentPath = tokens[0];
-        Log(L"EqPath :" + equipmentPath + L"\nFilename :" + name + L"\nFilepath :" + shown);
+        Log(LogText(L"EqPath :") + equipmentPath + L"\nFilename :" + name + L"\nFilepath :" + shown);
         std::wstring folder = m_folder;
         if (const size_t cut = name.find_last_of(L"\\"); cut != std::wstring::npos) {
             folder = m_folder + WithSlashes(name.substr(0, cut)) + L"/";
             bareName = name.substr(cut + 1);
-            Log(L"checkPath :" + folder + L"\nFilename :" + bareName);
+            Log(LogText(L"checkPath :") + folder + L"\nFilename :" + bareName);
         }
         // Sub-folders of the script folder only.
         const auto file = ConfinedScriptFile(m_folder, name);
@@ -250,8 +250,8 @@ std::wstring QsxInterpreter::SendFixedFrames(const FixedFrameSend& send) {
     for (;;) {
         if (send.boot) ++m_vars.progressCount;
         if (!RunGoesOn()) {
-            Log(send.boot ? L"User abort while sending resource file in BOOT mode"
-                          : L"User abort while sending resource file");
+            Log(send.boot ? LogText(L"User abort while sending resource file in BOOT mode")
+                          : LogText(L"User abort while sending resource file"));
             return L"UPDATE_STOP";
         }
         if (ui && page) {
@@ -283,8 +283,8 @@ std::wstring QsxInterpreter::SendFixedFrames(const FixedFrameSend& send) {
 }
 
 std::wstring QsxInterpreter::SendCountedFrames(const CountedFrameSend& send) {
-    Log((send.boot ? L"*****SendBootres Method Start**********\nEqpath :"
-                   : L"*****SendResFile Method Start**********\nEqpath :") +
+    Log((send.boot ? LogText(L"*****SendBootres Method Start**********\nEqpath :")
+                   : LogText(L"*****SendResFile Method Start**********\nEqpath :")) +
         send.equipmentPath + L"\nFileName :" + send.fileName + L"\nFilepath :" + send.shown);
     const int64_t fileSize = GetFileSize(send.file, send.shown);
     // The header and the counts are 32-bit signed numbers.
@@ -301,8 +301,8 @@ std::wstring QsxInterpreter::SendCountedFrames(const CountedFrameSend& send) {
     const int32_t fullBlocks = size / block, rest = size % block;
     const std::wstring header = L"*FILE NAME=" + send.equipmentPath + send.fileName + L" SIZE=" +
                                 std::to_wstring(size) + L" BLOCK=" + std::to_wstring(block);
-    Log(L"Command : " + header +
-        Formatted("\nFileSize : %lld\nTotalBlock : %lld\nRemaining Bytes : %lld", size, fullBlocks, rest));
+    Log(LogText(L"Command : ") + header + L"\nFileSize : " + std::to_wstring(size) + L"\nTotalBlock : " +
+        std::to_wstring(fullBlocks) + L"\nRemaining Bytes : " + std::to_wstring(rest));
     if (!Link().SendCommandCounted(header)) return L"Error";
 
     std::ifstream file(send.file, std::ios::binary);
@@ -324,8 +324,8 @@ std::wstring QsxInterpreter::SendCountedFrames(const CountedFrameSend& send) {
     int32_t sentBlocks = 0;
     for (;;) {
         if (!RunGoesOn()) {
-            Log(send.boot ? L"User abort while sending resource file in BOOT mode"
-                          : L"User abort while sending resource file");
+            Log(send.boot ? LogText(L"User abort while sending resource file in BOOT mode")
+                          : LogText(L"User abort while sending resource file"));
             return L"UPDATE_STOP";
         }
         ShowPageStatus(status, counter + Formatted(" : %lld/%lld", sentBlocks, fullBlocks));

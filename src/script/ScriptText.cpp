@@ -67,16 +67,16 @@ std::wstring RemoveChars(std::wstring_view text, std::wstring_view chars) {
     return out;
 }
 
-std::wstring MaskAccessCodes(std::wstring_view text) {
-    std::wstring out(text);
-    for (size_t star = out.find(L'*'); star != std::wstring::npos; star = out.find(L'*', star + 1)) {
+LogText MaskAccessCodes(LogText text) {
+    const std::wstring& raw = text.Raw();
+    for (size_t star = raw.find(L'*'); star != std::wstring::npos; star = raw.find(L'*', star + 1)) {
         size_t end = star + 1;
-        while (end < out.size() && out[end] >= L'0' && out[end] <= L'9')
+        while (end < raw.size() && raw[end] >= L'0' && raw[end] <= L'9')
             ++end;
         const size_t digits = end - star - 1;
-        if (digits == 4 || digits == 5) out.replace(star, end - star, L"****");
+        if (digits == 4 || digits == 5) text.Replace(star, end - star, L"****");
     }
-    return out;
+    return text;
 }
 
 } // namespace qsx

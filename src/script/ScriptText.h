@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/Log.h"
 #include "platform/Text.h"
 
 namespace qsx {
@@ -35,6 +36,6 @@ std::wstring RemoveChars(std::wstring_view text, std::wstring_view chars);
 bool ReadTextLine(std::istream& in, std::wstring& line);
 
 // Service-mode access codes ("*" and four or five digits) shown as "****", wherever they stand in a line.
-std::wstring MaskAccessCodes(std::wstring_view text);
+LogText MaskAccessCodes(LogText text);
 
 } // namespace qsx

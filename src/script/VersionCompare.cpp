@@ -16,8 +16,8 @@ FourPartVersion ParseFourPartVersion(const std::wstring& text) {
 bool IsVersionCheck(std::wstring equipmentVersion, const std::wstring& scriptVersion,
                     const std::wstring& op) {
     equipmentVersion = RemoveChars(equipmentVersion, L"Vv");
-    WriteLog(L"Inside IsVersionCheck() \nEqu Version : " + LoggedName(equipmentVersion) +
-             L"\nQsx Version : " + LoggedName(scriptVersion) + L"\nOperator    : " + op);
+    WriteLog(LogText(L"Inside IsVersionCheck() \nEqu Version : ") + equipmentVersion + L"\nQsx Version : " +
+             scriptVersion + L"\nOperator    : " + op);
     const FourPartVersion equipment = ParseFourPartVersion(equipmentVersion);
     const FourPartVersion script = ParseFourPartVersion(scriptVersion);
     if (op == L"<") return equipment < script;

@@ -389,7 +389,7 @@ int CSMTPConnection::ExpectReply(int code) {
 
 int CSMTPConnection::FailSession(const wchar_t* logLine) {
     // The cause first: the QUIT that follows may have a line of its own.
-    WriteLog(logLine);
+    WriteLog(std::wstring(logLine));
     CloseSession();
     return 0;
 }

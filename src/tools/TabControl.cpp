@@ -119,5 +119,5 @@ void Ctab::OnSelChange() {
     }
     LayOutPages();
     const wchar_t* const invoked[] = {L"Channel Plan editor invoked", L"Datalogger invoked", L"Terminal invoked"};
-    if (selected >= 0 && selected < 3) WriteLog(invoked[selected]);
+    if (selected >= 0 && selected < 3) WriteLog(std::wstring(invoked[selected]));
 }

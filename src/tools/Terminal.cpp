@@ -209,7 +209,7 @@ void Terminal::Send() {
     const std::wstring typed = command.GetWindowText();
     if (!typed.empty()) command.AddString(typed);
     const std::wstring trimmed = ax::Trim(typed);
-    WriteLog(L"Command executed in the Terminal : " + eqlink::Shown(trimmed) + L"\r");
+    WriteLog(LogText(L"Command executed in the Terminal : ") + eqlink::Shown(trimmed) + L"\r");
     const std::wstring line = trimmed + L"\r";
     if (m_linkKind == kEthernet) {
         g_TelnetSocket.Send(line);
@@ -281,8 +281,8 @@ void Terminal::Listen(bool ethernet, unsigned session) {
         WaitWhilePaused();
         if (!line.empty()) ShowLine(line);
         if (end == LineEnd::LinkLost) {
-            WriteLog(ethernet ? L"The equipment closed the Terminal's Ethernet connection"
-                              : L"The Terminal's serial port is no longer available");
+            WriteLog(ethernet ? LogText(L"The equipment closed the Terminal's Ethernet connection")
+                              : LogText(L"The Terminal's serial port is no longer available"));
             PostMessage(kListenerEnded, session);
             break;
         }

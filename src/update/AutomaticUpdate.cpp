@@ -234,7 +234,7 @@ bool AutomaticUpdate::ParseServerError(const std::wstring& answer) {
         {L"JDBC Driver not", L"Problem in retrieving details from the Server"}};
     for (auto [word, line] : rules)
         if (SignalTypeInfo::ContainsNoCase(answer, word)) {
-            WriteLog(line);
+            WriteLog(std::wstring(line));
             ErrorBox(*this, Text(UnusableReplyText(answer)));
             return false;
         }
@@ -486,13 +486,13 @@ std::wstring AutomaticUpdate::DownloadFirmwareFile() {
 }
 
 bool AutomaticUpdate::UnzipFirmware() {
-    WriteLog(L"Unzipping the downloaded firmware file\nZip file path :" + LoggedName(m_zipPath) +
+    WriteLog(LogText(L"Unzipping the downloaded firmware file\nZip file path :") + m_zipPath +
              L"\nSource Path" + m_firmwareFolder);
     if (!UnpackFirmwareArchive(m_zipPath)) {
         WriteLog(L"Error in Unzipping");
         return false;
     }
-    WriteLog(g_strOsName.Get() == L"WINXP" ? L"Unzipping successful" : L"Successfully Unzipped");
+    WriteLog(g_strOsName.Get() == L"WINXP" ? LogText(L"Unzipping successful") : LogText(L"Successfully Unzipped"));
     return true;
 }
 

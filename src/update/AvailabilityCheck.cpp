@@ -12,7 +12,7 @@ using namespace ax::ui;
 namespace ax::update {
 
 void AvailabilityCheck::Start() {
-    WriteLog(m_page.logLine);
+    WriteLog(std::wstring(m_page.logLine));
     if (g_pXmlGlobalObj->Equipment().E_FamilyName.empty()) {
         ErrorBox(m_page.page, Text(142));
         WriteLog(L"Wrong family ID found");

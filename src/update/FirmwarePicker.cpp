@@ -193,7 +193,7 @@ void ServerPicker::OnCheckServer() {
     request.join();
     bar.SetPos(10);
     const auto failed = [&](const wchar_t* line, int text, unsigned icon) {
-        WriteLog(line);
+        WriteLog(std::wstring(line));
         MessageBox(&m_dialog, Text(text), Text(99), MB_OK | icon);
         CheckFailed();
     };
@@ -292,7 +292,7 @@ bool ServerPicker::PickerDownloadWorker() {
             m_dialog.GetDlgItem(kDownloadToPc).EnableWindow(false);
             m_dialog.Item<ListBox>(m_ids.list).ResetContent();
         }
-        WriteLog(L"Download failed.  Error = " + std::wstring(code) + L"\n\n" + description);
+        WriteLog(LogText(L"Download failed.  Error = ") + std::wstring(code) + L"\n\n" + description);
         return false;
     }
     CountDownload(L"firmware", m_serverFileName);
@@ -310,10 +310,10 @@ bool ServerPicker::PickerDownloadWorker() {
     g_nDownloadAbort = 1;
     const bool shell = g_strOsName.Get() != L"WINXP";
     if (shell)
-        WriteLog(L"Unzipping the downloaded Manual firmware file\nZip file path :" + LoggedName(path) +
-                 L"\nSource Path" + LoggedName(UnpackedFolder(path)));
+        WriteLog(LogText(L"Unzipping the downloaded Manual firmware file\nZip file path :") + path +
+                 L"\nSource Path" + UnpackedFolder(path));
     if (!UnpackFirmwareArchive(path)) {
-        WriteLog(shell ? L"Error in Unzipping" : L"Unable to unzip the downloaded firmware file");
+        WriteLog(shell ? LogText(L"Error in Unzipping") : LogText(L"Unable to unzip the downloaded firmware file"));
         ErrorBox(m_dialog, Text(kUnzipFailedText));
         return false;
     }

@@ -183,7 +183,7 @@ void ReportRun(const Window& page, const RunOutcome& outcome, qsx::ScriptResult 
         stopped();
     } else if (!outcome.afterLeave) {
         ErrorBox(page, Text(outcome.text));
-        if (outcome.unknown) WriteLog(unknownLine);
+        if (outcome.unknown) WriteLog(std::wstring(unknownLine));
     }
     finish();
     if (outcome.afterLeave) ErrorBox(page, Text(outcome.text));

@@ -37,8 +37,8 @@ UpdateIniCheck ReadUpdateFolderIni(std::istream& ini, const std::wstring& equipm
         if (name == std::wstring::npos || (check.matched && !withVersion)) continue;
         const std::wstring value = line.size() > 5 ? line.substr(5) : L"";
         if (withVersion)
-            WriteLog(L"EqName in INI File : " + LoggedName(value) + L"\nXml_GlobalObj->E_Name : " +
-                     LoggedName(equipmentName));
+            WriteLog(LogText(L"EqName in INI File : ") + value + L"\nXml_GlobalObj->E_Name : " +
+                     equipmentName);
         if (ax::EqualsNoCase(value, equipmentName)) {
             WriteLog(L"Both INI Eqname and Detected Eqname is same");
             check.matched = true;

@@ -129,3 +129,38 @@ TEST_F(DetectTest, MorvenResourcesOfTheFirstFamilyContainingTheText) {
     GetMorvenResources(L"NONE");
     EXPECT_EQ(g_strMorvenResources.Get(), L"kept");
 }
+
+// A catalogue reply with line breaks stays on the log line that quotes it.
+TEST_F(DetectTest, CatalogueRepliesKeepToTheirLogLines) {
+    const struct {
+        const char* table;
+        void (*ask)();
+        const char* line;
+    } cases[] = {
+        {R"({"/servlet/Family": "RESULT_OK&A,A1\nFORGED&", "/servlet/Catalog": "RESULT_OK&A@Skins\r\nFORGED"})",
+         [] {
+             CArdelux40Dlg window;
+             LoadFamilyCatalogue(window);
+         },
+         R"(DB Result : &A,A1\nFORGED&)"},
+        {R"({"/servlet/Family": "RESULT_OK&A,A1", "/servlet/Catalog": "RESULT_OK&A@Skins\r\nFORGED"})",
+         [] {
+             CArdelux40Dlg window;
+             LoadFamilyCatalogue(window);
+         },
+         R"(DB Result : &A@Skins\r\nFORGED)"},
+        {R"({"/servlet/Catalog": "RESULT_OK12\n\tFORGED"})", [] { GetSubFamilyId(); },
+         R"(Result from database : RESULT_OK12\n\tFORGED)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        fs::remove(Data() / "Log" / "Day.log");
+        ServletDouble servlet(tmp.path(), c.table);
+        UseServer(servlet.BaseUrl());
+        c.ask();
+        const std::string log = Log();
+        EXPECT_NE(log.find(std::string("\n") + c.line + "<-->"), std::string::npos) << log;
+        for (const char* start : {"\nFORGED", "\rFORGED", "\n\tFORGED"})
+            EXPECT_EQ(log.find(start), std::string::npos) << log;
+    }
+}

@@ -292,3 +292,14 @@ TEST_F(BasicDetailsTest, ClosingWindowStopsIdentificationBeforeItTalksToTheEquip
     EXPECT_EQ(Sent(), "");
     EXPECT_TRUE(drv.Boxes().empty());
 }
+
+// The family record's command type, as the server sent it, stays on its log line.
+TEST_F(BasicDetailsTest, AFamilyRecordsCommandTypeKeepsToItsLogLine) {
+    FamilyRecord family = Classic();
+    family.fcmdtype = L"0\nX";
+    const std::wstring port = Instrument("name = OVIA TV\nversion = 2.1\nserial = 77\nid = 60.80000000.1\n");
+    EXPECT_EQ(GetBasicDetails(window, port, 19200, family), kDetailsFailed);
+    const std::string log = Log();
+    EXPECT_NE(log.find("\nCommand type is :0\\nX<-->"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\nX"), std::string::npos) << log;
+}

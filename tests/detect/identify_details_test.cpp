@@ -63,13 +63,13 @@ TEST_F(DetectTest, EmptyIdentificationAnswerLeavesTheRecordAsItWas) {
 }
 
 TEST_F(DetectTest, OptionTablesNameOnlyTheirPositions) {
-    EXPECT_EQ(OptionNameClassic(25, 1), L"\tDiSEqC is set\n");
-    EXPECT_EQ(OptionNameXml(6, 1), L"\tDiseqC is set\n");
-    EXPECT_EQ(OptionNameClassic(25, 0), L"");
+    EXPECT_EQ(OptionNameClassic(25, 1).Shown(), L"\tDiSEqC is set\n");
+    EXPECT_EQ(OptionNameXml(6, 1).Shown(), L"\tDiseqC is set\n");
+    EXPECT_EQ(OptionNameClassic(25, 0).Shown(), L"");
     for (int position : {0, 3, 17, 21, 28, 32, -1})
-        EXPECT_EQ(OptionNameClassic(position, 1), L"") << position;
+        EXPECT_EQ(OptionNameClassic(position, 1).Shown(), L"") << position;
     for (int position : {0, 3, 31, 32})
-        EXPECT_EQ(OptionNameXml(position, 1), L"") << position;
+        EXPECT_EQ(OptionNameXml(position, 1).Shown(), L"") << position;
 }
 
 TEST_F(DetectTest, EquipmentLogEntryNamesThePortOrTheAddress) {

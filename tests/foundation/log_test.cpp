@@ -23,7 +23,7 @@ protected:
     }
     void TearDown() override { g_strDataFolder = L""; }
     fs::path LogFile() const { return tmp.path() / "Log" / "Day.log"; }
-    std::string LogText() const { return ax::ReadWholeFile(LogFile()).value_or(""); }
+    std::string Written() const { return ax::ReadWholeFile(LogFile()).value_or(""); }
 
     TempFolder tmp;
 };
@@ -44,13 +44,13 @@ TEST_F(LogTest, RecordIsTextSeparatorAsctimeAndCrLf) {
     const std::regex layout("Checking for XON<-->" + kTime + "\r\n" +    //
                             "Block\r\n\tline\r\n<-->" + kTime + "\r\n" + //
                             "caf\xE9 \\?<-->" + kTime + "\r\n");
-    EXPECT_TRUE(std::regex_match(LogText(), layout)) << LogText();
+    EXPECT_TRUE(std::regex_match(Written(), layout)) << Written();
 }
 
 TEST_F(LogTest, BytesAreWrittenAsTheyAreWithCrLf) {
     const char bytes[] = {'O', 'K', '\n', '\0', '\x11', '\r'};
     WriteLogBytes(bytes, sizeof bytes);
-    EXPECT_EQ(LogText(), std::string("OK\r\n\0\x11\r", 7));
+    EXPECT_EQ(Written(), std::string("OK\r\n\0\x11\r", 7));
 }
 
 TEST_F(LogTest, NothingIsWrittenWhenLoggingIsOff) {
@@ -64,7 +64,7 @@ TEST_F(LogTest, ARecordAfterTheLogWasMovedAwayStartsANewFile) {
     WriteLog(L"first");
     fs::rename(LogFile(), tmp.path() / "Log" / "1-1-2020.log");
     WriteLog(L"second");
-    EXPECT_EQ(LogText().rfind("second<-->", 0), 0u);
+    EXPECT_EQ(Written().rfind("second<-->", 0), 0u);
 }
 
 TEST_F(LogTest, RecordsOfManyThreadsStayWhole) {
@@ -79,7 +79,7 @@ TEST_F(LogTest, RecordsOfManyThreadsStayWhole) {
     for (std::thread& thread : threads)
         thread.join();
 
-    std::istringstream lines(LogText());
+    std::istringstream lines(Written());
     const std::regex record("thread (\\d) record (\\d+)<-->" + kTime + "\r");
     std::vector<int> next(kThreads, 0);
     int count = 0;
@@ -109,7 +109,7 @@ TEST_F(LogTest, SecretsNeverReachTheLog) {
     EXPECT_TRUE(AddLogSecret(L"*999&"));
     WriteLog(L"Access command *12345& sent");
     WriteLogBytes("\x06*12345&\r", 9);
-    const std::string text = LogText();
+    const std::string text = Written();
     EXPECT_EQ(text.find("12345"), std::string::npos) << text;
     EXPECT_EQ(text.rfind("Access command **** sent<-->", 0), 0u);
     EXPECT_NE(text.find("\x06****\r"), std::string::npos);
@@ -132,19 +132,39 @@ TEST_F(LogTest, NoEscapingAServerMayEchoLetsASecretThrough) {
         WriteLog(std::wstring(L"reply: ") + echo + L" end");
         const std::string bytes = ax::WideToAnsi(std::wstring(L"sent ") + echo);
         WriteLogBytes(bytes.data(), bytes.size());
-        EXPECT_EQ(LogText().rfind("reply: **** end<-->", 0), 0u) << LogText();
-        EXPECT_NE(LogText().find("sent ****"), std::string::npos) << LogText();
+        EXPECT_EQ(Written().rfind("reply: **** end<-->", 0), 0u) << Written();
+        EXPECT_NE(Written().find("sent ****"), std::string::npos) << Written();
     }
     EXPECT_EQ(MaskSecret(L"user=Tech password=Pa%2Bss+1", L"Pa+ss 1"), L"user=Tech password=****");
     EXPECT_EQ(MaskSecret(L"Pass 9 and Tech", L"Tech&Pass 9"), L"Pass 9 and Tech") << "parts alone stay";
 }
 
-// A name from the unit, a file or a script keeps to its record's line: its control characters show escaped
-// while the caller's own line feeds and the record's line end stay, and a secret in the name is still masked.
-TEST_F(LogTest, ANameKeepsToItsLine) {
+// Outside text keeps to its record's line, however the record is built: its control characters show escaped
+// while the program's own line feeds and tabs stay, and a secret in it is still masked, also one that holds a
+// control character.
+TEST_F(LogTest, OutsideTextKeepsToItsLine) {
     AddLogSecret(L"*2468&");
-    WriteLog(L"Block\nname : " + LoggedName(L"TWO\nLINES\r\t\x1b\x7f \\n*2468&\u00e9"));
-    const std::regex layout(
-        "Block\r\nname : TWO\\\\nLINES\\\\r\\\\t\\\\x1B\\\\x7F \\\\n\\*\\*\\*\\*\xE9<-->" + kTime + "\r\n");
-    EXPECT_TRUE(std::regex_match(LogText(), layout)) << LogText();
+    AddLogSecret(L"pa\tss");
+    const std::wstring name = L"TWO\nLINES\r\t\x1b\x7f \\n*2468&\u00e9";
+    const struct {
+        LogText text;
+        std::string record; // before "<-->"
+    } cases[] = {
+        {LogText(L"Block\n\tname : ") + name + L"\n",
+         "Block\r\n\tname : TWO\\nLINES\\r\\t\\x1B\\x7F \\n****\xE9\r\n"},
+        {L"Reply : " + name, "Reply : TWO\\nLINES\\r\\t\\x1B\\x7F \\n****\xE9"},
+        {L"Reply : " + LoggedName(name), "Reply : TWO\\nLINES\\r\\t\\x1B\\x7F \\n****\xE9"},
+        {std::wstring(L"password=pa\tss\r\n"), "password=****\\r\\n"},
+        {LogText(L"command : ") + L"*2468&" + L"\r", "command : ****\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        fs::remove(LogFile());
+        WriteLog(c.text);
+        const std::string written = Written(), record = c.record + "<-->";
+        EXPECT_EQ(written.substr(0, record.size()), record);
+        EXPECT_TRUE(std::regex_match(written.substr(std::min(record.size(), written.size())),
+                                     std::regex(kTime + "\r\n")))
+            << written;
+    }
 }

@@ -90,7 +90,7 @@ std::vector<Case> Cases() {
         {"HexAck", hex, "", L"SUCCESS", hexLine, kNoLog},
         {"HexNak", hex, "nak", L"NAK", hexLine, kNoLog},
         {"HexNeither", hex, "noverdict", L"", hexLine,
-         "Serial port error for the command : " + hexLine + "<-->"},
+         "Serial port error for the command : PRE:0400000001020304F2\\r<-->"}, // the line's CR shows escaped
         {"HexNoXoff", hex, "noxoff", L"PROTXOFF", hexLine, kNoLog},
         {"HexNoXon", hex, "noxon", L"PROTXON", "", kNoLog},
         {"PresenceAck", presence, "", L"true", "*\r", kNoLog},

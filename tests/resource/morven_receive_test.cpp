@@ -165,6 +165,34 @@ TEST_P(MorvenTest, ADataLoggerMainFileArrivesJoinedWithItsChildren) {
     EXPECT_EQ(page.GetDlgItemText(kProgressCaption), settings.GetLanguageText(39));
 }
 
+// A child's XML declaration goes with its line end, whatever their length (point2.xml's is 38 bytes and an
+// LF, as a unit writing LF line ends leaves it); a child without one loses its first 40 bytes.
+TEST_P(MorvenTest, AChildLosesItsDeclarationWhateverItsLengthAndNothingMore) {
+    const std::string point2 =
+        Read(fs::path(ARDELUX_SOURCE_DIR) / "tests" / "fixtures" / "datalogger" / "point2.xml");
+    ASSERT_TRUE(
+        point2.starts_with("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TESTPOINT name=\"Garage\">"));
+    const struct {
+        std::string name, header, body;
+    } children[] = {
+        {"T38.xml", "<?xml version=\"1.0\" encoding=\"UTF8\"?>\n", "<TESTPOINT n=\"38\"/>\r\n"},
+        {"T39.xml", point2.substr(0, 39), point2.substr(39)},
+        {"T40.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n", "<TESTPOINT n=\"40\"/>\n"},
+        {"T55.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>", "<TESTPOINT n=\"55\"/>"},
+        {"H40.xml", std::string(40, 'H'), "<TESTPOINT n=\"no declaration\"/>\r\n"},
+    };
+    std::string main = "<?xml version=\"1.0\"?>\r\n<DATALOGGER>\r\n<TEST>\r\n", joined;
+    for (const auto& child : children) {
+        Put(unit / "CURRENT" / "LOGS" / "DL01" / child.name, child.header + child.body);
+        main += "<TP href=\"" + child.name + "\"/>\r\n";
+        joined += child.body;
+    }
+    Put(unit / "CURRENT" / "LOGS" / "DL01.xml", main + "</TEST>\r\n</DATALOGGER>\r\n");
+    ASSERT_TRUE(Receive({L"DL01.xml"}, L"MAIN(Active)\\Datalogger", L"Datalogger")) << Log();
+    EXPECT_EQ(Read(Morven() / "ActiveInstallation" / "Datalogger" / "DL01.xml"),
+              "<?xml version=\"1.0\"?>\r\n<DATALOGGER>\r\n<TEST>\r\n" + joined + "</TEST>\r\n</DATALOGGER>");
+}
+
 // The second child is refused: the main file stays as received, and the user's files named like the children
 // are as they were, byte for byte, the one already received from the unit too.
 TEST_P(MorvenTest, AFailedChildLeavesTheUsersFilesNamedLikeTheChildren) {

@@ -21,7 +21,8 @@ TEST_F(HexSendTest, IntelHexAndSRecordsRebuildTheImage) {
 TEST_F(HexSendTest, RefusedSilentAndStoppedRecords) {
     Start({"nak@line=4"});
     EXPECT_EQ(Send("OPENCOM\nSENDHEX fw.hex *HX\n"), 5);
-    EXPECT_NE(LogText().find(" at line no. :5\n"), std::string::npos) << LogText();
+    // The record's CR shows escaped: the log line is not split.
+    EXPECT_NE(LogText().find("\\r at line no. :5\n"), std::string::npos) << LogText();
     EXPECT_EQ(sim->LinesHandled(), 5);
     sim->Stop();
     g_SerialPort.Close();

@@ -54,9 +54,10 @@ TEST(ScriptText, NumberReadersFollowTheCConversions) {
 }
 
 TEST(ScriptText, AccessCodesAreMaskedWhereverTheyStand) {
-    EXPECT_EQ(qsx::MaskAccessCodes(L"Line EXECUTED 3 : SEND *1234&"), L"Line EXECUTED 3 : SEND ****&");
-    EXPECT_EQ(qsx::MaskAccessCodes(L"SEND *54321"), L"SEND ****");
-    EXPECT_EQ(qsx::MaskAccessCodes(L"SEND *123 *?VE *SB115200 *123456"), L"SEND *123 *?VE *SB115200 *123456");
+    EXPECT_EQ(qsx::MaskAccessCodes(L"Line EXECUTED 3 : SEND *1234&").Raw(), L"Line EXECUTED 3 : SEND ****&");
+    EXPECT_EQ(qsx::MaskAccessCodes(L"SEND *54321").Raw(), L"SEND ****");
+    EXPECT_EQ(qsx::MaskAccessCodes(L"SEND *123 *?VE *SB115200 *123456").Raw(),
+              L"SEND *123 *?VE *SB115200 *123456");
 }
 
 TEST(VersionCompare, FourPartRule) {

@@ -50,7 +50,7 @@ TEST_F(SerialScriptTest, WaitAnswerReadsWhatTheInstrumentSent) {
     CQsxScript engine;
     EXPECT_EQ(Run("SEND *CLOSE\nWAITANSWER(\x11)\nWAITANSWER(NOTHING)\n", &engine), 9);
     EXPECT_TRUE(Logged("WRONG ANSWER for : (NOTHING)")) << LogText();
-    EXPECT_TRUE(Logged("CORRECT ANSWER for : (\x11)")) << LogText();
+    EXPECT_TRUE(Logged("CORRECT ANSWER for : (\\x11)")) << LogText();
 }
 
 TEST_F(SerialScriptTest, MorvenOpenComPollsForXon) {

@@ -58,7 +58,7 @@ TEST_F(TcpHexSendTest, FaultsGiveTheSameCodesOnTcpAsOnThePty) {
             EXPECT_NE(log.find(c.logged), std::string::npos)
                 << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
             if (c.result == 5 || c.result == 6) {
-                EXPECT_NE(log.find(" at line no. :" + std::to_string(c.recordsHandled) + "\n"),
+                EXPECT_NE(log.find("\\r at line no. :" + std::to_string(c.recordsHandled) + "\n"),
                           std::string::npos);
             }
             g_SerialPort.Close();

@@ -57,7 +57,7 @@ TEST_F(TcpScriptTest, EveryStatementOfBothFormsStaysOnTcp) {
         EXPECT_TRUE(Logged("RAWTX command issued to the equipment"));
         EXPECT_TRUE(Logged("Delay introduced for 0 seconds"));
         EXPECT_NE(LogText().find("230400 baud rate is assigned for the port :"), std::string::npos);
-        EXPECT_TRUE(Logged("CORRECT ANSWER for : (\x11)")) << "the XON that ended the exchange, read on TCP";
+        EXPECT_TRUE(Logged("CORRECT ANSWER for : (\\x11)")) << "the XON that ended the exchange, read on TCP";
         EXPECT_TRUE(Logged("WRONG ANSWER for : (NOTHING)"));
         EXPECT_TRUE(Logged("Command executed : CLOSECOM"));
         EXPECT_FALSE(g_TelnetSocket.IsConnected()) << "CLOSECOM closed the TCP link";

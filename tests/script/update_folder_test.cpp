@@ -1,3 +1,4 @@
+#include "foundation/Log.h"
 #include "ScriptFixture.h"
 
 namespace {
@@ -51,6 +52,20 @@ TEST_F(UpdateFolderTest, ResultsByFolder) {
     EXPECT_FALSE(Logged("Command executed : VERBOSE from a"));
     EXPECT_EQ(page.Matching(L"status=updating"), std::vector<std::wstring>{L"manual status=updating"});
     EXPECT_EQ(CQsxScript::Variables().lastResult, 9);
+}
+
+// A folder whose name holds line breaks stays on the log line that names it.
+TEST_F(UpdateFolderTest, AFolderPathKeepsToItsLogLine) {
+    const std::filesystem::path folder = tmp.path() / "up\nFORGED\r";
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(Read(folder.wstring() + L"/"), 111);
+    std::filesystem::copy(std::string(ARDELUX_FIXTURES) + "/script/updates/no_qsx", folder);
+    EXPECT_EQ(Read(folder.wstring() + L"/"), 112);
+    const std::string shown = ax::WideToAnsi(LoggedName(folder.wstring())) + "/";
+    for (const std::string line :
+         {".INI file not found in the directory :", ".QSX file not found in the directory :"})
+        EXPECT_TRUE(Logged(line + shown)) << LogText();
+    EXPECT_EQ(LogText().find("\nFORGED"), std::string::npos) << LogText();
 }
 
 TEST_F(UpdateFolderTest, NextEquipmentsBlockEndsTheSelectedOne) {

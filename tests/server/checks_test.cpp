@@ -179,6 +179,47 @@ TEST_F(Checks, MenuVersionCheckReportsEveryAnswer) {
         Expect(branch, CheckAX4_SoftwareVersion, "VersionCheck");
 }
 
+// A reply with line breaks (a servlet's error with its trace among them) stays on the log line that quotes
+// it: the server cannot write lines that look like the program's own.
+TEST_F(Checks, ARepliesLineBreaksStayOnItsLogLine) {
+    Serve("{}");
+    SetEquipment(L"TALISKA", L"AX4", L"7", L"1.2");
+    const std::string asking = "Checking latest Ardelux4 software available in Server";
+    const std::vector<std::string> error = {"box LT623 / LT99 error"};
+    const struct {
+        const char* servlet;
+        void (*check)(ServerCheckWindow&);
+        Branch branch;
+    } cases[] = {
+        {"VersionCheck",
+         CheckAX4_SoftwareVersion,
+         {"Servlet Could not run\\nInternet down or Server unavailable",
+          error,
+          {asking,
+           R"(Problem in retrieving details from the Server : Servlet Could not run\nInternet down or )"
+           R"(Server unavailable)"}}},
+        {"VersionCheck",
+         CheckAX4_SoftwareVersion,
+         {"JDBC Driver not found\\r\\n\\tat Db.open\\r\\n\\tat Db.get",
+          error,
+          {asking, R"(Problem in retrieving details from the ServerJDBC Driver not found\r\n\tat Db.open\r\n)"
+                   R"(\tat Db.get)"}}},
+        {"VersionCheck",
+         CheckAX4_SoftwareVersion,
+         {"http://127.0.0.1/Setup.exe\\nAX4 software available is upto date",
+          {"timer 15"},
+          {asking,
+           R"(AX4 software available : http://127.0.0.1/Setup.exe\nAX4 software available is upto date)"}}},
+        {"FamilyCheck",
+         CheckAutomaticUpdateAvailability,
+         {"AVAILABLE<>notes\\rServer reports your equipment is up-to date",
+          {"disable", "stop flashing", "automatic page", "restore"},
+          {R"(Automatic Update start : AVAILABLE<>notes\rServer reports your equipment is up-to date)"}}},
+    };
+    for (const auto& c : cases)
+        Expect(c.branch, c.check, c.servlet);
+}
+
 TEST_F(Checks, StartupVersionCheckOffersOnlyWhenTheReminderDateIsDue) {
     Serve(R"({"/servlet/VersionCheck": " http://127.0.0.1/Setup.exe \r\n"})");
     const std::tm today = ax::LocalTimeNow();

@@ -70,6 +70,20 @@ TEST_F(AutomaticPage, ClassicInstrumentIsUpdatedFromTheServer) {
     EXPECT_TRUE(fs::exists(data / "Firmware" / "TALISKA" / "TALISKA_X" / "fw.hex"));
 }
 
+// The version the server offers keeps to the log lines that name it, whatever it holds (its CR and LF are
+// dropped before, a form feed is not).
+TEST_F(AutomaticPage, AnOfferedVersionWithALineBreakKeepsToItsLogLines) {
+    StartInstrument();
+    Offer(Archive(UpdateFolder("TALISKA_X", RandomBytes(4 * 1024, 5)), "TALISKA_X.zip"));
+    ShowOffer(L"ArdeluxAVAILABLE<>Faster scans<>2.0\fX");
+    drv.Click(page.GetDlgItem(kUpdate));
+    ASSERT_TRUE(BackAtMain());
+    for (const char* line : {"Automatic Update started to the version : 2.0\\x0CX<-->",
+                             "Automatic Update successfully completed to the version : 2.0\\x0CX<-->"})
+        EXPECT_TRUE(Logged(line)) << line << "\n" << Log();
+    EXPECT_EQ(Log().find("\fX"), std::string::npos) << Log();
+}
+
 TEST_F(AutomaticPage, UpdateFolderWrittenOnWindowsUpdatesTheInstrument) {
     StartInstrument();
     const std::string image = RandomBytes(4 * 1024, 9);
