@@ -47,11 +47,12 @@ protected:
         return drv.WaitFor([&] { return page.GetDlgItem(kBrowse).IsWindowEnabled() && !g_bRun; });
     }
     // Browse held open with its server panel: `user` drives the panel on a thread of its own and then answers
-    // the file dialog (nothing: cancelled) while the page's loop keeps running.
+    // the file dialog (nothing: cancelled) while the page's loop keeps running. The user starts once the panel
+    // is shown: it exists before its own set-up has run.
     void BrowseWithPanel(const std::function<std::optional<std::vector<std::wstring>>(ax::ui::Window)>& user) {
         drv.HoldFileDialogs(true);
         std::thread userThread([&] {
-            ASSERT_TRUE(drv.WaitFor([&] { return drv.FindDialog(MyFileDialogPanel::kTemplate).IsValid(); }));
+            ASSERT_TRUE(drv.WaitFor([&] { return drv.FindDialog(MyFileDialogPanel::kTemplate).IsWindowVisible(); }));
             drv.AnswerNextFileDialog(user(drv.FindDialog(MyFileDialogPanel::kTemplate)));
         });
         drv.Click(page.GetDlgItem(kBrowse));
