@@ -214,6 +214,8 @@ void AutomaticUpdate::StopAutomaticUpdate() {
             if (AskYesNo(*this, Text(348), Text(74))) {
                 g_nDownloadAbort = 1;
                 m_downloadRunning = false;
+                // Stopped as any stopped worker: an Update once the page is idle again waits for its end.
+                m_worker.RequestStop();
             }
             return;
         }

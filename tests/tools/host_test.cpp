@@ -214,7 +214,8 @@ TEST_F(HostTest, EditorEntriesRunTheTextEditorOverTheHost) {
     for (const auto& entry : entries) {
         SCOPED_TRACE(entry.command);
         host->PostMessage(ui::WM_COMMAND, entry.command);
-        ASSERT_TRUE(drv.WaitFor([this] { return drv.FindDialog(224).IsValid(); }));
+        // Shown, and so past its set-up, which gives it its title.
+        ASSERT_TRUE(drv.WaitFor([this] { return drv.FindDialog(224).IsWindowVisible(); }));
         ui::Window editor = drv.FindDialog(224);
         EXPECT_EQ(editor.GetWindowText(), entry.title);
         EXPECT_EQ(editor.GetParent().GetNode(), host->GetNode());
@@ -227,7 +228,7 @@ TEST_F(HostTest, EditorEntriesRunTheTextEditorOverTheHost) {
 TEST_F(HostTest, CsvViewerEntryRunsTheViewerOverTheHost) {
     ShowHost();
     host->PostMessage(ui::WM_COMMAND, kCsvViewer);
-    ASSERT_TRUE(drv.WaitFor([this] { return drv.FindDialog(348).IsValid(); }));
+    ASSERT_TRUE(drv.WaitFor([this] { return drv.FindDialog(348).IsWindowVisible(); }));
     ui::Window viewer = drv.FindDialog(348);
     EXPECT_EQ(viewer.GetWindowText(), L"Korvan - " + Text(238));
     drv.Click(viewer.GetDlgItem(2));

@@ -43,22 +43,27 @@ protected:
         EXPECT_TRUE(page.GetDlgItem(kUpdate).IsWindowEnabled());
         drv.Click(page.GetDlgItem(kUpdate));
     }
+    // The page's worker has ended: until then the page refuses a new Update.
     bool WorkerDone() {
-        return drv.WaitFor([&] { return page.GetDlgItem(kBrowse).IsWindowEnabled() && !g_bRun; });
+        return drv.WaitFor([&] { return !page.WorkerRunning(); });
     }
     // Browse held open with its server panel: `user` drives the panel on a thread of its own and then answers
-    // the file dialog (nothing: cancelled) while the page's loop keeps running.
+    // the file dialog (nothing: cancelled) while the page's loop keeps running. The user starts once the panel
+    // is shown: it exists before its own set-up has run.
     void BrowseWithPanel(const std::function<std::optional<std::vector<std::wstring>>(ax::ui::Window)>& user) {
         drv.HoldFileDialogs(true);
         std::thread userThread([&] {
-            ASSERT_TRUE(drv.WaitFor([&] { return drv.FindDialog(MyFileDialogPanel::kTemplate).IsValid(); }));
+            ASSERT_TRUE(drv.WaitFor([&] { return drv.FindDialog(MyFileDialogPanel::kTemplate).IsWindowVisible(); }));
             drv.AnswerNextFileDialog(user(drv.FindDialog(MyFileDialogPanel::kTemplate)));
         });
         drv.Click(page.GetDlgItem(kBrowse));
         userThread.join();
         drv.HoldFileDialogs(false);
     }
-    Manual_Update page;
+    struct ObservedPage : Manual_Update {
+        bool WorkerRunning() const { return m_worker.IsRunning(); }
+    };
+    ObservedPage page;
 };
 
 TEST_F(ManualPage, UpdateFolderOnThePcUpdatesTheInstrument) {
@@ -278,6 +283,7 @@ TEST_F(ManualPage, IniChecksRefuseBeforeAnythingIsSent) {
         ASSERT_TRUE(drv.WaitFor([&] { return BoxTexts().size() > boxes || c.box.empty(); }));
         EXPECT_EQ(BoxTexts().size() > boxes ? BoxTexts().back() : L"", c.box) << c.file;
         EXPECT_TRUE(page.IsWindowVisible()) << c.file;
+        ASSERT_TRUE(WorkerDone()) << c.file;
     }
     EXPECT_TRUE(Logged("Unknown extension found : "));
     EXPECT_EQ(sim->LinesHandled(), 0);
