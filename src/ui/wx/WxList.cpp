@@ -32,8 +32,18 @@ int ListKey(int wxKey) {
     case WXK_END:
     case WXK_NUMPAD_END:
         return VK_END;
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
+        return VK_PRIOR;
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
+        return VK_NEXT;
+    case WXK_SPACE:
+    case WXK_NUMPAD_SPACE:
+        return VK_SPACE;
     default:
-        return 0;
+        // Letters and digits: the system's key is the character, letters in capitals.
+        return (wxKey >= 'A' && wxKey <= 'Z') || (wxKey >= '0' && wxKey <= '9') ? wxKey : 0;
     }
 }
 
@@ -41,11 +51,10 @@ void FollowKeyedRow(wxListCtrl* list, const detail::Node& node) {
     long row;
     {
         std::lock_guard lock(UiLock());
-        row = node.selected.Next(-1);
+        row = node.focusedRow;
     }
     if (row < 0 || row >= list->GetItemCount()) return;
     list->SetItemState(row, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
-    list->EnsureVisible(row);
 }
 
 } // namespace ax::ui::wx
