@@ -3,7 +3,8 @@
 // once; each question that comes is answered with Return, as a user holding to the default would. The page
 // asks once and deletes the one row picked (not part of the product).
 //   delete_look
-// Exit code 0 when one press asked once and removed one row on the channel list and on the plan list.
+// Exit code 0 when one press asked once and removed one row on each of the channel, plan, defaults and
+// configuration lists.
 #include "foundation/Globals.h"
 #include "look/Installation.h"
 #include "look/Look.h"
@@ -15,6 +16,7 @@
 #include "tools/TabControl.h"
 #include "ui/wx/WxBackend.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -43,6 +45,8 @@ void FillPlans(ChannelPlanEditor& page) {
         plans::ChannelPlanRecord& plan = page.Plans()[p];
         plan.PlanName = L"P" + std::to_wstring(p + 1);
         plan.Band = L"TER";
+        plan.DefaultSignalType = L"DIGITAL";
+        plan.DefaultAnalogStd = L"BG";
         for (auto list : plans::ChannelPlanRecord::ChannelLists)
             (plan.*list).resize(kChannels);
         for (int c = 0; c < kChannels; ++c) {
@@ -50,6 +54,8 @@ void FillPlans(ChannelPlanEditor& page) {
             plan.ChannelNameList[std::size_t(c)] = ChannelName(p, c);
             plan.CentreFrequencyList[std::size_t(c)] = centre;
             plan.FrequencyList[std::size_t(c)] = centre;
+            plan.SignalTypeList[std::size_t(c)] = L"DIGITAL";
+            plan.AnalogStdList[std::size_t(c)] = L"BG";
         }
         page.AddPlanToList(p);
     }
@@ -121,6 +127,30 @@ std::string User(ChannelPlanEditor& page) {
         fail("one Delete on the plan list asked " + std::to_string(asked) + " times");
     if (planNames() != std::vector<std::wstring>{L"P1", L"P3", L""})
         fail("one Delete on the plan list left the plans " + Join(planNames()));
+    // The plan's defaults and the first channel's configuration, P1 picked.
+    const auto pair = [&](const std::function<std::vector<std::wstring>(const plans::ChannelPlanRecord&)>& read) {
+        return look::OnUi<std::vector<std::wstring>>([&] { return read(page.Plans()[0]); });
+    };
+    const auto defaults = [](const plans::ChannelPlanRecord& plan) {
+        return std::vector<std::wstring>{plan.DefaultSignalType, plan.DefaultAnalogStd};
+    };
+    const auto configuration = [](const plans::ChannelPlanRecord& plan) {
+        return std::vector<std::wstring>{plan.SignalTypeList[0], plan.AnalogStdList[0]};
+    };
+    const auto oneGone = [](const std::vector<std::wstring>& values) {
+        return std::count(values.begin(), values.end(), L"") == 1;
+    };
+    if (!ClickRow(planList, 0) || !ClickRow(page.Item<ListCtrl>(kDefaultsList), 0))
+        return failures + "xdotool could not click";
+    if (const int asked = QuestionsAfterOneDelete(question); asked != 1)
+        fail("one Delete on the defaults list asked " + std::to_string(asked) + " times");
+    if (!oneGone(pair(defaults))) fail("one Delete on the defaults list left the defaults " + Join(pair(defaults)));
+    if (!ClickRow(channels, 0) || !ClickRow(page.Item<ListCtrl>(kConfigList), 0))
+        return failures + "xdotool could not click";
+    if (const int asked = QuestionsAfterOneDelete(question); asked != 1)
+        fail("one Delete on the configuration list asked " + std::to_string(asked) + " times");
+    if (!oneGone(pair(configuration)))
+        fail("one Delete on the configuration list left K01C01 with " + Join(pair(configuration)));
     return failures;
 }
 
@@ -161,6 +191,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "delete_look: %s\n", failure.c_str());
         return 1;
     }
-    std::printf("delete_look: one press of Delete asks once and deletes one row, on the channels and the plans\n");
+    std::printf("delete_look: one press of Delete asks once and deletes one row on each list of the plan editor\n");
     return 0;
 }
