@@ -158,6 +158,8 @@ inline const std::vector<Promise>& Table() {
         {"Page Up: the first row shown", kLeftAlone, 6, {}, {Press(kPageUp)},
          {"key 33", "changed 0 0x0>0x3", "changed 6 0x3>0x0"}, {0}},
         {"A letter reaches the page", kLeftAlone, 2, {}, {Press('X')}, {"key 88"}, {2}},
+        {"A click on row 3 of a single-selection list, then Down", kLeftAlone, -1, {}, {ClickName(3), Press(kDown)},
+         {"changed 3 0x0>0x3", "key 40", "changed 3 0x3>0x0", "changed 4 0x0>0x3"}, {4}},
         {"Shift+Down on a list of one row selected selects the next row alone", kLeftAlone, 2, {},
          {ShiftPress(kDown)}, {"key 40", "changed 2 0x3>0x0", "changed 3 0x0>0x3"}, {3}},
         {"After the program focused row 5, Page Down selects the last row shown alone", kSeveral, 5, {},
