@@ -48,6 +48,8 @@ int ListKey(int wxKey) {
 }
 
 void FollowKeyedRow(wxListCtrl* list, const detail::Node& node) {
+    // A list of one row selected keeps its current row on that row itself, and would clear the row it left.
+    if (list->HasFlag(wxLC_SINGLE_SEL)) return;
     long row;
     {
         std::lock_guard lock(UiLock());

@@ -13,7 +13,8 @@ wxListCtrl* KeyedList(wxWindow* focus);
 // The layer's key for a toolkit key that moves through a list's rows or across it (the arrows, Home, End and
 // the page keys, of the keypad too), Space, a letter or a digit; 0 for another key.
 int ListKey(int wxKey);
-// The toolkit's current row, which it draws focused and searches on from, is the layer's focused row.
+// The toolkit's current row, which it draws focused and searches on from, is the layer's focused row (in a
+// list of several rows; in another it is the row selected).
 void FollowKeyedRow(wxListCtrl* list, const detail::Node& node);
 
 } // namespace ax::ui::wx
