@@ -527,6 +527,8 @@ int ListCtrl::InsertItem(int index, std::wstring_view text, int image) {
         row.image = image;
         rows.insert(rows.begin() + index, std::move(row));
         node_->selected.Insert(index);
+        for (int* row : {&node_->selectionMark, &node_->focusedRow})
+            if (*row >= index) ++*row;
     }
     Changed(Aspect::Items);
     return index;
@@ -559,6 +561,8 @@ bool ListCtrl::DeleteItem(int item) {
         if (item < 0 || item >= int(node_->rows.size())) return false;
         node_->rows.erase(node_->rows.begin() + item);
         node_->selected.Erase(item);
+        for (int* row : {&node_->selectionMark, &node_->focusedRow})
+            *row = *row == item ? -1 : *row > item ? *row - 1 : *row;
         if (node_->rows.empty()) node_->emptied = true;
     }
     Changed(Aspect::Items);
@@ -571,6 +575,7 @@ void ListCtrl::DeleteAllItems() {
         Lock lock(UiLock());
         node_->rows.clear();
         node_->selected = {};
+        node_->selectionMark = node_->focusedRow = -1;
         node_->emptied = true;
         node_->topIndex = 0;
     }

@@ -176,6 +176,14 @@ void TellChanges(const NodePtr& list, std::vector<Notify> changes) {
         tell();
 }
 
+// The list's focused row; -1 when none.
+int FocusedRow(const Node& list) {
+    const int row = list.focusedRow;
+    return row >= 0 && std::size_t(row) < list.rows.size() && (list.rows[std::size_t(row)].state & LVIS_FOCUSED)
+               ? row
+               : -1;
+}
+
 // Applies `change` to the list's rows from `first` up to `last` (-1: every row; under the ui lock) and tells
 // the rows whose state or check it changed.
 template <class Edit> void ChangeRowRange(const NodePtr& list, int first, int last, Edit change) {
@@ -190,6 +198,7 @@ template <class Edit> void ChangeRowRange(const NodePtr& list, int first, int la
             const bool checked = row.checked;
             change(int(i), row);
             if ((row.state ^ state) & LVIS_SELECTED) list->selected.Set(int(i), int(i), row.state & LVIS_SELECTED);
+            if ((row.state & ~state) & LVIS_FOCUSED) list->focusedRow = int(i);
             if (row.state != state || row.checked != checked)
                 changes.push_back(Change(int(i), old, ToldState(*list, row)));
         }
@@ -198,19 +207,31 @@ template <class Edit> void ChangeRowRange(const NodePtr& list, int first, int la
     TellChanges(list, std::move(changes));
 }
 
-// Sets `marks` on the rows of `want` and clears them on the list's other rows, visiting only the rows whose
-// selection changes, and tells those rows.
-void SelectRowSet(const NodePtr& list, RowSet want, unsigned marks) {
+// Gives the list the selection `want` and, when `focus` is a row, the focus on that row alone, and turns over
+// the check of row `toggle` (when one); only the rows that change are visited, and they are told in order.
+void SetRows(const NodePtr& list, RowSet want, std::optional<int> focus, int toggle = -1) {
     std::vector<Notify> changes;
     {
         Lock lock(UiLock());
-        want.Set(int(list->rows.size()), INT_MAX - 1, false);
-        RowSet::Differences(list->selected, want, [&](int first, int last, bool on) {
-            for (int i = first; i <= last; ++i) {
+        const int count = int(list->rows.size());
+        want.Set(count, INT_MAX - 1, false);
+        RowSet visit;
+        RowSet::Differences(list->selected, want, [&](int first, int last, bool) { visit.Set(first, last, true); });
+        if (focus) {
+            if (const int old = FocusedRow(*list); old >= 0) visit.Set(old, old, true);
+            if (*focus >= 0 && *focus < count) visit.Set(*focus, *focus, true);
+            list->focusedRow = *focus;
+        }
+        if (toggle >= 0 && toggle < count) visit.Set(toggle, toggle, true);
+        visit.ForEachRange([&](int first, int last) {
+            for (int i = first; i <= last && i < count; ++i) {
                 ListRow& row = list->rows[std::size_t(i)];
                 const unsigned old = ToldState(*list, row);
-                row.state = on ? (row.state | marks) : (row.state & ~marks);
-                changes.push_back(Change(i, old, ToldState(*list, row)));
+                const unsigned state = row.state;
+                row.state = want.Contains(i) ? (row.state | LVIS_SELECTED) : (row.state & ~LVIS_SELECTED);
+                if (focus) row.state = i == *focus ? (row.state | LVIS_FOCUSED) : (row.state & ~LVIS_FOCUSED);
+                if (i == toggle) row.checked = !row.checked;
+                if (row.state != state || i == toggle) changes.push_back(Change(i, old, ToldState(*list, row)));
             }
         });
         list->selected = std::move(want);
@@ -229,27 +250,25 @@ std::vector<unsigned> RowStates(const Node& list) {
     return states;
 }
 
-// The row a list moves on from with the keys: the focused row when it is selected, else the first selected,
-// else the focused one; -1 for none.
-int KeyedRow(const Node& list) {
-    int focused = -1, selected = -1;
-    for (std::size_t i = 0; i < list.rows.size(); ++i) {
-        const unsigned state = list.rows[i].state;
-        if ((state & LVIS_FOCUSED) && (state & LVIS_SELECTED)) return int(i);
-        if ((state & LVIS_FOCUSED) && focused < 0) focused = int(i);
-        if ((state & LVIS_SELECTED) && selected < 0) selected = int(i);
-    }
-    return selected >= 0 ? selected : focused;
-}
-
-// A list view's own move by a key that its page left to it: the arrows up and down, Home and End select the row
-// they reach alone and show it; false for any other key.
-bool MoveByKey(const NodePtr& list, int key) {
-    int to, count;
+// A key that the page left to its list, answered as the system's list answers it: the arrows up and down,
+// Home, End, Page Up and Page Down (to the page's last row shown, or a page on from there) go from the focused
+// row (or the first selected); alone they select the row reached and make it the selection mark, with Shift
+// they select from the mark to it, with Ctrl they move the focus alone; Space takes the focused row, turning
+// over its selection with Ctrl and its check in a list with check boxes. The row reached is shown. False for a
+// key the list does not answer.
+bool AnswerListKey(const NodePtr& list, int key, bool shift, bool ctrl) {
+    if (key != VK_UP && key != VK_DOWN && key != VK_HOME && key != VK_END && key != VK_PRIOR && key != VK_NEXT &&
+        key != VK_SPACE)
+        return false;
+    const ListCtrl view = AsList(list);
+    const int top = view.GetTopIndex(), page = std::max(1, view.GetCountPerPage());
+    RowSet want;
+    int to, toggle = -1;
     {
         Lock lock(UiLock());
-        count = int(list->rows.size());
-        const int from = KeyedRow(*list);
+        const int count = int(list->rows.size());
+        int from = FocusedRow(*list);
+        if (from < 0) from = list->selected.Next(-1);
         switch (key) {
         case VK_UP:
             to = from - 1;
@@ -263,14 +282,35 @@ bool MoveByKey(const NodePtr& list, int key) {
         case VK_END:
             to = count - 1;
             break;
+        case VK_PRIOR:
+            to = from == top ? from - page + 1 : top;
+            break;
+        case VK_NEXT:
+            to = from == top + page - 1 ? from + page - 1 : top + page - 1;
+            break;
         default:
-            return false;
+            to = from;
+            break;
         }
-        if (from < 0) to = 0;
+        if (from < 0 && key != VK_SPACE) to = 0;
+        if (count == 0 || (to < 0 && key == VK_SPACE)) return true;
+        to = std::clamp(to, 0, count - 1);
+        if (to == from && key != VK_SPACE) return true;
+        const bool several = !(list->style & LVS_SINGLESEL);
+        int& mark = list->selectionMark;
+        if (several && shift) {
+            if (mark < 0 || mark >= count) mark = from >= 0 ? from : to;
+            want = RowSet(std::min(mark, to), std::max(mark, to));
+        } else if (several && ctrl) {
+            want = list->selected;
+            if (key == VK_SPACE) want.Set(to, to, !want.Contains(to));
+        } else {
+            want = RowSet(to, to);
+            mark = to;
+        }
+        if (key == VK_SPACE && (list->listExStyle & LVS_EX_CHECKBOXES)) toggle = to;
     }
-    if (count == 0) return true;
-    to = std::clamp(to, 0, count - 1);
-    RowsSelected(list, RowSet(to, to));
+    SetRows(list, std::move(want), to, toggle);
     AsList(list).EnsureVisible(to);
     return true;
 }
@@ -547,7 +587,7 @@ bool KeyDown(const NodePtr& top, int key, bool shift, bool ctrl) {
         return n;
     }());
     if (RowStates(*target) != before) return true;
-    return !shift && !ctrl && MoveByKey(target, key);
+    return AnswerListKey(target, key, shift, ctrl);
 }
 
 KeptText KeepWithinLimit(std::wstring_view before, std::wstring_view after, int limit) {
@@ -643,7 +683,18 @@ void ChangeRows(const NodePtr& list, int row, unsigned state, unsigned mask, std
     }
     // Every row's selection alone: only the rows whose selection changes are visited.
     if (row == -1 && mask == LVIS_SELECTED && !checked)
-        return SelectRowSet(list, (state & LVIS_SELECTED) && count > 0 ? RowSet(0, count - 1) : RowSet(), mask);
+        return SetRows(list, (state & LVIS_SELECTED) && count > 0 ? RowSet(0, count - 1) : RowSet(), {});
+    // One row holds the focus: a row the program focuses takes it from the row that had it. A row it selects
+    // and focuses at once is where the keys with Shift select from, as a row the user picked.
+    if (row >= 0 && (mask & state & LVIS_FOCUSED)) {
+        int old;
+        {
+            Lock lock(UiLock());
+            old = FocusedRow(*list);
+            if (mask & state & LVIS_SELECTED) list->selectionMark = row;
+        }
+        if (old >= 0 && old != row) ChangeRowRange(list, old, old, [](int, ListRow& r) { r.state &= ~LVIS_FOCUSED; });
+    }
     ChangeRowRange(list, row, row, [&](int, ListRow& r) {
         r.state = (r.state & ~mask) | (state & mask);
         if (checked) r.checked = *checked;
@@ -655,7 +706,8 @@ void SelectRows(const NodePtr& node, const std::vector<int>& rows) {
     RowSet selected;
     for (int row : rows)
         selected.Set(row, row, true);
-    RowsSelected(node, selected);
+    const int first = rows.empty() ? -1 : rows.front();
+    RowsSelected(node, selected, first, first);
     Notify click = Note(NM_CLICK, rows.empty() ? -1 : rows.front());
     if (Rect row; click.item >= 0 && AsList(node).GetItemRect(click.item, row, LVIR_BOUNDS))
         click.point = {(row.left + row.right) / 2, (row.top + row.bottom) / 2};
@@ -674,10 +726,14 @@ void ListClick(const NodePtr& list, int code, Point at) {
     NotifyParent(list.get(), click);
 }
 
-void RowsSelected(const NodePtr& node, const RowSet& rows) {
+void RowsSelected(const NodePtr& node, const RowSet& rows, int focus, std::optional<int> mark) {
     if (!Usable(node.get())) return;
     Focus(node);
-    SelectRowSet(node, rows, LVIS_SELECTED | LVIS_FOCUSED);
+    if (mark) {
+        Lock lock(UiLock());
+        node->selectionMark = *mark;
+    }
+    SetRows(node, rows, focus);
 }
 
 void SetIpField(const NodePtr& node, int field, int value) {
@@ -730,6 +786,23 @@ void MouseMove(const NodePtr& node, Point p) {
         node->trackHover = false;
     }
     if (hover) Deliver(node.get(), WM_MOUSEHOVER, 0, MAKELPARAM(p.x, p.y));
+}
+
+void Wheel(const NodePtr& node, int notchesDown) {
+    if (node->kind == Kind::ListView) {
+        const ListCtrl list = AsList(node);
+        const int count = list.GetItemCount(), page = list.GetCountPerPage();
+        if (count > page) {
+            {
+                Lock lock(UiLock());
+                node->topIndex = std::clamp(node->topIndex + 3 * notchesDown, 0, count - page);
+            }
+            Changed(node.get(), Aspect::Scroll);
+            return;
+        }
+    }
+    Node* dialog = node->kind == Kind::Dialog ? node.get() : node->parent;
+    Deliver(dialog, WM_MOUSEWHEEL, WPARAM(MAKEWPARAM(0, -notchesDown * WHEEL_DELTA)), 0);
 }
 
 void MouseLeave(const NodePtr& node) {

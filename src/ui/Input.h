@@ -30,8 +30,10 @@ void Click(const NodePtr& node);
 void DoubleClick(const NodePtr& node, std::optional<Point> at = std::nullopt);
 // A key press on the focused window of `top` (or on `top` itself): pre-translation, then dialog keys
 // (Enter = default button, Escape = Cancel, Space = click the focused button, Tab = the next tab stop, with
-// Shift the one before; with Ctrl, Enter breaks the line in a multi-line edit). False when the key only
-// reached the focused window as WM_KEYDOWN: its own control then takes it (an edit's line break).
+// Shift the one before; with Ctrl, Enter breaks the line in a multi-line edit). A focused list view tells its
+// page of every key (LVN_KEYDOWN) and then answers the keys that move through its rows, unless the page moved
+// them. False when the key only reached the focused window: its own control then takes it (an edit's line
+// break, a list's search by the letters typed).
 bool KeyDown(const NodePtr& top, int key, bool shift = false, bool ctrl = false);
 // The user replaced an edit's text (limit, numeric and read-only honoured); EN_CHANGE follows. Returns where
 // the caret stands: after the last character the user put in that was kept.
@@ -58,9 +60,10 @@ void ChangeRows(const NodePtr& list, int row, unsigned state, unsigned mask, std
 // The user selected list view rows (only these) with a click at the centre of the first (none: off the rows):
 // LVN_ITEMCHANGED for each row that changed, then NM_CLICK.
 void SelectRows(const NodePtr& node, const std::vector<int>& rows);
-// The toolkit's list selected these rows (only these), for a press or a key: LVN_ITEMCHANGED for each row
-// that changed; the click notice comes with the release (ListClick).
-void RowsSelected(const NodePtr& node, const RowSet& rows);
+// The user's press selected these rows (only these), `focus` the row focused and, when given, `mark` the row a
+// later Shift selects from: LVN_ITEMCHANGED for each row that changed; the click notice comes with the release
+// (ListClick).
+void RowsSelected(const NodePtr& node, const RowSet& rows, int focus, std::optional<int> mark = std::nullopt);
 // A list view's click notice (NM_CLICK, NM_DBLCLK, NM_RCLICK) for a button released at the client point `at`:
 // the row there (-1 off the rows) and the point.
 void ListClick(const NodePtr& list, int code, Point at);
@@ -70,6 +73,10 @@ void MoveScroll(const NodePtr& node, int pos);
 void ChooseMenu(const NodePtr& window, int command, bool systemMenu);
 void Timer(const NodePtr& node, int id);
 void MouseMove(const NodePtr& node, Point p);
+// The wheel over a window turned `notchesDown` notches towards the user: a list view that holds more rows than
+// it shows scrolls three rows a notch; otherwise its dialog hears WM_MOUSEWHEEL. (The real window's lists
+// scroll by the toolkit.)
+void Wheel(const NodePtr& node, int notchesDown);
 void MouseLeave(const NodePtr& node);
 // A button (WM_LBUTTONUP or WM_RBUTTONUP) released over the window at a client point.
 void ButtonUp(const NodePtr& node, Point client, unsigned message);

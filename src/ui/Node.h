@@ -114,6 +114,8 @@ struct Node {
     std::vector<ListRow> rows;
     RowSet selected;      // list view: the rows whose state holds LVIS_SELECTED
     bool emptied = false; // list view: all its rows went since the backend last showed them
+    int selectionMark = -1; // list view: where Shift selects from (-1: from the focused row)
+    int focusedRow = -1;    // list view: the row that took LVIS_FOCUSED last (it may have lost it since)
     std::uint32_t listExStyle = 0;
     int imageBase = 0; // list view: bitmap resource of the image list; 0 = none
     int imageCount = 0;

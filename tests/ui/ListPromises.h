@@ -20,18 +20,21 @@ namespace ax::ui::test::promises {
 
 constexpr int kDialog = 61420;
 constexpr int kRowCount = 8;
+constexpr int kSeveralRowCount = 12;
 constexpr int kLongRowCount = 60;
 
-// The lists, each with its page's own way with it.
+// The lists, each with its page's own way with it. All but kLong show all their rows at once.
 enum : int {
     kLeftAlone = 10,  // the page reads no key: the list moves by the keys itself (one row selected at a time)
     kSelfMoving = 11, // the page moves the selection at Up and Down itself, as the plan editor's lists do
     kTicking = 12,    // check boxes, and a click on a row's name ticks it, as the data logger's PC file list
     kLong = 13,       // as kTicking, with many pages of rows
+    kSeveral = 14,    // several rows may be selected; the page reads no key
+    kPairing = 15,    // several rows; a row of an even number selected, the page selects the row after it too
 };
 
 inline int RowCount(int list) {
-    return list == kLong ? kLongRowCount : kRowCount;
+    return list == kLong ? kLongRowCount : list == kSeveral ? kSeveralRowCount : kRowCount;
 }
 
 // Where a drag lets go: the dialog's client point left of the lists.
@@ -40,12 +43,19 @@ constexpr Point kDropPoint{4, 40};
 // One thing the user or the program does.
 struct Step {
     enum Kind { Key, ClickName, Program, Wheel, Drag } kind;
-    int key = 0;                                 // Key: VK_UP, VK_DOWN, VK_HOME, VK_END; Wheel: notches down
+    int key = 0;                                 // Key: a VK_ key, or a capital letter; Wheel: notches down
     int row = -1;                                // ClickName, Drag: pressed on the row's name
     std::function<void(ListCtrl&)> program = {}; // Program: run on the ui thread
+    bool shift = false, ctrl = false;            // Key: held down with it
 };
 inline Step Press(int key) {
     return {Step::Key, key};
+}
+inline Step ShiftPress(int key) {
+    return {Step::Key, key, -1, {}, true, false};
+}
+inline Step CtrlPress(int key) {
+    return {Step::Key, key, -1, {}, false, true};
 }
 inline Step ClickName(int row) {
     return {Step::ClickName, 0, row};
@@ -118,7 +128,7 @@ inline std::string RowsShownAsTold(const ListCtrl& l, int row = -1) {
 }
 
 inline const std::vector<Promise>& Table() {
-    constexpr int kUp = VK_UP, kDown = VK_DOWN;
+    constexpr int kUp = VK_UP, kDown = VK_DOWN, kPageUp = VK_PRIOR, kPageDown = VK_NEXT;
     constexpr unsigned kMarks = LVIS_SELECTED | LVIS_FOCUSED;
     // clang-format off
     static const std::vector<Promise> table = {
@@ -139,6 +149,67 @@ inline const std::vector<Promise>& Table() {
          {"key 40", "changed 1 0x3>0x0", "changed 2 0x0>0x3", "key 40", "changed 2 0x3>0x0", "changed 3 0x0>0x3",
           "key 38", "changed 3 0x3>0x0", "changed 2 0x0>0x3"},
          {2}},
+        {"Page Down on a list whose page moves the selection at Up and Down alone", kSelfMoving, 1, {},
+         {Press(kPageDown)}, {"key 34", "changed 1 0x3>0x0", "changed 7 0x0>0x3"}, {7}},
+        // Every key reaches the page; the list answers the page keys, Space and the modifiers as the system's
+        // list does, from the row focused last, whoever focused it, and Shift selects from the selection mark.
+        {"Page Down: the last row shown", kLeftAlone, 1, {}, {Press(kPageDown)},
+         {"key 34", "changed 1 0x3>0x0", "changed 7 0x0>0x3"}, {7}},
+        {"Page Up: the first row shown", kLeftAlone, 6, {}, {Press(kPageUp)},
+         {"key 33", "changed 0 0x0>0x3", "changed 6 0x3>0x0"}, {0}},
+        {"A letter reaches the page", kLeftAlone, 2, {}, {Press('X')}, {"key 88"}, {2}},
+        {"A click on row 3 of a single-selection list, then Down", kLeftAlone, -1, {}, {ClickName(3), Press(kDown)},
+         {"changed 3 0x0>0x3", "key 40", "changed 3 0x3>0x0", "changed 4 0x0>0x3"}, {4}},
+        {"Shift+Down on a list of one row selected selects the next row alone", kLeftAlone, 2, {},
+         {ShiftPress(kDown)}, {"key 40", "changed 2 0x3>0x0", "changed 3 0x0>0x3"}, {3}},
+        {"After the program focused row 5, Page Down selects the last row shown alone", kSeveral, 5, {},
+         {Press(kPageDown)}, {"key 34", "changed 5 0x3>0x0", "changed 11 0x0>0x3"}, {11}},
+        {"After the program focused row 5, Shift+Down selects rows 5 and 6", kSeveral, 5, {}, {ShiftPress(kDown)},
+         {"key 40", "changed 5 0x3>0x2", "changed 6 0x0>0x3"}, {5, 6}},
+        {"A click on row 3, Down, Shift+Down twice: rows 4 to 6", kSeveral, -1, {},
+         {ClickName(3), Press(kDown), ShiftPress(kDown), ShiftPress(kDown)},
+         {"changed 3 0x0>0x3", "key 40", "changed 3 0x3>0x0", "changed 4 0x0>0x3", "key 40", "changed 4 0x3>0x2",
+          "changed 5 0x0>0x3", "key 40", "changed 5 0x3>0x2", "changed 6 0x0>0x3"},
+         {4, 5, 6}},
+        {"A click on row 3, End, Shift+Up: the last two rows", kSeveral, -1, {},
+         {ClickName(3), Press(VK_END), ShiftPress(kUp)},
+         {"changed 3 0x0>0x3", "key 35", "changed 3 0x3>0x0", "changed 11 0x0>0x3", "key 38",
+          "changed 10 0x0>0x3", "changed 11 0x3>0x2"},
+         {10, 11}},
+        {"Shift+End and Shift+Home select from the mark", kSeveral, 9, {}, {ShiftPress(VK_END), ShiftPress(VK_HOME)},
+         {"key 35", "changed 9 0x3>0x2", "changed 10 0x0>0x2", "changed 11 0x0>0x3", "key 36",
+          "changed 0 0x0>0x3", "changed 1 0x0>0x2", "changed 2 0x0>0x2", "changed 3 0x0>0x2", "changed 4 0x0>0x2",
+          "changed 5 0x0>0x2", "changed 6 0x0>0x2", "changed 7 0x0>0x2", "changed 8 0x0>0x2", "changed 10 0x2>0x0",
+          "changed 11 0x3>0x0"},
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"Shift+Page Up selects up to the first row shown", kSeveral, 2, {}, {ShiftPress(kPageUp)},
+         {"key 33", "changed 0 0x0>0x3", "changed 1 0x0>0x2", "changed 2 0x3>0x2"}, {0, 1, 2}},
+        {"Shift+Page Down selects down to the last row shown", kSeveral, 9, {}, {ShiftPress(kPageDown)},
+         {"key 34", "changed 9 0x3>0x2", "changed 10 0x0>0x2", "changed 11 0x0>0x3"}, {9, 10, 11}},
+        {"Ctrl+Down moves the focus alone; Space then selects that row alone", kSeveral, 2, {},
+         {CtrlPress(kDown), Press(VK_SPACE)},
+         {"key 40", "changed 2 0x3>0x2", "changed 3 0x0>0x1", "key 32", "changed 2 0x2>0x0", "changed 3 0x1>0x3"},
+         {3}},
+        {"Ctrl+Down, Ctrl+Space adds the focused row", kSeveral, 2, {}, {CtrlPress(kDown), CtrlPress(VK_SPACE)},
+         {"key 40", "changed 2 0x3>0x2", "changed 3 0x0>0x1", "key 32", "changed 3 0x1>0x3"}, {2, 3}},
+        {"Ctrl+End, Ctrl+Home and Ctrl+Page Down move the focus alone", kSeveral, 5, {},
+         {CtrlPress(VK_END), CtrlPress(VK_HOME), CtrlPress(kPageDown)},
+         {"key 35", "changed 5 0x3>0x2", "changed 11 0x0>0x1", "key 36", "changed 0 0x0>0x1", "changed 11 0x1>0x0",
+          "key 34", "changed 0 0x1>0x0", "changed 11 0x0>0x1"},
+         {5}},
+        {"After the program focused row 8, Down goes on from row 8", kSeveral, 2, {},
+         {Program([](ListCtrl& l) { l.SetItemState(8, LVIS_FOCUSED, LVIS_FOCUSED); }), Press(kDown)},
+         {"changed 2 0x3>0x2", "changed 8 0x0>0x1", "key 40", "changed 2 0x2>0x0", "changed 8 0x1>0x0",
+          "changed 9 0x0>0x3"},
+         {9}},
+        {"Space ticks the focused row", kTicking, 3, {}, {Press(VK_SPACE)}, {"key 32", "changed 3 0x1003>0x2003"},
+         {3}},
+        {"Down, then Space unticks the row reached", kTicking, 1, {2}, {Press(kDown), Press(VK_SPACE)},
+         {"key 40", "changed 1 0x1003>0x1000", "changed 2 0x2000>0x2003", "key 32", "changed 2 0x2003>0x1003"},
+         {2}},
+        // A click is applied once: what the page selects as it hears of it stays selected.
+        {"A click on a row whose page selects the next row too", kPairing, -1, {}, {ClickName(2)},
+         {"changed 2 0x0>0x3", "changed 3 0x0>0x2"}, {2, 3}},
         // Every change of a row's state or check is told, the program's too.
         {"The program ticks a row", kTicking, -1, {}, {Program([](ListCtrl& l) { l.SetCheck(3, true); })},
          {"changed 3 0x1000>0x2000"}, {}},
@@ -234,19 +305,19 @@ public:
     }
 
     static DialogTemplate Layout() {
-        DialogTemplate t = test::Template(435, 130);
+        DialogTemplate t = test::Template(645, 220);
         t.style |= WS_CAPTION | WS_SYSMENU;
         t.title = L"List promises";
         const struct {
             int id;
             std::uint32_t style;
             int x;
-        } lists[] = {
-            {kLeftAlone, LVS_SINGLESEL, 10}, {kSelfMoving, 0, 115}, {kTicking, 0, 220}, {kLong, 0, 325}};
+        } lists[] = {{kLeftAlone, LVS_SINGLESEL, 10}, {kSelfMoving, 0, 115}, {kTicking, 0, 220},
+                     {kLong, 0, 325},                 {kSeveral, 0, 430},    {kPairing, 0, 535}};
         for (const auto& l : lists) {
             TemplateItem item = test::Item(
                 l.id, 0, WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER | l.style, l.x, 10,
-                100, 110);
+                100, 200);
             item.windowClass = {-1, kListViewClass};
             t.items.push_back(item);
         }
@@ -255,7 +326,7 @@ public:
 
 protected:
     bool OnInitDialog() override {
-        for (int id : {kLeftAlone, kSelfMoving, kTicking, kLong}) {
+        for (int id : {kLeftAlone, kSelfMoving, kTicking, kLong, kSeveral, kPairing}) {
             ListCtrl list = Item<ListCtrl>(id);
             if (id == kTicking || id == kLong)
                 list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_CHECKBOXES);
@@ -274,6 +345,7 @@ protected:
         }
         if (n.id == kSelfMoving && n.code == int(LVN_KEYDOWN)) MoveSelection(n.key);
         if ((n.id == kTicking || n.id == kLong) && n.code == int(NM_CLICK)) TickByName(n.id, n);
+        if (n.id == kPairing && n.code == int(LVN_ITEMCHANGED)) SelectPair(n);
         Dialog::OnNotify(n); // and by the handlers a test adds
         return true;
     }
@@ -297,6 +369,12 @@ private:
         list.HitTest(n.point, &where);
         if (!(where & LVHT_ONITEMSTATEICON)) list.SetCheck(n.item, !list.GetCheck(n.item));
         list.SetItemState(n.item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+
+    // A row of an even number selected brings the row after it along.
+    void SelectPair(const Notify& n) {
+        if (n.item % 2 != 0 || !(n.newState & LVIS_SELECTED) || (n.oldState & LVIS_SELECTED)) return;
+        Item<ListCtrl>(kPairing).SetItemState(n.item + 1, LVIS_SELECTED, LVIS_SELECTED);
     }
 
     std::mutex mutex_;

@@ -23,7 +23,7 @@ protected:
     void Do(ListCtrl& list, const Step& step) {
         switch (step.kind) {
         case Step::Key:
-            drv_.PressKey(dlg_, step.key);
+            drv_.PressKey(dlg_, step.key, step.shift, step.ctrl);
             break;
         case Step::ClickName:
             drv_.SelectRows(list, {step.row});
@@ -32,9 +32,7 @@ protected:
             drv_.Run([&] { step.program(list); });
             break;
         case Step::Wheel:
-            // The driver has no wheel: the list is scrolled by the lines the notches turn (three each).
-            drv_.Run(
-                [&] { list.EnsureVisible(list.GetTopIndex() + list.GetCountPerPage() - 1 + 3 * step.key); });
+            drv_.TurnWheel(list, step.key);
             break;
         case Step::Drag:
             drv_.DragRows(list, {step.row}, dlg_, kDropPoint);

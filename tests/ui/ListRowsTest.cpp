@@ -103,7 +103,8 @@ protected:
         for (int i = 0; i < 10; ++i)
             list.InsertItem(i, L"row " + std::to_wstring(i));
         dlg.HandleNotify(kList, LVN_ITEMCHANGED, [this](const Notify& n) {
-            (n.newState & LVIS_SELECTED ? selected : cleared).push_back(n.item);
+            if ((n.oldState ^ n.newState) & LVIS_SELECTED)
+                (n.newState & LVIS_SELECTED ? selected : cleared).push_back(n.item);
         });
     }
     std::vector<int> Selected() const {
@@ -115,7 +116,7 @@ protected:
     headless::Driver driver;
     Dialog dlg{61301};
     ListCtrl list;
-    std::vector<int> selected, cleared; // the rows LVN_ITEMCHANGED told of
+    std::vector<int> selected, cleared; // the rows whose selection LVN_ITEMCHANGED told of
 };
 
 TEST_F(ListSelectionTest, SelectedRowsMoveWithInsertedAndDeletedRowsAndGoWithAllRows) {
@@ -146,7 +147,9 @@ TEST_F(ListSelectionTest, TheUsersSelectionTellsOfTheRowsThatChangedOnly) {
     EXPECT_EQ(selected, (std::vector<int>{5, 9}));
     EXPECT_EQ(cleared, (std::vector<int>{1, 2}));
     EXPECT_EQ(Selected(), (std::vector<int>{3, 4, 5, 9}));
-    EXPECT_EQ(list.GetItemState(5, LVIS_SELECTED | LVIS_FOCUSED), unsigned(LVIS_SELECTED | LVIS_FOCUSED));
+    // The row clicked alone holds the focus.
+    EXPECT_EQ(list.GetItemState(3, LVIS_SELECTED | LVIS_FOCUSED), unsigned(LVIS_SELECTED | LVIS_FOCUSED));
+    EXPECT_EQ(list.GetItemState(1, LVIS_FOCUSED) | list.GetItemState(5, LVIS_FOCUSED), 0u);
 }
 
 // The row under a point, however far down a long list it is shown.

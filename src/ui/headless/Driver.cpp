@@ -185,6 +185,11 @@ void Driver::PressKey(const Window& window, int key, bool shift, bool ctrl) {
     Run([top, key, shift, ctrl] { input::KeyDown(top, key, shift, ctrl); });
 }
 
+void Driver::TurnWheel(const Window& control, int notchesDown) {
+    auto n = NodeOf(control);
+    Run([n, notchesDown] { input::Wheel(n, notchesDown); });
+}
+
 void Driver::Close(const Window& window) {
     auto n = NodeOf(window);
     Run([n] { input::Close(n); });
@@ -229,7 +234,7 @@ void Driver::DragRows(const Window& list, const std::vector<int>& rows, const Wi
         RowSet selected;
         for (int row : rows)
             selected.Set(row, row, true);
-        input::RowsSelected(n, selected);
+        input::RowsSelected(n, selected, rows.front(), rows.front());
         // The button goes down in the middle of the first row's label.
         Rect label;
         view.GetItemRect(rows.front(), label, LVIR_LABEL);

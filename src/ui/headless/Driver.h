@@ -64,6 +64,8 @@ public:
     void Minimize(const Window& window);          // the title bar's minimise button
     void ChooseMenu(const Window& window, int command, bool systemMenu = false);
     void MouseMove(const Window& control, Point p);
+    // The wheel over the control turned `notchesDown` notches towards the user (negative: away).
+    void TurnWheel(const Window& control, int notchesDown);
     void MouseLeave(const Window& control);
     void DropFiles(const Window& control, const std::vector<std::wstring>& paths);
     // The user presses the left (or right) button on row `rows.front()` of `list` with `rows` selected, drags

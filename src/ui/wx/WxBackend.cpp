@@ -169,6 +169,11 @@ public:
 
     ListSelection selection{this};
     bool catchingUp = false; // a reading of the toolkit's selection is due
+    // A click's selection, set once the toolkit has handled the press (and before the click is told).
+    std::function<void()> pendingClick;
+    void ApplyClick() {
+        if (auto apply = std::exchange(pendingClick, {})) apply();
+    }
 
 private:
     // What `read` gives of a row, under the ui lock; `otherwise` for a row the node no longer has (the toolkit
@@ -212,13 +217,15 @@ private:
 void CatchUpSelection(NodeList* list, const std::weak_ptr<Node>& weak) {
     const NodePtr n = weak.lock();
     if (!n || n->destroyed) return;
+    if (list->pendingClick) return;
     const RowSet shown = list->selection.CatchUp();
     bool same;
     {
         Lock lock(UiLock());
         same = n->selected == shown;
     }
-    if (!same) input::RowsSelected(n, shown);
+    const int focus = int(list->selection.Focus());
+    if (!same) input::RowsSelected(n, shown, focus, shown.Count() == 1 ? std::optional(focus) : std::nullopt);
 }
 
 // Controls painted by their dialog rather than shown as native widgets.
@@ -237,32 +244,42 @@ bool IsLight(const Node& n) {
 }
 
 // A list of several rows selects on a click as the system's list does: a plain click the clicked row alone,
-// Shift the rows from the last row clicked without Shift to this one, Ctrl toggles the row. The toolkit's own
-// list may add a row after a Ctrl-click and extends from its focused row, so the rows are set here once it
-// has handled the press. A plain press on a selected row is left to it: it keeps the rows for a drag and
-// selects that row alone at the release.
+// Shift the rows from the selection mark (the last row clicked or reached by a key without Shift) to this one,
+// Ctrl toggles the row. The toolkit's own list may add a row after a Ctrl-click and extends from its focused
+// row, so the rows are set here once it has handled the press, and its own notices of that press are not
+// applied: the click is applied once, and what the page selects as it hears of it stays. A plain press on a
+// selected row is left to the toolkit: it keeps the rows for a drag and selects that row alone at the release.
 void SelectOnClick(NodeList* list, const std::weak_ptr<Node>& weak) {
-    auto anchor = std::make_shared<long>(-1);
-    ListBody(list)->Bind(wxEVT_LEFT_DOWN, [list, weak, anchor](wxMouseEvent& e) {
+    ListBody(list)->Bind(wxEVT_LEFT_DOWN, [list, weak](wxMouseEvent& e) {
         e.Skip();
+        const NodePtr n = weak.lock();
         int flags = 0;
         const long row = list->HitTest(e.GetPosition(), flags);
-        if (row < 0) return;
-        const bool extend = e.ShiftDown() && !e.ControlDown() && *anchor >= 0;
-        if (!extend) {
-            const bool keepForDrag = !e.ControlDown() && list->GetItemState(row, wxLIST_STATE_SELECTED);
-            *anchor = row;
-            if (e.ControlDown() || keepForDrag) return;
+        if (!n || n->destroyed || row < 0) return;
+        int mark;
+        {
+            Lock lock(UiLock());
+            mark = n->selectionMark;
+            if (mark >= int(n->rows.size())) mark = -1;
         }
-        const long from = extend ? std::min(*anchor, row) : row, to = extend ? std::max(*anchor, row) : row;
-        list->CallAfter([list, weak, from, to] {
+        const bool extend = e.ShiftDown() && !e.ControlDown() && mark >= 0;
+        if (!extend) {
+            mark = int(row);
+            if (e.ControlDown() || list->GetItemState(row, wxLIST_STATE_SELECTED)) {
+                Lock lock(UiLock());
+                n->selectionMark = mark;
+                return;
+            }
+        }
+        const RowSet rows{int(std::min(long(mark), row)), int(std::max(long(mark), row))};
+        list->pendingClick = [list, weak, rows, row, mark] {
             const NodePtr n = weak.lock();
             if (!n || n->destroyed) return;
             list->selection.CatchUp();
-            const RowSet rows{int(from), int(to)};
             list->selection.Show(rows);
-            input::RowsSelected(n, rows);
-        });
+            input::RowsSelected(n, rows, int(row), mark);
+        };
+        list->CallAfter([list] { list->ApplyClick(); });
     });
 }
 
@@ -297,6 +314,7 @@ void FollowPresses(wxListCtrl* list, const std::weak_ptr<Node>& weak) {
     const auto up = [list, body, weak, press](wxMouseEvent& e) {
         e.Skip();
         press->row = -1;
+        if (auto* rows = dynamic_cast<NodeList*>(list)) rows->ApplyClick();
         if (std::exchange(press->clicking, false) && !press->dragging && e.GetEventType() == wxEVT_LEFT_UP)
             if (const auto n = weak.lock(); n && !n->destroyed)
                 input::ListClick(n, NM_CLICK, ListPoint(list, e.GetPosition()));
@@ -347,6 +365,18 @@ int FromWxKey(int key) {
     default:
         return (key >= WXK_F1 && key <= WXK_F12) ? VK_F1 + (key - WXK_F1) : 0;
     }
+}
+
+// Whether the toolkit offers this key press for the first time.
+bool FirstOffer(const wxKeyEvent& e) {
+    static struct {
+        long time = -1;
+        int code = 0;
+        unsigned raw = 0;
+    } last;
+    const bool again = e.GetTimestamp() == last.time && e.GetKeyCode() == last.code && e.GetRawKeyCode() == last.raw;
+    last = {e.GetTimestamp(), e.GetKeyCode(), e.GetRawKeyCode()};
+    return !again;
 }
 
 // Words wrap at `width`, as static text does.
@@ -1417,6 +1447,13 @@ void WxBackend::Build(const NodePtr& node) {
                 e.Skip();
                 return;
             }
+            // The toolkit offers a key that went on unused to each window it passes through on the way up,
+            // anew after a modal run inside the handler (a question asked at Delete): the layer hears each
+            // press once.
+            if (!FirstOffer(e)) {
+                e.Skip();
+                return;
+            }
             int vk = FromWxKey(e.GetKeyCode());
             const wxWindow* focus = wxWindow::FindFocus();
             // Tab walks the tab stops of the dialog, painted flat buttons included; a multi-line text that can
@@ -1438,7 +1475,7 @@ void WxBackend::Build(const NodePtr& node) {
                 if (e.GetKeyCode() == WXK_HOME || e.GetKeyCode() == WXK_NUMPAD_HOME) vk = VK_HOME;
                 if (e.GetKeyCode() == WXK_END || e.GetKeyCode() == WXK_NUMPAD_END) vk = VK_END;
             }
-            // A list's page reads the keys that move through its rows, which the layer's list then moves by.
+            // A list's page hears every key, and the layer's list answers those that move through its rows.
             wxListCtrl* keyed = KeyedList(wxWindow::FindFocus());
             if (keyed && ListKey(e.GetKeyCode())) vk = ListKey(e.GetKeyCode());
             // A key the dialog does not use goes on to the focused control (Return to an edit that wants it,

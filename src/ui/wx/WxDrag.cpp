@@ -7,6 +7,7 @@
 #include <map>
 #include <wx/dcbuffer.h>
 #include <wx/imaglist.h>
+#include <wx/listctrl.h>
 #include <wx/app.h>
 #include <wx/popupwin.h>
 
@@ -109,10 +110,21 @@ std::map<const void*, DragPopup*>& Popups() {
     return popups;
 }
 
+// While the mouse is captured the lists hear nothing of the pointer moving over them, and the toolkit would
+// show a list's tip naming the row that was under the pointer before, also after the drop: the lists drop
+// their tips, and each names its rows again as the pointer next moves over it.
+void DropListTips(wxWindow* window) {
+    for (wxWindow* child : window->GetChildren()) {
+        if (auto* list = dynamic_cast<wxListCtrl*>(child)) list->UnsetToolTip();
+        DropListTips(child);
+    }
+}
+
 } // namespace
 
 void CaptureOn(wxWindow* host, const std::shared_ptr<detail::Node>& node, Point origin) {
     EndCapture();
+    DropListTips(wxGetTopLevelParent(host));
     g_hook = new CaptureHook(host, node, origin);
     host->PushEventHandler(g_hook);
     host->CaptureMouse();

@@ -32,20 +32,31 @@ int ListKey(int wxKey) {
     case WXK_END:
     case WXK_NUMPAD_END:
         return VK_END;
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
+        return VK_PRIOR;
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
+        return VK_NEXT;
+    case WXK_SPACE:
+    case WXK_NUMPAD_SPACE:
+        return VK_SPACE;
     default:
-        return 0;
+        // Letters and digits: the system's key is the character, letters in capitals.
+        return (wxKey >= 'A' && wxKey <= 'Z') || (wxKey >= '0' && wxKey <= '9') ? wxKey : 0;
     }
 }
 
 void FollowKeyedRow(wxListCtrl* list, const detail::Node& node) {
+    // A list of one row selected keeps its current row on that row itself, and would clear the row it left.
+    if (list->HasFlag(wxLC_SINGLE_SEL)) return;
     long row;
     {
         std::lock_guard lock(UiLock());
-        row = node.selected.Next(-1);
+        row = node.focusedRow;
     }
     if (row < 0 || row >= list->GetItemCount()) return;
     list->SetItemState(row, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
-    list->EnsureVisible(row);
 }
 
 } // namespace ax::ui::wx

@@ -24,6 +24,8 @@ public:
     // Makes the toolkit show `rows` selected, and only them. Its notices meanwhile come from here.
     void Show(const RowSet& rows);
     bool Showing() const { return showing_; }
+    // The toolkit's focused row as it last told (-1: none).
+    long Focus() const { return focus_; }
     // The toolkit's list was told it holds `count` rows, having held `before`.
     void Counted(long before, long count);
 

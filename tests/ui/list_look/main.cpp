@@ -36,8 +36,12 @@ bool Do(const Dialog& dlg, ListCtrl& list, const Step& step) {
     switch (step.kind) {
     case Step::Key: {
         static const std::map<int, std::string> names = {
-            {VK_UP, "Up"}, {VK_DOWN, "Down"}, {VK_HOME, "Home"}, {VK_END, "End"}};
-        return look::Xdotool({"key", names.at(step.key)});
+            {VK_UP, "Up"},        {VK_DOWN, "Down"},        {VK_HOME, "Home"},   {VK_END, "End"},
+            {VK_PRIOR, "Prior"}, {VK_NEXT, "Next"}, {VK_SPACE, "space"}};
+        const auto name = names.find(step.key);
+        const std::string key = name != names.end() ? name->second : std::string(1, char(step.key));
+        return look::Xdotool(
+            {"key", std::string(step.shift ? "shift+" : "") + (step.ctrl ? "ctrl+" : "") + key});
     }
     case Step::ClickName: {
         const bool clicked = look::Click(look::OnUi<Point>([&] { return NameOf(list, step.row); }));

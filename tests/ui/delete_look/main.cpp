@@ -1,0 +1,196 @@
+// The Delete key pressed once on the plan editor's lists in a real window framed by jwm, on the Advanced
+// utilities window's tab control as in the program: xdotool picks a row with the pointer and presses Delete
+// once; each question that comes is answered with Return, as a user holding to the default would. The page
+// asks once and deletes the one row picked (not part of the product).
+//   delete_look
+// Exit code 0 when one press asked once and removed one row on each of the channel, plan, defaults and
+// configuration lists.
+#include "foundation/Globals.h"
+#include "look/Installation.h"
+#include "look/Look.h"
+#include "look/Pointer.h"
+#include "look/WindowManager.h"
+#include "planeditor/ChannelPlanEditor.h"
+#include "platform/Text.h"
+#include "tools/HostControls.h"
+#include "tools/TabControl.h"
+#include "ui/wx/WxBackend.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace ax::ui;
+using namespace plan_editor_ids;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kHarnessTemplate = 261;
+constexpr int kPlans = 3, kChannels = 5;
+
+std::wstring ChannelName(int plan, int channel) {
+    wchar_t name[16];
+    std::swprintf(name, 16, L"K%02dC%02d", plan + 1, channel + 1);
+    return name;
+}
+
+void FillPlans(ChannelPlanEditor& page) {
+    for (int p = 0; p < kPlans; ++p) {
+        plans::ChannelPlanRecord& plan = page.Plans()[p];
+        plan.PlanName = L"P" + std::to_wstring(p + 1);
+        plan.Band = L"TER";
+        plan.DefaultSignalType = L"DIGITAL";
+        plan.DefaultAnalogStd = L"BG";
+        for (auto list : plans::ChannelPlanRecord::ChannelLists)
+            (plan.*list).resize(kChannels);
+        for (int c = 0; c < kChannels; ++c) {
+            const std::wstring centre = std::to_wstring(474 + 8 * c) + L".000000";
+            plan.ChannelNameList[std::size_t(c)] = ChannelName(p, c);
+            plan.CentreFrequencyList[std::size_t(c)] = centre;
+            plan.FrequencyList[std::size_t(c)] = centre;
+            plan.SignalTypeList[std::size_t(c)] = L"DIGITAL";
+            plan.AnalogStdList[std::size_t(c)] = L"BG";
+        }
+        page.AddPlanToList(p);
+    }
+}
+
+bool ClickRow(const ListCtrl& list, int row) {
+    Rect place;
+    if (!look::OnUi<bool>([&] { return list.GetItemRect(row, place, LVIR_BOUNDS); })) return false;
+    Point at{place.left + 30, (place.top + place.bottom) / 2};
+    list.ClientToScreen(at);
+    const bool clicked = look::Click(at);
+    std::this_thread::sleep_for(700ms); // no double click with what follows
+    return clicked;
+}
+
+std::string Join(const std::vector<std::wstring>& names) {
+    std::string text;
+    for (const std::wstring& name : names)
+        text += (text.empty() ? "" : " ") + ax::WideToUtf8(name);
+    return "[" + text + "]";
+}
+
+// Presses Delete once on the focused list and answers every question titled `title` that comes within a few
+// seconds after it with Return; the number of questions.
+int QuestionsAfterOneDelete(const std::string& title) {
+    if (!look::Xdotool({"key", "Delete"})) return -1;
+    int asked = 0;
+    for (auto quiet = std::chrono::steady_clock::now() + 4s; std::chrono::steady_clock::now() < quiet;) {
+        if (look::AnswerBox(title)) {
+            ++asked;
+            quiet = std::chrono::steady_clock::now() + 3s;
+            std::this_thread::sleep_for(300ms);
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    return asked;
+}
+
+std::string User(ChannelPlanEditor& page) {
+    ListCtrl planList = page.Item<ListCtrl>(kPlanList), channels = page.Item<ListCtrl>(kChannelList);
+    const std::string question = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(74));
+    const auto planChannels = [&](int p) {
+        return look::OnUi<std::vector<std::wstring>>([&] { return page.Plans()[p].ChannelNameList; });
+    };
+    const auto planNames = [&] {
+        return look::OnUi<std::vector<std::wstring>>([&] {
+            std::vector<std::wstring> names;
+            for (int p = 0; p < kPlans; ++p)
+                names.push_back(page.Plans()[p].PlanName);
+            return names;
+        });
+    };
+    std::this_thread::sleep_for(1500ms); // the window manager frames and shows the window first
+    // The channel list: P1 picked, then K01C02.
+    if (!ClickRow(planList, 0) || !ClickRow(channels, 1)) return "xdotool could not click";
+    std::string failures;
+    const auto fail = [&](const std::string& fault) {
+        std::fprintf(stderr, "delete_look: %s\n", fault.c_str()); // at once: what follows may not end
+        failures += fault + "; ";
+    };
+    if (const int asked = QuestionsAfterOneDelete(question); asked != 1)
+        fail("one Delete on the channel list asked " + std::to_string(asked) + " times");
+    const std::vector<std::wstring> left = {ChannelName(0, 0), ChannelName(0, 2), ChannelName(0, 3),
+                                            ChannelName(0, 4)};
+    if (planChannels(0) != left) fail("one Delete on the channel list left P1 with " + Join(planChannels(0)));
+    // The plan list: P2 picked.
+    if (!ClickRow(planList, 1)) return failures + "xdotool could not click";
+    if (const int asked = QuestionsAfterOneDelete(question); asked != 1)
+        fail("one Delete on the plan list asked " + std::to_string(asked) + " times");
+    if (planNames() != std::vector<std::wstring>{L"P1", L"P3", L""})
+        fail("one Delete on the plan list left the plans " + Join(planNames()));
+    // The plan's defaults and the first channel's configuration, P1 picked.
+    const auto pair = [&](const std::function<std::vector<std::wstring>(const plans::ChannelPlanRecord&)>& read) {
+        return look::OnUi<std::vector<std::wstring>>([&] { return read(page.Plans()[0]); });
+    };
+    const auto defaults = [](const plans::ChannelPlanRecord& plan) {
+        return std::vector<std::wstring>{plan.DefaultSignalType, plan.DefaultAnalogStd};
+    };
+    const auto configuration = [](const plans::ChannelPlanRecord& plan) {
+        return std::vector<std::wstring>{plan.SignalTypeList[0], plan.AnalogStdList[0]};
+    };
+    const auto oneGone = [](const std::vector<std::wstring>& values) {
+        return std::count(values.begin(), values.end(), L"") == 1;
+    };
+    if (!ClickRow(planList, 0) || !ClickRow(page.Item<ListCtrl>(kDefaultsList), 0))
+        return failures + "xdotool could not click";
+    if (const int asked = QuestionsAfterOneDelete(question); asked != 1)
+        fail("one Delete on the defaults list asked " + std::to_string(asked) + " times");
+    if (!oneGone(pair(defaults))) fail("one Delete on the defaults list left the defaults " + Join(pair(defaults)));
+    if (!ClickRow(channels, 0) || !ClickRow(page.Item<ListCtrl>(kConfigList), 0))
+        return failures + "xdotool could not click";
+    if (const int asked = QuestionsAfterOneDelete(question); asked != 1)
+        fail("one Delete on the configuration list asked " + std::to_string(asked) + " times");
+    if (!oneGone(pair(configuration)))
+        fail("one Delete on the configuration list left K01C01 with " + Join(pair(configuration)));
+    return failures;
+}
+
+std::string Drive() {
+    Dialog harness(kHarnessTemplate);
+    RegisterPlanEditor();
+    Ctab tabs;
+    if (!harness.Create(kHarnessTemplate, nullptr) || !harness.SubclassDlgItem(host_ids::kTabs, tabs))
+        return "the page does not open";
+    tabs.CreatePages(harness);
+    auto& page = static_cast<ChannelPlanEditor&>(tabs.Page(kPlanEditorTab));
+    harness.MoveWindow(40, 40, harness.GetWindowRect().Width(), harness.GetWindowRect().Height());
+    harness.ShowWindow(SW_SHOW);
+    tabs.SetCurSel(kPlanEditorTab);
+    tabs.LayOutPages();
+    ShowNotified(page, true);
+    FillPlans(page);
+    auto user = std::async(std::launch::async, User, std::ref(page));
+    while (user.wait_for(0s) != std::future_status::ready)
+        wx::Settle(100);
+    const std::string failure = user.get();
+    g_bPlanModified = false; // nothing to ask about as the window goes
+    harness.DestroyWindow();
+    return failure;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    look::Installation installation;
+    std::unique_ptr<look::Child> wm;
+    if (!look::StartWindowManager(wm, installation.temp.path()))
+        return std::fprintf(stderr, "delete_look: no window manager\n"), 1;
+    if (!look::StartDisplay(argc, argv, "delete_look")) return 1;
+    const std::string failure = Drive();
+    wx::Stop();
+    if (!failure.empty()) {
+        std::fprintf(stderr, "delete_look: %s\n", failure.c_str());
+        return 1;
+    }
+    std::printf("delete_look: one press of Delete asks once and deletes one row on each list of the plan editor\n");
+    return 0;
+}
