@@ -114,8 +114,8 @@ bool ChannelPlanEditor::OnInitDialog() {
 
     HandleNotify(kPlanList, NM_CLICK, [this](const Notify&) { OnPlanListClick(); });
     HandleNotify(kChannelList, NM_CLICK, [this](const Notify&) { OnChannelListClick(); });
-    HandleNotify(kPlanList, LVN_KEYDOWN, [this](const Notify& n) { OnPlanListKeyDown(n.key); });
-    HandleNotify(kChannelList, LVN_KEYDOWN, [this](const Notify& n) { OnChannelListKeyDown(n.key); });
+    HandleNotify(kPlanList, LVN_ITEMCHANGED, [this](const Notify&) { FollowPlanList(); });
+    HandleNotify(kChannelList, LVN_ITEMCHANGED, [this](const Notify&) { FollowChannelList(); });
     HandleNotify(kPlanList, NM_DBLCLK, [this](const Notify&) {
         if (g_PlanListCtrl.GetItemCount() > 0) OnEditPlan();
     });
@@ -378,6 +378,7 @@ void ChannelPlanEditor::LoadChannel(int n, int c) {
     PlanExchange(kCarrierChoice) = L"CENTER";
     CurrentChannel = c;
     CurrentPlan = n;
+    m_severalChannelsShown = false;
 }
 
 void ChannelPlanEditor::LoadChannelConfiguration(int n, int c) {
@@ -539,77 +540,54 @@ void ChannelPlanEditor::OnPlanListClick() {
     if (mark < 0) return;
     editor_lists::Select(g_PlanListCtrl, mark);
     g_PlanListCtrl.EnsureVisible(mark);
+    // A click on the plan shown shows it afresh, from its first channel.
     ShowSelectedPlan();
     g_PlanListCtrl.EnsureVisible(mark, true);
     g_PlanListCtrl.SetFocus();
 }
 
-void ChannelPlanEditor::OnPlanListKeyDown(int key) {
-    const int count = g_PlanListCtrl.GetItemCount();
+void ChannelPlanEditor::FollowPlanList() {
     const int n = editor_lists::FirstSelected(g_PlanListCtrl);
-    int target = -1;
-    if (key == VK_DOWN && n < count - 1) target = n + 1;
-    if (key == VK_UP && n > 0) target = n - 1;
-    if (target < 0) return;
-    editor_lists::Select(g_PlanListCtrl, target);
-    g_PlanListCtrl.EnsureVisible(target);
-    g_PlanListCtrl.SetFocus();
-    ShowSelectedPlan();
-    g_PlanListCtrl.SetFocus();
+    if (n >= 0 && n != CurrentPlan) ShowSelectedPlan();
+}
+
+void ChannelPlanEditor::ShowPlan(int n) {
+    editor_lists::Select(g_PlanListCtrl, n);
+    g_PlanListCtrl.EnsureVisible(n);
+    UpdateWindow();
 }
 
 void ChannelPlanEditor::OnChannelListClick() {
+    if (ChannelList.GetSelectedCount() > 0) return;
+    ChannelList.SetFocus();
+    editor_lists::Select(ChannelList, CurrentChannel);
+    ChannelList.EnsureVisible(CurrentChannel);
+    FillConfigurationList();
+    UpdateButtonStates();
+}
+
+void ChannelPlanEditor::FollowChannelList() {
     const int selected = ChannelList.GetSelectedCount();
     const int c = editor_lists::FirstSelected(ChannelList);
-    if (selected == 1 && c >= 0 && CurrentPlan >= 0) {
-        ClearChannelExchange();
-        LoadChannel(CurrentPlan, c);
-        LoadChannelConfiguration(CurrentPlan, c);
-        FillConfigurationList();
-        UpdateButtonStates();
-        ChannelList.SetFocus();
-        CurrentChannel = c;
-        ChannelToSelect = c;
-    } else if (selected > 1) {
-        ShowMultiChannelSelection();
-    } else if (selected == 0) {
-        ChannelList.SetFocus();
-        editor_lists::Select(ChannelList, CurrentChannel);
-        ChannelList.EnsureVisible(CurrentChannel);
-        FillConfigurationList();
-        UpdateButtonStates();
-    }
+    if (selected > 1) return ShowMultiChannelSelection();
+    if (selected == 0 || CurrentPlan < 0 || (c == CurrentChannel && !m_severalChannelsShown)) return;
+    ClearChannelExchange();
+    LoadChannel(CurrentPlan, c);
+    LoadChannelConfiguration(CurrentPlan, c);
+    FillConfigurationList();
+    UpdateButtonStates();
+    ChannelList.SetFocus();
+    ChannelToSelect = c;
 }
 
 void ChannelPlanEditor::ShowMultiChannelSelection() {
+    m_severalChannelsShown = true;
     ConfigList.DeleteAllItems();
     for (int id : {kNewChannel, kEditChannel, kEditConfig, kDeleteConfigValue})
         GetDlgItem(id).EnableWindow(false);
     for (int id : {kDeleteChannel, kAddConfig})
         GetDlgItem(id).EnableWindow(true);
     ColourButtons();
-}
-
-void ChannelPlanEditor::OnChannelListKeyDown(int key) {
-    const int n = editor_lists::FirstSelected(g_PlanListCtrl);
-    const int c = editor_lists::FirstSelected(ChannelList);
-    const int count = ChannelList.GetItemCount();
-    int target = -1;
-    if (key == VK_DOWN && c < count - 1) target = c + 1;
-    if (key == VK_UP && c > 0) target = c - 1;
-    if (target < 0 || n < 0) return;
-    if (c >= 0) ChannelList.SetItemState(c, 0, LVIS_SELECTED);
-    editor_lists::Select(ChannelList, target);
-    ChannelList.EnsureVisible(target);
-    ChannelList.SetFocus();
-    ClearChannelExchange();
-    LoadChannel(n, target);
-    LoadChannelConfiguration(n, target);
-    FillConfigurationList();
-    UpdateButtonStates();
-    editor_lists::Select(ChannelList, target);
-    ChannelList.EnsureVisible(target);
-    ChannelList.SetFocus();
 }
 
 void ChannelPlanEditor::Box(int text, int caption) {
@@ -624,64 +602,54 @@ bool ChannelPlanEditor::AskYesNo(int text) {
 void ChannelPlanEditor::ReselectPlanRow(int which) {
     const ListCtrl* lists[] = {&DefaultsList, &ChannelList, &ConfigList};
     if (lists[which - 1]->GetItemCount() > 0) return;
-    const int p = editor_lists::FirstSelected(g_PlanListCtrl);
-    editor_lists::Select(g_PlanListCtrl, p);
-    g_PlanListCtrl.EnsureVisible(p);
+    editor_lists::Select(g_PlanListCtrl, CurrentPlan);
+    g_PlanListCtrl.EnsureVisible(CurrentPlan);
     g_PlanListCtrl.SetFocus();
 }
 
-void ChannelPlanEditor::ClearDefaultValue(const std::wstring& text, int n) {
+std::vector<std::pair<int, std::wstring*>> ChannelPlanEditor::DefaultValueOf(const std::wstring& text, int n) {
     ChannelPlanRecord& plan = (*PlanTable)[n];
     const std::pair<int, std::wstring*> values[] = {{kDefaultType, &plan.DefaultSignalType},
                                                     {kDefaultAnalogStd, &plan.DefaultAnalogStd},
                                                     {kDefaultLnb, &plan.DefaultLnb},
                                                     {kDefaultBandwidth, &plan.DefaultBandwidth},
                                                     {kDefaultDiseqc, &plan.DefaultDiseqc}};
-    for (auto [index, field] : values)
-        if (text == PlanExchange(index)) {
-            field->clear();
-            PlanExchange(index).clear();
-            return;
-        }
-    if (plans::Contains(text, L"Low") || plans::Contains(text, L"MHz")) {
-        for (std::wstring* field : {&plan.LocOscBand, &plan.LocOscLow, &plan.LocOscHigh, &plan.LocOscC})
-            field->clear();
-        for (int index : {kLocOscBand, kLocOscLow, kLocOscHigh, kLocOscC})
-            PlanExchange(index).clear();
-    }
+    for (auto value : values)
+        if (!PlanExchange(value.first).empty() && text == PlanExchange(value.first)) return {value};
+    // The oscillator row shows the whole oscillator setting.
+    if (!PlanExchange(kLocOscBand).empty() && (plans::Contains(text, L"Low") || plans::Contains(text, L"MHz")))
+        return {{kLocOscBand, &plan.LocOscBand}, {kLocOscLow, &plan.LocOscLow}, {kLocOscHigh, &plan.LocOscHigh},
+                {kLocOscC, &plan.LocOscC}};
+    return {};
 }
 
-void ChannelPlanEditor::ClearConfigurationValue(const std::wstring& text, int n, int c) {
-    ChannelPlanRecord& plan = (*PlanTable)[n];
-    auto clear = [&](plans::TextList ChannelPlanRecord::*list, int index) {
-        auto& texts = plan.*list;
-        if (c >= 0 && c < int(texts.size())) texts[std::size_t(c)].clear();
-        PlanExchange(index).clear();
-    };
+std::vector<std::pair<int, plans::TextList ChannelPlanRecord::*>>
+ChannelPlanEditor::ConfigurationValueOf(const std::wstring& text) {
+    auto shown = [](int index) { return !PlanExchange(index).empty(); };
     const std::pair<int, plans::TextList ChannelPlanRecord::*> equal[] = {
         {kSignalType, &ChannelPlanRecord::SignalTypeList}, {kAnalogStd, &ChannelPlanRecord::AnalogStdList},
         {kLnb, &ChannelPlanRecord::LnbList},               {kSpInv, &ChannelPlanRecord::SpInvList},
         {kCodeRate, &ChannelPlanRecord::CodeRateList},     {kCarriers, &ChannelPlanRecord::CarriersList},
         {kGuard, &ChannelPlanRecord::GuardList},           {kConstellation, &ChannelPlanRecord::ConstellationList},
         {kFreqOffset, &ChannelPlanRecord::FreqOffsetList}};
-    for (auto [index, list] : equal)
-        if (text == PlanExchange(index)) return clear(list, index);
-    if (text == PlanExchange(kBandwidth) ||
-        (!PlanExchange(kBandwidth).empty() && text == editor_lists::BandwidthRow(PlanExchange(kBandwidth))))
-        return clear(&ChannelPlanRecord::BandwidthList, kBandwidth);
-    if (text == PlanExchange(kSymbolRate)) return clear(&ChannelPlanRecord::SymbolRateList, kSymbolRate);
-    if (text == PlanExchange(kDiseqc)) return clear(&ChannelPlanRecord::DiseqcList, kDiseqc);
-    const std::tuple<const wchar_t*, plans::TextList ChannelPlanRecord::*, int> contained[] = {
-        {L"DSLICE", &ChannelPlanRecord::DsliceList, kDslice},
-        {L"PLP", &ChannelPlanRecord::PlpList, kPlp},
-        {L"ISI", &ChannelPlanRecord::IsiList, kIsi},
-        {L"LAYER", &ChannelPlanRecord::LayerList, kLayer}};
-    for (auto [word, list, index] : contained)
-        if (plans::Contains(text, word)) return clear(list, index);
-    if (plans::Contains(text, L"SAT")) {
-        clear(&ChannelPlanRecord::SatBandList, kSatBand);
-        clear(&ChannelPlanRecord::PolarizationList, kPolarization);
-    }
+    for (auto value : equal)
+        if (shown(value.first) && text == PlanExchange(value.first)) return {value};
+    if (shown(kBandwidth) &&
+        (text == PlanExchange(kBandwidth) || text == editor_lists::BandwidthRow(PlanExchange(kBandwidth))))
+        return {{kBandwidth, &ChannelPlanRecord::BandwidthList}};
+    if (shown(kSymbolRate) && text == PlanExchange(kSymbolRate))
+        return {{kSymbolRate, &ChannelPlanRecord::SymbolRateList}};
+    if (shown(kDiseqc) && text == PlanExchange(kDiseqc)) return {{kDiseqc, &ChannelPlanRecord::DiseqcList}};
+    const std::tuple<const wchar_t*, int, plans::TextList ChannelPlanRecord::*> contained[] = {
+        {L"DSLICE", kDslice, &ChannelPlanRecord::DsliceList},
+        {L"PLP", kPlp, &ChannelPlanRecord::PlpList},
+        {L"ISI", kIsi, &ChannelPlanRecord::IsiList},
+        {L"LAYER", kLayer, &ChannelPlanRecord::LayerList}};
+    for (auto [word, index, list] : contained)
+        if (shown(index) && plans::Contains(text, word)) return {{index, list}};
+    if (shown(kSatBand) && shown(kPolarization) && plans::Contains(text, L"SAT"))
+        return {{kSatBand, &ChannelPlanRecord::SatBandList}, {kPolarization, &ChannelPlanRecord::PolarizationList}};
+    return {};
 }
 
 void ChannelPlanEditor::TransferSide::ClearAllPlans() {

@@ -14,6 +14,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace plan_editor_ids {
 inline constexpr int kTemplate = 199;
@@ -98,10 +100,14 @@ private:
     // The edit buttons' text colours for their enabled states.
     void ColourButtons();
     void OnPlanListClick();
-    void OnPlanListKeyDown(int key);
     void OnChannelListClick();
-    void OnChannelListKeyDown(int key);
+    // Whatever moved a list's highlight, the user or the program, the page shows what it highlights: the plan
+    // list's row is the plan shown, and one channel highlighted is the channel whose configuration is shown.
+    void FollowPlanList();
+    void FollowChannelList();
     void ShowMultiChannelSelection();
+    // Selects plan row n alone, which the page then shows, and draws the page at once.
+    void ShowPlan(int n);
 
     void StorePlanHeader(int n);
     void StorePlanDefaults(int n);
@@ -111,8 +117,12 @@ private:
     void RemoveChannel(int n, int c);
     // Whether plan n has a channel c: a command given a plan or channel that is not there does nothing.
     bool HasChannel(int n, int c) const;
-    void ClearDefaultValue(const std::wstring& text, int n);
-    void ClearConfigurationValue(const std::wstring& text, int n, int c);
+    // What a row of the default list or of the configuration list shows, found by its text among the exchange
+    // values of the plan and channel shown: the exchange indexes with the default fields of plan n or the
+    // configuration lists that hold them; nothing when the text names none of them.
+    std::vector<std::pair<int, std::wstring*>> DefaultValueOf(const std::wstring& text, int n);
+    std::vector<std::pair<int, plans::TextList plans::ChannelPlanRecord::*>>
+    ConfigurationValueOf(const std::wstring& text);
     void StoreChannel();
     void UpdateVideoCarrier();
     void ReselectPlanRow(int which);
@@ -135,6 +145,8 @@ private:
         void EnableSaveButtons(bool enable) override;
         void ShowEquipmentText(const std::wstring& text) override;
         int ShownChannelCount() override { return m_page.ChannelList.GetItemCount(); }
+        int ShownPlan() override { return m_page.CurrentPlan; }
+        void ShowPlan(int row) override { m_page.ShowPlan(row); }
         std::wstring ShownPlanName() override { return PlanExchange(plan_exchange::kPlanName); }
         std::wstring ShownPlanBand() override { return PlanExchange(plan_exchange::kBand); }
 
@@ -142,6 +154,8 @@ private:
         ChannelPlanEditor& m_page;
     };
 
+    // Several channels are highlighted: the configuration list shows none of them.
+    bool m_severalChannelsShown = false;
     std::unique_ptr<ax::ui::ToolTipCtrl> Tooltip;
     ax::ui::CXPButton m_buttons[20];
     TransferSide m_transferSide{*this};

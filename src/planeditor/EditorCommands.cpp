@@ -60,11 +60,7 @@ void ChannelPlanEditor::OnNewPlan() {
             DefaultsList.DeleteAllItems();
             ChannelList.DeleteAllItems();
             ConfigList.DeleteAllItems();
-            const std::wstring row = PlanRowFromExchange();
-            g_PlanListCtrl.InsertItem(c, row);
-            Select(g_PlanListCtrl, c);
-            g_PlanListCtrl.SetFocus();
-            g_PlanListCtrl.EnsureVisible(c);
+            // The record is complete before its row is selected: the plan list's row is the plan shown.
             ChannelPlanRecord& plan = (*PlanTable)[c];
             plan.SourceFormat = L"NEW";
             StorePlanHeader(c);
@@ -73,6 +69,11 @@ void ChannelPlanEditor::OnNewPlan() {
             plan.ChannelCount = 0;
             g_bPlanModified = true;
             plan.Modified = 1;
+            const std::wstring row = PlanRowFromExchange();
+            g_PlanListCtrl.InsertItem(c, row);
+            Select(g_PlanListCtrl, c);
+            g_PlanListCtrl.SetFocus();
+            g_PlanListCtrl.EnsureVisible(c);
             plans::Log(L"Added new Plan : " + row);
             UpdateButtonStates();
         }
@@ -97,7 +98,7 @@ void ChannelPlanEditor::OnEditPlan() {
 }
 
 void ChannelPlanEditor::OnDelPlan() {
-    int p = FirstSelected(g_PlanListCtrl);
+    int p = CurrentPlan;
     if (p < 0) {
         plans::Log(L"Please select a Plan to delete");
         Box(304, 99);
@@ -109,9 +110,9 @@ void ChannelPlanEditor::OnDelPlan() {
         plans::Log(L"Deleted the selected Plan");
         const int m = g_PlanListCtrl.GetItemCount();
         PlanTable->RemovePlan(p);
+        ClearExchange();
+        CurrentPlan = CurrentChannel = -1;
         if (m == 0) {
-            ClearExchange();
-            CurrentPlan = CurrentChannel = -1;
             g_bPlanModified = false;
             UpdateButtonStates();
         } else {
@@ -120,10 +121,10 @@ void ChannelPlanEditor::OnDelPlan() {
             for (int i = 0; i < m; ++i)
                 modified = modified || (*PlanTable)[i].Modified == 1;
             g_bPlanModified = modified;
+            // The plan list shows the plan selected in the deleted one's place.
             Select(g_PlanListCtrl, p);
             g_PlanListCtrl.EnsureVisible(p);
             g_PlanListCtrl.SetFocus();
-            ShowSelectedPlan();
             return;
         }
     }
@@ -135,7 +136,7 @@ void ChannelPlanEditor::OnDelPlan() {
 }
 
 void ChannelPlanEditor::OnAddValues() {
-    const int p = FirstSelected(g_PlanListCtrl);
+    const int p = CurrentPlan;
     if (p < 0) {
         plans::Log(L"Please add or select a Channel Plan to add the header configuration");
         return Box(373, 99);
@@ -153,7 +154,7 @@ void ChannelPlanEditor::OnAddValues() {
 }
 
 void ChannelPlanEditor::OnEditValues() {
-    const int p = FirstSelected(g_PlanListCtrl);
+    const int p = CurrentPlan;
     if (p < 0 || DefaultsList.GetItemCount() == 0) {
         plans::Log(L"Please add or select a Channel Plan to add the header configuration");
         return Box(373, 99);
@@ -176,7 +177,7 @@ void ChannelPlanEditor::OnEditValues() {
 }
 
 void ChannelPlanEditor::OnDeleteDefaultValue() {
-    const int p = FirstSelected(g_PlanListCtrl);
+    const int p = CurrentPlan;
     const int r = FirstSelected(DefaultsList);
     if (p < 0) {
         Box(309, 101);
@@ -184,12 +185,15 @@ void ChannelPlanEditor::OnDeleteDefaultValue() {
     } else if (r < 0) {
         Box(308, 101);
         plans::Log(L"Please select a header configuration for deletion");
-    } else if (AskYesNo(37)) {
-        const std::wstring text = DefaultsList.GetItemText(r, 0);
+    } else if (const auto values = DefaultValueOf(DefaultsList.GetItemText(r, 0), p);
+               !values.empty() && AskYesNo(37)) {
         DefaultsList.DeleteItem(r);
         g_bPlanModified = true;
         (*PlanTable)[p].Modified = 1;
-        ClearDefaultValue(text, p);
+        for (auto [index, field] : values) {
+            field->clear();
+            PlanExchange(index).clear();
+        }
         plans::Log(L"Successfully deleted the Plan header configuration");
         editor_lists::SelectAfterDelete(DefaultsList, r);
         ReselectPlanRow(1);
@@ -278,7 +282,7 @@ void ChannelPlanEditor::UpdateVideoCarrier() {
 }
 
 void ChannelPlanEditor::OnDeleteChannel() {
-    const int p = FirstSelected(g_PlanListCtrl);
+    const int p = CurrentPlan;
     const int k = ChannelList.GetSelectedCount();
     if (p < 0 || k < 1) {
         plans::Log(L"Please select Channel to delete");
@@ -322,7 +326,7 @@ void ChannelPlanEditor::OnDeleteChannel() {
 }
 
 void ChannelPlanEditor::OnAddConfig() {
-    const int p = FirstSelected(g_PlanListCtrl);
+    const int p = CurrentPlan;
     const int c = FirstSelected(ChannelList);
     if (p < 0 || c < 0) {
         Box(306, 99);
@@ -332,7 +336,7 @@ void ChannelPlanEditor::OnAddConfig() {
     ClearConfigurationExchange();
     RunDialog<ChannelPlan_ChConfiguration>(L"NEW");
     if (Confirmed()) {
-        ChannelPlanRecord& plan = (*PlanTable)[CurrentPlan];
+        ChannelPlanRecord& plan = (*PlanTable)[p];
         const int selected = ChannelList.GetSelectedCount();
         int done = 0;
         for (int i = ChannelList.GetNextItem(-1, LVNI_SELECTED); i >= 0 && done < selected;
@@ -352,10 +356,10 @@ void ChannelPlanEditor::OnAddConfig() {
         }
         plan.Modified = 1;
         g_bPlanModified = true;
-        SortChannels(CurrentPlan);
-        FillChannelList(CurrentPlan);
-        LoadChannel(CurrentPlan, ChannelToSelect);
-        LoadChannelConfiguration(CurrentPlan, ChannelToSelect);
+        SortChannels(p);
+        FillChannelList(p);
+        LoadChannel(p, ChannelToSelect);
+        LoadChannelConfiguration(p, ChannelToSelect);
         FillConfigurationList();
         ChannelList.SetFocus();
         Select(ChannelList, ChannelToSelect);
@@ -367,8 +371,8 @@ void ChannelPlanEditor::OnAddConfig() {
 }
 
 void ChannelPlanEditor::OnEditConfig() {
-    const int c = FirstSelected(ChannelList);
-    const int p = FirstSelected(g_PlanListCtrl);
+    const int c = CurrentChannel;
+    const int p = CurrentPlan;
     if (!HasChannel(p, c) || ConfigList.GetItemCount() == 0) return;
     RunDialog<ChannelPlan_ChConfiguration>(L"EDIT");
     if (Confirmed()) {
@@ -392,21 +396,27 @@ void ChannelPlanEditor::OnEditConfig() {
 }
 
 void ChannelPlanEditor::OnDeleteConfigValue() {
-    const int p = FirstSelected(g_PlanListCtrl);
-    const int c = FirstSelected(ChannelList);
+    const int p = CurrentPlan;
+    const int c = CurrentChannel;
     const int r = FirstSelected(ConfigList);
     if (p < 0 || c < 0 || r < 0) {
         Box(307, 99);
         plans::Log(L"Please select Channel Plan configuration to delete");
-    } else if (HasChannel(p, c) && AskYesNo(37)) {
-        const std::wstring text = ConfigList.GetItemText(r, 0);
-        g_bPlanModified = true;
-        (*PlanTable)[p].Modified = 1;
-        ConfigList.DeleteItem(r);
-        ClearConfigurationValue(text, p, c);
-        plans::Log(L"Deleted the Channel configuration:" + text);
-        editor_lists::SelectAfterDelete(ConfigList, r);
-        ReselectPlanRow(3);
+    } else if (const std::wstring text = ConfigList.GetItemText(r, 0); HasChannel(p, c)) {
+        const auto values = ConfigurationValueOf(text);
+        if (!values.empty() && AskYesNo(37)) {
+            g_bPlanModified = true;
+            ChannelPlanRecord& plan = (*PlanTable)[p];
+            plan.Modified = 1;
+            ConfigList.DeleteItem(r);
+            for (auto [index, list] : values) {
+                if (c < int((plan.*list).size())) (plan.*list)[std::size_t(c)].clear();
+                PlanExchange(index).clear();
+            }
+            plans::Log(L"Deleted the Channel configuration:" + text);
+            editor_lists::SelectAfterDelete(ConfigList, r);
+            ReselectPlanRow(3);
+        }
     }
     if (ConfigList.GetItemCount() == 0) UpdateButtonStates();
 }

@@ -178,10 +178,6 @@ std::vector<PlanRow> PlanCommands::PlanRows() {
     return rows;
 }
 
-int PlanCommands::SelectedRow() {
-    return m_page.PlanList().GetNextItem(-1, ax::ui::LVNI_SELECTED);
-}
-
 void PlanCommands::SetPlanModifiedFlag() {
     bool modified = false;
     for (int i = 0; i < PlanCount(); ++i)
@@ -270,7 +266,7 @@ bool PlanCommands::WriteXmlFile(const plans::ChannelPlanRecord& plan, const std:
 }
 
 void PlanCommands::OnSaveOnePlan() {
-    const int row = SelectedRow();
+    const int row = m_page.ShownPlan();
     if (row < 0 || m_page.ShownChannelCount() == 0) {
         ShowMessage(LanguageText(275), BoxIcon::Information);
         return;
@@ -582,7 +578,7 @@ void PlanCommands::OnSendOnePlan() {
         ShowMessage(LanguageText(59), BoxIcon::Error);
         return;
     }
-    const int row = SelectedRow();
+    const int row = m_page.ShownPlan();
     if (row < 0) {
         WriteLog(L"Please select the Channel Plan file");
         ShowMessage(LanguageText(298), BoxIcon::Information);
@@ -652,9 +648,7 @@ void PlanCommands::SendAllPlans() {
     }
     g_bPlanTransferBusy = true;
     m_page.PlanList().SetFocus();
-    m_page.PlanList().SetItemState(0, ax::ui::LVIS_SELECTED | ax::ui::LVIS_FOCUSED,
-                                   ax::ui::LVIS_SELECTED | ax::ui::LVIS_FOCUSED);
-    m_page.PlanList().EnsureVisible(0);
+    m_page.ShowPlan(0);
     if (IsMorvenFamily()) {
         m_page.ShowEquipmentText(LanguageText(104) + L" " + names.back() + L".XML");
         ReportPlanSend(SendMorvenPlans(names, bands));
@@ -697,13 +691,10 @@ bool PlanCommands::SendCanPlan(const std::vector<std::wstring>& names, const std
         if (bands[j] != L"TER" && bands[j] != L"SAT") continue;
         const std::wstring typeCode = PlanTypeCode(bands[j], protections[j]);
         int index = static_cast<int>(j);
-        if (count == 1) {
-            index = SelectedRow();
-        } else {
-            m_page.PlanList().SetItemState(index, ax::ui::LVIS_SELECTED | ax::ui::LVIS_FOCUSED,
-                                           ax::ui::LVIS_SELECTED | ax::ui::LVIS_FOCUSED);
-            m_page.PlanList().EnsureVisible(index);
-        }
+        if (count == 1)
+            index = m_page.ShownPlan();
+        else
+            m_page.ShowPlan(index);
         if (index < 0 || !plans::WriteCanPlan(m_page.Table()[index], SendInProgress, {})) {
             WriteLog(L"Channel Plan sending failed : " + LoggedName(name) + L".CAN");
             return false;
@@ -753,12 +744,10 @@ bool PlanCommands::SendMorvenPlans(const std::vector<std::wstring>& names, const
         const std::wstring band = bands[i], name = ax::Trim(names[i]);
         int row = static_cast<int>(i);
         if (count == 1) {
-            row = SelectedRow();
+            row = m_page.ShownPlan();
         } else {
             m_page.PlanList().SetFocus();
-            m_page.PlanList().SetItemState(row, ax::ui::LVIS_SELECTED | ax::ui::LVIS_FOCUSED,
-                                           ax::ui::LVIS_SELECTED | ax::ui::LVIS_FOCUSED);
-            m_page.PlanList().EnsureVisible(row);
+            m_page.ShowPlan(row);
         }
         if (row < 0 || !SendableName(name, name)) return false;
         CurrentPlanName = name;
@@ -771,7 +760,7 @@ bool PlanCommands::SendMorvenPlans(const std::vector<std::wstring>& names, const
             WriteLog(L"Invalid Schema file....");
             return false;
         }
-        // The plan written is the row's own record, whatever plan the page shows.
+        // The plan written is the row's own record.
         WriteXmlFile(m_page.Table()[row], band, ax::FromPath(path));
         const int64_t length = Resource_Update::GetFileLength(ax::FromPath(path));
         bool sent = false;

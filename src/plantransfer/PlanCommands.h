@@ -36,6 +36,11 @@ public:
     virtual void ShowEquipmentText(const std::wstring& text) = 0;
     // Rows of the page's channel list.
     virtual int ShownChannelCount() = 0;
+    // The plan the page shows (its table index and plan-list row), which the commands for one plan act on; -1
+    // when none is shown.
+    virtual int ShownPlan() = 0;
+    // Highlights plan-list row `row` alone and shows its plan, on the screen at once.
+    virtual void ShowPlan(int row) = 0;
     // Name and band of the plan the page shows.
     virtual std::wstring ShownPlanName() = 0;
     virtual std::wstring ShownPlanBand() = 0;
@@ -85,7 +90,6 @@ private:
     int PlanCount();
     // Every row of the plan list taken apart, row 0 first.
     std::vector<PlanRow> PlanRows();
-    int SelectedRow();
     bool LoadXmlPlan(const std::wstring& path, int slot, bool& wrongFormat);
     bool WriteXmlFile(const plans::ChannelPlanRecord& plan, const std::wstring& band, const std::wstring& path);
     void SetPlanModifiedFlag();

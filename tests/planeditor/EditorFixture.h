@@ -63,6 +63,19 @@ protected:
         });
     }
 
+    // Add Config through the channel configuration dialog: the signal type and, when given, the bandwidth.
+    void AddConfig(const std::wstring& type, const std::wstring& bandwidth = L"") {
+        ClickWithDialog(kAddConfig, 391, [&](ui::Window dialog) {
+            drv().Click(dialog.GetDlgItem(1109));
+            drv().SelectText(dialog.GetDlgItem(3893), type);
+            if (!bandwidth.empty()) {
+                drv().Click(dialog.GetDlgItem(1196));
+                drv().SelectText(dialog.GetDlgItem(4039), bandwidth);
+            }
+            drv().Click(dialog.GetDlgItem(3857));
+        });
+    }
+
     std::vector<std::wstring> Rows(int list) {
         ui::ListCtrl control;
         static_cast<ui::Window&>(control) = Item(list);

@@ -343,34 +343,69 @@ TEST_F(EditorTest, EditButtonsDrawTheirTextInTheColourOfTheirState) {
     EXPECT_EQ(textColour(kDelPlan), red);
 }
 
-// The plan highlighted has fewer channels than the rows shown (the rows of another plan): Delete channel on a
-// row beyond its channels asks nothing, changes nothing and logs nothing.
-TEST_F(EditorTest, DeleteChannelOnAChannelThatIsNotThereDoesNothing) {
+// The program highlights another plan than the one shown, as Send Plan and the loads do: the page shows it, and
+// Delete channel and Add Config act on it and its channels alone.
+TEST_F(EditorTest, APlanHighlightedByTheProgramIsShownAndActedOn) {
     NewPlan(L"A", false);
-    for (const wchar_t* name : {L"C21", L"C22", L"C23", L"C24"})
-        NewChannel(name, L"474");
+    for (auto [name, centre] : {std::pair{L"C21", L"474"}, {L"C22", L"482"}, {L"C23", L"490"}, {L"C24", L"498"}})
+        NewChannel(name, centre);
     NewPlan(L"B", false);
     NewChannel(L"C30", L"546");
+    const plans::ChannelPlanRecord b = Plan(1);
     drv().Run([&] {
-        ui::ListCtrl plans, channels;
+        ui::ListCtrl plans;
         static_cast<ui::Window&>(plans) = Item(kPlanList);
-        static_cast<ui::Window&>(channels) = Item(kChannelList);
+        plans.SetItemState(1, 0, ui::LVIS_SELECTED);
         plans.SetItemState(0, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
-        page.ShowSelectedPlan(); // A's four channels shown
-        plans.SetItemState(0, 0, ui::LVIS_SELECTED);
-        plans.SetItemState(1, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
-        channels.SetItemState(-1, 0, ui::LVIS_SELECTED);
-        channels.SetItemState(3, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
-        page.CurrentPlan = 1;
-        page.CurrentChannel = 3;
     });
-    home.ClearMessages();
-    const auto logBefore = plans::test::LogLines();
-    drv().AnswerNextBox(ui::IDYES); // were it asked
+    ASSERT_EQ(Rows(kChannelList),
+              (std::vector<std::wstring>{L"C21(474.00)", L"C22(482.00)", L"C23(490.00)", L"C24(498.00)"}));
+    EXPECT_EQ(g_strPlanExchange[1], L"A");
+
+    drv().SelectRows(Item(kChannelList), {3});
+    EXPECT_EQ(g_strPlanExchange[13], L"C24");
+    drv().AnswerNextBox(ui::IDYES);
     drv().Click(Item(kDeleteChannel));
-    EXPECT_TRUE(home.Messages().empty());
-    EXPECT_EQ(plans::test::LogLines(), logBefore);
-    EXPECT_EQ(Plan(0).ChannelNameList, (std::vector<std::wstring>{L"C21", L"C22", L"C23", L"C24"}));
-    EXPECT_EQ(Plan(1).ChannelNameList, std::vector<std::wstring>{L"C30"});
-    EXPECT_EQ(Rows(kChannelList).size(), 4u);
+    EXPECT_EQ(Plan(0).ChannelNameList, (std::vector<std::wstring>{L"C21", L"C22", L"C23"}));
+
+    drv().SelectRows(Item(kChannelList), {1});
+    AddConfig(L"DVB-T2", L"7");
+    EXPECT_EQ(Plan(0).SignalTypeList, (plans::TextList{L"", L"DVB-T2", L""}));
+    EXPECT_EQ(Plan(0).FrequencyList[1], L"479.750000");
+    EXPECT_EQ(Rows(kConfigList), (std::vector<std::wstring>{L"DVB-T2", L"7.00 MHz BW"}));
+    EXPECT_EQ(Plan(1), b) << "the plan not shown is left alone";
+}
+
+// A row that names none of the values loaded for the plan and channel shown (the exchange was written over
+// since it was filled): deleting it asks nothing, deletes nothing, keeps the row and logs nothing.
+TEST_F(EditorTest, DeletingAValueThatIsNotThereClaimsNothing) {
+    NewPlan(L"A", false);
+    NewChannel(L"C21", L"474");
+    ClickWithDialog(kAddValues, 392, [&](ui::Window dialog) {
+        drv().Click(dialog.GetDlgItem(1109));
+        drv().SelectText(dialog.GetDlgItem(1014), L"DVB-T2");
+        drv().Click(dialog.GetDlgItem(3921));
+    });
+    AddConfig(L"DVB-T2");
+    ASSERT_EQ(Rows(kDefaultsList), std::vector<std::wstring>{L"DVB-T2"});
+    ASSERT_EQ(Rows(kConfigList), std::vector<std::wstring>{L"DVB-T2"});
+    const struct {
+        int list, button, exchange;
+    } cases[] = {{kDefaultsList, kDeleteValue, 4}, {kConfigList, kDeleteConfigValue, 17}};
+    for (const auto& c : cases) {
+        g_strPlanExchange[std::size_t(c.exchange)] = L"DVB-T";
+        Plan(0).Modified = 0;
+        g_bPlanModified = false;
+        const plans::ChannelPlanRecord before = Plan(0);
+        const auto logBefore = plans::test::LogLines();
+        home.ClearMessages();
+        drv().SelectRows(Item(c.list), {0});
+        drv().AnswerNextBox(ui::IDYES); // were it asked
+        drv().Click(Item(c.button));
+        EXPECT_TRUE(home.Messages().empty()) << c.button;
+        EXPECT_EQ(Rows(c.list), std::vector<std::wstring>{L"DVB-T2"}) << c.button;
+        EXPECT_EQ(Plan(0), before) << c.button;
+        EXPECT_EQ(plans::test::LogLines(), logBefore) << c.button;
+        EXPECT_FALSE(g_bPlanModified) << c.button;
+    }
 }

@@ -60,6 +60,11 @@ public:
         int row = m_list.GetNextItem(-1, ax::ui::LVNI_SELECTED);
         return row < 0 ? 0 : m_table[row].Channels();
     }
+    int ShownPlan() override { return m_list.GetNextItem(-1, ax::ui::LVNI_SELECTED); }
+    void ShowPlan(int row) override {
+        Select(row);
+        shown.push_back(row);
+    }
     std::wstring ShownPlanName() override { return Shown().PlanName; }
     std::wstring ShownPlanBand() override { return Shown().Band; }
 
@@ -76,6 +81,8 @@ public:
     }
 
     int shows = 0, clears = 0;
+    // The rows ShowPlan was asked for, in order.
+    std::vector<int> shown;
     bool controlsEnabled = true, menuEnabled = true, saveEnabled = false;
     std::vector<std::wstring> labels;
 

@@ -63,6 +63,10 @@ TEST_P(SendOnEitherLink, OlderFamilyStoresEveryPlanAsEncoded) {
     EXPECT_FALSE(std::filesystem::exists(plans::CanSendFilePath()));
     EXPECT_FALSE(g_bPlanTransferBusy.load());
     EXPECT_TRUE(page.controlsEnabled);
+    EXPECT_EQ(page.ShownPlan(), 2);
+    EXPECT_EQ(page.PlanList().GetSelectedCount(), 1);
+    ASSERT_GE(page.shown.size(), 3u) << "the plans were not shown as they went";
+    EXPECT_EQ(std::vector<int>(page.shown.end() - 3, page.shown.end()), (std::vector<int>{0, 1, 2}));
 }
 
 // The Morven family: each plan written as XML steered by its band's schema, announced with "*FILE NAME=" (blanks
@@ -90,6 +94,16 @@ TEST_P(SendOnEitherLink, MorvenFamilyStoresEveryPlanAsWritten) {
     EXPECT_EQ(ax::ReadWholeFile(store / "plans" / "SAT" / "HOTBIRD.XML").value_or("-"), written(1, L"SAT"));
     EXPECT_TRUE(std::filesystem::is_empty(data / "Files" / "TEMP")) << "the temporary files are gone";
     EXPECT_EQ(page.labels.back(), L"MORVEN-8");
+    // The last plan sent stays shown alone, and "Send one Plan" sends it; each plan was shown as it went.
+    EXPECT_EQ(page.ShownPlan(), 1);
+    EXPECT_EQ(page.PlanList().GetSelectedCount(), 1);
+    std::filesystem::remove(store / "plans" / "TER" / "MyPlan.XML");
+    std::filesystem::remove(store / "plans" / "SAT" / "HOTBIRD.XML");
+    commands.OnSendOnePlan();
+    EXPECT_TRUE(std::filesystem::exists(store / "plans" / "SAT" / "HOTBIRD.XML"));
+    EXPECT_FALSE(std::filesystem::exists(store / "plans" / "TER" / "MyPlan.XML"));
+    ASSERT_GE(page.shown.size(), 2u) << "the plans were not shown as they went";
+    EXPECT_EQ(std::vector<int>(page.shown.end() - 2, page.shown.end()), (std::vector<int>{0, 1}));
 }
 
 // A plan folder the resource list names without its "/": the plan is sent into the folder's "TER/", and the

@@ -6,6 +6,7 @@
 // Exit code 0 when the channels shown follow the plan highlighted with the keys, Delete channel removes the
 // channel highlighted with the keys from that plan only, and Edit Channel opens and renames the one
 // highlighted.
+#include "PlanPage.h"
 #include "foundation/Globals.h"
 #include "look/Installation.h"
 #include "look/Look.h"
@@ -14,15 +15,11 @@
 #include "planeditor/ChannelAttributesDialog.h"
 #include "planeditor/ChannelPlanEditor.h"
 #include "platform/Text.h"
-#include "tools/HostControls.h"
-#include "tools/TabControl.h"
 #include "ui/Backend.h"
 #include "ui/wx/WxBackend.h"
 
 #include <chrono>
 #include <cstdio>
-#include <functional>
-#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,10 +27,10 @@
 using namespace ax::ui;
 using namespace plan_editor_ids;
 using namespace std::chrono_literals;
+using namespace plan_look;
 
 namespace {
 
-constexpr int kHarnessTemplate = 261;
 constexpr int kPlans = 3, kChannels = 5;
 
 // "K02C04": channel 4 of plan 2, counted from 1.
@@ -60,43 +57,8 @@ void FillPlans(ChannelPlanEditor& page) {
     }
 }
 
-Point Centre(Rect r) {
-    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
-bool ClickRow(const ListCtrl& list, int row) {
-    Rect place;
-    if (!look::OnUi<bool>([&] { return list.GetItemRect(row, place, LVIR_BOUNDS); })) return false;
-    Point at{place.left + 30, (place.top + place.bottom) / 2};
-    list.ClientToScreen(at);
-    const bool clicked = look::Click(at);
-    std::this_thread::sleep_for(700ms); // no double click with what follows
-    return clicked;
-}
-
-bool PressButton(const Window& button) {
-    return look::Click(Centre(look::OnUi<Rect>([&] { return button.GetWindowRect(); })));
-}
-
-// The channel names the list shows (each row a name and its frequency).
-std::vector<std::wstring> ShownChannels(const ListCtrl& list) {
-    return look::OnUi<std::vector<std::wstring>>([&] {
-        std::vector<std::wstring> names;
-        for (int i = 0; i < list.GetItemCount(); ++i)
-            names.push_back(list.GetItemText(i, 0).substr(0, 6));
-        return names;
-    });
-}
-
 std::vector<std::wstring> PlanChannels(ChannelPlanEditor& page, int p) {
     return look::OnUi<std::vector<std::wstring>>([&] { return page.Plans()[p].ChannelNameList; });
-}
-
-std::string Join(const std::vector<std::wstring>& names) {
-    std::string text;
-    for (const std::wstring& name : names)
-        text += (text.empty() ? "" : " ") + ax::WideToUtf8(name);
-    return "[" + text + "]";
 }
 
 // Keys pressed on the focused list, one after the other.
@@ -176,26 +138,7 @@ std::string User(ChannelPlanEditor& page) {
 }
 
 std::string Drive() {
-    Dialog harness(kHarnessTemplate);
-    RegisterPlanEditor();
-    Ctab tabs;
-    if (!harness.Create(kHarnessTemplate, nullptr) || !harness.SubclassDlgItem(host_ids::kTabs, tabs))
-        return "the page does not open";
-    tabs.CreatePages(harness);
-    auto& page = static_cast<ChannelPlanEditor&>(tabs.Page(kPlanEditorTab));
-    harness.MoveWindow(40, 40, harness.GetWindowRect().Width(), harness.GetWindowRect().Height());
-    harness.ShowWindow(SW_SHOW);
-    tabs.SetCurSel(kPlanEditorTab);
-    tabs.LayOutPages();
-    ShowNotified(page, true);
-    FillPlans(page);
-    auto user = std::async(std::launch::async, User, std::ref(page));
-    while (user.wait_for(0s) != std::future_status::ready)
-        wx::Settle(100);
-    const std::string failure = user.get();
-    g_bPlanModified = false; // nothing to ask about as the window goes
-    harness.DestroyWindow();
-    return failure;
+    return plan_look::OnPlanTab(FillPlans, User);
 }
 
 } // namespace

@@ -1,0 +1,87 @@
+#pragma once
+// The plan editor page on the Advanced utilities window's tab control in a real window, as in the program, and
+// what the look programs do on it with the user's pointer (not part of the product).
+#include "foundation/Globals.h"
+#include "look/Look.h"
+#include "look/Pointer.h"
+#include "planeditor/ChannelPlanEditor.h"
+#include "platform/Text.h"
+#include "tools/HostControls.h"
+#include "tools/TabControl.h"
+#include "ui/wx/WxBackend.h"
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace plan_look {
+
+using namespace ax::ui;
+using namespace std::chrono_literals;
+
+inline Point Centre(Rect r) {
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+inline bool ClickRow(const ListCtrl& list, int row) {
+    Rect place;
+    if (!look::OnUi<bool>([&] { return list.GetItemRect(row, place, LVIR_BOUNDS); })) return false;
+    Point at{place.left + 30, (place.top + place.bottom) / 2};
+    look::OnUi([&] { list.ClientToScreen(at); });
+    const bool clicked = look::Click(at);
+    std::this_thread::sleep_for(700ms); // no double click with what follows
+    return clicked;
+}
+
+inline bool PressButton(const Window& button) {
+    return look::Click(Centre(look::OnUi<Rect>([&] { return button.GetWindowRect(); })));
+}
+
+// The channel names the list shows (each row a name and its frequency).
+inline std::vector<std::wstring> ShownChannels(const ListCtrl& list) {
+    return look::OnUi<std::vector<std::wstring>>([&] {
+        std::vector<std::wstring> names;
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            names.push_back(list.GetItemText(i, 0).substr(0, 6));
+        return names;
+    });
+}
+
+inline std::string Join(const std::vector<std::wstring>& names) {
+    std::string text;
+    for (const std::wstring& name : names)
+        text += (text.empty() ? "" : " ") + ax::WideToUtf8(name);
+    return "[" + text + "]";
+}
+
+// Opens the page on its tab, runs `setUp` on it, then `user` on a thread of its own while the window lives;
+// what `user` found wrong, or that the page did not open.
+inline std::string OnPlanTab(const std::function<void(ChannelPlanEditor&)>& setUp,
+                             const std::function<std::string(ChannelPlanEditor&)>& user) {
+    constexpr int kHarnessTemplate = 261;
+    Dialog harness(kHarnessTemplate);
+    RegisterPlanEditor();
+    Ctab tabs;
+    if (!harness.Create(kHarnessTemplate, nullptr) || !harness.SubclassDlgItem(host_ids::kTabs, tabs))
+        return "the page does not open";
+    tabs.CreatePages(harness);
+    auto& page = static_cast<ChannelPlanEditor&>(tabs.Page(kPlanEditorTab));
+    harness.MoveWindow(40, 40, harness.GetWindowRect().Width(), harness.GetWindowRect().Height());
+    harness.ShowWindow(SW_SHOW);
+    tabs.SetCurSel(kPlanEditorTab);
+    tabs.LayOutPages();
+    ShowNotified(page, true);
+    setUp(page);
+    auto run = std::async(std::launch::async, user, std::ref(page));
+    while (run.wait_for(0s) != std::future_status::ready)
+        wx::Settle(100);
+    const std::string failure = run.get();
+    g_bPlanModified = false; // nothing to ask about as the window goes
+    harness.DestroyWindow();
+    return failure;
+}
+
+} // namespace plan_look

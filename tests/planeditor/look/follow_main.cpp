@@ -1,0 +1,286 @@
+// The plan editor page in a real window framed by jwm, on the Advanced utilities window's tab control as in
+// the program, with the Morven instrument double on TCP: whatever moved the plan list's highlight (End, Home,
+// Page Down, Page Up, Send Plan) the commands act on the plan the page shows (not part of the product).
+//   plan_follow_look <folder for the PNG files>
+// Exit code 0 when, after each key and a click on a channel shown, Delete channel removes that channel of the
+// plan shown and changes no other plan; and when, after Send Plan (5 plans in English, 40 in Castellano), the
+// last plan is highlighted and shown alone, and Save one Plan writes it, Send one Plan sends it, Delete
+// channel takes a channel of it and Del Plan deletes it.
+#include "PlanPage.h"
+#include "foundation/Globals.h"
+#include "link/LinkFixture.h"
+#include "look/Installation.h"
+#include "look/Look.h"
+#include "look/Pointer.h"
+#include "look/Session.h"
+#include "look/WindowManager.h"
+#include "planeditor/ChannelPlanEditor.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "simulator/Simulator.h"
+#include "ui/Backend.h"
+#include "ui/wx/WxBackend.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace ax::ui;
+using namespace plan_editor_ids;
+using namespace std::chrono_literals;
+using look::OnUi;
+using look::WaitUntil;
+using namespace plan_look;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kChannels = 6;
+
+std::wstring Numbered(const wchar_t* prefix, int n) {
+    wchar_t text[16];
+    std::swprintf(text, 16, L"%ls%02d", prefix, n);
+    return text;
+}
+
+// Plan "P01" .. with channels "A01C01" ..: the plan's number in every channel's name.
+void FillPlans(ChannelPlanEditor& page, int count) {
+    OnUi([&] {
+        for (int p = 0; p < count; ++p) {
+            plans::ChannelPlanRecord plan;
+            plan.PlanName = Numbered(L"P", p + 1);
+            plan.Band = L"TER";
+            plan.Protection = L"MOD";
+            plan.SourceFormat = L"NEW";
+            for (int c = 0; c < kChannels; ++c) {
+                const std::wstring centre = std::to_wstring(474 + 8 * c) + L".000000";
+                plan.ChannelNameList.push_back(Numbered(L"A", p + 1) + Numbered(L"C", c + 1));
+                plan.CentreFrequencyList.push_back(centre);
+                plan.FrequencyList.push_back(centre);
+                plan.AppendEmptyChannelEntries();
+                plan.SignalTypeList.back() = L"DVB-T/H";
+            }
+            page.Plans()[p] = plan;
+            page.AddPlanToList(p);
+        }
+    });
+}
+
+std::wstring Text(int n) {
+    return g_pXmlGlobalObj->GetLanguageText(n);
+}
+
+// Answers the box titled with language text `caption` with Return.
+bool Answer(int caption) {
+    const std::string title = ax::WideToUtf8(Text(caption));
+    return WaitUntil([&] { return look::AnswerBox(title); }, 20s);
+}
+
+std::vector<std::vector<std::wstring>> AllChannels(ChannelPlanEditor& page) {
+    return OnUi<std::vector<std::vector<std::wstring>>>([&] {
+        std::vector<std::vector<std::wstring>> all;
+        for (int p = 0; p < g_PlanListCtrl.GetItemCount(); ++p)
+            all.push_back(page.Plans()[p].ChannelNameList);
+        return all;
+    });
+}
+
+struct Shown {
+    int highlighted, plan;
+    std::vector<std::wstring> channels;
+};
+
+Shown WhatIsShown(ChannelPlanEditor& page) {
+    ListCtrl channels = page.Item<ListCtrl>(kChannelList);
+    return {OnUi<int>([&] { return g_PlanListCtrl.GetNextItem(-1, LVNI_SELECTED); }),
+            OnUi<int>([&] { return page.CurrentPlan; }), ShownChannels(channels)};
+}
+
+// Clicks the second channel the page shows and presses "Delete channel": that channel goes from the plan shown,
+// and no other plan changes.
+std::string DeleteShownChannel(ChannelPlanEditor& page, const std::string& after) {
+    const Shown shown = WhatIsShown(page);
+    if (shown.plan < 0 || shown.channels.size() < 2) return after + ": the page shows no plan's channels";
+    if (shown.channels != AllChannels(page)[std::size_t(shown.plan)])
+        return after + ": the channels shown " + Join(shown.channels) + " are not those of the plan shown";
+    auto expected = AllChannels(page);
+    const std::wstring picked = shown.channels[1];
+    auto& plan = expected[std::size_t(shown.plan)];
+    plan.erase(plan.begin() + 1);
+    if (!ClickRow(page.Item<ListCtrl>(kChannelList), 1) || !PressButton(page.GetDlgItem(kDeleteChannel)))
+        return "xdotool could not click";
+    if (!Answer(74)) return after + ": Delete channel asks nothing";
+    if (!WaitUntil([&] { return AllChannels(page) == expected; }, 10s)) {
+        std::string plans;
+        for (const auto& channels : AllChannels(page))
+            plans += " " + Join(channels);
+        return after + ", " + ax::WideToUtf8(picked) + " clicked: Delete channel left the plans" + plans;
+    }
+    return "";
+}
+
+// Adds a failure to those already found, and tells it at once: a box it leaves behind may hold the window.
+void Add(std::string& failures, const std::string& failure) {
+    if (failure.empty()) return;
+    std::fprintf(stderr, "plan_follow_look: %s\n", failure.c_str());
+    failures += (failures.empty() ? "" : "; ") + failure;
+}
+
+// The keys on the plan list, each from a plan clicked first.
+std::string Keys(ChannelPlanEditor& page, std::vector<std::string>& notes) {
+    std::string failures;
+    const struct {
+        int from;
+        const char* key;
+        int to;
+        bool layerTellsIt; // the real window's list tells this key's move as a change notice
+    } rows[] = {{0, "End", 2, true}, {2, "Home", 0, true}, {0, "Next", 2, false}, {2, "Prior", 0, false}};
+    for (const auto& row : rows) {
+        const std::string after = std::string(row.key) + " from P0" + std::to_string(row.from + 1);
+        if (!ClickRow(g_PlanListCtrl, row.from)) return "xdotool could not click";
+        if (!WaitUntil([&] { return WhatIsShown(page).plan == row.from; }, 5s))
+            return "a click on P0" + std::to_string(row.from + 1) + " does not show it";
+        if (!look::Xdotool({"key", row.key})) return "xdotool could not type";
+        std::this_thread::sleep_for(500ms);
+        const Shown shown = WhatIsShown(page);
+        if (shown.highlighted != row.to || shown.plan != row.to) {
+            const std::string seen = after + " highlights row " + std::to_string(shown.highlighted) +
+                                     ", the page shows plan row " + std::to_string(shown.plan);
+            if (row.layerTellsIt) Add(failures, seen);
+            else notes.push_back(seen + " (the list told the page no change)");
+        }
+        Add(failures, DeleteShownChannel(page, after));
+    }
+    return failures;
+}
+
+// Send Plan of `count` plans, then the commands for one plan.
+std::string Send(ChannelPlanEditor& page, sim::Simulator& instrument, int count, const fs::path& folder,
+                 const fs::path& pictures, const std::string& language) {
+    const std::string at = language + ", " + std::to_string(count) + " plans";
+    FillPlans(page, count);
+    const int last = count - 1;
+    if (!PressButton(page.GetDlgItem(kSendPlan))) return "xdotool could not press Send Plan";
+    if (!Answer(101)) return at + ": Send Plan ends without its box";
+    if (!WaitUntil([] { return !g_bPlanTransferBusy.load(); }, 20s)) return at + ": the send does not end";
+    std::this_thread::sleep_for(500ms);
+    std::string failures;
+    const Shown shown = WhatIsShown(page);
+    const int highlightedRows = OnUi<int>([] { return g_PlanListCtrl.GetSelectedCount(); });
+    if (shown.highlighted != last || highlightedRows != 1 || shown.plan != last)
+        Add(failures, at + ": after Send Plan " + std::to_string(highlightedRows) +
+                          " rows are highlighted, the first " + std::to_string(shown.highlighted) +
+                          ", and plan row " + std::to_string(shown.plan) + " is shown");
+    look::SavePicture(page.GetParent(), pictures / ("plan_follow_sent_" + language + ".png"));
+
+    // Save one Plan writes the plan shown.
+    const fs::path saved = folder / ("SAVED" + std::to_string(count) + ".XML");
+    if (!PressButton(page.GetDlgItem(kSaveOnePlan))) return "xdotool could not press Save one Plan";
+    if (!look::ChooseFile("Save As", saved)) return at + ": Save one Plan shows no save dialog";
+    if (!Answer(101)) return at + ": Save one Plan ends without its box";
+    const std::string file = ax::ReadWholeFile(saved).value_or("");
+    const std::string lastChannel = ax::WideToUtf8(Numbered(L"A", count) + Numbered(L"C", 1));
+    if (file.find(lastChannel) == std::string::npos || file.find("A01C01") != std::string::npos)
+        Add(failures, at + ": Save one Plan wrote another plan than the one shown");
+
+    // Send one Plan sends it.
+    instrument.GetTranscript().Clear();
+    if (!PressButton(page.GetDlgItem(kSendOnePlan))) return "xdotool could not press Send one Plan";
+    if (!Answer(101)) return at + ": Send one Plan ends without its box";
+    const std::string sent = instrument.GetTranscript().FromPc();
+    const std::string command = "*FILE NAME=plans/TER/" + ax::WideToUtf8(Numbered(L"P", count)) + ".XML";
+    if (sent.find(command) == std::string::npos)
+        Add(failures, at + ": Send one Plan sent " + sent.substr(0, sent.find('\r')));
+
+    // Delete channel takes a channel of it.
+    Add(failures, DeleteShownChannel(page, at + ", after Send Plan"));
+
+    // Del Plan deletes it.
+    auto expected = AllChannels(page);
+    const int plan = WhatIsShown(page).plan;
+    if (plan < 0 || plan >= int(expected.size())) return failures + "; " + at + ": no plan is shown for Del Plan";
+    expected.erase(expected.begin() + plan);
+    if (!PressButton(page.GetDlgItem(kDelPlan))) return "xdotool could not press Del Plan";
+    if (!Answer(74)) return at + ": Del Plan asks nothing";
+    if (!WaitUntil([&] { return AllChannels(page) == expected; }, 10s))
+        Add(failures, at + ": Del Plan did not delete the plan shown alone");
+
+    // The next run starts from an empty page.
+    OnUi([&] {
+        for (int p = g_PlanListCtrl.GetItemCount() - 1; p >= 0; --p)
+            page.Plans().RemovePlan(p);
+        g_PlanListCtrl.DeleteAllItems();
+        page.CurrentPlan = page.CurrentChannel = -1;
+    });
+    return failures;
+}
+
+std::string User(ChannelPlanEditor& page, sim::Simulator& instrument, const fs::path& folder,
+                 const fs::path& pictures, std::vector<std::string>& notes) {
+    std::this_thread::sleep_for(1500ms); // the window manager frames and shows the window first
+    FillPlans(page, 3);
+    std::string failures = Keys(page, notes);
+    OnUi([&] {
+        for (int p = 2; p >= 0; --p)
+            page.Plans().RemovePlan(p);
+        g_PlanListCtrl.DeleteAllItems();
+        page.CurrentPlan = page.CurrentChannel = -1;
+    });
+    Add(failures, Send(page, instrument, 5, folder, pictures, "English"));
+    g_pXmlGlobalObj->LoadLanguage(L"Castellano");
+    OnUi([&] { page.SendMessage(WM_SHOWWINDOW, 1, 0); });
+    Add(failures, Send(page, instrument, 40, folder, pictures, "Castellano"));
+    return failures;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return std::fprintf(stderr, "usage: plan_follow_look <folder for the PNG files>\n"), 2;
+    const fs::path pictures = argv[1];
+    fs::create_directories(pictures);
+    look::Installation installation;
+    fs::copy(fs::path(ARDELUX_SOURCE_DIR) / "data" / "schema", installation.program / "schema",
+             fs::copy_options::recursive);
+    UseShortTimeouts(installation.settings);
+    g_strMorvenResources = L"ChannelPlan*plans/*CHANNEL-SET*XML&";
+
+    const fs::path unit = installation.temp.path() / "unit";
+    fs::create_directories(unit / "plans" / "TER");
+    sim::Options options;
+    options.profile = sim::Profile::Load(fs::path(ARDELUX_SOURCE_DIR) / "tests/simulator/profiles/morven.profile");
+    options.profile.commandType = 2;
+    options.folder = unit;
+    auto instrument = sim::Simulator::OnTcp(options, 0);
+    installation.settings.UpdateEquipment([&](EquipmentRecord& r) {
+        r.E_Name = L"MORVEN-8";
+        r.E_FamilyName = L"MORVEN";
+        r.E_FamilyID = L"70";
+        r.E_FileFormat = L"XML";
+        r.CommandType = 2;
+        r.E_TelnetIP = L"127.0.0.1";
+        r.TelnetPort = instrument->Port();
+    });
+
+    std::unique_ptr<look::Child> wm;
+    if (!look::StartWindowManager(wm, installation.temp.path()))
+        return std::fprintf(stderr, "plan_follow_look: no window manager\n"), 1;
+    if (!look::StartDisplay(argc, argv, "plan_follow_look")) return 1;
+    std::vector<std::string> notes;
+    const std::string failure = plan_look::OnPlanTab([](ChannelPlanEditor&) {}, [&](ChannelPlanEditor& page) {
+        return User(page, *instrument, installation.temp.path(), pictures, notes);
+    });
+    wx::Stop();
+    ReleaseLink(instrument.get());
+    for (const std::string& note : notes)
+        std::printf("plan_follow_look: note: %s\n", note.c_str());
+    if (!failure.empty()) {
+        std::fprintf(stderr, "plan_follow_look: %s\n", failure.c_str());
+        return 1;
+    }
+    std::printf("plan_follow_look: every command acted on the plan shown\n");
+    return 0;
+}
