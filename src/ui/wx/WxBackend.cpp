@@ -479,6 +479,21 @@ Window DialogOf(const Node* owner, bool tiedToo, bool minimisedToo) {
     return innermost;
 }
 
+// Paints the window now, as the system's UpdateWindow does: a long task on the ui thread (a send of plans to
+// the instrument) shows each step while the loop waits for it. A list lays out the rows it was given only
+// when the loop idles, and paints nothing before; each window inside does that idle work first.
+void PaintNow(wxWindow* window) {
+    window->Refresh();
+    std::vector<wxWindow*> inside(window->GetChildren().begin(), window->GetChildren().end());
+    while (!inside.empty()) {
+        wxWindow* w = inside.back();
+        inside.pop_back();
+        w->OnInternalIdle();
+        inside.insert(inside.end(), w->GetChildren().begin(), w->GetChildren().end());
+    }
+    window->Update();
+}
+
 // Brings the dialog back, restored when it was minimised, and in front, with the keys.
 void BringBack(Window dialog) {
     if (dialog.IsIconic()) dialog.ShowWindow(SW_RESTORE);
@@ -2098,6 +2113,9 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
             break;
         case Aspect::Menu:
             ApplyMenuBar(node);
+            break;
+        case Aspect::Paint:
+            PaintNow(outer);
             break;
         default:
             p->canvas->Refresh();

@@ -3,9 +3,10 @@
 // Page Down, Page Up, Send Plan) the commands act on the plan the page shows (not part of the product).
 //   plan_follow_look <folder for the PNG files>
 // Exit code 0 when, after each key and a click on a channel shown, Delete channel removes that channel of the
-// plan shown and changes no other plan; and when, after Send Plan (5 plans in English, 40 in Castellano), the
-// last plan is highlighted and shown alone, and Save one Plan writes it, Send one Plan sends it, Delete
-// channel takes a channel of it and Del Plan deletes it.
+// plan shown and changes no other plan; when, while Send Plan sends 5 plans to a slow instrument, the screen
+// shows the plan being sent highlighted with its channels; and when, after Send Plan (5 plans in English, 40
+// in Castellano), the last plan is highlighted and shown alone, and Save one Plan writes it, Send one Plan
+// sends it, Delete channel takes a channel of it and Del Plan deletes it.
 #include "PlanPage.h"
 #include "foundation/Globals.h"
 #include "link/LinkFixture.h"
@@ -23,7 +24,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,17 +160,108 @@ std::string Keys(ChannelPlanEditor& page, std::vector<std::string>& notes) {
     return failures;
 }
 
+// The plan list row the screen highlights (the darkest strip left of its text), -1 when none stands out.
+int HighlightedOnScreen(const fs::path& png, const std::vector<Rect>& rows) {
+    int darkest = -1;
+    double least = 0.8;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Rect& r = rows[i];
+        const std::string mean =
+            look::Output("convert '" + png.string() + "' -crop 6x" + std::to_string(r.bottom - r.top - 4) +
+                         "+" + std::to_string(r.left + 2) + "+" + std::to_string(r.top + 2) +
+                         " -format '%[fx:mean]' info: 2>/dev/null");
+        if (mean.empty() || std::atof(mean.c_str()) >= least) continue;
+        least = std::atof(mean.c_str());
+        darkest = int(i);
+    }
+    return darkest;
+}
+
+// The pixels of the channel list's rows on the screen pictured into `png`, as a digest.
+std::string ChannelsOnScreen(const fs::path& png, Rect r) {
+    return look::Output("convert '" + png.string() + "' -crop " + std::to_string(r.Width()) + "x" +
+                        std::to_string(r.Height()) + "+" + std::to_string(r.left) + "+" +
+                        std::to_string(r.top) + " -depth 8 rgb:- | md5sum");
+}
+
+// The plan the instrument double is being sent: the last "*FILE NAME=..." it received, as a row of the plan
+// list.
+int PlanBeingSent(sim::Simulator& instrument) {
+    const std::string sent = instrument.GetTranscript().FromPc(), command = "*FILE NAME=plans/TER/P";
+    const auto at = sent.rfind(command);
+    return at == std::string::npos ? -1 : std::atoi(sent.c_str() + at + command.size()) - 1;
+}
+
+// Presses Send Plan and pictures the screen while it sends `count` plans slowly: each picture taken while a
+// plan is sent shows that plan highlighted in the plan list and its channels in the channel list, and the
+// pictures show at least two plans so.
+std::string WatchSend(ChannelPlanEditor& page, sim::Simulator& instrument, int count,
+                      const fs::path& pictures, const std::string& at) {
+    ListCtrl channels = page.Item<ListCtrl>(kChannelList);
+    std::vector<Rect> rows(static_cast<std::size_t>(count));
+    const Rect channelRows = OnUi<Rect>([&] {
+        for (int i = 0; i < count; ++i) {
+            g_PlanListCtrl.GetItemRect(i, rows[std::size_t(i)], LVIR_BOUNDS);
+            g_PlanListCtrl.ClientToScreen(rows[std::size_t(i)]);
+        }
+        Rect first, last;
+        channels.GetItemRect(0, first, LVIR_BOUNDS);
+        channels.GetItemRect(kChannels - 1, last, LVIR_BOUNDS);
+        Rect r{first.left, first.top, first.left + 60, last.bottom}; // the channels' names
+        channels.ClientToScreen(r);
+        return r;
+    });
+    if (!PressButton(page.GetDlgItem(kSendPlan))) return "xdotool could not press Send Plan";
+    std::map<int, std::string> channelsOf; // the channel list's pixels for each plan seen highlighted
+    const fs::path png = pictures / "plan_follow_sending.png";
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (PlanBeingSent(instrument) < count - 1 && std::chrono::steady_clock::now() < deadline) {
+        const int before = PlanBeingSent(instrument);
+        if (std::system(("import -window root '" + png.string() + "'").c_str()) != 0) return "import failed";
+        const int after = PlanBeingSent(instrument);
+        if (before < 0) continue;
+        const int highlighted = HighlightedOnScreen(png, rows);
+        // The page shows a plan just before it names it to the instrument.
+        if (highlighted < before || highlighted > after + 1) {
+            fs::copy_file(png, pictures / "plan_follow_not_shown.png", fs::copy_options::overwrite_existing);
+            return at + ": while P0" + std::to_string(after + 1) +
+                   " is sent, the screen highlights plan row " + std::to_string(highlighted) +
+                   " (plan_follow_not_shown.png)";
+        }
+        const std::string shown = ChannelsOnScreen(png, channelRows);
+        for (const auto& [plan, pixels] : channelsOf)
+            if ((plan == highlighted) != (pixels == shown))
+                return at + ": while P0" + std::to_string(highlighted + 1) +
+                       " is sent and highlighted, the channel list shows what it showed with row " +
+                       std::to_string(plan) + " highlighted, or changed with it highlighted";
+        channelsOf[highlighted] = shown;
+    }
+    if (channelsOf.size() < 2)
+        return at + ": the screen showed " + std::to_string(channelsOf.size()) +
+               " plan(s) while they were sent";
+    return "";
+}
+
 // Send Plan of `count` plans, then the commands for one plan.
 std::string Send(ChannelPlanEditor& page, sim::Simulator& instrument, int count, const fs::path& folder,
                  const fs::path& pictures, const std::string& language) {
     const std::string at = language + ", " + std::to_string(count) + " plans";
     FillPlans(page, count);
     const int last = count - 1;
-    if (!PressButton(page.GetDlgItem(kSendPlan))) return "xdotool could not press Send Plan";
-    if (!Answer(101)) return at + ": Send Plan ends without its box";
+    std::string failures;
+    if (count <= 5) {
+        // A slow instrument: each plan's transfer takes long enough to picture the screen while it goes.
+        instrument.GetTranscript().Clear();
+        instrument.AddFault(sim::Fault::Parse("pace:30@cmd=*FILE NAME"));
+        Add(failures, WatchSend(page, instrument, count, pictures, at));
+        instrument.ClearFaults();
+    } else if (!PressButton(page.GetDlgItem(kSendPlan))) {
+        return "xdotool could not press Send Plan";
+    }
+    if (!Answer(101))
+        return failures + (failures.empty() ? "" : "; ") + at + ": Send Plan ends without its box";
     if (!WaitUntil([] { return !g_bPlanTransferBusy.load(); }, 20s)) return at + ": the send does not end";
     std::this_thread::sleep_for(500ms);
-    std::string failures;
     const Shown shown = WhatIsShown(page);
     const int highlightedRows = OnUi<int>([] { return g_PlanListCtrl.GetSelectedCount(); });
     if (shown.highlighted != last || highlightedRows != 1 || shown.plan != last)
