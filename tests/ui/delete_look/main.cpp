@@ -11,16 +11,14 @@
 #include "look/Pointer.h"
 #include "look/WindowManager.h"
 #include "planeditor/ChannelPlanEditor.h"
+#include "planeditor/look/PlanPage.h"
 #include "platform/Text.h"
-#include "tools/HostControls.h"
-#include "tools/TabControl.h"
 #include "ui/wx/WxBackend.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,7 +29,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kHarnessTemplate = 261;
+using plan_look::ClickRow;
+using plan_look::Join;
+
 constexpr int kPlans = 3, kChannels = 5;
 
 std::wstring ChannelName(int plan, int channel) {
@@ -59,23 +59,6 @@ void FillPlans(ChannelPlanEditor& page) {
         }
         page.AddPlanToList(p);
     }
-}
-
-bool ClickRow(const ListCtrl& list, int row) {
-    Rect place;
-    if (!look::OnUi<bool>([&] { return list.GetItemRect(row, place, LVIR_BOUNDS); })) return false;
-    Point at{place.left + 30, (place.top + place.bottom) / 2};
-    list.ClientToScreen(at);
-    const bool clicked = look::Click(at);
-    std::this_thread::sleep_for(700ms); // no double click with what follows
-    return clicked;
-}
-
-std::string Join(const std::vector<std::wstring>& names) {
-    std::string text;
-    for (const std::wstring& name : names)
-        text += (text.empty() ? "" : " ") + ax::WideToUtf8(name);
-    return "[" + text + "]";
 }
 
 // Presses Delete once on the focused list and answers every question titled `title` that comes within a few
@@ -155,26 +138,7 @@ std::string User(ChannelPlanEditor& page) {
 }
 
 std::string Drive() {
-    Dialog harness(kHarnessTemplate);
-    RegisterPlanEditor();
-    Ctab tabs;
-    if (!harness.Create(kHarnessTemplate, nullptr) || !harness.SubclassDlgItem(host_ids::kTabs, tabs))
-        return "the page does not open";
-    tabs.CreatePages(harness);
-    auto& page = static_cast<ChannelPlanEditor&>(tabs.Page(kPlanEditorTab));
-    harness.MoveWindow(40, 40, harness.GetWindowRect().Width(), harness.GetWindowRect().Height());
-    harness.ShowWindow(SW_SHOW);
-    tabs.SetCurSel(kPlanEditorTab);
-    tabs.LayOutPages();
-    ShowNotified(page, true);
-    FillPlans(page);
-    auto user = std::async(std::launch::async, User, std::ref(page));
-    while (user.wait_for(0s) != std::future_status::ready)
-        wx::Settle(100);
-    const std::string failure = user.get();
-    g_bPlanModified = false; // nothing to ask about as the window goes
-    harness.DestroyWindow();
-    return failure;
+    return plan_look::OnPlanTab(FillPlans, User);
 }
 
 } // namespace
