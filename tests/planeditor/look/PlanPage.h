@@ -11,6 +11,7 @@
 #include "ui/wx/WxBackend.h"
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <future>
 #include <string>
@@ -55,6 +56,42 @@ inline std::string Join(const std::vector<std::wstring>& names) {
     for (const std::wstring& name : names)
         text += (text.empty() ? "" : " ") + ax::WideToUtf8(name);
     return "[" + text + "]";
+}
+
+// Three terrestrial plans P1..P3 of five channels each, named "K02C04" for channel 4 of plan 2 (counted from
+// 1), with a signal type and standard so that the defaults and configuration lists show rows.
+constexpr int kPlans = 3, kChannels = 5;
+
+inline std::wstring ChannelName(int plan, int channel) {
+    wchar_t name[16];
+    std::swprintf(name, 16, L"K%02dC%02d", plan + 1, channel + 1);
+    return name;
+}
+
+inline void FillPlans(ChannelPlanEditor& page) {
+    for (int p = 0; p < kPlans; ++p) {
+        plans::ChannelPlanRecord& plan = page.Plans()[p];
+        plan.PlanName = L"P" + std::to_wstring(p + 1);
+        plan.Band = L"TER";
+        plan.DefaultSignalType = L"DIGITAL";
+        plan.DefaultAnalogStd = L"BG";
+        for (auto list : plans::ChannelPlanRecord::ChannelLists)
+            (plan.*list).resize(kChannels);
+        for (int c = 0; c < kChannels; ++c) {
+            const std::wstring centre = std::to_wstring(474 + 8 * c) + L".000000";
+            plan.ChannelNameList[std::size_t(c)] = ChannelName(p, c);
+            plan.CentreFrequencyList[std::size_t(c)] = centre;
+            plan.FrequencyList[std::size_t(c)] = centre;
+            plan.SignalTypeList[std::size_t(c)] = L"DIGITAL";
+            plan.AnalogStdList[std::size_t(c)] = L"BG";
+        }
+        page.AddPlanToList(p);
+    }
+}
+
+// The channels plan p holds, as the page keeps them.
+inline std::vector<std::wstring> PlanChannels(ChannelPlanEditor& page, int p) {
+    return look::OnUi<std::vector<std::wstring>>([&] { return page.Plans()[p].ChannelNameList; });
 }
 
 // Opens the page on its tab, runs `setUp` on it, then `user` on a thread of its own while the window lives;

@@ -31,36 +31,6 @@ using namespace plan_look;
 
 namespace {
 
-constexpr int kPlans = 3, kChannels = 5;
-
-// "K02C04": channel 4 of plan 2, counted from 1.
-std::wstring ChannelName(int plan, int channel) {
-    wchar_t name[16];
-    std::swprintf(name, 16, L"K%02dC%02d", plan + 1, channel + 1);
-    return name;
-}
-
-void FillPlans(ChannelPlanEditor& page) {
-    for (int p = 0; p < kPlans; ++p) {
-        plans::ChannelPlanRecord& plan = page.Plans()[p];
-        plan.PlanName = L"P" + std::to_wstring(p + 1);
-        plan.Band = L"TER";
-        for (auto list : plans::ChannelPlanRecord::ChannelLists)
-            (plan.*list).resize(kChannels);
-        for (int c = 0; c < kChannels; ++c) {
-            const std::wstring centre = std::to_wstring(474 + 8 * c) + L".000000";
-            plan.ChannelNameList[std::size_t(c)] = ChannelName(p, c);
-            plan.CentreFrequencyList[std::size_t(c)] = centre;
-            plan.FrequencyList[std::size_t(c)] = centre;
-        }
-        page.AddPlanToList(p);
-    }
-}
-
-std::vector<std::wstring> PlanChannels(ChannelPlanEditor& page, int p) {
-    return look::OnUi<std::vector<std::wstring>>([&] { return page.Plans()[p].ChannelNameList; });
-}
-
 // Keys pressed on the focused list, one after the other.
 bool Keys(int count, const char* key) {
     for (int i = 0; i < count; ++i)

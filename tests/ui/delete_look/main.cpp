@@ -29,37 +29,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using plan_look::ClickRow;
-using plan_look::Join;
-
-constexpr int kPlans = 3, kChannels = 5;
-
-std::wstring ChannelName(int plan, int channel) {
-    wchar_t name[16];
-    std::swprintf(name, 16, L"K%02dC%02d", plan + 1, channel + 1);
-    return name;
-}
-
-void FillPlans(ChannelPlanEditor& page) {
-    for (int p = 0; p < kPlans; ++p) {
-        plans::ChannelPlanRecord& plan = page.Plans()[p];
-        plan.PlanName = L"P" + std::to_wstring(p + 1);
-        plan.Band = L"TER";
-        plan.DefaultSignalType = L"DIGITAL";
-        plan.DefaultAnalogStd = L"BG";
-        for (auto list : plans::ChannelPlanRecord::ChannelLists)
-            (plan.*list).resize(kChannels);
-        for (int c = 0; c < kChannels; ++c) {
-            const std::wstring centre = std::to_wstring(474 + 8 * c) + L".000000";
-            plan.ChannelNameList[std::size_t(c)] = ChannelName(p, c);
-            plan.CentreFrequencyList[std::size_t(c)] = centre;
-            plan.FrequencyList[std::size_t(c)] = centre;
-            plan.SignalTypeList[std::size_t(c)] = L"DIGITAL";
-            plan.AnalogStdList[std::size_t(c)] = L"BG";
-        }
-        page.AddPlanToList(p);
-    }
-}
+using namespace plan_look;
 
 // Presses Delete once on the focused list and answers every question titled `title` that comes within a few
 // seconds after it with Return; the number of questions.
@@ -80,9 +50,7 @@ int QuestionsAfterOneDelete(const std::string& title) {
 std::string User(ChannelPlanEditor& page) {
     ListCtrl planList = page.Item<ListCtrl>(kPlanList), channels = page.Item<ListCtrl>(kChannelList);
     const std::string question = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(74));
-    const auto planChannels = [&](int p) {
-        return look::OnUi<std::vector<std::wstring>>([&] { return page.Plans()[p].ChannelNameList; });
-    };
+    const auto planChannels = [&](int p) { return PlanChannels(page, p); };
     const auto planNames = [&] {
         return look::OnUi<std::vector<std::wstring>>([&] {
             std::vector<std::wstring> names;
@@ -138,7 +106,7 @@ std::string User(ChannelPlanEditor& page) {
 }
 
 std::string Drive() {
-    return plan_look::OnPlanTab(FillPlans, User);
+    return OnPlanTab(FillPlans, User);
 }
 
 } // namespace
