@@ -105,7 +105,7 @@ class EquipmentCommandsTable : public LinkFixture, public ::testing::WithParamIn
 
 TEST_P(EquipmentCommandsTable, ResultWireAndLog) {
     const Case& c = GetParam();
-    ShortWaits();
+    ShortWaitsFor(c.fault);
     auto& instrument = Serial();
     if (*c.fault) instrument.AddFault(sim::Fault::Parse(c.fault));
     CEquipmentCommands commands;

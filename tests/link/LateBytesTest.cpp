@@ -27,7 +27,9 @@ INSTANTIATE_TEST_SUITE_P(BothLinks, LateBytesTest, ::testing::Values(false, true
 TEST_P(LateBytesTest, TheNextQueryGetsItsOwnAnswer) {
     ShortWaits();
     auto& instrument = GetParam() ? Ethernet("taliska.profile") : Serial("taliska.profile");
-    if (GetParam()) ASSERT_TRUE(CEquipmentCommands_Telnet().OpenEquipmentPort());
+    if (GetParam()) {
+        ASSERT_TRUE(OpenEthernet());
+    }
     // The unit takes "*?SLOW" (XOFF) and gives its verdict and answer once the program gave up waiting.
     std::promise<void> gaveUp;
     std::shared_future<void> late = gaveUp.get_future().share();

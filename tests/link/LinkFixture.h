@@ -9,6 +9,7 @@
 
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "link/EquipmentCommandsTelnet.h"
 #include "link/Serial.h"
 #include "link/TelnetSocket.h"
 #include "platform/Files.h"
@@ -85,6 +86,17 @@ protected:
         return *sim;
     }
 
+    // Connects to the instrument on TCP and takes its first XON with the socket's own receive time-out, then
+    // puts back the short one for what the test does on the link: the double, held up on a loaded machine,
+    // may greet a new connection later than three short receives.
+    bool OpenEthernet() {
+        const int shortWait = g_TelnetSocket.ReceiveTimeout();
+        g_TelnetSocket.SetReceiveTimeout(5000);
+        const bool ready = CEquipmentCommands_Telnet().OpenEquipmentPort();
+        g_TelnetSocket.SetReceiveTimeout(shortWait);
+        return ready;
+    }
+
     std::string DayLog() const { return ax::ReadWholeFile(data / "Log" / "Day.log").value_or(""); }
 
     // The log holds `line`, or nothing at all when `line` is empty; never the access code `secret`.
@@ -102,6 +114,12 @@ protected:
     static void ShortWaits() {
         g_nXonTimeout = 150;
         g_nAckTimeout = 300;
+    }
+    // The same, but only for the wait that `fault` leaves unanswered; the others keep the program's own
+    // time-outs, so that the double's XON or ACK, late on a loaded machine, is not taken for a silent unit.
+    static void ShortWaitsFor(const std::string& fault) {
+        g_nXonTimeout = fault.starts_with("noxon") ? 150 : 3000;
+        g_nAckTimeout = fault.starts_with("noverdict") ? 300 : 15000;
     }
 
     TempFolder tmp;

@@ -69,7 +69,7 @@ class MorvenCommandsTable : public LinkFixture, public ::testing::WithParamInter
 
 TEST_P(MorvenCommandsTable, ResultWireAndLog) {
     const Case& c = GetParam();
-    ShortWaits();
+    ShortWaitsFor(c.fault);
     auto& instrument = Serial("morven.profile");
     if (*c.fault) instrument.AddFault(sim::Fault::Parse(c.fault));
     std::filesystem::create_directories(folder / "USR" / "TER");

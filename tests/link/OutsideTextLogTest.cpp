@@ -96,7 +96,7 @@ TEST_P(OutsideTextLogTest, StaysOnOneLine) {
     ShortWaits();
     auto& instrument = c.ethernet ? Ethernet() : Serial("morven.profile");
     if (c.ethernet)
-        ASSERT_TRUE(CEquipmentCommands_Telnet().OpenEquipmentPort());
+        ASSERT_TRUE(OpenEthernet());
     else
         ResourceLink().OpenEquipmentPort();
     // A header is taken, with nothing after it: its frame comes as a line of its own.

@@ -36,7 +36,7 @@ protected:
             return s;
         }
         auto& s = Ethernet();
-        EXPECT_TRUE(CEquipmentCommands_Telnet().OpenEquipmentPort());
+        EXPECT_TRUE(OpenEthernet());
         return s;
     }
     std::string MakeFile(const std::string& name, size_t size) {

@@ -123,7 +123,7 @@ TEST_P(TelnetCommandsTable, ResultWireAndLog) {
     const Case& c = GetParam();
     auto& instrument = Ethernet();
     CEquipmentCommands_Telnet commands;
-    ASSERT_TRUE(commands.OpenEquipmentPort());
+    ASSERT_TRUE(OpenEthernet());
     instrument.GetTranscript().Clear();
     std::filesystem::remove(data / "Log" / "Day.log");
     if (*c.fault) instrument.AddFault(sim::Fault::Parse(c.fault));
@@ -152,7 +152,7 @@ TEST_F(TelnetCommandsTest, AccessCommandReconnectsAndListQueriesWaitForXonOnce) 
     EXPECT_EQ(DayLog().find("12345"), std::string::npos);
     CArdelux40DlgShared::CommonFlag = 99;
     instrument.ClearFaults();
-    commands.OpenEquipmentPort();
+    ASSERT_TRUE(OpenEthernet());
     EXPECT_EQ(commands.SendCommandHandshake(L"*12345"), L"ACK");
     EXPECT_TRUE(commands.SendCommandCounted(L"*12345"));
     CArdelux40DlgShared::CommonFlag = 0;
@@ -166,7 +166,7 @@ TEST_F(TelnetCommandsTest, FileReceiveRunsOnTcpAndRefusesALyingLength) {
         content[i] = static_cast<char>(i * 13);
     ax::ReplaceFile(folder / "tcp.bin", content);
     CEquipmentCommands_Telnet commands;
-    ASSERT_TRUE(commands.OpenEquipmentPort());
+    ASSERT_TRUE(OpenEthernet());
     EXPECT_EQ(commands.ReceiveEquipmentFile(L"tcp.bin", L"01", L"B"), L"SUCCESS");
     EXPECT_TRUE(ax::ReadWholeFile(data / "GetResource" / "tcp.bin").value_or("") == content);
     instrument.AddFault(sim::Fault::Parse("disconnect:1000"));
@@ -182,7 +182,7 @@ namespace {
 TEST_F(TelnetCommandsTest, BlocksCarryTheirCheckByte) {
     auto& instrument = Ethernet();
     CEquipmentCommands_Telnet commands;
-    ASSERT_TRUE(commands.OpenEquipmentPort());
+    ASSERT_TRUE(OpenEthernet());
     std::string file(5000, 'z');
     for (size_t i = 0; i < file.size(); ++i)
         file[i] = static_cast<char>(i * 31);

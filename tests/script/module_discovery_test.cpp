@@ -50,8 +50,17 @@ const DiscoveryCase kCases[] = {
 
 } // namespace
 
-class ModuleDiscoveryTest : public InstrumentScriptTest,
-                            public ::testing::WithParamInterface<DiscoveryCase> {};
+// Every XON of these runs comes, after each of dozens of answers: the program's own XON time-out, so that the
+// double, held up on a loaded machine past a short one, is not taken for a unit that stopped answering.
+class ModuleTest : public InstrumentScriptTest {
+protected:
+    void SetUp() override {
+        InstrumentScriptTest::SetUp();
+        g_nXonTimeout = 3000;
+    }
+};
+
+class ModuleDiscoveryTest : public ModuleTest, public ::testing::WithParamInterface<DiscoveryCase> {};
 
 TEST_P(ModuleDiscoveryTest, FillsTheTablesFromTheInstrument) {
     const DiscoveryCase& c = GetParam();
@@ -78,7 +87,7 @@ TEST_P(ModuleDiscoveryTest, FillsTheTablesFromTheInstrument) {
 INSTANTIATE_TEST_SUITE_P(Instrument, ModuleDiscoveryTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-using ModuleScriptTest = InstrumentScriptTest;
+using ModuleScriptTest = ModuleTest;
 
 TEST_F(ModuleScriptTest, AScriptUpdatesOnlyTheModulesThatNeedIt) {
     changeProfile = [](sim::Profile& p) { p.acks.push_back("*MARK"); };
