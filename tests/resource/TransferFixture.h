@@ -22,11 +22,7 @@ class TransferTest : public ResourceTest {
 protected:
     void SetUp() override {
         ResourceTest::SetUp();
-        settings.SetClientValue(L"XON", L"1", L"TimeOut");
-        settings.SetClientValue(L"ACK", L"1", L"TimeOut");
-        LoadTimeouts();
-        g_nXonTimeout = 150;
-        g_nAckTimeout = 300;
+        OwnWaits();
         g_strMorvenResources = L"Datalogger*DATALOGGER/*DATALOG*dl&ChannelPlan*PLANS/*CHANNELS*xml";
         drv.Run([this] {
             page.CreatePage(nullptr);
@@ -43,6 +39,18 @@ protected:
         g_bSendRunning = false;
         g_strMode = L"";
         ResourceTest::TearDown();
+    }
+
+    // The program's own XON and ACK time-outs: the double answers each wait, but on a loaded machine it may
+    // answer a short one late and be taken for a unit that stopped answering.
+    static void OwnWaits() {
+        g_nXonTimeout = 3000;
+        g_nAckTimeout = 15000;
+    }
+    // Short ones for the wait a case's fault leaves unanswered, so that the case ends quickly.
+    static void ShortWaits() {
+        g_nXonTimeout = 150;
+        g_nAckTimeout = 300;
     }
 
     // The instrument of a profile as the detected equipment of `family`, on a pty or on TCP.

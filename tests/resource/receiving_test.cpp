@@ -164,6 +164,7 @@ TEST_P(ReceiveFaults, EndTheRunWithTheFailureBox) {
     const ReceiveFault c = GetParam();
     OnUnit("FI0A/A", 3000);
     OpenKind(L"TALISKA-II", L"20", L"Datalogger");
+    ShortWaits(); // for the faulty stage alone, after the listing
     if (std::string(c.fault) == "xons") {
         sim->AddCommand({"*?FL0AA", false, [](sim::Session&, const sim::Request&) {
                              return sim::Reply{true, "*FL00000BBC", [](sim::Session& s) {

@@ -282,6 +282,7 @@ TEST_P(SendFaults, EndTheBatchWithTheFailureBox) {
     const SendFault c = GetParam();
     const std::wstring family = c.morven ? L"MORVEN" : L"TALISKA-II";
     Instrument(c.morven ? "morven.profile" : "taliska.profile", family, c.morven ? L"B0" : L"20", c.ethernet);
+    ShortWaits(); // the upload is the faulty stage
     const std::string upload = c.morven ? "*FILE NAME=" : "*FL";
     if (std::string(c.fault) == "xons") {
         // The unit takes the command, then answers the frame with lone XONs only.

@@ -77,9 +77,9 @@ std::wstring Text(int n) {
 }
 
 // Answers the box titled with language text `caption` with Return.
-bool Answer(int caption) {
+bool Answer(int caption, std::chrono::seconds bound = 20s) {
     const std::string title = ax::WideToUtf8(Text(caption));
-    return WaitUntil([&] { return look::AnswerBox(title); }, 20s);
+    return WaitUntil([&] { return look::AnswerBox(title); }, bound);
 }
 
 std::vector<std::vector<std::wstring>> AllChannels(ChannelPlanEditor& page) {
@@ -193,10 +193,10 @@ int PlanBeingSent(sim::Simulator& instrument) {
 }
 
 // Presses Send Plan and pictures the screen while it sends `count` plans slowly: each picture taken while a
-// plan is sent shows that plan highlighted in the plan list and its channels in the channel list, and the
-// pictures show at least two plans so.
-std::string WatchSend(ChannelPlanEditor& page, sim::Simulator& instrument, int count,
-                      const fs::path& pictures, const std::string& at) {
+// plan is sent shows that plan highlighted in the plan list and its channels in the channel list. `pictured`
+// counts the plans pictured so.
+std::string WatchSend(ChannelPlanEditor& page, sim::Simulator& instrument, int count, const fs::path& pictures,
+                      const std::string& at, std::chrono::seconds bound, std::size_t& pictured) {
     ListCtrl channels = page.Item<ListCtrl>(kChannelList);
     std::vector<Rect> rows(static_cast<std::size_t>(count));
     const Rect channelRows = OnUi<Rect>([&] {
@@ -214,7 +214,7 @@ std::string WatchSend(ChannelPlanEditor& page, sim::Simulator& instrument, int c
     if (!PressButton(page.GetDlgItem(kSendPlan))) return "xdotool could not press Send Plan";
     std::map<int, std::string> channelsOf; // the channel list's pixels for each plan seen highlighted
     const fs::path png = pictures / "plan_follow_sending.png";
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
     while (PlanBeingSent(instrument) < count - 1 && std::chrono::steady_clock::now() < deadline) {
         const int before = PlanBeingSent(instrument);
         if (std::system(("import -window root '" + png.string() + "'").c_str()) != 0) return "import failed";
@@ -236,10 +236,35 @@ std::string WatchSend(ChannelPlanEditor& page, sim::Simulator& instrument, int c
                        std::to_string(plan) + " highlighted, or changed with it highlighted";
         channelsOf[highlighted] = shown;
     }
-    if (channelsOf.size() < 2)
-        return at + ": the screen showed " + std::to_string(channelsOf.size()) +
-               " plan(s) while they were sent";
+    pictured = channelsOf.size();
     return "";
+}
+
+// Send Plan of `count` plans to a slow instrument, pictured while it goes (WatchSend), until the pictures show
+// two plans or more. A picture takes the time of a few programs run one after another: on a busy machine that
+// can be longer than a plan's transfer, so each further send slows the instrument more. Adds what it finds to
+// `failures`; false when a send ends without its box.
+bool WatchSends(ChannelPlanEditor& page, sim::Simulator& instrument, int count, const fs::path& pictures,
+                const std::string& at, std::string& failures) {
+    std::size_t pictured = 0;
+    for (const int slower : {1, 3, 9}) {
+        instrument.GetTranscript().Clear();
+        instrument.AddFault(sim::Fault::Parse("pace:" + std::to_string(30 / slower) + "@cmd=*FILE NAME"));
+        const std::string failure = WatchSend(page, instrument, count, pictures, at, 60s * slower, pictured);
+        instrument.ClearFaults();
+        Add(failures, failure);
+        if (!Answer(101, 20s * slower)) {
+            Add(failures, at + ": Send Plan ends without its box");
+            return false;
+        }
+        if (!failure.empty() || pictured >= 2) return true;
+        if (!WaitUntil([] { return !g_bPlanTransferBusy.load(); }, 20s)) {
+            Add(failures, at + ": the send does not end");
+            return false;
+        }
+    }
+    Add(failures, at + ": the screen showed " + std::to_string(pictured) + " plan(s) while they were sent");
+    return true;
 }
 
 // Send Plan of `count` plans, then the commands for one plan.
@@ -250,16 +275,12 @@ std::string Send(ChannelPlanEditor& page, sim::Simulator& instrument, int count,
     const int last = count - 1;
     std::string failures;
     if (count <= 5) {
-        // A slow instrument: each plan's transfer takes long enough to picture the screen while it goes.
-        instrument.GetTranscript().Clear();
-        instrument.AddFault(sim::Fault::Parse("pace:30@cmd=*FILE NAME"));
-        Add(failures, WatchSend(page, instrument, count, pictures, at));
-        instrument.ClearFaults();
-    } else if (!PressButton(page.GetDlgItem(kSendPlan))) {
-        return "xdotool could not press Send Plan";
+        if (!WatchSends(page, instrument, count, pictures, at, failures)) return failures;
+    } else {
+        if (!PressButton(page.GetDlgItem(kSendPlan))) return "xdotool could not press Send Plan";
+        // The many plans' transfer goes at the machine's pace before the box comes.
+        if (!Answer(101, 120s)) return at + ": Send Plan ends without its box";
     }
-    if (!Answer(101))
-        return failures + (failures.empty() ? "" : "; ") + at + ": Send Plan ends without its box";
     if (!WaitUntil([] { return !g_bPlanTransferBusy.load(); }, 20s)) return at + ": the send does not end";
     std::this_thread::sleep_for(500ms);
     const Shown shown = WhatIsShown(page);
