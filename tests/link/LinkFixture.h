@@ -16,6 +16,7 @@
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
 #include "simulator/Simulator.h"
+#include "simulator/Waits.h"
 
 // Time-outs of one second for XON and ACK, so that a silent instrument fails a test quickly.
 inline void UseShortTimeouts(Xml_GlobalObj& settings) {
@@ -110,16 +111,11 @@ protected:
         EXPECT_EQ(log.find(secret), std::string::npos) << "no access code in the log";
     }
 
-    // Short waits for the tables of cases: every silent XON try costs 150 ms, every ACK try 300 ms.
-    static void ShortWaits() {
-        g_nXonTimeout = 150;
-        g_nAckTimeout = 300;
-    }
-    // The same, but only for the wait that `fault` leaves unanswered; the others keep the program's own
-    // time-outs, so that the double's XON or ACK, late on a loaded machine, is not taken for a silent unit.
+    // Short waits only for the wait that `fault` leaves unanswered; the others keep the program's own.
     static void ShortWaitsFor(const std::string& fault) {
-        g_nXonTimeout = fault.starts_with("noxon") ? 150 : 3000;
-        g_nAckTimeout = fault.starts_with("noverdict") ? 300 : 15000;
+        OwnWaits();
+        if (fault.starts_with("noxon")) g_nXonTimeout = kShortXonWaitMs;
+        if (fault.starts_with("noverdict")) g_nAckTimeout = kShortAckWaitMs;
     }
 
     TempFolder tmp;

@@ -588,8 +588,7 @@ TEST_P(StopOnEitherLink, TheUsersStopActsWithinOneReceiveTimeOut) {
     auto& instrument = On(ethernet);
     MakeFile("m.bin", 50000);
     // The time-outs a user has: every wait here would last well over a minute without the stop.
-    g_nXonTimeout = 3000;
-    g_nAckTimeout = 15000;
+    OwnWaits();
     g_TelnetSocket.SetReceiveTimeout(5000);
     if (*c.fault)
         instrument.AddFault(sim::Fault::Parse(c.fault));

@@ -11,6 +11,7 @@
 #include "platform/Text.h"
 #include "resource/ResourceWindow.h"
 #include "simulator/Simulator.h"
+#include "simulator/Waits.h"
 #include "ui/Controls.h"
 #include "ui/headless/Driver.h"
 
@@ -39,18 +40,6 @@ protected:
         g_bSendRunning = false;
         g_strMode = L"";
         ResourceTest::TearDown();
-    }
-
-    // The program's own XON and ACK time-outs: the double answers each wait, but on a loaded machine it may
-    // answer a short one late and be taken for a unit that stopped answering.
-    static void OwnWaits() {
-        g_nXonTimeout = 3000;
-        g_nAckTimeout = 15000;
-    }
-    // Short ones for the wait a case's fault leaves unanswered, so that the case ends quickly.
-    static void ShortWaits() {
-        g_nXonTimeout = 150;
-        g_nAckTimeout = 300;
     }
 
     // The instrument of a profile as the detected equipment of `family`, on a pty or on TCP.

@@ -69,10 +69,6 @@ protected:
         }
         GetMorvenResources(L"MORVEN");
         Instrument("morven.profile", L"MORVEN", L"B0", GetParam().ethernet);
-        // Dozens of exchanges, none of them left unanswered on purpose: the program's own time-outs, so that
-        // the double, held up on a loaded machine past a short wait, is not taken for a unit that stopped.
-        g_nXonTimeout = 3000;
-        g_nAckTimeout = 15000;
     }
 
     // Double-clicks the EQUIPMENT list's items one after the other, from its root item.

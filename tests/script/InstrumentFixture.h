@@ -10,6 +10,7 @@
 #include "link/TelnetSocket.h"
 #include "platform/RandomBytes.h"
 #include "simulator/Simulator.h"
+#include "simulator/Waits.h"
 
 // Counts every open, read and write of a device node, by anyone: a serial port that must stay untouched.
 class DeviceWatch {
@@ -41,8 +42,7 @@ protected:
         ScriptTest::SetUp();
         std::filesystem::copy_file(std::filesystem::path(ARDELUX_SOURCE_DIR) / "data" / "Client.xml",
                                    tmp.path() / "Client.xml");
-        g_nXonTimeout = 150;
-        g_nAckTimeout = 300;
+        ShortWaits();
     }
     void TearDown() override {
         g_SerialPort.Close();

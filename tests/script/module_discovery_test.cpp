@@ -56,7 +56,7 @@ class ModuleTest : public InstrumentScriptTest {
 protected:
     void SetUp() override {
         InstrumentScriptTest::SetUp();
-        g_nXonTimeout = 3000;
+        g_nXonTimeout = kOwnXonWaitMs;
     }
 };
 

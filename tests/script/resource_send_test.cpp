@@ -58,10 +58,7 @@ protected:
         InstrumentScriptTest::SetUp();
         simFolder = tmp.path() / "instrument";
         std::filesystem::create_directories(simFolder);
-        // Every wait of these sends is answered (a damaged check byte with its NAK): the program's own time-outs,
-        // so that the double, held up on a loaded machine past a short wait, is not taken for a silent unit.
-        g_nXonTimeout = 3000;
-        g_nAckTimeout = 15000;
+        OwnWaits(); // every wait of these sends is answered, a damaged check byte with its NAK
     }
     std::string Stored(const std::filesystem::path& relative) const {
         return ax::ReadWholeFile(simFolder / relative).value_or("<none>");

@@ -31,10 +31,7 @@ protected:
         g_nDownloadAbort = 0;
         g_strWindowPos = L"";
         g_strOsName = L"WIN10";
-        // The program's own waits for the instrument: no test here runs one out, and a shorter one fails the
-        // exchange whenever the simulator's thread comes late, as it does on a loaded machine.
-        g_nXonTimeout = 3000;
-        g_nAckTimeout = 15000;
+        OwnWaits(); // no test here runs one out
         drv.Run([&] { ASSERT_TRUE(mainWindow.CreatePage(nullptr, kMainWindowTitle)); });
         work = temp.path() / "work";
         fs::create_directories(work);
