@@ -420,7 +420,8 @@ std::string Drive(const fs::path& temp) {
     const std::string id = VisibleWindowId("Ardelux 4");
     if (!GetBackend().TrayAvailable()) return "the window manager offers no tray";
 
-    const std::string whole = Geometry(id);
+    std::string whole;
+    if (!WaitUntil([&] { return !(whole = Geometry(id)).empty(); })) return "the main window's size could not be read";
     // The icon's tip names the program while the window is shown ("Ardelux4")...
     const int shownTip = TrayTipWidth();
     if (!shownTip) return "the tray icon shows no tip";

@@ -71,6 +71,13 @@ inline std::string VisibleWindowId(const std::string& title) {
     return ids.substr(0, ids.find('\n'));
 }
 
+// Whether the window titled exactly `title` is the one the window manager made active: the keys typed next
+// reach it.
+inline bool ActiveWindowIs(const std::string& title) {
+    const std::string id = VisibleWindowId(title);
+    return !id.empty() && Output("xdotool getactivewindow 2>/dev/null") == id + "\n";
+}
+
 // The X id of the shown window titled exactly `title`, awaited up to `bound`. A look step cannot go on without
 // its window: when none comes up, the program says which window it waited for and ends at once, with no
 // destructor left to wait on a window or a thread that is not there.

@@ -1391,6 +1391,7 @@ private:
     void FillMenu(wxMenu& out, const Menu& menu);
     void ApplyMenuBar(const NodePtr& node);
     void ReleaseEntries(const std::weak_ptr<Node>& node);
+    void TakeKeysBack(const NodePtr& control);
 
     std::thread::id mainThread_;
     std::mutex queueMutex_;
@@ -1520,7 +1521,7 @@ void WxBackend::Build(const NodePtr& node) {
             }),
             new std::weak_ptr<Node>(weak),
             [](gpointer node, GClosure*) { delete static_cast<std::weak_ptr<Node>*>(node); }, GConnectFlags(0));
-        peer.frame->Bind(wxEVT_ACTIVATE, [weak](wxActivateEvent& e) {
+        peer.frame->Bind(wxEVT_ACTIVATE, [this, weak, frame = peer.frame](wxActivateEvent& e) {
             e.Skip();
             auto n = weak.lock();
             if (!n || !e.GetActive()) return;
@@ -1530,6 +1531,16 @@ void WxBackend::Build(const NodePtr& node) {
             // main window starts): the keys are for the dialog.
             Peer* p = PeerOf(n.get());
             ActivateDialogOf(n.get(), p && std::exchange(p->comingUp, false));
+            // Once the toolkit counts the window as active: a control enabled again meanwhile takes the keys.
+            frame->CallAfter([this, weak] {
+                NodePtr control;
+                if (auto n = weak.lock(); n && !n->destroyed) {
+                    Lock lock(UiLock());
+                    if (Node* focus = TopOf(n.get())->focus; focus && focus != n.get())
+                        control = Window::SharedFromNode(focus);
+                }
+                if (control) TakeKeysBack(control);
+            });
         });
         OnEveryPress(peer.frame->GetHandle(), [weak, frame = peer.frame] {
             frame->CallAfter([weak] {
@@ -2151,14 +2162,7 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
         break;
     case Aspect::Enabled:
         w->Enable(n.enabled);
-        // The system leaves the keys with a control while it is disabled, the toolkit takes them from it and
-        // gives them to no one: enabled again, the control that still has its dialog's focus takes them back,
-        // its caret where it was, unless another control of the window took them meanwhile.
-        if (n.enabled && n.parent && TopOf(&n)->focus == &n && !w->HasFocus() &&
-            !gtk_window_get_focus(GTK_WINDOW(gtk_widget_get_toplevel(w->GetHandle())))) {
-            w->SetFocus();
-            Apply(node, Aspect::Selection);
-        }
+        if (n.enabled) TakeKeysBack(node);
         break;
     case Aspect::Visible:
         w->Show(n.visible);
@@ -2266,6 +2270,26 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
         break;
     }
     p->applying = false;
+}
+
+// The system leaves the keys with a control while it is disabled, the toolkit takes them from it and gives them
+// to no one: enabled again, the control that still has its dialog's focus takes them back, its caret where it
+// was, unless another control of the window took them meanwhile. In a window in the background it takes them
+// when the window is next activated: the toolkit would bring the window to the front, away from the one the
+// user types at (the update offer over the main window as it ends its start).
+void WxBackend::TakeKeysBack(const NodePtr& node) {
+    Peer* p = PeerOf(node.get());
+    wxWindow* w = p ? p->control : nullptr;
+    if (!w) return;
+    GtkWindow* window = GTK_WINDOW(gtk_widget_get_toplevel(w->GetHandle()));
+    {
+        Lock lock(UiLock());
+        if (!node->enabled || !node->parent || node->destroyed || TopOf(node.get())->focus != node.get())
+            return;
+    }
+    if (w->HasFocus() || gtk_window_get_focus(window) || !gtk_window_is_active(window)) return;
+    w->SetFocus();
+    Apply(node, Aspect::Selection);
 }
 
 // The user reached a drop-down list that held only its choice: it takes all its entries now, before its popup

@@ -10,6 +10,7 @@
 #include "foundation/Globals.h"
 #include "look/Installation.h"
 #include "look/Look.h"
+#include "look/Native.h"
 #include "look/Pointer.h"
 #include "look/WindowManager.h"
 #include "planeditor/ChannelAttributesDialog.h"
@@ -23,6 +24,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <wx/listctrl.h>
 
 using namespace ax::ui;
 using namespace plan_editor_ids;
@@ -35,8 +37,39 @@ namespace {
 bool Keys(int count, const char* key) {
     for (int i = 0; i < count; ++i)
         if (!look::Xdotool({"key", key})) return false;
-    std::this_thread::sleep_for(400ms);
     return true;
+}
+
+// Waits until the titled window that holds `control` is the one the window manager made active: framed, in its
+// place and taking the keys.
+bool WindowActive(const Window& control) {
+    const std::string title = ax::WideToUtf8(look::OnUi<std::wstring>([&] {
+        Window top = control;
+        while (top.GetStyle() & WS_CHILD)
+            top = top.GetParent();
+        return top.GetWindowText();
+    }));
+    return look::WaitUntil([&] { return look::ActiveWindowIs(title); }, 20s);
+}
+
+// Waits until the keys typed next reach `list`: its window is the active one and the toolkit's focus is in the
+// list.
+bool KeysReach(const ListCtrl& list) {
+    return WindowActive(list) && look::WaitUntil(
+                                     [&] {
+                                         return look::OnUi<bool>([&] {
+                                             wxWindow* focus = wxWindow::FindFocus();
+                                             wxListCtrl* native = look::NativeAt<wxListCtrl>(list);
+                                             return focus && native && native->IsDescendant(focus);
+                                         });
+                                     },
+                                     10s);
+}
+
+// Waits until the first row `list` highlights is `row`.
+bool Highlights(const ListCtrl& list, int row) {
+    return look::WaitUntil(
+        [&] { return look::OnUi<int>([&] { return list.GetNextItem(-1, LVNI_SELECTED); }) == row; }, 5s);
 }
 
 std::string User(ChannelPlanEditor& page) {
@@ -44,22 +77,20 @@ std::string User(ChannelPlanEditor& page) {
     const auto shows = [&](std::vector<std::wstring> names) {
         return look::WaitUntil([&] { return ShownChannels(channels) == names; }, 5s);
     };
-    // The window manager frames and shows the window first.
-    std::this_thread::sleep_for(1500ms);
+    // The window manager frames, shows and activates the window first.
+    if (!WindowActive(page)) return "the page's window did not become the active one";
     // The pointer picks P1; Down twice highlights P3, whose channels the page shows.
     if (!ClickRow(planList, 0)) return "xdotool could not click";
     if (!shows(PlanChannels(page, 0)))
         return "a click on P1 shows " + Join(ShownChannels(channels)) + ", not " +
                Join(PlanChannels(page, 0));
     if (!Keys(2, "Down")) return "xdotool could not type";
-    if (look::OnUi<int>([&] { return planList.GetNextItem(-1, LVNI_SELECTED); }) != 2)
-        return "Down twice on the plan list does not highlight P3";
+    if (!Highlights(planList, 2)) return "Down twice on the plan list does not highlight P3";
     if (!shows(PlanChannels(page, 2)))
         return "P3 highlighted with the keys, the page shows " + Join(ShownChannels(channels));
     // The pointer picks K03C01; Down twice highlights K03C03, which Delete channel removes from P3 alone.
     if (!ClickRow(channels, 0) || !Keys(2, "Down")) return "xdotool could not click or type";
-    if (look::OnUi<int>([&] { return channels.GetNextItem(-1, LVNI_SELECTED); }) != 2)
-        return "Down twice on the channel list does not highlight its third row";
+    if (!Highlights(channels, 2)) return "Down twice on the channel list does not highlight its third row";
     if (!PressButton(page.GetDlgItem(kDeleteChannel))) return "xdotool could not press Delete channel";
     const std::string question = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(74));
     if (!look::WaitUntil([&] { return look::AnswerBox(question); }, 10s))
@@ -74,9 +105,9 @@ std::string User(ChannelPlanEditor& page) {
     if (!shows(left)) return "after Delete channel the page shows " + Join(ShownChannels(channels));
     // Down highlights K03C05 (the third row highlighted after the delete is K03C04): Edit Channel opens it,
     // and the name typed there is that channel's.
-    std::this_thread::sleep_for(500ms); // the keys come back to the page from the question
+    if (!KeysReach(channels)) return "the keys did not come back to the channel list from the question";
     if (!Keys(1, "Down")) return "xdotool could not type";
-    if (look::OnUi<int>([&] { return channels.GetNextItem(-1, LVNI_SELECTED); }) != 3)
+    if (!Highlights(channels, 3))
         return "Down on the channel list after Delete channel does not highlight its fourth row";
     if (!PressButton(page.GetDlgItem(kEditChannel))) return "xdotool could not press Edit Channel";
     Window dialog;
