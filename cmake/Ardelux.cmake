@@ -66,3 +66,12 @@ function(ardelux_fuzz name)
   endif()
   add_dependencies(fuzz_targets ${name})
 endfunction()
+
+# ardelux_wx(<target>): compiles the target against wxWidgets' own headers: the ui layer's wx backend, and the
+# tests that read the toolkit's widgets as the screen shows them.
+function(ardelux_wx target)
+  find_package(wxWidgets REQUIRED COMPONENTS core base)
+  target_include_directories(${target} SYSTEM PRIVATE ${wxWidgets_INCLUDE_DIRS})
+  target_compile_definitions(${target} PRIVATE ${wxWidgets_DEFINITIONS})
+  target_compile_options(${target} PRIVATE ${wxWidgets_CXX_FLAGS})
+endfunction()
