@@ -134,8 +134,8 @@ void Select(CCSVEditor& viewer, const fs::path& file, int rows, Mode mode) {
         ClickRow(grid, mode == Mode::ShiftClickAll ? last : last - kNear, true);
     const bool done = Await([&] { return grid.GetSelectedCount() == want; }, kGiveUp);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    Require(done, std::to_string(grid.GetSelectedCount()) + " rows selected, not " + std::to_string(want) +
-                      ", after 60 s");
+    Require(done, std::to_string(grid.GetSelectedCount()) + " of " + std::to_string(want) +
+                      " rows selected after 60 s");
     std::printf("%f %d\n", seconds, grid.GetSelectedCount());
     std::fflush(stdout);
     viewer.PostMessage(ax::ui::WM_COMMAND, ax::ui::MAKEWPARAM(ax::ui::IDCANCEL, 0), 0);
