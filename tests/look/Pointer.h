@@ -68,14 +68,20 @@ inline bool Release(int button) {
     return Xdotool({"mouseup", std::to_string(button)});
 }
 
-// Whether the screen (pictured into `png`) shows dark (text) pixels just right of and around the pointer, where
-// the dragged rows' picture hangs; the spot lies in an empty part of a list, so nothing else is drawn there.
+// Waits, as long as 20 s, until the screen (pictured into `png`) shows dark (text) pixels just right of and
+// around the pointer, where the dragged rows' picture hangs; the spot lies in an empty part of a list, so nothing
+// else is drawn there. A busy display may show the picture a while after the drag began.
 inline bool DragPictureAt(ax::ui::Point pointer, const std::filesystem::path& png) {
-    if (std::system(("import -window root '" + png.string() + "'").c_str()) != 0) return false;
-    const std::string darkest = Output("convert '" + png.string() + "' -crop 85x24+" + std::to_string(pointer.x - 25) +
-                                       "+" + std::to_string(pointer.y - 12) +
-                                       " -format '%[fx:minima.intensity]' info: 2>/dev/null");
-    return !darkest.empty() && std::atof(darkest.c_str()) < 0.4;
+    const std::string darkestAround = "convert '" + png.string() + "' -crop 85x24+" + std::to_string(pointer.x - 25) +
+                                      "+" + std::to_string(pointer.y - 12) +
+                                      " -format '%[fx:minima.intensity]' info: 2>/dev/null";
+    return WaitUntil(
+        [&] {
+            if (std::system(("import -window root '" + png.string() + "'").c_str()) != 0) return false;
+            const std::string darkest = Output(darkestAround);
+            return !darkest.empty() && std::atof(darkest.c_str()) < 0.4;
+        },
+        std::chrono::seconds(20));
 }
 
 inline bool Click(ax::ui::Point screen, bool twice = false) {

@@ -29,7 +29,6 @@
 #include <filesystem>
 #include <functional>
 #include <future>
-#include <thread>
 
 using namespace ax::ui;
 using namespace datalogger_ids;
@@ -57,8 +56,8 @@ Point EmptyPartOnScreen(const ListCtrl& list) {
 }
 
 // The user's pointer presses on `row`, drags onto `drop` (in small steps, or in a quick `sweep`) and lets go
-// there, its picture of the screen taken just before; then, when the drop `receives`, answers the box that
-// ends the receive. Runs beside the ui thread.
+// there once the screen, pictured into `png`, shows the dragged row there; then, when the drop `receives`,
+// answers the box that ends the receive. Runs beside the ui thread.
 std::string DragWithPointer(CDataLoggerDlg& page, Point row, Point drop, bool sweep, bool receives,
                             const fs::path& png) {
     if (!(sweep ? PressAndSweep(row, drop, 1) : PressAndDrag(row, drop, 1))) return "xdotool could not press";
@@ -66,7 +65,6 @@ std::string DragWithPointer(CDataLoggerDlg& page, Point row, Point drop, bool sw
         Release(1);
         return "the pointer does not begin a drag";
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
     const bool pictured = DragPictureAt(drop, png);
     if (!Release(1)) return "xdotool could not let go";
     if (!WaitUntil([&] { return !GetCapture().IsValid(); }, std::chrono::seconds(5)))

@@ -74,7 +74,6 @@ std::string DragRow(Resource_Update& page, int from, const std::wstring& text, i
         Release(1);
         return "dragging " + ax::WideToUtf8(text) + " does not begin a drag";
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
     const bool pictured = DragPictureAt(drop, png);
     if (!Release(1)) return "xdotool could not let go";
     if (!WaitUntil([&] { return !page.Dragging; }, std::chrono::seconds(5))) return "the release did not end the drag";
