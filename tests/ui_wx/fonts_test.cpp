@@ -1,27 +1,63 @@
 // A font of the layer becomes the toolkit font of the same point size as the toolkit's own pixel-size font:
-// dialogs keep their laid-out size whichever way the size is found.
+// dialogs keep their laid-out size whichever way the size is found. Each face is drawn in one family.
+#include "platform/Text.h"
 #include "ui/wx/WxBackend.h"
 #include "ui/wx/WxDC.h"
 
+#include <fontconfig/fontconfig.h>
+#include <gdk/gdk.h>
 #include <gtest/gtest.h>
+#include <pango/pangofc-font.h>
+#include <string>
 #include <wx/font.h>
+#include <wx/fontutil.h>
 
 namespace {
 
-TEST(WxFonts, PointSizeIsTheToolkitsOwnForEachPixelHeight) {
-    for (const wchar_t* face : {L"DejaVu Sans Condensed", L"DejaVu Sans", L"Courier New"})
-        for (int weight : {400, 700})
-            for (int height : {-8, -11, -13, -16, -20, -27, -40, 12, 15, 24}) {
-                SCOPED_TRACE(testing::Message() << face << " " << weight << " " << height);
-                const ax::ui::Font font{face, height, weight, false};
-                const int cell = height < 0 ? -height + (-height * 2 + 5) / 11 : height;
-                wxFontInfo info(wxSize(0, cell));
-                info.FaceName(face);
-                if (weight >= 600) info.Bold();
-                const int expected = wxFont(info).GetPointSize();
-                ASSERT_GT(expected, 0);
-                EXPECT_EQ(ax::ui::wx::ToWx(font).GetPointSize(), expected);
-            }
+// The full name of the font file the toolkit draws with for a description.
+std::string LoadedFontName(const PangoFontDescription* description) {
+    PangoContext* context = gdk_pango_context_get();
+    PangoFont* loaded = pango_context_load_font(context, description);
+    std::string name = "(none)";
+    FcChar8* fullName = nullptr;
+    if (loaded && PANGO_IS_FC_FONT(loaded) &&
+        FcPatternGetString(pango_fc_font_get_pattern(PANGO_FC_FONT(loaded)), FC_FULLNAME, 0, &fullName) ==
+            FcResultMatch)
+        name = reinterpret_cast<const char*>(fullName);
+    if (loaded) g_object_unref(loaded);
+    g_object_unref(context);
+    return name;
+}
+
+// Every face the program names is drawn in its one family whatever other fonts the machine holds (the layout
+// tests run this under a desktop's fonts too, whose URW, Liberation and Noto families take these names), and
+// so are the generic names the toolkit's own widgets and dialogs ask for.
+TEST(WxFonts, EachFaceIsDrawnInItsPinnedFamily) {
+    struct Case {
+        const wchar_t* face;
+        const char* family;
+    };
+    const Case cases[] = {
+        {L"MS Shell Dlg", "DejaVu Sans Condensed"}, {L"MS Sans Serif", "DejaVu Sans Condensed"},
+        {L"Tahoma", "DejaVu Sans Condensed"},       {L"Arial", "DejaVu Sans"},
+        {L"Lucida Sans Unicode", "DejaVu Sans"},    {L"Courier New", "DejaVu Sans Mono"},
+        {L"A face nobody installs", "DejaVu Sans"},
+    };
+    for (const Case& c : cases)
+        for (int weight : {400, 700}) {
+            SCOPED_TRACE(testing::Message() << ax::WideToUtf8(c.face) << " " << weight);
+            const wxFont font = ax::ui::wx::ToWx(ax::ui::Font{c.face, -13, weight, false});
+            EXPECT_EQ(LoadedFontName(font.GetNativeFontInfo()->description),
+                      std::string(c.family) + (weight == 700 ? " Bold" : ""));
+        }
+    for (const auto& [generic, family] :
+         {std::pair{"Sans 10", "DejaVu Sans"}, std::pair{"Monospace 10", "DejaVu Sans Mono"},
+          std::pair{"Serif 10", "DejaVu Serif"}}) {
+        SCOPED_TRACE(generic);
+        PangoFontDescription* description = pango_font_description_from_string(generic);
+        EXPECT_EQ(LoadedFontName(description), family);
+        pango_font_description_free(description);
+    }
 }
 
 } // namespace

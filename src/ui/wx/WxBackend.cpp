@@ -13,6 +13,7 @@
 #include "ui/wx/WxDC.h"
 #include "ui/wx/WxDrag.h"
 #include "ui/wx/WxFileExtension.h"
+#include "ui/wx/WxFonts.h"
 #include "ui/wx/WxList.h"
 #include "ui/wx/WxListSelection.h"
 #include "ui/wx/WxPress.h"
@@ -2561,6 +2562,7 @@ public:
 } // namespace
 
 bool Start(int& argc, char** argv) {
+    PinFontFamilies();
     wxApp::SetInstance(new App);
     // Nothing here draws with OpenGL, yet GDK probes it when it opens the display, loading the GL driver and
     // its compiler: a third of the start. GDK reads the switch only then; a GDK_GL of the user's is kept, and

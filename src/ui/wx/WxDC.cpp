@@ -1,6 +1,7 @@
 #include "ui/wx/WxDC.h"
 
 #include "ui/Resources.h"
+#include "ui/wx/WxFonts.h"
 
 #include <map>
 #include <mutex>
@@ -24,12 +25,7 @@ int CharHeight(wxDC& dc, wxFont& font, int points) {
 }
 
 wxFont MakeFont(const Font& f) {
-    // The dialog faces of the other platform are not installed here; the condensed sans face has the same
-    // dialog base units (6 x 13 for the 8-point dialog font at 96 dpi), so templates keep their designed
-    // size.
-    std::wstring face = f.face;
-    if (face == L"MS Shell Dlg" || face == L"MS Shell Dlg 2" || face == L"MS Sans Serif" || face == L"Tahoma")
-        face = L"DejaVu Sans Condensed";
+    const std::wstring face = PinnedFamily(f.face);
     // A negative height is the character height, a positive one the cell height (as in a logical font); the
     // toolkit's pixel size is the cell height, about 2/11 above the character height.
     const int cell = f.height < 0 ? -f.height + (-f.height * 2 + 5) / 11 : std::max(1, f.height);

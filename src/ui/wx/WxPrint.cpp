@@ -2,6 +2,7 @@
 
 #include "platform/Text.h"
 #include "ui/Types.h"
+#include "ui/wx/WxFonts.h"
 
 #include <algorithm>
 #include <chrono>
@@ -86,7 +87,7 @@ void DrawPages(cairo_t* cr, const PrintJob& job, GtkPageSetup* page) {
     const double scale = std::min(width / kPageWidth, height / kPageHeight);
     PangoLayout* layout = pango_cairo_create_layout(cr);
     PangoFontDescription* font = pango_font_description_new();
-    pango_font_description_set_family(font, WideToUtf8(job.font.face).c_str());
+    pango_font_description_set_family(font, WideToUtf8(PinnedFamily(job.font.face)).c_str());
     pango_font_description_set_absolute_size(font, std::abs(job.font.height) * PANGO_SCALE);
     pango_font_description_set_weight(font, PangoWeight(job.font.weight));
     pango_layout_set_font_description(layout, font);
