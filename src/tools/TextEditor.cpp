@@ -296,9 +296,26 @@ CTextEditor::LoadResult CTextEditor::Load(const std::wstring& path) {
     return LoadResult::Loaded;
 }
 
+std::optional<ax::TextEncoding> CTextEditor::EncodingToSave(const std::wstring& text, bool untitled) {
+    bool lossy = false;
+    if (m_encoding == ax::TextEncoding::Ansi) ax::WideToAnsi(text, &lossy);
+    if (!lossy) return m_encoding;
+    if (untitled) return ax::TextEncoding::Utf8;
+    switch (MessageBox(this, Text(692), Text(239), MB_YESNOCANCEL | MB_ICONWARNING)) {
+    case IDYES:
+        return ax::TextEncoding::Utf8;
+    case IDNO:
+        return ax::TextEncoding::Ansi;
+    default:
+        return std::nullopt;
+    }
+}
+
 bool CTextEditor::Write(const std::wstring& path) {
     const std::wstring text = GetDlgItemText(kEditor);
-    const std::string bytes = ax::EncodeText(m_crLf ? WithCrLf(text) : text, m_encoding);
+    const std::optional<ax::TextEncoding> encoding = EncodingToSave(text, ax::EqualsNoCase(m_path, Untitled()));
+    if (!encoding) return false;
+    const std::string bytes = ax::EncodeText(m_crLf ? WithCrLf(text) : text, *encoding);
     std::ofstream file(ax::ToPath(path), std::ios::binary | std::ios::trunc);
     if (file) file.write(bytes.data(), std::streamsize(bytes.size()));
     if (file) file.close();
@@ -306,6 +323,7 @@ bool CTextEditor::Write(const std::wstring& path) {
         ShowFileError(this, errno);
         return false;
     }
+    m_encoding = *encoding;
     return true;
 }
 
