@@ -114,6 +114,7 @@ bool CTextEditor::OnInitDialog() {
     HandleCommand(kCopy, [this] { OnCut(false); });
     HandleCommand(kPaste, [this] { OnPaste(); });
     SetTimer(kSelectionTimer, 500);
+    m_unsaved.emplace([this] { return SettleBeforeExit(); });
     return true;
 }
 
@@ -170,6 +171,13 @@ bool CTextEditor::AskToSave() {
     default:
         return false;
     }
+}
+
+bool CTextEditor::SettleBeforeExit() {
+    if (!m_modified) return true;
+    if (IsIconic()) ShowWindow(SW_RESTORE);
+    SetForegroundWindow();
+    return AskToSave();
 }
 
 void CTextEditor::BecomeUntitled() {
@@ -248,6 +256,7 @@ void CTextEditor::OnExit() {
     m_modified = false;
     WriteLog(L"Text Editor closed");
     KillTimer(kSelectionTimer);
+    m_unsaved.reset();
     EndDialog(IDOK);
 }
 

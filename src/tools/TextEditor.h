@@ -5,6 +5,7 @@
 // files), and a new text in the code page when that holds it, else in UTF-8; no character is lost unasked, and
 // nothing adds a byte-order mark. It holds at most kMaxChars characters, room for a day's log of
 // several MB; a longer file is refused.
+#include "app/UnsavedText.h"
 #include "platform/Text.h"
 #include "ui/Dialog.h"
 #include "ui/Menu.h"
@@ -54,6 +55,8 @@ private:
     void OnTextChanged();
     // Offers to save a modified text; false when the user cancelled (or the save did not happen).
     bool AskToSave();
+    // The tray's Exit: the editor comes forward and asks as its close box does; false when the user cancelled.
+    bool SettleBeforeExit();
     void OnNew();
     void OnOpen();
     bool OnSave();
@@ -77,6 +80,7 @@ private:
     bool m_crLf = false; // the file read ends its lines in CR LF: so do the lines typed into it when saved
     bool m_modified = false;
     std::unique_ptr<ax::ui::Menu> m_menu;
+    std::optional<UnsavedText> m_unsaved; // while the editor is open
 };
 
 // Makes the tray's Logging > Open run this editor over the main window.

@@ -219,6 +219,31 @@ TEST_F(TextEditorTest, ACodePageFileAsksBeforeItLosesCharacters) {
     EXPECT_TRUE(editor->IsModified());
 }
 
+TEST_F(TextEditorTest, TheProgramsExitAsksAboutTheTextAsTheCloseBoxDoes) {
+    Start(ax::FromPath(Write("exit.txt", "Plan")));
+    const auto settle = [&] {
+        bool settled = false;
+        drv.Run([&] { settled = SettleUnsavedTexts(); });
+        return settled;
+    };
+    const std::size_t before = drv.Boxes().size();
+    EXPECT_TRUE(settle()); // nothing changed: nothing to ask
+    EXPECT_EQ(drv.Boxes().size(), before);
+
+    drv.Type(Field(), L"Plan 2");
+    drv.AnswerNextBox(ui::IDCANCEL);
+    EXPECT_FALSE(settle());
+    ASSERT_EQ(drv.Boxes().size(), before + 1);
+    EXPECT_EQ(drv.Boxes().back().text, Text(582));
+    EXPECT_FALSE(editor->IsEnded());
+    EXPECT_EQ(Field().GetWindowText(), L"Plan 2");
+
+    drv.AnswerNextBox(ui::IDYES);
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(Contents("exit.txt"), "Plan 2");
+    EXPECT_FALSE(editor->IsModified());
+}
+
 TEST_F(TextEditorTest, AFileOverTheLimitIsRefusedAndKeptAsItIs) {
     const std::string big(CTextEditor::kMaxChars + 1, 'x');
     Start(ax::FromPath(Write("big.log", big)));
