@@ -3,6 +3,7 @@
 
 #include "app/MenuResources.h"
 #include "app/Splash.h"
+#include "app/UnsavedText.h"
 #include "app/WindowPosition.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
@@ -107,6 +108,8 @@ void CArdelux40Dlg::OnLogOpen() {
 }
 
 void CArdelux40Dlg::OnTrayExit() {
+    // The program ends at once: the open editors' texts are settled first, and a Cancel keeps it running.
+    if (!SettleUnsavedTexts()) return;
     ShowWindow(SW_HIDE);
     {
         ax::app::Splash1 splash(this);

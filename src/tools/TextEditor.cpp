@@ -114,6 +114,7 @@ bool CTextEditor::OnInitDialog() {
     HandleCommand(kCopy, [this] { OnCut(false); });
     HandleCommand(kPaste, [this] { OnPaste(); });
     SetTimer(kSelectionTimer, 500);
+    m_unsaved.emplace([this] { return SettleBeforeExit(); });
     return true;
 }
 
@@ -170,6 +171,13 @@ bool CTextEditor::AskToSave() {
     default:
         return false;
     }
+}
+
+bool CTextEditor::SettleBeforeExit() {
+    if (!m_modified) return true;
+    if (IsIconic()) ShowWindow(SW_RESTORE);
+    SetForegroundWindow();
+    return AskToSave();
 }
 
 void CTextEditor::BecomeUntitled() {
@@ -248,6 +256,7 @@ void CTextEditor::OnExit() {
     m_modified = false;
     WriteLog(L"Text Editor closed");
     KillTimer(kSelectionTimer);
+    m_unsaved.reset();
     EndDialog(IDOK);
 }
 
@@ -296,9 +305,26 @@ CTextEditor::LoadResult CTextEditor::Load(const std::wstring& path) {
     return LoadResult::Loaded;
 }
 
+std::optional<ax::TextEncoding> CTextEditor::EncodingToSave(const std::wstring& text, bool untitled) {
+    bool lossy = false;
+    if (m_encoding == ax::TextEncoding::Ansi) ax::WideToAnsi(text, &lossy);
+    if (!lossy) return m_encoding;
+    if (untitled) return ax::TextEncoding::Utf8;
+    switch (MessageBox(this, Text(692), Text(239), MB_YESNOCANCEL | MB_ICONWARNING)) {
+    case IDYES:
+        return ax::TextEncoding::Utf8;
+    case IDNO:
+        return ax::TextEncoding::Ansi;
+    default:
+        return std::nullopt;
+    }
+}
+
 bool CTextEditor::Write(const std::wstring& path) {
     const std::wstring text = GetDlgItemText(kEditor);
-    const std::string bytes = ax::EncodeText(m_crLf ? WithCrLf(text) : text, m_encoding);
+    const std::optional<ax::TextEncoding> encoding = EncodingToSave(text, ax::EqualsNoCase(m_path, Untitled()));
+    if (!encoding) return false;
+    const std::string bytes = ax::EncodeText(m_crLf ? WithCrLf(text) : text, *encoding);
     std::ofstream file(ax::ToPath(path), std::ios::binary | std::ios::trunc);
     if (file) file.write(bytes.data(), std::streamsize(bytes.size()));
     if (file) file.close();
@@ -306,6 +332,7 @@ bool CTextEditor::Write(const std::wstring& path) {
         ShowFileError(this, errno);
         return false;
     }
+    m_encoding = *encoding;
     return true;
 }
 

@@ -2,13 +2,16 @@
 // The text editor (template 224): reads the daily log or edits any plain-text file, with a File menu (New,
 // Open, Save, Save As, Print, Exit) and an Edit menu (Undo, Cut, Copy, Paste). A file that is valid UTF-8 is
 // read and saved as UTF-8, any other as 8-bit text in the code page (the program's log, the instrument's
-// files); nothing adds a byte-order mark. It holds at most kMaxChars characters, room for a day's log of
+// files), and a new text in the code page when that holds it, else in UTF-8; no character is lost unasked, and
+// nothing adds a byte-order mark. It holds at most kMaxChars characters, room for a day's log of
 // several MB; a longer file is refused.
+#include "app/UnsavedText.h"
 #include "platform/Text.h"
 #include "ui/Dialog.h"
 #include "ui/Menu.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 // The text field and the menu commands.
@@ -52,6 +55,8 @@ private:
     void OnTextChanged();
     // Offers to save a modified text; false when the user cancelled (or the save did not happen).
     bool AskToSave();
+    // The tray's Exit: the editor comes forward and asks as its close box does; false when the user cancelled.
+    bool SettleBeforeExit();
     void OnNew();
     void OnOpen();
     bool OnSave();
@@ -64,13 +69,18 @@ private:
     enum class LoadResult { Loaded, Unreadable, TooBig };
     LoadResult Load(const std::wstring& path);
     bool Write(const std::wstring& path);
+    // The encoding the text is saved in: its file's. An untitled text goes into the code page when that holds
+    // it whole, else into UTF-8; a code-page file whose text it cannot hold asks whether to save it in UTF-8
+    // or to lose those characters. Nothing when the user cancelled.
+    std::optional<ax::TextEncoding> EncodingToSave(const std::wstring& text, bool untitled);
     void BecomeUntitled();
 
     std::wstring m_path;
-    ax::TextEncoding m_encoding = ax::TextEncoding::Ansi; // that of the file read, kept when it is saved
+    ax::TextEncoding m_encoding = ax::TextEncoding::Ansi; // that of the file read or last written
     bool m_crLf = false; // the file read ends its lines in CR LF: so do the lines typed into it when saved
     bool m_modified = false;
     std::unique_ptr<ax::ui::Menu> m_menu;
+    std::optional<UnsavedText> m_unsaved; // while the editor is open
 };
 
 // Makes the tray's Logging > Open run this editor over the main window.

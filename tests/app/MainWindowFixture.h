@@ -2,6 +2,7 @@
 // The main window on the headless backend, in a fresh HOME with the installation's default files, with
 // services that record what the window asks of the subsystems.
 #include "app/Ardelux40Dlg.h"
+#include "app/MenuResources.h"
 #include "app/WindowPosition.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
@@ -139,6 +140,18 @@ protected:
                 return false;
             });
         });
+    }
+    // Chooses the tray's Exit, which ends the program after its splash screen; the exit code, -1 without one.
+    int ExitFromTray() {
+        std::thread splashCloser = SplashCloser();
+        int code = -1;
+        try {
+            drv.ChooseMenu(dlg, menu_ids::kTrayExit);
+        } catch (const ProcessEnded& ended) {
+            code = ended.code;
+        }
+        splashCloser.join();
+        return code;
     }
     // Runs the main window up to its first idle.
     void Start(MainWindowServices* with = nullptr) {

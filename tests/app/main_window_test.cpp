@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "app/MenuResources.h"
+#include "app/UnsavedText.h"
 #include "app/WindowPosition.h"
 #include "foundation/Log.h"
 
@@ -524,16 +525,27 @@ TEST_F(MainWindowTest, TrayNewsOpensThePageOrSaysItCouldNot) {
 TEST_F(MainWindowTest, TrayExitEndsTheProcessWithoutTheCloseSequence) {
     Start();
     WaitForWorkers();
-    std::thread splashCloser = SplashCloser();
-    int code = -1;
-    try {
-        drv.ChooseMenu(dlg, kTrayExit);
-    } catch (const ProcessEnded& ended) {
-        code = ended.code;
-    }
-    splashCloser.join();
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ExitFromTray(), 0);
     EXPECT_EQ(Log().find("EXITING ARDELUX"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, TrayExitSettlesTheOpenTextsFirstAndACancelKeepsTheProgram) {
+    Start();
+    WaitForWorkers();
+    // Two open texts: the one opened last is asked first; the older one is not asked after a Cancel.
+    std::vector<std::string> asked;
+    bool olderKept = false, newerKept = true;
+    UnsavedText older([&] { return asked.push_back("older"), !olderKept; }),
+        newer([&] { return asked.push_back("newer"), !newerKept; });
+    drv.ChooseMenu(dlg, kTrayExit);
+    EXPECT_EQ(asked, std::vector<std::string>{"newer"});
+    EXPECT_TRUE(dlg.IsValid() && dlg.IsWindowVisible());
+    EXPECT_TRUE(drv.Tray().shown);
+
+    newerKept = false;
+    asked.clear();
+    EXPECT_EQ(ExitFromTray(), 0);
+    EXPECT_EQ(asked, (std::vector<std::string>{"newer", "older"}));
 }
 
 TEST(MainWindowParts, FamilyOfAPort) {

@@ -145,6 +145,105 @@ TEST_F(TextEditorTest, AFileIsSavedInTheEncodingItWasReadIn) {
     EXPECT_EQ(std::system(("iconv -f UTF-8 -t UTF-8 '" + utf8 + "' >/dev/null").c_str()), 0);
 }
 
+TEST_F(TextEditorTest, ANewTextGoesIntoTheCodePageWhenItHoldsItElseIntoUtf8) {
+    struct Case {
+        const char* name;
+        std::wstring typed;
+        std::string saved;
+    } cases[] = {
+        {"cafe.txt", L"Caf\u00e9 \u20ac5", "Caf\xe9 \x80" "5"},
+        {"lodz.txt", L"\u03a9mega \u0141\u00f3d\u017a", "\xce\xa9mega \xc5\x81\xc3\xb3" "d\xc5\xba"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(L"");
+        drv.Type(Field(), c.typed);
+        drv.AnswerNextFileDialog(std::vector<std::wstring>{Path(c.name)});
+        drv.ChooseMenu(*editor, kSave);
+        EXPECT_EQ(Contents(c.name), c.saved);
+        EXPECT_TRUE(drv.Boxes().empty()) << ax::WideToUtf8(drv.Boxes().front().text);
+        // Saved again, it stays in its encoding; read back, it is whole.
+        drv.Type(Field(), c.typed + L"\n");
+        drv.ChooseMenu(*editor, kSave);
+        EXPECT_EQ(Contents(c.name), c.saved + "\n");
+        EXPECT_TRUE(drv.Boxes().empty());
+        Start(Path(c.name));
+        EXPECT_EQ(Field().GetWindowText(), c.typed + L"\n");
+    }
+}
+
+TEST_F(TextEditorTest, ACodePageFileAsksBeforeItLosesCharacters) {
+    // Plain ASCII counts as the code page: the log and the instrument's files are written so.
+    struct Case {
+        const char* name;
+        int answer;
+        std::string saved; // what the file holds afterwards
+        bool modified;
+    } cases[] = {
+        {"yes.txt", ui::IDYES, "Caf\xc3\xa9 \xce\xa9", false},
+        {"no.txt", ui::IDNO, "Caf\xe9 ?", false},
+        {"cancel.txt", ui::IDCANCEL, "Plan", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(ax::FromPath(Write(c.name, "Plan")));
+        drv.Type(Field(), L"Caf\u00e9 \u03a9");
+        const std::size_t before = drv.Boxes().size();
+        drv.AnswerNextBox(c.answer);
+        drv.ChooseMenu(*editor, kSave);
+        const auto boxes = drv.Boxes();
+        ASSERT_EQ(boxes.size(), before + 1);
+        EXPECT_EQ(boxes.back().text, Text(692));
+        EXPECT_EQ(boxes.back().caption, Text(239));
+        EXPECT_EQ(boxes.back().flags & 0xF, unsigned(ui::MB_YESNOCANCEL));
+        EXPECT_EQ(Contents(c.name), c.saved);
+        EXPECT_EQ(editor->IsModified(), c.modified);
+        EXPECT_EQ(Field().GetWindowText(), L"Caf\u00e9 \u03a9");
+    }
+    // Saved in UTF-8 once, the file stays so without a question.
+    Start(Path("yes.txt"));
+    const std::size_t before = drv.Boxes().size();
+    drv.Type(Field(), L"\u0141\u00f3d\u017a");
+    drv.ChooseMenu(*editor, kSave);
+    EXPECT_EQ(Contents("yes.txt"), "\xc5\x81\xc3\xb3" "d\xc5\xba");
+    EXPECT_EQ(drv.Boxes().size(), before);
+
+    // Closing with Yes to saving, then Cancel to the code page's loss: the editor stays open with its text.
+    Start(ax::FromPath(Write("close.txt", "Plan")));
+    drv.Type(Field(), L"\u03a9");
+    drv.AnswerNextBox(ui::IDYES);
+    drv.AnswerNextBox(ui::IDCANCEL);
+    drv.Close(*editor);
+    EXPECT_FALSE(editor->IsEnded());
+    EXPECT_EQ(Contents("close.txt"), "Plan");
+    EXPECT_TRUE(editor->IsModified());
+}
+
+TEST_F(TextEditorTest, TheProgramsExitAsksAboutTheTextAsTheCloseBoxDoes) {
+    Start(ax::FromPath(Write("exit.txt", "Plan")));
+    const auto settle = [&] {
+        bool settled = false;
+        drv.Run([&] { settled = SettleUnsavedTexts(); });
+        return settled;
+    };
+    const std::size_t before = drv.Boxes().size();
+    EXPECT_TRUE(settle()); // nothing changed: nothing to ask
+    EXPECT_EQ(drv.Boxes().size(), before);
+
+    drv.Type(Field(), L"Plan 2");
+    drv.AnswerNextBox(ui::IDCANCEL);
+    EXPECT_FALSE(settle());
+    ASSERT_EQ(drv.Boxes().size(), before + 1);
+    EXPECT_EQ(drv.Boxes().back().text, Text(582));
+    EXPECT_FALSE(editor->IsEnded());
+    EXPECT_EQ(Field().GetWindowText(), L"Plan 2");
+
+    drv.AnswerNextBox(ui::IDYES);
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(Contents("exit.txt"), "Plan 2");
+    EXPECT_FALSE(editor->IsModified());
+}
+
 TEST_F(TextEditorTest, AFileOverTheLimitIsRefusedAndKeptAsItIs) {
     const std::string big(CTextEditor::kMaxChars + 1, 'x');
     Start(ax::FromPath(Write("big.log", big)));

@@ -711,7 +711,19 @@ private:
         if (!GetToolTipText().empty()) SetToolTip(wxString());
         if (auto n = node_.lock(); n && !pressed_)
             input::Deliver(n.get(), WM_LBUTTONDOWN, 0, MAKELPARAM(e.GetX(), e.GetY()));
-        TakeKeys();
+        // A press on a painted button or tab takes the keys for it. One on a label, a picture or the window's
+        // empty part leaves them with the control that has the window's focus, as on the system: the focus
+        // is given to that control again, painted or native.
+        NodePtr focus;
+        if (auto n = node_.lock(); n && !(pressed_ && (pressed_->kind == Kind::Button || pressed_->kind == Kind::Tab))) {
+            Lock lock(UiLock());
+            const Node* top = TopOf(n.get());
+            if (Node* f = top->focus; f && f != top && !f->destroyed) focus = Window::SharedFromNode(f);
+        }
+        if (focus)
+            GetBackend().Changed(focus, Aspect::Focus);
+        else
+            TakeKeys();
         e.Skip();
     }
     void OnLeftUp(wxMouseEvent& e) {

@@ -1,10 +1,12 @@
 // The text editor and the CSV viewer in real windows: the editor, run over a window of its own, takes lines
 // typed with the keys, each broken by Return, keypad Enter, Shift+Return or Ctrl+Return, copies a selection
 // to the display's clipboard, saves the file and offers no pattern as a name to save under; the viewer shows
-// a file of many lines; a picture of each, in English and in Castellano. Then the editor shows a 2 MB log
-// whole, saves keys typed into a UTF-8 and a code-page file each in its own encoding and lines typed into a
-// CR LF and an LF file each with its own line ends, and one viewer opens three files in turn through its file
-// dialog (not part of the product).
+// a file of many lines; a code-page file given a character the code page cannot hold asks before it is saved
+// (Yes: in UTF-8); a picture of each, and of the question, in English and in Castellano. Then the editor shows
+// a 2 MB log whole, saves keys typed into a UTF-8 and a code-page file each in its own encoding and lines typed
+// into a CR LF and an LF file each with its own line ends, saves a new text beyond the code page in UTF-8 and
+// reads it back whole, and one viewer opens three files in turn through its file dialog (not part of the
+// product).
 //   editor_look <folder for the PNG files>
 // Exit code 0 when every step came through in both languages and the pictures are not blank.
 #include "foundation/Globals.h"
@@ -44,6 +46,9 @@ using namespace text_editor_ids;
 namespace fs = std::filesystem;
 
 namespace {
+
+Window ShownEditor(const std::wstring& path);
+std::string CloseEditor(Window& editor);
 
 std::string EditorSession(const std::wstring& path, const fs::path& png) {
     Window editor;
@@ -95,6 +100,35 @@ std::string EditorSession(const std::wstring& path, const fs::path& png) {
     Press(editor, kExit);
     if (!WaitUntil([&] { return !editor.IsValid() || !editor.IsWindowVisible(); })) return "the editor did not close";
     return saved ? "" : "no picture of the editor";
+}
+
+// A code-page file that gains a character the code page cannot hold: Save asks first (the box pictured), and
+// Yes saves the whole text in UTF-8.
+std::string CodePageSession(const std::wstring& path, const fs::path& png) {
+    Window editor = ShownEditor(path);
+    if (!editor.IsValid()) return "the editor did not come up on " + ax::WideToUtf8(path);
+    Edit field;
+    static_cast<Window&>(field) = editor.GetDlgItem(kEditor);
+    if (!FocusWindow(ax::WideToUtf8(path))) return "the editor cannot be focused";
+    OnUi([&] { field.SetFocus(); });
+    if (!Xdotool({"key", "ctrl+End"}) || !TypeKeys("\xce\xa9", 40)) return "xdotool could not type";
+    if (!WaitUntil([&] { return field.GetWindowText().ends_with(L"\u03a9"); })) return "the key did not reach the text";
+    Press(editor, kSave);
+    const std::string caption = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(239));
+    std::string box;
+    if (!WaitUntil([&] { return !(box = VisibleWindowId(caption)).empty(); }, std::chrono::seconds(10))) {
+        CloseEditor(editor);
+        return "Save wrote the code page over a character it cannot hold without asking: the file holds \"" +
+               ax::ReadWholeFile(ax::ToPath(path)).value_or("") + "\"";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // drawn whole
+    const bool pictured = std::system(("import -window " + box + " '" + png.string() + "'").c_str()) == 0 &&
+                          !ax::ui::wx::PictureLooksBlank(png);
+    if (!AnswerBox(caption)) return "the box could not be answered";
+    if (!WaitUntil([&] { return ax::ReadWholeFile(ax::ToPath(path)) == "first line\n\xce\xa9"; }))
+        return "Yes saved \"" + ax::ReadWholeFile(ax::ToPath(path)).value_or("") + "\", not the text in UTF-8";
+    if (std::string failure = CloseEditor(editor); !failure.empty()) return failure;
+    return pictured ? "" : "no picture of the box";
 }
 
 // Three notches of the wheel down with the pointer over the grid's rows, then three over its column header,
@@ -227,6 +261,45 @@ template <class W> void Drive(W& window, const std::function<std::string()>& use
     hand.join();
 }
 
+// A new text that the code page cannot hold, typed with the keys and saved under a name given in Save As, goes
+// into UTF-8 whole (the file read with iconv) and comes back whole in the editor.
+std::string NewTextSession(const fs::path& file) {
+    const std::string typed = "\xce\xa9mega \xc5\x81\xc3\xb3" "d\xc5\xba";
+    {
+        CTextEditor editor(nullptr, L"");
+        Drive(editor, [&] {
+            const std::wstring untitled = L"Korvan - " + g_pXmlGlobalObj->GetLanguageText(239);
+            Window shown = ShownEditor(untitled);
+            if (!shown.IsValid()) return std::string("the untitled editor did not come up");
+            Edit field;
+            static_cast<Window&>(field) = shown.GetDlgItem(kEditor);
+            if (!FocusWindow(ax::WideToUtf8(untitled))) return std::string("the editor cannot be focused");
+            OnUi([&] { field.SetFocus(); });
+            if (!TypeKeys(typed, 40)) return std::string("xdotool could not type");
+            if (!WaitUntil([&] { return field.GetWindowText() == ax::Utf8ToWideLossy(typed); }))
+                return "the editor shows \"" + ax::WideToUtf8(field.GetWindowText()) + "\" after the keys";
+            Press(shown, kSave);
+            if (!ChooseFile("Save As", file)) return std::string("no Save As dialog");
+            if (!WaitUntil([&] { return fs::exists(file); })) return std::string("nothing was saved");
+            return CloseEditor(shown);
+        });
+    }
+    const std::string saved = ax::ReadWholeFile(file).value_or("");
+    if (saved != typed) return "the new text was saved as \"" + saved + "\"";
+    if (Output("iconv -f UTF-8 -t UTF-16LE '" + file.string() + "' 2>/dev/null | od -An -tx2 | tr -s ' \n' ' '") !=
+        " 03a9 006d 0065 0067 0061 0020 0141 00f3 0064 017a ")
+        return "iconv does not read the saved file as the text typed";
+    CTextEditor reread(nullptr, ax::FromPath(file));
+    std::wstring shown;
+    Drive(reread, [&] {
+        Window editor = ShownEditor(ax::FromPath(file));
+        if (!editor.IsValid()) return std::string("the saved file did not open");
+        shown = editor.GetDlgItemText(kEditor);
+        return CloseEditor(editor);
+    });
+    return shown == ax::Utf8ToWideLossy(typed) ? "" : "the saved file reads back as \"" + ax::WideToUtf8(shown) + "\"";
+}
+
 // The program's log of a long day (8-bit, several MB), UTF-8 and code-page text kept in their encodings,
 // lines typed into a CR LF and an LF file saved with that file's line ends, and three files opened in turn in
 // one CSV viewer (a large one between two small ones).
@@ -269,6 +342,7 @@ std::string FilesSession(const fs::path& folder) {
     }
     if (Output("iconv -f UTF-8 -t UTF-8 '" + utf8.string() + "' >/dev/null 2>&1 && echo valid") != "valid\n")
         return "the UTF-8 file is no longer valid UTF-8";
+    if (std::string failure = NewTextSession(folder / "lodz.txt"); !failure.empty()) return failure;
     std::vector<std::pair<fs::path, int>> csvFiles;
     for (const auto& [name, lines] : {std::pair{"first.csv", 3}, {"large.csv", 60000}, {"third.csv", 5}}) {
         std::ofstream out(folder / name, std::ios::binary);
@@ -316,6 +390,12 @@ int main(int argc, char** argv) {
         Drive(editor, [&] { return EditorSession(path, *folder / ("text_editor_" + name + ".png")); });
         CCSVEditor viewer;
         Drive(viewer, [&] { return ViewerSession(viewer, ax::FromPath(csv), *folder / ("csv_viewer_" + name + ".png")); });
+        const std::wstring codePage = ax::FromPath(temp.path() / ("codepage_" + name + ".txt"));
+        std::ofstream(ax::ToPath(codePage), std::ios::binary) << "first line\n";
+        CTextEditor codePageEditor(&owner, codePage);
+        Drive(codePageEditor, [&] {
+            return CodePageSession(codePage, *folder / ("text_editor_codepage_" + name + ".png"));
+        });
     }
     settings.LoadLanguage(L"English");
     const std::string failure = FilesSession(temp.path());

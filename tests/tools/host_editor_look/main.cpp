@@ -4,10 +4,14 @@
 // second editor over the hidden main window meanwhile, and the first editor's File > Exit takes it off the
 // screen at once, though the tray's editor still runs. Once both are closed the window takes clicks again.
 // First, the editor of its Utilities > Log, minimised, comes back in front with the keys at a click on the
-// window's title bar.
+// window's title bar. Last, with both editors open again: keys typed after a click on an editor's strip below
+// its text reach the text, also when that click brings the editor forward; the tray's Exit asks about each
+// editor's unsaved text, the one opened last first, Cancel keeps the program and both editors as they were,
+// and No to both ends the program.
 //   host_editor_look
 // Exit code 0 when all of it holds.
 #include "app/Ardelux40App.h"
+#include "app/Ardelux40Dlg.h"
 #include "app/SingleInstance.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
@@ -22,6 +26,7 @@
 #include "ui/wx/WxBackend.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -178,6 +183,114 @@ std::string TitleBarBringsEditorBack(const Window& host, const Child& wm) {
     return line;
 }
 
+// Clicks the editor's strip below its text field, at its middle.
+bool ClickStrip(const Window& editor) {
+    const XPlace client = PlaceOnScreen(editor);
+    const Rect field = editor.GetDlgItem(text_editor_ids::kEditor).GetWindowRect();
+    return client.width > 0 && Click({client.x + client.width / 2, (field.bottom + client.y + client.height) / 2});
+}
+
+// Whether the editor's text ends with `typed` within a few seconds.
+bool TextEndsWith(const Window& editor, const std::wstring& typed) {
+    return WaitUntil([&] { return editor.GetDlgItemText(text_editor_ids::kEditor).ends_with(typed); },
+                     std::chrono::seconds(5));
+}
+
+// Chooses the tray menu's Exit (Help, News, Logging, Exit) with the keys.
+bool ChooseTrayExit() {
+    return MoveTo({16, GetSystemMetrics(SM_CYSCREEN) - 16}) && Xdotool({"click", "3"}) &&
+           WaitUntil([] { return ShownMenu() != 0; }, std::chrono::seconds(10)) &&
+           Xdotool({"key", "--delay", "150", "Down", "Down", "Down", "Down", "Return"});
+}
+
+// The box that asks about an editor's text, once it is shown; empty when none came up.
+std::string SaveQuestion() {
+    std::string box;
+    WaitUntil([&] { return !(box = VisibleWindowId(ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(239)))).empty(); },
+              std::chrono::seconds(10));
+    return box;
+}
+
+// Set just before the Exit that is to end the program; the program's end before it is a fault. What went
+// wrong before the first Exit is told then too.
+std::atomic<bool> g_lastExit{false};
+std::string g_failuresBeforeExit;
+
+// Typed after a click on the strip below an editor's text, the keys reach the text; so they do when that click
+// brings the other editor forward. Then the tray's Exit asks about the unsaved text of each, the tray's editor
+// (opened last) first: Cancel keeps the program running and both editors with their texts; asked again, No to
+// both ends it.
+std::string StripAndExit(const Window& host) {
+    // A menu still open is closed by a click on its title.
+    if (ShownMenu() != 0) {
+        const XPlace place = PlaceOnScreen(host);
+        Click({place.x + 20, place.y + 10});
+        WaitUntil([] { return ShownMenu() == 0; }, std::chrono::seconds(5));
+    }
+    if (!OpenFirstMenu(host) || !ChooseEntry(2)) return "\n  the Utilities menu could not be used again";
+    Window hostEditor = NewEditor({});
+    if (!hostEditor.IsValid()) return "\n  Utilities > Text Editor showed no editor again";
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    PlaceWindow(hostEditor, screenWidth - hostEditor.GetWindowRect().Width(), 0);
+    if (!MoveTo({16, screenHeight - 16}) || !Xdotool({"click", "3"}) ||
+        !WaitUntil([] { return ShownMenu() != 0; }, std::chrono::seconds(10)))
+        return "\n  the tray icon's right button opened no menu again";
+    std::system("xdotool key --delay 150 Down Down Down Right Down Return");
+    Window trayEditor = NewEditor({hostEditor});
+    if (!trayEditor.IsValid()) return "\n  the tray's Logging > Open showed no editor again";
+    PlaceWindow(trayEditor, 0, screenHeight - 40 - trayEditor.GetWindowRect().Height());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    std::string failures;
+    // Each editor is given text with a click into it, the tray's last.
+    for (const auto& [editor, typed] : {std::pair{hostEditor, "host "}, {trayEditor, "start "}}) {
+        const XPlace place = PlaceOnScreen(editor);
+        if (!Click({place.x + place.width - 30, place.y + place.height - 40}) || !Xdotool({"key", "ctrl+End"}) ||
+            !TypeKeys(typed, 40) || !TextEndsWith(editor, ax::Utf8ToWideLossy(typed)))
+            return "\n  the keys typed into an editor did not reach its text";
+    }
+    if (!ClickStrip(trayEditor) || !TypeKeys("kept", 40) || !TextEndsWith(trayEditor, L"start kept"))
+        failures += "\n  the keys typed after a click on the editor's strip did not reach its text";
+    if (!ClickStrip(hostEditor) || !WaitUntil([&] { return Active(hostEditor); }, std::chrono::seconds(10)))
+        return failures + "\n  a click on the strip of the editor behind did not bring it forward";
+    if (!TypeKeys("front", 40) || !TextEndsWith(hostEditor, L"host front"))
+        failures += "\n  the keys typed after a click on its strip brought the editor forward did not reach its text";
+    const std::wstring hostText = hostEditor.GetDlgItemText(text_editor_ids::kEditor),
+                       trayText = trayEditor.GetDlgItemText(text_editor_ids::kEditor);
+
+    g_failuresBeforeExit = failures;
+    if (!ChooseTrayExit()) return failures + "\n  the tray menu's Exit could not be chosen";
+    const std::string box = SaveQuestion();
+    if (box.empty()) return failures + "\n  the tray's Exit asked nothing about the editors' unsaved texts";
+    const std::string trayTitle = ax::WideToUtf8(trayEditor.GetWindowText()),
+                      hostTitle = ax::WideToUtf8(hostEditor.GetWindowText());
+    if (!WaitUntil([&] { return Above(trayTitle, hostTitle); }, std::chrono::seconds(5)))
+        failures += "\n  the first question did not bring the editor opened last forward";
+    std::system(("xdotool windowfocus --sync " + box + " key Escape").c_str());
+    if (!WaitUntil([] { return SaveQuestion().empty(); }, std::chrono::seconds(10)))
+        return failures + "\n  Cancel did not close the question";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    if (!SaveQuestion().empty()) failures += "\n  the tray's Exit asked on after Cancel";
+    for (const auto& [editor, text] : {std::pair{trayEditor, trayText}, {hostEditor, hostText}})
+        if (!ShownOnScreen(editor) || editor.GetDlgItemText(text_editor_ids::kEditor) != text)
+            failures += "\n  Cancel did not keep an editor open with its text";
+    if (!ShownOnScreen(host)) failures += "\n  Cancel did not keep the Advanced utilities window";
+    if (!failures.empty()) return failures;
+
+    // No to both: the program ends (g_lastExit tells the end that it was asked for).
+    g_lastExit = true;
+    if (!ChooseTrayExit()) return "\n  the tray menu's Exit could not be chosen again";
+    for (const char* which : {"first", "second"}) {
+        const std::string question = SaveQuestion();
+        if (question.empty()) return std::string("\n  the ") + which + " question did not come up";
+        std::system(("xdotool windowfocus --sync " + question + " key alt+n").c_str());
+        WaitUntil([&] { return VisibleWindowId(ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(239))) != question; },
+                  std::chrono::seconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(20));
+    return "\n  the program did not end after No to both questions";
+}
+
 // Plays the user beside the window manager `wm`; what went wrong, one line each.
 std::string Drive(const Child& wm) {
     Window main;
@@ -252,7 +365,22 @@ std::string Drive(const Child& wm) {
         failures += "\n  the Advanced utilities window takes no click after its editor ended";
     Xdotool({"key", "Escape"});
     WaitUntil([] { return ShownMenu() == 0; }, std::chrono::seconds(5));
-    return failures;
+    if (!failures.empty()) return failures;
+    return StripAndExit(host);
+}
+
+// Ends the program at once, the window manager and the temporary folder with it: the program's way out is the
+// tray's Exit, and a step that went wrong leaves windows waiting for answers.
+std::unique_ptr<Child>* g_windowManager;
+TempFolder* g_temp;
+
+[[noreturn]] void EndNow(int code, const std::string& said) {
+    std::fprintf(code ? stderr : stdout, "host_editor_look: %s\n", said.c_str());
+    std::fflush(nullptr);
+    g_windowManager->reset();
+    std::error_code ignored;
+    fs::remove_all(g_temp->path(), ignored);
+    std::_Exit(code);
 }
 
 } // namespace
@@ -264,30 +392,25 @@ int main(int argc, char** argv) {
     std::unique_ptr<Child> wm;
     if (!StartWindowManager(wm, temp.path()))
         return std::fprintf(stderr, "host_editor_look: the window manager did not start\n"), 1;
+    g_windowManager = &wm;
+    g_temp = &temp;
 
     RegisterToolsHost();
     RegisterTextEditor();
+    CArdelux40Dlg::SetProcessEnd([](int code) {
+        if (!g_lastExit)
+            EndNow(1, g_failuresBeforeExit + "\n  the tray's Exit ended the program without asking about the editors' texts");
+        EndNow(code, "the window's editor holds it and leaves the screen at its Exit; the keys stay with an "
+                     "editor's text at a click on its strip; the tray's Exit asks about each unsaved text");
+    });
     CArdelux40App app;
     if (!StartDisplay(argc, argv, "host_editor_look")) return 1;
-    std::string failure = "not run";
     std::thread user([&] {
-        failure = Drive(*wm);
-        // The window's exit brings the main window back, whose close ends the program.
-        for (Window& editor : ShownEditors())
-            editor.PostMessage(WM_CLOSE);
-        WaitUntil([] { return ShownEditors().empty(); }, std::chrono::seconds(20));
-        Window main = FindWindow(L"Ardelux 4");
-        if (Window host = FindWindow(L"Ardelux 4 - " + g_pXmlGlobalObj->GetLanguageText(503)); host.IsValid()) {
-            host.PostMessage(WM_CLOSE);
-            WaitUntil([&] { return main.IsWindowVisible(); }, std::chrono::seconds(20));
-        }
-        main.PostMessage(WM_CLOSE);
+        const std::string failure = Drive(*wm);
+        EndNow(1, failure.empty() ? "the program did not end" : failure);
     });
     SingleInstance instance;
     app.InitInstance({}, instance);
     user.join();
-    ax::ui::wx::Stop();
-    if (!failure.empty()) return std::fprintf(stderr, "host_editor_look: %s\n", failure.c_str()), 1;
-    std::printf("host_editor_look: the window's editor holds it and leaves the screen at its Exit\n");
-    return 0;
+    return 1;
 }
