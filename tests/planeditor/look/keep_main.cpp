@@ -197,7 +197,8 @@ std::string Language(ChannelPlanEditor& page, const fs::path& folder, const fs::
                      const std::string& at) {
     ListPlans(page);
     std::string failure = KeepChannel(page, 0, pictures, at);
-    if (failure.empty()) failure = BelowThePlans(page, 1, folder, pictures, at);
+    if (const std::string below = BelowThePlans(page, 1, folder, pictures, at); !below.empty())
+        failure += (failure.empty() ? "" : "; ") + below;
     OnUi([&] {
         for (int p = g_PlanListCtrl.GetItemCount() - 1; p >= 0; --p)
             page.Plans().RemovePlan(p);
