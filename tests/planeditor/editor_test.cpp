@@ -448,6 +448,17 @@ void ListPlans(ChannelPlanEditor& page, ui::headless::Driver& drv, int count) {
     }
 }
 
+// A terrestrial plan as an XML file holds it, written there and read back.
+plans::ChannelPlanRecord SavedAndRead(const plans::ChannelPlanRecord& plan, const std::filesystem::path& folder) {
+    plans::SchemaReader schema(plans::test::Schema("TER"));
+    plans::XmlPlanWriteContext context{schema, plan.PlanName, L"CHANNEL-SET"};
+    const auto xml = folder / "SAVED.XML";
+    plans::ChannelPlanRecord read;
+    EXPECT_TRUE(plans::WriteXmlPlan(plan, ax::FromPath(xml), context) &&
+                plans::ReadXmlPlanFile(ax::FromPath(xml), read, L"CHANNEL-SET"));
+    return read;
+}
+
 } // namespace
 
 // A command that must refuse shows its box (none for 0) and opens no dialog: one that comes up all the same is
@@ -608,12 +619,7 @@ TEST_F(EditorTest, DeletingTheSignalTypeTakesItsValuesAlong) {
     EXPECT_EQ(Rows(kConfigList), (std::vector<std::wstring>{L"100 FR OFFSET", L"18V LNB"}));
     EXPECT_EQ(SelectedRows(kConfigList), std::vector<int>{0});
 
-    plans::SchemaReader schema(plans::test::Schema("TER"));
-    plans::XmlPlanWriteContext context{schema, Plan(0).PlanName, L"CHANNEL-SET"};
-    const auto xml = home.Root() / "P01.XML";
-    ASSERT_TRUE(plans::WriteXmlPlan(Plan(0), ax::FromPath(xml), context));
-    plans::ChannelPlanRecord read;
-    ASSERT_TRUE(plans::ReadXmlPlanFile(ax::FromPath(xml), read, L"CHANNEL-SET"));
+    const plans::ChannelPlanRecord read = SavedAndRead(Plan(0), home.Root());
     // What the list shows of B01 is what comes back: its LNB (the offset is in its frequency).
     for (std::size_t i = 0; i < plans::ChannelPlanRecord::ConfigurationLists.size(); ++i) {
         const auto list = plans::ChannelPlanRecord::ConfigurationLists[i];
@@ -651,11 +657,6 @@ TEST_F(EditorTest, EditingADvbT2PlpListKeepsItsCodeRate) {
     EXPECT_EQ(Plan(0).CodeRateList[0], L"3/5 CODE RATE");
     EXPECT_EQ(Rows(kConfigList), (std::vector<std::wstring>{L"DVB-T2", L"8.00 MHz BW", L"3/5 CODE RATE",
                                                             L"PROFILE NONE : PLP 1,2,5"}));
-    plans::SchemaReader schema(plans::test::Schema("TER"));
-    plans::XmlPlanWriteContext context{schema, Plan(0).PlanName, L"CHANNEL-SET"};
-    const auto xml = home.Root() / "P01.XML";
-    ASSERT_TRUE(plans::WriteXmlPlan(Plan(0), ax::FromPath(xml), context));
-    plans::ChannelPlanRecord read;
-    ASSERT_TRUE(plans::ReadXmlPlanFile(ax::FromPath(xml), read, L"CHANNEL-SET"));
+    const plans::ChannelPlanRecord read = SavedAndRead(Plan(0), home.Root());
     EXPECT_EQ(read.CodeRateList[0], L"3/5 CODE RATE");
 }

@@ -67,16 +67,6 @@ void ListPlans(ChannelPlanEditor& page) {
     });
 }
 
-std::wstring Text(int n) {
-    return g_pXmlGlobalObj->GetLanguageText(n);
-}
-
-// Answers the box titled with language text `caption` with Return.
-bool Answer(int caption) {
-    const std::string title = ax::WideToUtf8(Text(caption));
-    return WaitUntil([&] { return look::AnswerBox(title); }, 20s);
-}
-
 // The modal dialog the last press opened, once it is shown.
 Window OpenedDialog() {
     Window dialog;
@@ -199,12 +189,7 @@ std::string Language(ChannelPlanEditor& page, const fs::path& folder, const fs::
     std::string failure = KeepChannel(page, 0, pictures, at);
     if (const std::string below = BelowThePlans(page, 1, folder, pictures, at); !below.empty())
         failure += (failure.empty() ? "" : "; ") + below;
-    OnUi([&] {
-        for (int p = g_PlanListCtrl.GetItemCount() - 1; p >= 0; --p)
-            page.Plans().RemovePlan(p);
-        g_PlanListCtrl.DeleteAllItems();
-        page.CurrentPlan = page.CurrentChannel = -1;
-    });
+    RemovePlans(page);
     return failure;
 }
 
@@ -229,9 +214,7 @@ int main(int argc, char** argv) {
     const fs::path pictures = argv[1];
     fs::create_directories(pictures);
     look::Installation installation;
-    fs::copy(fs::path(ARDELUX_SOURCE_DIR) / "data" / "schema", installation.program / "schema",
-             fs::copy_options::recursive);
-    g_strMorvenResources = L"ChannelPlan*plans/*CHANNEL-SET*XML&";
+    ServeXmlPlans(installation.program);
     std::unique_ptr<look::Child> wm;
     if (!look::StartWindowManager(wm, installation.temp.path()))
         return std::fprintf(stderr, "plan_keep_look: no window manager\n"), 1;
