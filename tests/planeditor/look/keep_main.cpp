@@ -5,7 +5,7 @@
 // Exit code 0 when, in English and in Castellano, New channel given up with Cancel leaves channel B0n of the
 // plan shown whole, so that Edit Config with Ok keeps it, Edit Channel opens it and Delete selected takes its
 // guard; and when a click on the empty area below the last plan highlights the plan shown again, which Save
-// one Plan then writes and Del Plan deletes.
+// one Plan then writes and Del Plan deletes, and from which Up and Down go on.
 #include "PlanPage.h"
 #include "foundation/Globals.h"
 #include "look/Installation.h"
@@ -163,6 +163,14 @@ std::string BelowThePlans(ChannelPlanEditor& page, int p, const fs::path& folder
                " is highlighted and plan row " + std::to_string(OnUi<int>([&] { return page.CurrentPlan; })) +
                " shown";
     look::SavePicture(page.GetParent(), pictures / ("plan_keep_below_" + at + ".png"));
+    // The keys go on from the plan highlighted again.
+    for (const auto& [key, row] : {std::pair{"Up", p - 1}, {"Down", p}}) {
+        if (!look::Xdotool({"key", key})) return "xdotool could not type";
+        if (!WaitUntil([&] { return highlighted() == row && OnUi<int>([&] { return page.CurrentPlan; }) == row; },
+                       5s))
+            return at + ": " + key + " after the click below the plans highlights row " +
+                   std::to_string(highlighted()) + ", not " + std::to_string(row);
+    }
 
     const fs::path saved = folder / ("SAVED_" + at + ".XML");
     if (!PressButton(page.GetDlgItem(kSaveOnePlan))) return "xdotool could not press Save one Plan";
