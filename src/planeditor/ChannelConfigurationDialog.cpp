@@ -23,26 +23,29 @@ namespace {
 struct GroupControls {
     int box;
     std::vector<int> values;
+    std::vector<int> exchange; // the exchange indexes of its values
 };
 
-// The check box and the value controls of each parameter group, in the order of CC::Group.
+// The check box, the value controls and the exchange indexes of each parameter group, in the order of
+// CC::Group.
 const std::array<GroupControls, CC::kGroups>& Groups() {
+    using namespace plan_exchange;
     static const std::array<GroupControls, CC::kGroups> groups = {{
-        {kSystemBox, {kSystemList}},
-        {kLnbBox, {kLnbList}},
-        {kSpInvBox, {kSpInvList}},
-        {kCodeRateBox, {kCodeRateList}},
-        {kConstellationBox, {kConstellationList}},
-        {kCarriersBox, {kCarriersList}},
-        {kGuardBox, {kGuardList}},
-        {kOffsetBox, {kOffsetEdit}},
-        {kBandwidthBox, {kBandwidthEdit, kBandwidthList}},
-        {kSymbolRateBox, {kSymbolRateEdit}},
-        {kIsiBox, {kIsiEdit, kIsiButton}},
-        {kProfileBox, {kProfileList, kProfilePlpEdit, kProfilePlpButton, kAddProfileList}},
-        {kLayerBox, {kLayerEdit, kLayerButton}},
-        {kDsliceBox, {kDsliceList, kDslicePlpEdit, kDslicePlpButton, kAddDsliceList}},
-        {kSatBox, {kSatBandList, kPolarizationList}},
+        {kSystemBox, {kSystemList}, {kAnalogStd}},
+        {kLnbBox, {kLnbList}, {kLnb}},
+        {kSpInvBox, {kSpInvList}, {kSpInv}},
+        {kCodeRateBox, {kCodeRateList}, {kCodeRate}},
+        {kConstellationBox, {kConstellationList}, {kConstellation}},
+        {kCarriersBox, {kCarriersList}, {kCarriers}},
+        {kGuardBox, {kGuardList}, {kGuard}},
+        {kOffsetBox, {kOffsetEdit}, {kFreqOffset}},
+        {kBandwidthBox, {kBandwidthEdit, kBandwidthList}, {kBandwidth}},
+        {kSymbolRateBox, {kSymbolRateEdit}, {kSymbolRate}},
+        {kIsiBox, {kIsiEdit, kIsiButton}, {kIsi}},
+        {kProfileBox, {kProfileList, kProfilePlpEdit, kProfilePlpButton, kAddProfileList}, {kPlp}},
+        {kLayerBox, {kLayerEdit, kLayerButton}, {kLayer}},
+        {kDsliceBox, {kDsliceList, kDslicePlpEdit, kDslicePlpButton, kAddDsliceList}, {kDslice}},
+        {kSatBox, {kSatBandList, kPolarizationList}, {kSatBand, kPolarization}},
     }};
     return groups;
 }
@@ -741,6 +744,8 @@ bool CC::PreTranslateMessage(Message& msg) {
 
 void CC::OnOkButton() {
     if (!ValidateInputs()) return;
+    // The exchange holds the configuration edited until the result is written.
+    const auto loaded = g_strPlanExchange;
     auto fromList = [this](int index, int box, int list) {
         PlanExchange(index) = Ticked(box) && Enabled(list) ? Selected(list) : L"";
     };
@@ -779,6 +784,13 @@ void CC::OnOkButton() {
     }
     PlanExchange(kDslice) = slices;
     PlanExchange(kLayer) = Ticked(kLayerBox) && Enabled(kLayerButton) ? GetDlgItemText(kLayerEdit) : L"";
+    // An edit keeps what the user could not change: the values the configuration's own signal type offers no
+    // check box for (the plan files take a code rate for DVB-T2, which the type's choices leave out).
+    if (m_edit && !loaded[kSignalType].empty() && ax::EqualsNoCase(PlanExchange(kSignalType), loaded[kSignalType]))
+        for (const GroupControls& group : Groups())
+            if (!GetDlgItem(group.box).IsWindowVisible())
+                for (int index : group.exchange)
+                    PlanExchange(index) = loaded[std::size_t(index)];
     PlanExchange(kMode) = L"OK";
     EndDialog(IDOK);
 }

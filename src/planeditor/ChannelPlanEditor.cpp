@@ -536,6 +536,8 @@ void ChannelPlanEditor::SortChannels(int n) {
 }
 
 void ChannelPlanEditor::OnPlanListClick() {
+    // A click on the empty area below the plans highlights the plan shown before again.
+    if (CurrentPlan < 0) editor_lists::Select(g_PlanListCtrl, m_planLeft);
     const int mark = editor_lists::FirstSelected(g_PlanListCtrl);
     if (mark < 0) return;
     editor_lists::Select(g_PlanListCtrl, mark);
@@ -549,6 +551,17 @@ void ChannelPlanEditor::OnPlanListClick() {
 void ChannelPlanEditor::FollowPlanList() {
     const int n = editor_lists::FirstSelected(g_PlanListCtrl);
     if (n >= 0 && n != CurrentPlan) ShowSelectedPlan();
+    if (n < 0 && CurrentPlan >= 0) ShowNoPlan();
+}
+
+void ChannelPlanEditor::ShowNoPlan() {
+    m_planLeft = CurrentPlan;
+    CurrentPlan = CurrentChannel = -1;
+    ClearExchange();
+    DefaultsList.DeleteAllItems();
+    ChannelList.DeleteAllItems();
+    ConfigList.DeleteAllItems();
+    UpdateButtonStates();
 }
 
 void ChannelPlanEditor::ShowPlan(int n) {
@@ -559,10 +572,11 @@ void ChannelPlanEditor::ShowPlan(int n) {
 
 void ChannelPlanEditor::OnChannelListClick() {
     if (ChannelList.GetSelectedCount() > 0) return;
+    // A click on the empty area below the channels highlights the channel shown before again, which the page
+    // then shows.
     ChannelList.SetFocus();
-    editor_lists::Select(ChannelList, CurrentChannel);
-    ChannelList.EnsureVisible(CurrentChannel);
-    FillConfigurationList();
+    editor_lists::Select(ChannelList, m_channelLeft);
+    ChannelList.EnsureVisible(m_channelLeft);
     UpdateButtonStates();
 }
 
@@ -570,6 +584,7 @@ void ChannelPlanEditor::FollowChannelList() {
     const int selected = ChannelList.GetSelectedCount();
     const int c = editor_lists::FirstSelected(ChannelList);
     if (selected > 1) return ShowMultiChannelSelection();
+    if (selected == 0 && CurrentChannel >= 0) return ShowNoChannel();
     if (selected == 0 || CurrentPlan < 0 || (c == CurrentChannel && !m_severalChannelsShown)) return;
     ClearChannelExchange();
     LoadChannel(CurrentPlan, c);
@@ -578,6 +593,15 @@ void ChannelPlanEditor::FollowChannelList() {
     UpdateButtonStates();
     ChannelList.SetFocus();
     ChannelToSelect = c;
+}
+
+void ChannelPlanEditor::ShowNoChannel() {
+    m_channelLeft = CurrentChannel;
+    CurrentChannel = -1;
+    m_severalChannelsShown = false;
+    ClearChannelExchange();
+    ConfigList.DeleteAllItems();
+    UpdateButtonStates();
 }
 
 void ChannelPlanEditor::ShowMultiChannelSelection() {
@@ -632,8 +656,24 @@ ChannelPlanEditor::ConfigurationValueOf(const std::wstring& text) {
         {kCodeRate, &ChannelPlanRecord::CodeRateList},     {kCarriers, &ChannelPlanRecord::CarriersList},
         {kGuard, &ChannelPlanRecord::GuardList},           {kConstellation, &ChannelPlanRecord::ConstellationList},
         {kFreqOffset, &ChannelPlanRecord::FreqOffsetList}};
-    for (auto value : equal)
-        if (shown(value.first) && text == PlanExchange(value.first)) return {value};
+    for (auto value : equal) {
+        if (!shown(value.first) || text != PlanExchange(value.first)) continue;
+        if (value.first != kSignalType) return {value};
+        // The plan files hold a signal's values under its standard: with the signal type they go too.
+        return {value,
+                {kAnalogStd, &ChannelPlanRecord::AnalogStdList},
+                {kBandwidth, &ChannelPlanRecord::BandwidthList},
+                {kSymbolRate, &ChannelPlanRecord::SymbolRateList},
+                {kSpInv, &ChannelPlanRecord::SpInvList},
+                {kCodeRate, &ChannelPlanRecord::CodeRateList},
+                {kConstellation, &ChannelPlanRecord::ConstellationList},
+                {kCarriers, &ChannelPlanRecord::CarriersList},
+                {kGuard, &ChannelPlanRecord::GuardList},
+                {kPlp, &ChannelPlanRecord::PlpList},
+                {kIsi, &ChannelPlanRecord::IsiList},
+                {kLayer, &ChannelPlanRecord::LayerList},
+                {kDslice, &ChannelPlanRecord::DsliceList}};
+    }
     if (shown(kBandwidth) &&
         (text == PlanExchange(kBandwidth) || text == editor_lists::BandwidthRow(PlanExchange(kBandwidth))))
         return {{kBandwidth, &ChannelPlanRecord::BandwidthList}};

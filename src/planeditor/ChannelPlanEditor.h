@@ -103,8 +103,11 @@ private:
     void OnChannelListClick();
     // Whatever moved a list's highlight, the user or the program, the page shows what it highlights: the plan
     // list's row is the plan shown, and one channel highlighted is the channel whose configuration is shown.
+    // With none highlighted the page shows none, and the commands that need one refuse.
     void FollowPlanList();
     void FollowChannelList();
+    void ShowNoPlan();
+    void ShowNoChannel();
     void ShowMultiChannelSelection();
     // Selects plan row n alone, which the page then shows, and draws the page at once.
     void ShowPlan(int n);
@@ -119,7 +122,8 @@ private:
     bool HasChannel(int n, int c) const;
     // What a row of the default list or of the configuration list shows, found by its text among the exchange
     // values of the plan and channel shown: the exchange indexes with the default fields of plan n or the
-    // configuration lists that hold them; nothing when the text names none of them.
+    // configuration lists that hold them; nothing when the text names none of them. The signal type's row
+    // names the values of the signal too, which go with it.
     std::vector<std::pair<int, std::wstring*>> DefaultValueOf(const std::wstring& text, int n);
     std::vector<std::pair<int, plans::TextList plans::ChannelPlanRecord::*>>
     ConfigurationValueOf(const std::wstring& text);
@@ -156,6 +160,9 @@ private:
 
     // Several channels are highlighted: the configuration list shows none of them.
     bool m_severalChannelsShown = false;
+    // The plan and the channel shown before their list lost its highlight: a click on the list's empty area
+    // highlights them again.
+    int m_planLeft = -1, m_channelLeft = -1;
     std::unique_ptr<ax::ui::ToolTipCtrl> Tooltip;
     ax::ui::CXPButton m_buttons[20];
     TransferSide m_transferSide{*this};

@@ -14,6 +14,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 using namespace ax::ui;
@@ -29,10 +30,17 @@ bool Confirmed() {
     return PlanExchange(kMode) == L"OK";
 }
 
-template <class DialogClass> void RunDialog(const std::wstring& mode) {
+// Runs a dialog on the exchange texts. A dialog given up leaves the page as it was: the texts go back to
+// `shown`, what the page showed before the command (a dialog writes some of them while it is open), and
+// index 0 keeps the dialog's result.
+template <class DialogClass>
+void RunDialog(const std::wstring& mode, std::array<std::wstring, kPlanExchangeSize> shown = g_strPlanExchange) {
     PlanExchange(kMode) = mode;
     auto dialog = std::make_unique<DialogClass>(nullptr);
     dialog->DoModal();
+    if (Confirmed()) return;
+    shown[kMode] = PlanExchange(kMode);
+    g_strPlanExchange = std::move(shown);
 }
 
 std::wstring PlanRowFromExchange() {
@@ -203,8 +211,9 @@ void ChannelPlanEditor::OnDeleteDefaultValue() {
 
 void ChannelPlanEditor::OnNewChannel() {
     if (PlanExchange(kPlanName).empty()) return Box(302, 101);
+    const auto shown = g_strPlanExchange;
     ClearChannelExchange();
-    RunDialog<ChannelPLan_NewChannel>(L"NEWCHANNEL");
+    RunDialog<ChannelPLan_NewChannel>(L"NEWCHANNEL", shown);
     if (Confirmed()) {
         PlanExchange(kMode) = L"NEWCHANNEL";
         StoreChannel();
@@ -333,8 +342,9 @@ void ChannelPlanEditor::OnAddConfig() {
         plans::Log(L"Please add or select a Channel to add the configuration");
         return;
     }
+    const auto shown = g_strPlanExchange;
     ClearConfigurationExchange();
-    RunDialog<ChannelPlan_ChConfiguration>(L"NEW");
+    RunDialog<ChannelPlan_ChConfiguration>(L"NEW", shown);
     if (Confirmed()) {
         ChannelPlanRecord& plan = (*PlanTable)[p];
         const int selected = ChannelList.GetSelectedCount();
@@ -408,11 +418,12 @@ void ChannelPlanEditor::OnDeleteConfigValue() {
             g_bPlanModified = true;
             ChannelPlanRecord& plan = (*PlanTable)[p];
             plan.Modified = 1;
-            ConfigList.DeleteItem(r);
             for (auto [index, list] : values) {
                 if (c < int((plan.*list).size())) (plan.*list)[std::size_t(c)].clear();
                 PlanExchange(index).clear();
             }
+            // The row goes, and every row of what went with it.
+            FillConfigurationList();
             plans::Log(L"Deleted the Channel configuration:" + text);
             editor_lists::SelectAfterDelete(ConfigList, r);
             ReselectPlanRow(3);

@@ -36,7 +36,7 @@ int FirstSelected(const ListCtrl& list) {
 
 void Select(ListCtrl& list, int row) {
     if (row < 0 || row >= list.GetItemCount()) return;
-    if (list.GetStyle() & LVS_SINGLESEL) list.SetItemState(-1, 0, LVIS_SELECTED);
+    // In a single-selection list the row selected before loses its selection in the same change.
     list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED | LVIS_FOCUSED);
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cwctype>
 #include <deque>
 #include <functional>
 #include <map>
@@ -250,15 +251,30 @@ std::vector<unsigned> RowStates(const Node& list) {
     return states;
 }
 
+// The row after `from` (round to the top) whose text begins with the letter or digit `key`, whatever its case;
+// -1 when none does (under the ui lock).
+int RowStartingWith(const Node& list, int from, int key) {
+    const int count = int(list.rows.size());
+    for (int step = 1; step <= count; ++step) {
+        const ListRow& row = list.rows[std::size_t((from + step + count) % count)];
+        if (!row.cells.empty() && !row.cells[0].empty() && std::towupper(row.cells[0][0]) == wint_t(key))
+            return (from + step + count) % count;
+    }
+    return -1;
+}
+
 // A key that the page left to its list, answered as the system's list answers it: the arrows up and down,
 // Home, End, Page Up and Page Down (to the page's last row shown, or a page on from there) go from the focused
-// row (or the first selected); alone they select the row reached and make it the selection mark, with Shift
-// they select from the mark to it, with Ctrl they move the focus alone; Space takes the focused row, turning
-// over its selection with Ctrl and its check in a list with check boxes. The row reached is shown. False for a
-// key the list does not answer.
+// row (or the first selected), and with no row there Home and End still go to the first and the last row, Page
+// Up and Page Down to the first and the last row shown, the arrows to the first row; a letter or a digit goes
+// to the next row whose text begins with it, round to the top; alone they select the row reached and make it
+// the selection mark, with Shift they select from the mark to it, with Ctrl they move the focus alone (Ctrl
+// with a letter is no search); Space takes the focused row, turning over its selection with Ctrl and its check
+// in a list with check boxes. The row reached is shown. False for a key the list does not answer.
 bool AnswerListKey(const NodePtr& list, int key, bool shift, bool ctrl) {
+    const bool character = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
     if (key != VK_UP && key != VK_DOWN && key != VK_HOME && key != VK_END && key != VK_PRIOR && key != VK_NEXT &&
-        key != VK_SPACE)
+        key != VK_SPACE && !(character && !ctrl))
         return false;
     const ListCtrl view = AsList(list);
     const int top = view.GetTopIndex(), page = std::max(1, view.GetCountPerPage());
@@ -288,12 +304,15 @@ bool AnswerListKey(const NodePtr& list, int key, bool shift, bool ctrl) {
         case VK_NEXT:
             to = from == top + page - 1 ? from + page - 1 : top + page - 1;
             break;
-        default:
+        case VK_SPACE:
             to = from;
             break;
+        default:
+            to = RowStartingWith(*list, from, key);
+            break;
         }
-        if (from < 0 && key != VK_SPACE) to = 0;
-        if (count == 0 || (to < 0 && key == VK_SPACE)) return true;
+        if (from < 0 && (key == VK_UP || key == VK_DOWN)) to = 0;
+        if (count == 0 || (to < 0 && (key == VK_SPACE || character))) return true;
         to = std::clamp(to, 0, count - 1);
         if (to == from && key != VK_SPACE) return true;
         const bool several = !(list->style & LVS_SINGLESEL);
@@ -695,7 +714,20 @@ void ChangeRows(const NodePtr& list, int row, unsigned state, unsigned mask, std
         }
         if (old >= 0 && old != row) ChangeRowRange(list, old, old, [](int, ListRow& r) { r.state &= ~LVIS_FOCUSED; });
     }
-    ChangeRowRange(list, row, row, [&](int, ListRow& r) {
+    // In a single-selection list the row selected takes the selection from the row that had it, in the same
+    // change: the page never hears of the list with two rows selected, or none, on the way.
+    int from = row, to = row, left = -1;
+    if (row >= 0 && (mask & state & LVIS_SELECTED)) {
+        Lock lock(UiLock());
+        if (list->style & LVS_SINGLESEL) {
+            left = list->selected.Next(-1);
+            if (left == row) left = list->selected.Next(row);
+            if (left >= 0) from = std::min(row, left), to = std::max(row, left);
+        }
+    }
+    ChangeRowRange(list, from, to, [&](int i, ListRow& r) {
+        if (i == left) r.state &= ~LVIS_SELECTED;
+        if (row >= 0 && i != row) return;
         r.state = (r.state & ~mask) | (state & mask);
         if (checked) r.checked = *checked;
     });

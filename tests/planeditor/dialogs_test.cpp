@@ -174,9 +174,10 @@ TEST_F(DialogTest, ConfigurationDialogEditsAConfigurationAndItsLists) {
     EXPECT_EQ(Text(*dialog, kDsliceMessage), TextNo(516));
     drv().Click(dialog->GetDlgItem(kOk));
     EXPECT_EQ(runs.back().get(), ui::IDOK);
-    // The entry that names no data slice comes back as it was.
+    // The entry that names no data slice comes back as it was, and so does the offset that DVB-C2 offers no
+    // check box for: the edit left it alone.
     EXPECT_EQ(PlanExchange(kDslice), L"1:3 &2:1,4,5,9&999:7");
-    EXPECT_EQ(PlanExchange(kFreqOffset), L"");
+    EXPECT_EQ(PlanExchange(kFreqOffset), L"100 FR OFFSET");
 }
 
 TEST_F(DialogTest, ConfigurationDialogColoursFollowTicksAndButtonStates) {

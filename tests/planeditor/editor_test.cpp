@@ -2,7 +2,17 @@
 // the real dialogs, the lists and button states that follow, deletes, the 255-plan limit and the modified flag.
 #include "EditorFixture.h"
 
+#include "planeditor/ChannelAttributesDialog.h"
+#include "planeditor/ListValuesDialog.h"
+#include "plans/SchemaReader.h"
+#include "plans/XmlPlanReader.h"
+#include "plans/XmlPlanWriter.h"
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <tuple>
 
 using plans::test::TextNo;
 
@@ -408,4 +418,245 @@ TEST_F(EditorTest, DeletingAValueThatIsNotThereClaimsNothing) {
         EXPECT_EQ(plans::test::LogLines(), logBefore) << c.button;
         EXPECT_FALSE(g_bPlanModified) << c.button;
     }
+}
+
+namespace {
+
+// Plans P01.. as a load lists them, each of channels A01 (centre 474) and B01 (482); B01 carries a DVB-T/H
+// configuration.
+void ListPlans(ChannelPlanEditor& page, ui::headless::Driver& drv, int count) {
+    for (int p = 0; p < count; ++p) {
+        plans::ChannelPlanRecord& plan = page.Plans()[p];
+        plan.PlanName = L"P0" + std::to_wstring(p + 1);
+        plan.Band = L"TER";
+        plan.Protection = L"MOD";
+        for (auto [name, centre, video] : {std::tuple{L"A01", L"474.000000", L"471.250000"},
+                                          {L"B01", L"482.000000", L"479.250000"}}) {
+            plan.ChannelNameList.push_back(name);
+            plan.CentreFrequencyList.push_back(centre);
+            plan.FrequencyList.push_back(video);
+            plan.AppendEmptyChannelEntries();
+        }
+        plan.SignalTypeList[1] = L"DVB-T/H";
+        plan.AnalogStdList[1] = L"PAL BG";
+        plan.BandwidthList[1] = L"8 MHz BW";
+        plan.LnbList[1] = L"18V LNB";
+        plan.SpInvList[1] = L"SP.INV.ON";
+        plan.CarriersList[1] = L"8K CARRIERS";
+        plan.GuardList[1] = L"1/4 GUARD";
+        drv.Run([&] { page.AddPlanToList(p); });
+    }
+}
+
+// A terrestrial plan as an XML file holds it, written there and read back.
+plans::ChannelPlanRecord SavedAndRead(const plans::ChannelPlanRecord& plan, const std::filesystem::path& folder) {
+    plans::SchemaReader schema(plans::test::Schema("TER"));
+    plans::XmlPlanWriteContext context{schema, plan.PlanName, L"CHANNEL-SET"};
+    const auto xml = folder / "SAVED.XML";
+    plans::ChannelPlanRecord read;
+    EXPECT_TRUE(plans::WriteXmlPlan(plan, ax::FromPath(xml), context) &&
+                plans::ReadXmlPlanFile(ax::FromPath(xml), read, L"CHANNEL-SET"));
+    return read;
+}
+
+} // namespace
+
+// A command that must refuse shows its box (none for 0) and opens no dialog: one that comes up all the same is
+// given up at once, and the test fails.
+class RefusingEditorTest : public EditorTest {
+protected:
+    void Refuses(int command, int box) {
+        home.ClearMessages();
+        std::atomic<bool> done{false};
+        std::atomic<int> opened{0};
+        std::thread guard([&] {
+            const std::pair<int, int> dialogs[] = {{384, ChannelPLan_NewChannel::kCancel}, {391, 3858}, {383, 1001},
+                                                   {392, 1001}};
+            while (!done) {
+                for (auto [id, cancel] : dialogs)
+                    if (ui::Window d = drv().FindDialog(id); d.IsValid() && d.IsWindowVisible()) {
+                        opened = id;
+                        drv().Click(d.GetDlgItem(cancel));
+                    }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        drv().Run([&] { page.SendMessage(ui::WM_COMMAND, command, 0); });
+        done = true;
+        guard.join();
+        EXPECT_EQ(opened.load(), 0) << command << " opened its dialog";
+        EXPECT_EQ(home.Messages(), box ? std::vector<std::wstring>{TextNo(box)} : std::vector<std::wstring>{})
+            << command;
+    }
+};
+
+// New channel empties the channel's values before its dialog: given up, the dialog leaves the channel shown
+// whole, as every dialog given up does (Edit Channel writes a frequency left as the user tabs on), and Edit
+// Config, Edit Channel and Delete selected act on it.
+TEST_F(EditorTest, ADialogGivenUpLeavesTheChannelShownWhole) {
+    ListPlans(page, drv(), 1);
+    drv().SelectRows(Item(kPlanList), {0});
+    drv().SelectRows(Item(kChannelList), {1});
+    const std::vector<std::wstring> shown = {L"DVB-T/H",     L"PAL BG",      L"8.00 MHz BW", L"18V LNB",
+                                             L"SP.INV.ON",   L"8K CARRIERS", L"1/4 GUARD"};
+    ASSERT_EQ(Rows(kConfigList), shown);
+    const plans::ChannelPlanRecord before = Plan(0);
+
+    ClickWithDialog(kNewChannel, 384, [&](ui::Window dialog) {
+        drv().Type(dialog.GetDlgItem(ChannelPLan_NewChannel::kNameEdit), L"NEW");
+        drv().Click(dialog.GetDlgItem(ChannelPLan_NewChannel::kCancel));
+    });
+    EXPECT_EQ(SelectedRows(kChannelList), std::vector<int>{1});
+    EXPECT_EQ(Rows(kConfigList), shown);
+    EXPECT_EQ(g_strPlanExchange[13], L"B01");
+    ClickWithDialog(kEditChannel, 384, [&](ui::Window dialog) {
+        EXPECT_EQ(dialog.GetDlgItemText(ChannelPLan_NewChannel::kNameEdit), L"B01");
+        drv().Type(dialog.GetDlgItem(ChannelPLan_NewChannel::kFrequencyEdit), L"490");
+        drv().Focus(dialog.GetDlgItem(ChannelPLan_NewChannel::kNameEdit));
+        drv().Click(dialog.GetDlgItem(ChannelPLan_NewChannel::kCancel));
+    });
+    ClickWithDialog(kEditConfig, 391, [&](ui::Window dialog) {
+        EXPECT_EQ(dialog.GetDlgItem(3893).GetWindowText(), L"DVB-T/H");
+        drv().Click(dialog.GetDlgItem(3857));
+    });
+    plans::ChannelPlanRecord after = Plan(0);
+    after.BandwidthList[1] = L"8 MHz BW"; // the dialog hands the bandwidth back as its choice list shows it
+    EXPECT_EQ(after.ChannelNameList, before.ChannelNameList);
+    EXPECT_EQ(after.FrequencyList, before.FrequencyList);
+    EXPECT_EQ(after.CentreFrequencyList, before.CentreFrequencyList);
+    for (auto list : plans::ChannelPlanRecord::ConfigurationLists)
+        EXPECT_EQ(after.*list, before.*list);
+    EXPECT_EQ(Rows(kChannelList), (std::vector<std::wstring>{L"A01(474.00)", L"B01(482.00)"}));
+
+    drv().SelectRows(Item(kConfigList), {6});
+    drv().AnswerNextBox(ui::IDYES);
+    drv().Click(Item(kDeleteConfigValue));
+    EXPECT_EQ(Plan(0).GuardList[1], L"");
+    EXPECT_EQ(Rows(kConfigList), std::vector<std::wstring>(shown.begin(), shown.end() - 1));
+}
+
+// The plan shown is the plan highlighted: a click below the last plan highlights the plan shown again, and
+// with none highlighted no plan is shown and every command that needs one refuses with its box.
+TEST_F(RefusingEditorTest, ThePlanShownIsThePlanHighlighted) {
+    ListPlans(page, drv(), 3);
+    drv().SelectRows(Item(kPlanList), {1});
+    drv().SelectRows(Item(kPlanList), {}); // the empty area below the last plan
+    EXPECT_EQ(SelectedRows(kPlanList), std::vector<int>{1});
+    EXPECT_EQ(g_strPlanExchange[1], L"P02");
+    EXPECT_EQ(Rows(kChannelList).size(), 2u);
+    // Up goes on from the plan highlighted.
+    drv().PressKey(page, ui::VK_UP);
+    EXPECT_EQ(SelectedRows(kPlanList), std::vector<int>{0});
+    EXPECT_EQ(g_strPlanExchange[1], L"P01");
+
+    // The highlight goes (the program's call here; a Ctrl+click in the real window).
+    drv().Run([] { g_PlanListCtrl.SetItemState(-1, 0, ui::LVIS_SELECTED); });
+    ASSERT_EQ(SelectedRows(kPlanList), std::vector<int>{});
+    for (int list : {kDefaultsList, kChannelList, kConfigList})
+        EXPECT_EQ(Rows(list), std::vector<std::wstring>{}) << list;
+    const std::pair<int, int> refusals[] = {{kDelPlan, 304},        {kEditPlan, 298},  {kAddValues, 373},
+                                            {kEditValues, 373},     {kDeleteValue, 309}, {kNewChannel, 302},
+                                            {kSaveOnePlan, 275},    {kDeleteChannel, 491}};
+    for (auto [command, box] : refusals)
+        Refuses(command, box);
+    EXPECT_EQ(Rows(kPlanList).size(), 3u);
+
+    // A click below the plans brings the plan back; Save one Plan writes it and Del Plan deletes it.
+    drv().SelectRows(Item(kPlanList), {});
+    EXPECT_EQ(SelectedRows(kPlanList), std::vector<int>{0});
+    std::filesystem::create_directories(home.Root() / "schema");
+    std::filesystem::copy_file(ax::ToPath(plans::test::Schema("TER")), home.Root() / "schema" / "base_channels_TER.xsd");
+    g_strMorvenResources = L"ChannelPlan*plans/*CHANNEL-SET*XML&";
+    const auto saved = home.Root() / "SAVED.XML";
+    drv().AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(saved)});
+    drv().Click(Item(kSaveOnePlan));
+    plans::ChannelPlanRecord read;
+    ASSERT_TRUE(plans::ReadXmlPlanFile(ax::FromPath(saved), read, L"CHANNEL-SET"));
+    EXPECT_EQ(read.ChannelNameList, Plan(0).ChannelNameList);
+    EXPECT_EQ(read.PlanName, L"SAVED");
+    drv().AnswerNextBox(ui::IDYES);
+    drv().Click(Item(kDelPlan));
+    EXPECT_EQ(Rows(kPlanList), (std::vector<std::wstring>{L"(TER)P02(MOD)", L"(TER)P03(MOD)"}));
+}
+
+// One rule for every command on a channel: Ctrl+Space on the only channel highlighted leaves none shown, and
+// each command refuses as with none chosen; a click below the channels highlights it again.
+TEST_F(RefusingEditorTest, WithNoChannelHighlightedEveryChannelCommandRefuses) {
+    ListPlans(page, drv(), 1);
+    drv().SelectRows(Item(kPlanList), {0});
+    drv().SelectRows(Item(kChannelList), {1});
+    drv().PressKey(page, ui::VK_SPACE, false, true);
+    ASSERT_EQ(SelectedRows(kChannelList), std::vector<int>{});
+    EXPECT_EQ(Rows(kConfigList), std::vector<std::wstring>{});
+    const plans::ChannelPlanRecord before = Plan(0);
+    const std::pair<int, int> refusals[] = {{kEditChannel, 270}, {kDeleteChannel, 491}, {kAddConfig, 306},
+                                            {kEditConfig, 0},    {kDeleteConfigValue, 307}};
+    for (auto [command, box] : refusals)
+        Refuses(command, box);
+    EXPECT_EQ(Plan(0), before);
+
+    drv().SelectRows(Item(kChannelList), {});
+    EXPECT_EQ(SelectedRows(kChannelList), std::vector<int>{1});
+    EXPECT_EQ(Rows(kConfigList).size(), 7u);
+    drv().AnswerNextBox(ui::IDYES);
+    drv().Click(Item(kDeleteChannel));
+    EXPECT_EQ(Plan(0).ChannelNameList, std::vector<std::wstring>{L"A01"});
+}
+
+// The plan files hold a signal's values under its standard: deleting the signal type row takes them off the
+// list too, and the list shows what the plan saved holds.
+TEST_F(EditorTest, DeletingTheSignalTypeTakesItsValuesAlong) {
+    ListPlans(page, drv(), 1);
+    drv().SelectRows(Item(kPlanList), {0});
+    drv().SelectRows(Item(kChannelList), {1});
+    Plan(0).FreqOffsetList[1] = L"100 FR OFFSET";
+    drv().SelectRows(Item(kChannelList), {0});
+    drv().SelectRows(Item(kChannelList), {1});
+    ASSERT_EQ(Rows(kConfigList)[0], L"DVB-T/H");
+    drv().SelectRows(Item(kConfigList), {0});
+    drv().AnswerNextBox(ui::IDYES);
+    drv().Click(Item(kDeleteConfigValue));
+    EXPECT_EQ(Rows(kConfigList), (std::vector<std::wstring>{L"100 FR OFFSET", L"18V LNB"}));
+    EXPECT_EQ(SelectedRows(kConfigList), std::vector<int>{0});
+
+    const plans::ChannelPlanRecord read = SavedAndRead(Plan(0), home.Root());
+    // What the list shows of B01 is what comes back: its LNB (the offset is in its frequency).
+    for (std::size_t i = 0; i < plans::ChannelPlanRecord::ConfigurationLists.size(); ++i) {
+        const auto list = plans::ChannelPlanRecord::ConfigurationLists[i];
+        if (list == &plans::ChannelPlanRecord::FreqOffsetList) continue;
+        EXPECT_EQ((read.*list).at(1), (Plan(0).*list).at(1)) << "configuration list " << i;
+    }
+    EXPECT_EQ(read.LnbList[1], L"18V LNB");
+}
+
+// Editing a DVB-T2 configuration's PLP list alone keeps its code rate, which the dialog offers no choice for
+// and the plan files carry.
+TEST_F(EditorTest, EditingADvbT2PlpListKeepsItsCodeRate) {
+    ListPlans(page, drv(), 1);
+    Plan(0).SignalTypeList[0] = L"DVB-T2";
+    Plan(0).BandwidthList[0] = L"8 MHz BW";
+    Plan(0).CodeRateList[0] = L"3/5 CODE RATE";
+    Plan(0).PlpList[0] = L"NONE:1,2&";
+    drv().SelectRows(Item(kPlanList), {0});
+    ASSERT_EQ(Rows(kConfigList), (std::vector<std::wstring>{L"DVB-T2", L"8.00 MHz BW", L"3/5 CODE RATE",
+                                                            L"PROFILE NONE : PLP 1,2"}));
+    ClickWithDialog(kEditConfig, 391, [&](ui::Window dialog) {
+        std::thread player([&] {
+            ASSERT_TRUE(drv().WaitFor([&] { return drv().FindDialog(CListValues::kTemplate).IsWindowVisible(); }));
+            ui::Window values = drv().FindDialog(CListValues::kTemplate);
+            drv().SelectRows(values.GetDlgItem(CListValues::kChoices), {5});
+            drv().Click(values.GetDlgItem(CListValues::kAdd));
+            drv().Click(values.GetDlgItem(1));
+        });
+        drv().Click(dialog.GetDlgItem(4013));
+        player.join();
+        drv().Click(dialog.GetDlgItem(4038));
+        drv().Click(dialog.GetDlgItem(3857));
+    });
+    EXPECT_EQ(Plan(0).PlpList[0], L"NONE:1,2,5&");
+    EXPECT_EQ(Plan(0).CodeRateList[0], L"3/5 CODE RATE");
+    EXPECT_EQ(Rows(kConfigList), (std::vector<std::wstring>{L"DVB-T2", L"8.00 MHz BW", L"3/5 CODE RATE",
+                                                            L"PROFILE NONE : PLP 1,2,5"}));
+    const plans::ChannelPlanRecord read = SavedAndRead(Plan(0), home.Root());
+    EXPECT_EQ(read.CodeRateList[0], L"3/5 CODE RATE");
 }

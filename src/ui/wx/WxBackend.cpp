@@ -21,6 +21,7 @@
 #include "ui/wx/WxRows.h"
 
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -1504,9 +1505,11 @@ void WxBackend::Build(const NodePtr& node) {
                 if (e.GetKeyCode() == WXK_HOME || e.GetKeyCode() == WXK_NUMPAD_HOME) vk = VK_HOME;
                 if (e.GetKeyCode() == WXK_END || e.GetKeyCode() == WXK_NUMPAD_END) vk = VK_END;
             }
-            // A list's page hears every key, and the layer's list answers those that move through its rows.
+            // A list's page hears every key, and the layer's list answers those that move through its rows; a
+            // letter with Alt is left to the window's menu.
             wxListCtrl* keyed = KeyedList(wxWindow::FindFocus());
-            if (keyed && ListKey(e.GetKeyCode())) vk = ListKey(e.GetKeyCode());
+            const bool letter = e.GetKeyCode() < 128 && std::isalnum(e.GetKeyCode());
+            if (keyed && ListKey(e.GetKeyCode()) && !(letter && e.AltDown())) vk = ListKey(e.GetKeyCode());
             // A key the dialog does not use goes on to the focused control (Return to an edit that wants it,
             // Ctrl+Return to any multi-line edit).
             auto n = weak.lock();

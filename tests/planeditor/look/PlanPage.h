@@ -2,8 +2,10 @@
 // The plan editor page on the Advanced utilities window's tab control in a real window, as in the program, and
 // what the look programs do on it with the user's pointer (not part of the product).
 #include "foundation/Globals.h"
+#include "foundation/Settings.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
+#include "look/Session.h"
 #include "planeditor/ChannelPlanEditor.h"
 #include "platform/Text.h"
 #include "tools/HostControls.h"
@@ -12,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <string>
@@ -92,6 +95,35 @@ inline void FillPlans(ChannelPlanEditor& page) {
 // The channels plan p holds, as the page keeps them.
 inline std::vector<std::wstring> PlanChannels(ChannelPlanEditor& page, int p) {
     return look::OnUi<std::vector<std::wstring>>([&] { return page.Plans()[p].ChannelNameList; });
+}
+
+// The language's text `n`.
+inline std::wstring Text(int n) {
+    return g_pXmlGlobalObj->GetLanguageText(n);
+}
+
+// Answers the box titled with language text `caption` with Return.
+inline bool Answer(int caption, std::chrono::seconds bound = 20s) {
+    const std::string title = ax::WideToUtf8(Text(caption));
+    return look::WaitUntil([&] { return look::AnswerBox(title); }, bound);
+}
+
+// The page emptied of its plans, as a new page starts.
+inline void RemovePlans(ChannelPlanEditor& page) {
+    look::OnUi([&] {
+        for (int p = g_PlanListCtrl.GetItemCount() - 1; p >= 0; --p)
+            page.Plans().RemovePlan(p);
+        g_PlanListCtrl.DeleteAllItems();
+        page.CurrentPlan = page.CurrentChannel = -1;
+    });
+}
+
+// The plan schemas in the installation's program folder and the family's plan resource entry: the page saves
+// and sends XML plans.
+inline void ServeXmlPlans(const std::filesystem::path& program) {
+    std::filesystem::copy(std::filesystem::path(ARDELUX_SOURCE_DIR) / "data" / "schema", program / "schema",
+                          std::filesystem::copy_options::recursive);
+    g_strMorvenResources = L"ChannelPlan*plans/*CHANNEL-SET*XML&";
 }
 
 // Opens the page on its tab, runs `setUp` on it, then `user` on a thread of its own while the window lives;

@@ -72,16 +72,6 @@ void FillPlans(ChannelPlanEditor& page, int count) {
     });
 }
 
-std::wstring Text(int n) {
-    return g_pXmlGlobalObj->GetLanguageText(n);
-}
-
-// Answers the box titled with language text `caption` with Return.
-bool Answer(int caption, std::chrono::seconds bound = 20s) {
-    const std::string title = ax::WideToUtf8(Text(caption));
-    return WaitUntil([&] { return look::AnswerBox(title); }, bound);
-}
-
 std::vector<std::vector<std::wstring>> AllChannels(ChannelPlanEditor& page) {
     return OnUi<std::vector<std::vector<std::wstring>>>([&] {
         std::vector<std::vector<std::wstring>> all;
@@ -324,12 +314,7 @@ std::string Send(ChannelPlanEditor& page, sim::Simulator& instrument, int count,
         Add(failures, at + ": Del Plan did not delete the plan shown alone");
 
     // The next run starts from an empty page.
-    OnUi([&] {
-        for (int p = g_PlanListCtrl.GetItemCount() - 1; p >= 0; --p)
-            page.Plans().RemovePlan(p);
-        g_PlanListCtrl.DeleteAllItems();
-        page.CurrentPlan = page.CurrentChannel = -1;
-    });
+    RemovePlans(page);
     return failures;
 }
 
@@ -338,12 +323,7 @@ std::string User(ChannelPlanEditor& page, sim::Simulator& instrument, const fs::
     std::this_thread::sleep_for(1500ms); // the window manager frames and shows the window first
     FillPlans(page, 3);
     std::string failures = Keys(page, notes);
-    OnUi([&] {
-        for (int p = 2; p >= 0; --p)
-            page.Plans().RemovePlan(p);
-        g_PlanListCtrl.DeleteAllItems();
-        page.CurrentPlan = page.CurrentChannel = -1;
-    });
+    RemovePlans(page);
     Add(failures, Send(page, instrument, 5, folder, pictures, "English"));
     g_pXmlGlobalObj->LoadLanguage(L"Castellano");
     OnUi([&] { page.SendMessage(WM_SHOWWINDOW, 1, 0); });
@@ -358,10 +338,8 @@ int main(int argc, char** argv) {
     const fs::path pictures = argv[1];
     fs::create_directories(pictures);
     look::Installation installation;
-    fs::copy(fs::path(ARDELUX_SOURCE_DIR) / "data" / "schema", installation.program / "schema",
-             fs::copy_options::recursive);
+    ServeXmlPlans(installation.program);
     UseShortTimeouts(installation.settings);
-    g_strMorvenResources = L"ChannelPlan*plans/*CHANNEL-SET*XML&";
 
     const fs::path unit = installation.temp.path() / "unit";
     fs::create_directories(unit / "plans" / "TER");

@@ -96,7 +96,8 @@ std::string User(ChannelPlanEditor& page) {
     if (const int asked = QuestionsAfterOneDelete(question); asked != 1)
         fail("one Delete on the defaults list asked " + std::to_string(asked) + " times");
     if (!oneGone(pair(defaults))) fail("one Delete on the defaults list left the defaults " + Join(pair(defaults)));
-    if (!ClickRow(channels, 0) || !ClickRow(page.Item<ListCtrl>(kConfigList), 0))
+    // Its analogue standard: the signal type's row would take the standard along.
+    if (!ClickRow(channels, 0) || !ClickRow(page.Item<ListCtrl>(kConfigList), 1))
         return failures + "xdotool could not click";
     if (const int asked = QuestionsAfterOneDelete(question); asked != 1)
         fail("one Delete on the configuration list asked " + std::to_string(asked) + " times");

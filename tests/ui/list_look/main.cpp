@@ -9,6 +9,7 @@
 #include "look/WindowManager.h"
 #include "ui/wx/WxBackend.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -39,7 +40,9 @@ bool Do(const Dialog& dlg, ListCtrl& list, const Step& step) {
             {VK_UP, "Up"},        {VK_DOWN, "Down"},        {VK_HOME, "Home"},   {VK_END, "End"},
             {VK_PRIOR, "Prior"}, {VK_NEXT, "Next"}, {VK_SPACE, "space"}};
         const auto name = names.find(step.key);
-        const std::string key = name != names.end() ? name->second : std::string(1, char(step.key));
+        // A letter's key types it in lower case: Shift is the step's own.
+        const std::string key =
+            name != names.end() ? name->second : std::string(1, char(std::tolower(step.key)));
         return look::Xdotool(
             {"key", std::string(step.shift ? "shift+" : "") + (step.ctrl ? "ctrl+" : "") + key});
     }

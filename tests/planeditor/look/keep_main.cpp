@@ -1,0 +1,240 @@
+// The plan editor page in a real window framed by jwm, on the Advanced utilities window's tab control as in
+// the program: a dialog given up and a click below the plans leave the page acting on what it shows (not part
+// of the product).
+//   plan_keep_look <folder for the PNG files>
+// Exit code 0 when, in English and in Castellano, New channel given up with Cancel leaves channel B0n of the
+// plan shown whole, so that Edit Config with Ok keeps it, Edit Channel opens it and Delete selected takes its
+// guard; and when a click on the empty area below the last plan highlights the plan shown again, which Save
+// one Plan then writes and Del Plan deletes, and from which Up and Down go on.
+#include "PlanPage.h"
+#include "foundation/Globals.h"
+#include "look/Installation.h"
+#include "look/Look.h"
+#include "look/Pointer.h"
+#include "look/Session.h"
+#include "look/WindowManager.h"
+#include "planeditor/ChannelAttributesDialog.h"
+#include "planeditor/ChannelConfigurationDialog.h"
+#include "planeditor/ChannelPlanEditor.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "ui/Backend.h"
+#include "ui/wx/WxBackend.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace ax::ui;
+using namespace plan_editor_ids;
+using namespace std::chrono_literals;
+using look::OnUi;
+using look::WaitUntil;
+using namespace plan_look;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPlanCount = 3;
+
+// Plans P01..P03, each of channels A0n (centre 474) and B0n (482); B0n carries a DVB-T/H configuration.
+void ListPlans(ChannelPlanEditor& page) {
+    OnUi([&] {
+        for (int p = 0; p < kPlanCount; ++p) {
+            plans::ChannelPlanRecord plan;
+            const std::wstring n = std::to_wstring(p + 1);
+            plan.PlanName = L"P0" + n;
+            plan.Band = L"TER";
+            plan.Protection = L"MOD";
+            plan.SourceFormat = L"NEW";
+            for (auto [name, centre, video] : {std::tuple{L"A0" + n, L"474.000000", L"471.250000"},
+                                              {L"B0" + n, L"482.000000", L"479.250000"}}) {
+                plan.ChannelNameList.push_back(name);
+                plan.CentreFrequencyList.push_back(centre);
+                plan.FrequencyList.push_back(video);
+                plan.AppendEmptyChannelEntries();
+            }
+            plan.SignalTypeList[1] = L"DVB-T/H";
+            plan.BandwidthList[1] = L"8 MHz BW";
+            plan.LnbList[1] = L"18V LNB";
+            plan.GuardList[1] = L"1/4 GUARD";
+            page.Plans()[p] = plan;
+            page.AddPlanToList(p);
+        }
+    });
+}
+
+// The modal dialog the last press opened, once it is shown.
+Window OpenedDialog() {
+    Window dialog;
+    WaitUntil(
+        [&] {
+            const std::vector<Window> modal = ModalWindows();
+            if (!modal.empty()) dialog = modal.back();
+            return dialog.IsValid() && dialog.IsWindowVisible();
+        },
+        10s);
+    return dialog;
+}
+
+bool Closed(const Window& dialog) {
+    return WaitUntil([&] { return ModalWindows().empty() || !OnUi<bool>([&] { return dialog.IsWindowVisible(); }); },
+                     10s);
+}
+
+std::vector<std::wstring> Rows(const ListCtrl& list) {
+    return OnUi<std::vector<std::wstring>>([&] {
+        std::vector<std::wstring> rows;
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            rows.push_back(list.GetItemText(i, 0));
+        return rows;
+    });
+}
+
+// New channel given up, then Edit Config with Ok, Edit Channel and Delete selected on channel B0n of plan p.
+std::string KeepChannel(ChannelPlanEditor& page, int p, const fs::path& pictures, const std::string& at) {
+    ListCtrl channels = page.Item<ListCtrl>(kChannelList), configuration = page.Item<ListCtrl>(kConfigList);
+    const std::wstring b = L"B0" + std::to_wstring(p + 1);
+    const std::vector<std::wstring> shown = {L"DVB-T/H", L"8.00 MHz BW", L"18V LNB", L"1/4 GUARD"};
+    if (!ClickRow(g_PlanListCtrl, p) || !ClickRow(channels, 1)) return "xdotool could not click";
+    if (!WaitUntil([&] { return Rows(configuration) == shown; }, 5s))
+        return at + ": a click on " + ax::WideToUtf8(b) + " does not show its configuration";
+    const plans::ChannelPlanRecord before = OnUi<plans::ChannelPlanRecord>([&] { return page.Plans()[p]; });
+
+    if (!PressButton(page.GetDlgItem(kNewChannel))) return "xdotool could not press New channel";
+    Window dialog = OpenedDialog();
+    if (!dialog.IsValid()) return at + ": New channel opens no dialog";
+    if (!PressButton(dialog.GetDlgItem(ChannelPLan_NewChannel::kCancel)) || !Closed(dialog))
+        return at + ": New channel's Cancel does not close it";
+    look::SavePicture(page.GetParent(), pictures / ("plan_keep_cancelled_" + at + ".png"));
+    if (OnUi<std::wstring>([] { return g_strPlanExchange[13]; }) != b || Rows(configuration) != shown)
+        return at + ": after New channel and Cancel the page no longer holds " + ax::WideToUtf8(b);
+
+    if (!PressButton(page.GetDlgItem(kEditConfig))) return "xdotool could not press Edit Config";
+    dialog = OpenedDialog();
+    if (!dialog.IsValid()) return at + ": Edit Config opens no dialog";
+    const std::wstring type = OnUi<std::wstring>([&] { return dialog.GetDlgItemText(config_ids::kTypeList); });
+    if (!PressButton(dialog.GetDlgItem(config_ids::kOk)) || !Closed(dialog))
+        return at + ": Edit Config's Ok does not close it";
+    if (type != L"DVB-T/H") return at + ": Edit Config opens " + ax::WideToUtf8(b) + " as " + ax::WideToUtf8(type);
+    const plans::ChannelPlanRecord after = OnUi<plans::ChannelPlanRecord>([&] { return page.Plans()[p]; });
+    if (after.ChannelNameList != before.ChannelNameList || after.FrequencyList != before.FrequencyList ||
+        after.SignalTypeList != before.SignalTypeList || after.GuardList != before.GuardList ||
+        after.LnbList != before.LnbList)
+        return at + ": Edit Config and Ok changed the plan's channels to " + Join(after.ChannelNameList);
+
+    if (!PressButton(page.GetDlgItem(kEditChannel))) return "xdotool could not press Edit Channel";
+    dialog = OpenedDialog();
+    if (!dialog.IsValid()) return at + ": Edit Channel opens no dialog";
+    std::this_thread::sleep_for(300ms);
+    const std::wstring opened =
+        OnUi<std::wstring>([&] { return dialog.GetDlgItemText(ChannelPLan_NewChannel::kNameEdit); });
+    if (!PressButton(dialog.GetDlgItem(ChannelPLan_NewChannel::kCancel)) || !Closed(dialog))
+        return at + ": Edit Channel's Cancel does not close it";
+    if (opened != b) return at + ": Edit Channel opens " + ax::WideToUtf8(opened);
+
+    if (!ClickRow(configuration, 3) || !PressButton(page.GetDlgItem(kDeleteConfigValue)))
+        return "xdotool could not click";
+    if (!Answer(74)) return at + ": Delete selected asks nothing";
+    if (!WaitUntil([&] { return OnUi<std::wstring>([&] { return page.Plans()[p].GuardList[1]; }).empty(); }, 10s))
+        return at + ": Delete selected did not take the guard of " + ax::WideToUtf8(b);
+    return "";
+}
+
+// A click below the last plan, then Save one Plan and Del Plan act on plan p.
+std::string BelowThePlans(ChannelPlanEditor& page, int p, const fs::path& folder, const fs::path& pictures,
+                          const std::string& at) {
+    if (!ClickRow(g_PlanListCtrl, p)) return "xdotool could not click";
+    Point below = OnUi<Point>([] {
+        Rect last;
+        g_PlanListCtrl.GetItemRect(g_PlanListCtrl.GetItemCount() - 1, last, LVIR_BOUNDS);
+        Point point{last.left + 30, last.bottom + 2 * last.Height()};
+        g_PlanListCtrl.ClientToScreen(point);
+        return point;
+    });
+    if (!look::Click(below)) return "xdotool could not click";
+    std::this_thread::sleep_for(700ms);
+    const auto highlighted = [] { return OnUi<int>([] { return g_PlanListCtrl.GetNextItem(-1, LVNI_SELECTED); }); };
+    if (!WaitUntil([&] { return highlighted() == p && OnUi<int>([&] { return page.CurrentPlan; }) == p; }, 5s))
+        return at + ": after a click below the last plan, row " + std::to_string(highlighted()) +
+               " is highlighted and plan row " + std::to_string(OnUi<int>([&] { return page.CurrentPlan; })) +
+               " shown";
+    look::SavePicture(page.GetParent(), pictures / ("plan_keep_below_" + at + ".png"));
+    // The keys go on from the plan highlighted again.
+    for (const auto& [key, row] : {std::pair{"Up", p - 1}, {"Down", p}}) {
+        if (!look::Xdotool({"key", key})) return "xdotool could not type";
+        if (!WaitUntil([&] { return highlighted() == row && OnUi<int>([&] { return page.CurrentPlan; }) == row; },
+                       5s))
+            return at + ": " + key + " after the click below the plans highlights row " +
+                   std::to_string(highlighted()) + ", not " + std::to_string(row);
+    }
+
+    const fs::path saved = folder / ("SAVED_" + at + ".XML");
+    if (!PressButton(page.GetDlgItem(kSaveOnePlan))) return "xdotool could not press Save one Plan";
+    if (!look::ChooseFile("Save As", saved)) return at + ": Save one Plan shows no save dialog";
+    if (!Answer(101)) return at + ": Save one Plan ends without its box";
+    const std::string file = ax::ReadWholeFile(saved).value_or("");
+    const std::string channel = "B0" + std::to_string(p + 1);
+    if (file.find("\"" + channel + "\"") == std::string::npos)
+        return at + ": Save one Plan did not write the plan highlighted";
+
+    if (!PressButton(page.GetDlgItem(kDelPlan))) return "xdotool could not press Del Plan";
+    if (!Answer(74)) return at + ": Del Plan asks nothing";
+    std::vector<std::wstring> left;
+    for (int i = 0; i < kPlanCount; ++i)
+        if (i != p) left.push_back(L"(TER)P0" + std::to_wstring(i + 1) + L"(MOD)");
+    if (!WaitUntil([&] { return Rows(g_PlanListCtrl) == left; }, 10s))
+        return at + ": Del Plan left " + Join(Rows(g_PlanListCtrl));
+    return "";
+}
+
+std::string Language(ChannelPlanEditor& page, const fs::path& folder, const fs::path& pictures,
+                     const std::string& at) {
+    ListPlans(page);
+    std::string failure = KeepChannel(page, 0, pictures, at);
+    if (const std::string below = BelowThePlans(page, 1, folder, pictures, at); !below.empty())
+        failure += (failure.empty() ? "" : "; ") + below;
+    RemovePlans(page);
+    return failure;
+}
+
+std::string User(ChannelPlanEditor& page, const fs::path& folder, const fs::path& pictures) {
+    if (!WaitUntil([&] { return look::ActiveWindowIs(ax::WideToUtf8(OnUi<std::wstring>([&] {
+                                     return page.GetParent().GetWindowText();
+                                 }))); },
+                   20s))
+        return "the page's window did not become the active one";
+    std::string failure = Language(page, folder, pictures, "English");
+    g_pXmlGlobalObj->LoadLanguage(L"Castellano");
+    OnUi([&] { page.SendMessage(WM_SHOWWINDOW, 1, 0); });
+    const std::string castellano = Language(page, folder, pictures, "Castellano");
+    if (!castellano.empty()) failure += (failure.empty() ? "" : "; ") + castellano;
+    return failure;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return std::fprintf(stderr, "usage: plan_keep_look <folder for the PNG files>\n"), 2;
+    const fs::path pictures = argv[1];
+    fs::create_directories(pictures);
+    look::Installation installation;
+    ServeXmlPlans(installation.program);
+    std::unique_ptr<look::Child> wm;
+    if (!look::StartWindowManager(wm, installation.temp.path()))
+        return std::fprintf(stderr, "plan_keep_look: no window manager\n"), 1;
+    if (!look::StartDisplay(argc, argv, "plan_keep_look")) return 1;
+    const std::string failure = plan_look::OnPlanTab([](ChannelPlanEditor&) {}, [&](ChannelPlanEditor& page) {
+        return User(page, installation.temp.path(), pictures);
+    });
+    wx::Stop();
+    if (!failure.empty()) {
+        std::fprintf(stderr, "plan_keep_look: %s\n", failure.c_str());
+        return 1;
+    }
+    std::printf("plan_keep_look: a dialog given up and a click below the plans leave the page on what it shows\n");
+    return 0;
+}
