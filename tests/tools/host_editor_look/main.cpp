@@ -4,7 +4,7 @@
 // second editor over the hidden main window meanwhile, and the first editor's File > Exit takes it off the
 // screen at once, though the tray's editor still runs. Once both are closed the window takes clicks again.
 // First, the editor of its Utilities > Log, minimised, comes back in front with the keys at a click on the
-// window's title bar.
+// window's title bar. Last, a menu of the window opened with F10 or a click closes at Escape.
 //   host_editor_look
 // Exit code 0 when all of it holds.
 #include "app/Ardelux40App.h"
@@ -12,6 +12,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "look/Look.h"
+#include "look/MenuKeys.h"
 #include "look/Pointer.h"
 #include "look/WindowManager.h"
 #include "platform/TempFolder.h"
@@ -247,12 +248,8 @@ std::string Drive(const Child& wm) {
         return failures + "\n  the File menu of the tray's editor could not be used";
     if (!WaitUntil([] { return ShownEditors().empty(); })) return failures + "\n  the editors did not close";
 
-    // Given back, the window opens its menu at a click.
-    if (!OpenFirstMenu(host))
-        failures += "\n  the Advanced utilities window takes no click after its editor ended";
-    Xdotool({"key", "Escape"});
-    WaitUntil([] { return ShownMenu() == 0; }, std::chrono::seconds(5));
-    return failures;
+    // Given back, the window opens its menu with F10 and at a click, and Escape closes it.
+    return failures + MenusCloseAtEscape(host);
 }
 
 } // namespace
