@@ -554,10 +554,28 @@ bool KeyDown(const NodePtr& top, int key, bool shift, bool ctrl) {
         if (target != top && WritesLines(*target)) break;
         MoveToNextTabStop(top, shift);
         return true;
+    case VK_UP:
+    case VK_DOWN:
     case VK_LEFT:
     case VK_RIGHT:
-        // The arrows step through a focused tab control's tabs.
-        if (focusKind == Kind::Tab) {
+        // The arrows tick the next radio button of the focused one's group, or the one before, round.
+        if (focusKind == Kind::Radio) {
+            NodePtr next;
+            {
+                Lock lock(UiLock());
+                std::vector<Node*> group = RadioGroup(target.get());
+                std::erase_if(group, [](Node* r) { return !Usable(r); });
+                const auto at = std::find(group.begin(), group.end(), target.get());
+                if (group.size() < 2 || at == group.end()) return true;
+                const std::size_t i = std::size_t(at - group.begin()),
+                                  step = key == VK_UP || key == VK_LEFT ? group.size() - 1 : 1;
+                next = Window::SharedFromNode(group[(i + step) % group.size()]);
+            }
+            Click(next);
+            return true;
+        }
+        // The arrows left and right step through a focused tab control's tabs.
+        if (key != VK_UP && key != VK_DOWN && focusKind == Kind::Tab) {
             int next;
             {
                 Lock lock(UiLock());

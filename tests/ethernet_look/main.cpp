@@ -1,7 +1,9 @@
 // The program's main window in real windows under a real window manager (jwm), after "Detect" over Ethernet
 // against a simulated Morven instrument on TCP; saves pictures of the Ethernet dialog and of the main window
 // (not part of the product). The language is then switched with the Language menu, to Castellano and back to
-// English: the port label keeps "Ip Address:" beside the address in both.
+// English: the port label keeps "Ip Address:" beside the address in both. Detect is clicked with the pointer;
+// after the detection's box Space presses it again, and a menu of the menu bar, opened with F10 or a click,
+// closes at Escape.
 //   ethernet_look <folder for the PNG file>
 // Exit code 0 when the labels show the instrument in both languages and the pictures are not blank.
 #include "app/Ardelux40App.h"
@@ -11,6 +13,7 @@
 #include "foundation/Settings.h"
 #include "look/LanguageMenu.h"
 #include "look/Look.h"
+#include "look/MenuKeys.h"
 #include "look/Pointer.h"
 #include "look/WindowManager.h"
 #include "platform/Process.h"
@@ -40,6 +43,16 @@ bool TypeAddress(const Window& dialog, const std::string& address) {
     const Rect box = dialog.GetDlgItem(3872).GetWindowRect();
     return FocusWindow(ax::WideToUtf8(dialog.GetWindowText())) && Click({box.left + 8, box.top + 6}) &&
            Xdotool({"sleep", "0.3", "type", "--delay", "50", address});
+}
+
+// The Ethernet dialog once it shows; invalid when it did not come up within `bound`.
+Window EthernetDialog(std::chrono::seconds bound = std::chrono::seconds(60)) {
+    Window telnet;
+    WaitUntil([&] {
+            telnet = FindWindow(L"Ethernet");
+            return telnet.IsValid() && telnet.IsWindowVisible();
+        }, bound);
+    return telnet.IsValid() && telnet.IsWindowVisible() ? telnet : Window();
 }
 
 // The port label and its value after the Language menu switched to `language`, or what went wrong.
@@ -104,13 +117,11 @@ std::string Drive(const fs::path& folder, int port) {
     const int ethernet = ports.FindStringExact(-1, L"Ethernet");
     if (ethernet < 0) return "no Ethernet entry in the port list";
     ports.SetCurSel(ethernet);
-    Press(main, 1079);
-    Window telnet;
-    if (!WaitUntil([&] {
-            telnet = FindWindow(L"Ethernet");
-            return telnet.IsValid() && telnet.IsWindowVisible();
-        }))
-        return "the Ethernet dialog did not open";
+    // Detect, clicked with the pointer, has the keys.
+    const Rect detect = main.GetDlgItem(1079).GetWindowRect();
+    if (!Click({(detect.left + detect.right) / 2, (detect.top + detect.bottom) / 2})) return "Detect could not be clicked";
+    Window telnet = EthernetDialog();
+    if (!telnet.IsValid()) return "the Ethernet dialog did not open";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // The user types the address in one go: "." moves on to the next field.
     if (!TypeAddress(telnet, "127.0.0.1")) return "the address could not be typed";
@@ -141,9 +152,19 @@ std::string Drive(const fs::path& folder, int port) {
                "\"";
     // The firmware check of the server (unreachable here) settles; then the picture.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Back after the box, the keys are where the focus frame is: Space presses Detect again.
+    if (!WaitUntil([] { return ActiveWindowIs("Ardelux 4"); }, std::chrono::seconds(20)))
+        return "the main window did not come back to the front after the detection";
+    if (!Xdotool({"key", "space"})) return "xdotool could not press Space";
+    if (Window again = EthernetDialog(std::chrono::seconds(10)); !again.IsValid())
+        return "Space after the detection's box did not press Detect, which has the focus frame";
+    else
+        Press(again, 3858);
+    if (!WaitUntil([] { return ActiveWindowIs("Ardelux 4"); }, std::chrono::seconds(20)))
+        return "the main window did not come back to the front after the Ethernet dialog's Cancel";
+    std::string faults = MenusCloseAtEscape(main);
     if (!SavePicture(main, folder / "main_window_ethernet.png")) return "no picture of the main window";
-    std::string faults =
-        Faults(main, "the main window") + LogoFault(main, folder / "main_window_ethernet.png");
+    faults += Faults(main, "the main window") + LogoFault(main, folder / "main_window_ethernet.png");
     // The same window in Castellano, chosen in the Language menu: every text of the language file fits, and
     // the port label still names the address; and back in English.
     faults += PortAfterSwitch(main, L"Castellano", shownPort);

@@ -2,7 +2,8 @@
 // server (a servlet double named in a program folder of the test's own) offers a newer installer, so the
 // offer comes up while the main window starts. With no click, the keys typed reach the offer: Down chooses
 // "remind me later", Tab goes on to the period and to OK, Space presses it; the reminder date is then written
-// and the offer goes away.
+// and the offer goes away. Started again, the two choices are one Tab stop: Shift+Tab from "remind me later"
+// goes past "download now" round to Cancel, which Space presses: the offer goes, no date written.
 //   startup_offer_look
 // Exit code 0 when all of it holds.
 #include "look/Session.h"
@@ -72,7 +73,9 @@ std::string ReminderDate(const fs::path& home) {
     return at == std::string::npos ? "" : text.substr(at + 10, text.find('<', at + 10) - at - 10);
 }
 
-std::string Drive(const fs::path& temp) {
+// The program started with a home of its own under `temp`, the offer typed at with `keys`; whether a reminder
+// date is then written is `remindsLater`. What went wrong, or empty.
+std::string Drive(const fs::path& temp, const std::string& keys, bool remindsLater) {
     ServletDouble servlet(temp, R"({"/servlet/VersionCheck": "http://127.0.0.1:9/Ardelux4Setup.exe"})");
     setenv("no_proxy", "127.0.0.1", 1);
     const fs::path program = ProgramFolder(temp, servlet);
@@ -95,23 +98,29 @@ std::string Drive(const fs::path& temp) {
                    std::chrono::seconds(10)))
         return "the offer is not the active window once the main window is up, but " +
                (active == main + "\n" ? "the main window" : "window " + active);
-    std::system("xdotool key --delay 150 Down Tab Tab space");
-    if (!WaitUntil([&] { return !ReminderDate(temp / "home").empty(); }, std::chrono::seconds(10)))
-        return "the keys typed did not reach the offer: no reminder date was written";
+    std::system(("xdotool key --delay 150 " + keys).c_str());
+    if (remindsLater && !WaitUntil([&] { return !ReminderDate(temp / "home").empty(); }, std::chrono::seconds(10)))
+        return keys + " did not reach the offer: no reminder date was written";
     if (!WaitUntil([&] { return ShownWindows("Ardelux 4").size() == 1; }, std::chrono::seconds(10)))
-        return "the offer stayed on the screen";
+        return keys + ": the offer stayed on the screen";
+    if (!remindsLater && !ReminderDate(temp / "home").empty())
+        return keys + " wrote a reminder date";
     return "";
 }
 
 } // namespace
 
 int main() {
-    TempFolder temp;
-    SetUpEmptyHome(temp.path());
-    std::unique_ptr<Child> wm;
-    if (!StartWindowManager(wm, temp.path()))
-        return std::fprintf(stderr, "startup_offer_look: the window manager did not start\n"), 1;
-    const std::string failure = Drive(temp.path());
-    if (!failure.empty()) std::fprintf(stderr, "startup_offer_look: %s\n", failure.c_str());
-    return failure.empty() ? 0 : 1;
+    std::string failures;
+    for (const auto& [keys, remindsLater] : {std::pair{"Down Tab Tab space", true}, {"Down shift+Tab space", false}}) {
+        TempFolder temp;
+        SetUpEmptyHome(temp.path());
+        std::unique_ptr<Child> wm;
+        if (!StartWindowManager(wm, temp.path()))
+            return std::fprintf(stderr, "startup_offer_look: the window manager did not start\n"), 1;
+        if (const std::string failure = Drive(temp.path(), keys, remindsLater); !failure.empty())
+            failures += "\n  " + failure;
+    }
+    if (!failures.empty()) std::fprintf(stderr, "startup_offer_look:%s\n", failures.c_str());
+    return failures.empty() ? 0 : 1;
 }

@@ -152,6 +152,20 @@ TEST_F(Host, GridsAreGreenNameBoxesWhiteAndRadiosGreyForEveryFile) {
     EXPECT_EQ(dialog.GetDlgItem(D::kFiles).GetCtlBkColor(), kNoColour);
 }
 
+// "All Measurement" and "Shown Measurement" are one group: one Tab stop, at the ticked one, and the arrows move
+// between them.
+TEST_F(Host, TheMeasurementChoicesAreOneTabStopAndTheArrowsTickThem) {
+    D& dialog = Open(1, L"ter.dl;");
+    driver_.Run([&] { dialog.GetDlgItem(D::kAll).SetFocus(); });
+    driver_.PressKey(*host, VK_TAB);
+    EXPECT_FALSE(dialog.GetDlgItem(D::kShown).HasFocus()) << "Tab from the ticked choice stopped on the other one";
+    driver_.Run([&] { dialog.GetDlgItem(D::kAll).SetFocus(); });
+    driver_.PressKey(*host, VK_DOWN);
+    EXPECT_TRUE(dialog.GetDlgItem(D::kShown).HasFocus());
+    EXPECT_TRUE(dialog.Item<Button>(D::kShown).GetCheck());
+    EXPECT_FALSE(dialog.Item<Button>(D::kAll).GetCheck());
+}
+
 TEST_F(Host, PanelKeepsOneInputAndOneOutputWithoutBranches) {
     Open(1, L"ter.dl;");
     driver_.SelectText(Panel().BranchList(1), L"2");

@@ -174,6 +174,24 @@ TEST_F(UpdateDialog, RemindLaterStoresTheChosenDate) {
               ReminderDate(ax::LocalTimeNow(), ReminderPeriod::FirstOfNextMonth));
 }
 
+// The two choices are one group: a single Tab stop, at the ticked one, and the arrows move between them.
+TEST_F(UpdateDialog, TheChoicesAreOneTabStopAndTheArrowsTickThem) {
+    UpdateSoftware dialog(nullptr, L"http://127.0.0.1/Setup.exe");
+    Open(dialog);
+    driver.Run([&] { dialog.GetDlgItem(1027).SetFocus(); });
+    driver.PressKey(dialog, VK_DOWN);
+    EXPECT_TRUE(dialog.GetDlgItem(1028).HasFocus());
+    EXPECT_TRUE(dialog.Item<Button>(1028).GetCheck());
+    EXPECT_FALSE(dialog.Item<Button>(1027).GetCheck());
+    EXPECT_TRUE(dialog.GetDlgItem(1015).IsWindowEnabled());
+    driver.PressKey(dialog, VK_TAB, true);
+    EXPECT_TRUE(dialog.GetDlgItem(3858).HasFocus()) << "Shift+Tab from the ticked choice stopped on the other one";
+    driver.PressKey(dialog, VK_TAB);
+    EXPECT_TRUE(dialog.GetDlgItem(1028).HasFocus());
+    driver.PressKey(dialog, VK_TAB);
+    EXPECT_TRUE(dialog.GetDlgItem(1015).HasFocus());
+}
+
 TEST_F(UpdateDialog, ServerBusyOrSilentKeepsTheDialog) {
     Serve(R"({"/servlet/SoftwareUpdate": ["PLEASE_WAIT", "ALLOWED", ""]})");
     UpdateSoftware dialog(nullptr, L"http://127.0.0.1/Setup.exe");

@@ -1480,6 +1480,11 @@ void WxBackend::Build(const NodePtr& node) {
             // The toolkit offers a key that went on unused to each window it passes through on the way up,
             // anew after a modal run inside the handler (a question asked at Delete): the layer hears each
             // press once.
+            // An open menu of the window's menu bar takes the keys: Escape closes it, as on every desktop.
+            if (dynamic_cast<wxMenuBar*>(e.GetEventObject())) {
+                e.Skip();
+                return;
+            }
             if (!FirstOffer(e)) {
                 e.Skip();
                 return;
@@ -2289,13 +2294,22 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
 }
 
 // The system leaves the keys with a control while it is disabled, the toolkit takes them from it and gives them
-// to no one: enabled again, the control that still has its dialog's focus takes them back, its caret where it
-// was, unless another control of the window took them meanwhile. In a window in the background it takes them
-// when the window is next activated: the toolkit would bring the window to the front, away from the one the
-// user types at (the update offer over the main window as it ends its start).
+// to no one (from a painted control too, while a dialog run over its window disables that): enabled again, the
+// control that still has its dialog's focus takes them back, its caret where it was, unless another control of
+// the window took them meanwhile. In a window in the background it takes them when the window is next
+// activated: the toolkit would bring the window to the front, away from the one the user types at (the update
+// offer over the main window as it ends its start).
 void WxBackend::TakeKeysBack(const NodePtr& node) {
     Peer* p = PeerOf(node.get());
-    wxWindow* w = p ? p->control : nullptr;
+    if (!p) return;
+    // A painted control's keys are held by its dialog for it.
+    Canvas* holder = nullptr;
+    if (!p->control) {
+        Lock lock(UiLock());
+        const Peer* dialog = node->parent ? PeerOf(node->parent) : nullptr;
+        holder = dialog ? dialog->canvas : nullptr;
+    }
+    wxWindow* w = p->control ? p->control : holder;
     if (!w) return;
     GtkWindow* window = GTK_WINDOW(gtk_widget_get_toplevel(w->GetHandle()));
     {
@@ -2304,6 +2318,7 @@ void WxBackend::TakeKeysBack(const NodePtr& node) {
             return;
     }
     if (w->HasFocus() || gtk_window_get_focus(window) || !gtk_window_is_active(window)) return;
+    if (holder) return holder->TakeKeys();
     w->SetFocus();
     Apply(node, Aspect::Selection);
 }

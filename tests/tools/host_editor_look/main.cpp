@@ -4,10 +4,10 @@
 // second editor over the hidden main window meanwhile, and the first editor's File > Exit takes it off the
 // screen at once, though the tray's editor still runs. Once both are closed the window takes clicks again.
 // First, the editor of its Utilities > Log, minimised, comes back in front with the keys at a click on the
-// window's title bar. Last, with both editors open again: keys typed after a click on an editor's strip below
-// its text reach the text, also when that click brings the editor forward; the tray's Exit asks about each
-// editor's unsaved text, the one opened last first, Cancel keeps the program and both editors as they were,
-// and No to both ends the program.
+// window's title bar. Then a menu of the window opened with F10 or a click closes at Escape. Last, with both
+// editors open again: keys typed after a click on an editor's strip below its text reach the text, also when that
+// click brings the editor forward; the tray's Exit asks about each editor's unsaved text, the one opened last
+// first, Cancel keeps the program and both editors as they were, and No to both ends the program.
 //   host_editor_look
 // Exit code 0 when all of it holds.
 #include "app/Ardelux40App.h"
@@ -16,6 +16,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "look/Look.h"
+#include "look/MenuKeys.h"
 #include "look/Pointer.h"
 #include "look/WindowManager.h"
 #include "platform/TempFolder.h"
@@ -360,11 +361,8 @@ std::string Drive(const Child& wm) {
         return failures + "\n  the File menu of the tray's editor could not be used";
     if (!WaitUntil([] { return ShownEditors().empty(); })) return failures + "\n  the editors did not close";
 
-    // Given back, the window opens its menu at a click.
-    if (!OpenFirstMenu(host))
-        failures += "\n  the Advanced utilities window takes no click after its editor ended";
-    Xdotool({"key", "Escape"});
-    WaitUntil([] { return ShownMenu() == 0; }, std::chrono::seconds(5));
+    // Given back, the window opens its menu with F10 and at a click, and Escape closes it.
+    failures += MenusCloseAtEscape(host);
     if (!failures.empty()) return failures;
     return StripAndExit(host);
 }

@@ -1,0 +1,126 @@
+// The key promises of KeyPromises.h in a real window, framed by jwm: xdotool presses the keys on the window
+// the window manager made active, clicks the controls and answers the boxes with Return. Each row of the table
+// is checked as test_ui checks it headless. Then the window's menu bar: a menu opened with F10 or with a click
+// closes at Escape, and the window, which refuses Escape, stays (not part of the product).
+//   keys_look
+// Exit code 0 when every promise was kept; otherwise one line for each promise broken.
+#include "KeyPromises.h"
+#include "look/Look.h"
+#include "look/MenuKeys.h"
+#include "look/Pointer.h"
+#include "look/WindowManager.h"
+#include "ui/Menu.h"
+#include "ui/wx/WxBackend.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+using namespace ax::ui;
+using namespace ax::ui::test::keys;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr char kTitle[] = "Key promises", kBoxTitle[] = "Detection";
+
+// Does the step as the user does; what went wrong, or empty.
+std::string Do(KeyDialog& dlg, const Step& step) {
+    switch (step.kind) {
+    case Step::Key: {
+        static const std::map<int, std::string> names = {
+            {VK_TAB, "Tab"}, {VK_SPACE, "space"}, {VK_UP, "Up"}, {VK_DOWN, "Down"}};
+        if (!look::Xdotool({"key", std::string(step.shift ? "shift+" : "") + names.at(step.key)}))
+            return "xdotool could not press a key";
+        break;
+    }
+    case Step::Click: {
+        const Rect r = dlg.GetDlgItem(step.id).GetWindowRect();
+        if (!look::Click({(r.left + r.right) / 2, (r.top + r.bottom) / 2})) return "xdotool could not click";
+        break;
+    }
+    case Step::AnswerBox:
+        // The box has the keys once the window manager made it active; Return answers it.
+        if (!look::WaitUntil([] { return look::ActiveWindowIs(kBoxTitle); }, 20s)) return "no box came up";
+        if (!look::Xdotool({"key", "Return"}) ||
+            !look::WaitUntil([] { return look::VisibleWindowId(kBoxTitle).empty(); }, 20s))
+            return "Return did not answer the box";
+        if (!look::WaitUntil([] { return look::ActiveWindowIs(kTitle); }, 20s))
+            return "the dialog did not come back to the front after the box";
+        break;
+    case Step::Focus:
+        look::OnUi([&] { dlg.GetDlgItem(step.id).SetFocus(); });
+        break;
+    }
+    std::this_thread::sleep_for(300ms); // the toolkit's own answer to the key comes meanwhile
+    return "";
+}
+
+std::string Session(KeyDialog& dlg) {
+    if (!look::WaitUntil([&] { return dlg.IsValid() && dlg.IsWindowVisible(); }))
+        return "the dialog did not come up";
+    Menu bar;
+    auto options = std::make_shared<Menu>();
+    options->AppendMenu(MF_STRING, 40001, L"Start at start-up");
+    bar.AppendPopup(L"Options", options);
+    look::OnUi([&] { dlg.SetMenu(&bar); });
+    look::AwaitedWindow(kTitle);
+    if (!look::WaitUntil([] { return look::ActiveWindowIs(kTitle); }, 20s))
+        return "the window manager did not make the dialog active";
+    std::string broken;
+    for (const Promise& p : Table()) {
+        look::OnUi([&] { dlg.Prepare(); });
+        std::string failed;
+        for (auto step = p.steps.begin(); step != p.steps.end() && failed.empty(); ++step)
+            failed = Do(dlg, *step);
+        if (!failed.empty()) {
+            broken += std::string(p.what) + ": " + failed + "\n";
+            continue;
+        }
+        int focused = 0, ticked = 0;
+        look::OnUi([&] { focused = dlg.Focused(), ticked = dlg.Ticked(); });
+        if (const std::string fault = KeyDialog::Broken(p, focused, ticked, dlg.Presses()); !fault.empty())
+            broken += fault + "\n";
+    }
+
+    if (const std::string faults = look::MenusCloseAtEscape(dlg); !faults.empty()) broken += faults.substr(1) + "\n";
+    if (!look::Xdotool({"key", "Escape"})) return broken + "xdotool could not press Escape\n";
+    std::this_thread::sleep_for(500ms);
+    if (!look::ShownOnScreen(dlg)) broken += "Escape without a menu closed the window\n";
+    return broken;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::filesystem::path temp =
+        std::filesystem::temp_directory_path() / ("keys_look." + std::to_string(::getpid()));
+    std::filesystem::create_directories(temp);
+    std::unique_ptr<look::Child> wm;
+    if (!look::StartWindowManager(wm, temp)) return std::fprintf(stderr, "keys_look: no window manager\n"), 1;
+    if (!look::StartDisplay(argc, argv, "keys_look")) return 1;
+    test::AddTemplates({{kDialog, KeyDialog::Layout()}, {kDetection, DetectionDialog::Layout()}});
+    std::string broken;
+    {
+        KeyDialog dlg;
+        std::thread user([&] {
+            broken = Session(dlg);
+            look::OnUi([&] { dlg.EndDialog(IDCANCEL); });
+        });
+        dlg.DoModal();
+        user.join();
+    }
+    ax::ui::wx::Stop();
+    wm.reset();
+    std::filesystem::remove_all(temp);
+    if (!broken.empty()) {
+        std::fprintf(stderr, "keys_look: promises broken:\n%s", broken.c_str());
+        return 1;
+    }
+    std::printf("keys_look: %zu key promises kept, and the menus close at Escape\n", Table().size());
+    return 0;
+}
