@@ -231,7 +231,7 @@ std::wstring CEquipmentCommands_Telnet::QueryListReply(const std::wstring& comma
     std::string line = CommandLine(command);
     if (!LineFits(line, kMaxLine, command)) return L"ERR";
     TelnetChannel channel;
-    if (!m_xonReceived) {
+    if (!m_xonReceived || channel.AfterGiveUp()) {
         if (WaitFor(channel, kXon, 100) != L"XON") {
             LogXon(command);
             return L"ERR";

@@ -196,7 +196,8 @@ std::wstring ResourceLink::ListReply(const std::wstring& command, std::atomic<bo
     std::string line = CommandLine(cmd);
     if (!LineFits(line, 1023, cmd)) return L"ErrXON";
     SerialChannel channel;
-    Outcome o = Exchange(channel, line, {endedCrXon.load() ? -1 : 0, 50, 0, 0, 200, 0});
+    Outcome o =
+        Exchange(channel, line, {endedCrXon.load() && !channel.AfterGiveUp() ? -1 : 0, 50, 0, 0, 200, 0});
     if (o.stage == Stage::NoXon) {
         LogXon(cmd);
         return L"ErrXON";
