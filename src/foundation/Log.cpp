@@ -170,7 +170,7 @@ LogText MaskSecrets(LogText text) {
 }
 
 void AppendShown(std::wstring& shown, wchar_t c) {
-    if (c >= 0x20 && c != 0x7F) {
+    if (c >= 0x20 && (c < 0x7F || c > 0x9F)) {
         shown += c;
     } else if (c == L'\n' || c == L'\r' || c == L'\t') {
         shown += c == L'\n' ? L"\\n" : c == L'\r' ? L"\\r" : L"\\t";
@@ -179,19 +179,6 @@ void AppendShown(std::wstring& shown, wchar_t c) {
         std::swprintf(escaped, 8, L"\\x%02X", static_cast<unsigned>(c));
         shown += escaped;
     }
-}
-
-std::string MaskSecretBytes(std::string bytes) {
-    // One character per byte, so that the stretches found in the text are those of the bytes.
-    std::wstring text;
-    text.reserve(bytes.size());
-    for (char byte : bytes) {
-        const std::wstring c = ax::AnsiToWide(std::string_view(&byte, 1));
-        text += c.size() == 1 ? c[0] : L'\uFFFD';
-    }
-    std::lock_guard<std::mutex> lock(g_secretLock);
-    const auto stretches = SecretStretches(text, g_secrets);
-    return Masked(std::move(bytes), stretches, ax::WideToAnsi(kMask));
 }
 
 // The file is written in text mode: every LF becomes CR LF.
@@ -220,6 +207,12 @@ bool AppendToLogFile(std::string_view bytes) {
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
     return true;
+}
+
+// The record of a text: its words as shown, "<-->", the time and a line end.
+std::string Record(const LogText& text) {
+    return WithCrLf(ax::WideToAnsi(MaskSecrets(text).Shown() + L"<-->") +
+                    ax::AsctimeText(ax::LocalTimeNow()) + "\n");
 }
 
 } // namespace
@@ -255,9 +248,7 @@ std::wstring LogText::Shown() const {
 
 void WriteLog(const LogText& text) {
     if (text.empty() || !g_bLogOn) return;
-    const std::string record = WithCrLf(ax::WideToAnsi(MaskSecrets(text).Shown() + L"<-->") +
-                                        ax::AsctimeText(ax::LocalTimeNow()) + "\n");
-    AppendToLogFile(record);
+    AppendToLogFile(Record(text));
 }
 
 std::wstring LoggedName(std::wstring_view name) {
@@ -267,11 +258,13 @@ std::wstring LoggedName(std::wstring_view name) {
     return shown;
 }
 
-void WriteLogBytes(const void* buffer, size_t length) {
-    if (!g_bLogOn) return;
-    const std::string bytes =
-        WithCrLf(MaskSecretBytes(std::string(static_cast<const char*>(buffer), buffer ? length : 0)));
-    if (AppendToLogFile(bytes)) return;
+void WriteLogBytes(const void* buffer, size_t length, const LogText& lead) {
+    // One character per byte: the code page gives every byte one, and the escaping shows each control byte.
+    const LogText text =
+        lead +
+        LogText(ax::AnsiToWide(std::string_view(static_cast<const char*>(buffer), buffer ? length : 0)));
+    if (text.empty() || !g_bLogOn) return;
+    if (AppendToLogFile(Record(text))) return;
     // A transfer thread may call this thousands of times: tell the user once, not once per block.
     if (g_bytesFailureReported.exchange(true)) return;
     std::function<void()> handler;

@@ -46,8 +46,10 @@ void WriteLog(const LogText& text);
 // "\r", "\t", any other as "\xNN"), so that the name keeps to its line.
 std::wstring LoggedName(std::wstring_view name);
 
-// Appends raw bytes as they are (LF written as CR LF), no separator or time. Nothing with logging off.
-void WriteLogBytes(const void* buffer, size_t length);
+// Bytes from the unit as a record of their own, or after `lead` (the program's words that say what they are):
+// every byte is kept, as outside text, so that a reply holding line ends keeps to its one line. Nothing for
+// no bytes and no lead, or with logging off.
+void WriteLogBytes(const void* buffer, size_t length, const LogText& lead = {});
 
 // Called (once per run) when WriteLogBytes cannot open the log; the program shows its message box there.
 void SetLogBytesFailureHandler(std::function<void()> handler);

@@ -103,9 +103,7 @@ void CEquipmentCommands::DelaySeconds(int seconds) {
     OpenWhenClosed();
     WriteLog(L"Delay introduced for " + std::to_wstring(seconds) + L" seconds");
     SleepUnlessStopped(seconds * 1000);
-    SerialChannel channel;
-    std::string bytes = channel.ReadOnce(4096);
-    LogRawBytes(bytes, std::wstring());
+    LogRawBytes(SerialChannel().ReadOnce(4096), std::wstring());
 }
 
 void CEquipmentCommands::SetBaudRate(int baudRate) {
@@ -247,9 +245,7 @@ void CEquipmentCommands::SendRawCommand(const std::wstring& command) {
     channel.Send(line);
     g_SerialPort.SetReadTimeoutMode(4);
     WriteLog(L"RAWTX command issued to the equipment");
-    std::string bytes = channel.ReadOnce(4096);
-    WriteLog(L"Value received from the equipment after RAWTX command is : ");
-    LogRawBytes(bytes, cmd);
+    LogRawBytes(channel.ReadOnce(4096), cmd, L"Value received from the equipment after RAWTX command is : ");
     g_SerialPort.Purge();
 }
 

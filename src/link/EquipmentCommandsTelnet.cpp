@@ -88,7 +88,7 @@ void CEquipmentCommands_Telnet::DelaySeconds(int seconds) {
     OpenWhenClosed();
     WriteLog(L"Delay introduced for " + std::to_wstring(seconds) + L" seconds");
     SleepUnlessStopped(seconds * 1000 + 200);
-    WriteLog(g_TelnetSocket.Receive(100));
+    LogRawBytes(g_TelnetSocket.ReceiveBuffer(100).bytes, std::wstring());
 }
 
 void CEquipmentCommands_Telnet::LogXonError(const std::wstring& command) {
@@ -204,9 +204,8 @@ void CEquipmentCommands_Telnet::SendRawCommand(const std::wstring& command) {
     OpenWhenClosed();
     g_TelnetSocket.SendBytes(line);
     WriteLog(L"RAWTX command issued to the equipment");
-    std::wstring answer = g_TelnetSocket.Receive(4096);
-    WriteLog(L"Value received from the equipment after RAWTX command is : ");
-    LogRawBytes(ToWire(answer), cmd);
+    LogRawBytes(g_TelnetSocket.ReceiveBuffer(4096).bytes, cmd,
+                L"Value received from the equipment after RAWTX command is : ");
 }
 
 std::wstring CEquipmentCommands_Telnet::ReceiveEquipmentFile(const std::wstring& fileName,
@@ -232,7 +231,7 @@ std::wstring CEquipmentCommands_Telnet::QueryListReply(const std::wstring& comma
     std::string line = CommandLine(command);
     if (!LineFits(line, kMaxLine, command)) return L"ERR";
     TelnetChannel channel;
-    if (!m_xonReceived) {
+    if (!m_xonReceived || channel.AfterGiveUp()) {
         if (WaitFor(channel, kXon, 100) != L"XON") {
             LogXon(command);
             return L"ERR";

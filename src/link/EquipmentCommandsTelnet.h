@@ -37,8 +37,9 @@ public:
 
     // "ACK", "ErrACK", "ErrPort", "ErrXOFF" or "ErrXON".
     std::wstring SendCommandHandshake(const std::wstring& command);
-    // Waits for XON only until one list query of this object had it. The answer is cleaned of CR and XON unless
-    // `asReceived`, for callers that take fields at fixed positions.
+    // Waits for XON only until one list query of this object had it, and again after an exchange on the link
+    // gave up. The answer is cleaned of CR and XON unless `asReceived`, for callers that take fields at fixed
+    // positions.
     std::wstring QueryListReply(const std::wstring& command, bool asReceived = false);
     bool SendCommandCounted(const std::wstring& command);
     // Sends `length` data bytes and the check byte that follows them in `block`.

@@ -49,6 +49,13 @@ namespace {
 // How often a wait that watches the user's stop looks at it.
 constexpr int kStopSliceMs = 100;
 
+// After a give-up, how long nothing but XONs must follow an XON for it to be the unit's ready XON: a unit
+// still sending the rest of an answer or a stream goes on within this.
+constexpr int kQuietMs = 200;
+// What a unit may still send for an exchange that gave up (a whole stream of the classic data logger is
+// 1 MiB): one that goes on beyond this is no ready unit.
+constexpr size_t kMaxLeftovers = size_t(2) << 20;
+
 int SliceOf(std::chrono::steady_clock::time_point end) {
     using namespace std::chrono;
     const auto left = duration_cast<milliseconds>(end - steady_clock::now()).count();
@@ -145,16 +152,44 @@ void LinkChannel::GiveUp() {
     State() = Leftovers::Unread;
 }
 
+bool LinkChannel::AfterGiveUp() const {
+    return State() == Leftovers::Unread;
+}
+
+bool LinkChannel::DropUntilIdle(size_t& dropped, bool xonLast) {
+    for (;;) {
+        const std::string more = ReadWithin(4096, kQuietMs);
+        if (more.find_first_not_of(kXon) == std::string::npos) return xonLast || !more.empty();
+        dropped += more.size();
+        xonLast = more.back() == kXon;
+        if (dropped >= kMaxLeftovers) return false;
+    }
+}
+
+bool LinkChannel::ReadyAfterGiveUp(int tries, const std::atomic<bool>* keepRunning) {
+    size_t dropped = 0;
+    for (int silent = 0; silent < tries && dropped < kMaxLeftovers;) {
+        const int byte = TryByte(kXon);
+        if (byte < 0)
+            ++silent;
+        else
+            ++dropped;
+        if (byte == kXon && DropUntilIdle(dropped, true)) {
+            State() = Leftovers::None;
+            return true;
+        }
+        if ((keepRunning && !keepRunning->load()) || Stopped()) break;
+    }
+    return false;
+}
+
 void LinkChannel::DropLeftovers() {
-    if (State() != Leftovers::Unread) return;
-    char newest = 0;
-    for (std::string more = ReadWithin(4096, 0); !more.empty(); more = ReadWithin(4096, 0))
-        newest = more.back();
-    State() = newest == kXon ? Leftovers::ReadyXon : Leftovers::None;
+    if (!AfterGiveUp()) return;
+    size_t dropped = 0;
+    State() = DropUntilIdle(dropped, false) ? Leftovers::ReadyXon : Leftovers::None;
 }
 
 bool LinkChannel::ReadyBefore(char target) {
-    if (target == kXon) DropLeftovers();
     Leftovers ready = Leftovers::ReadyXon;
     return State().compare_exchange_strong(ready, Leftovers::None) && target == kXon;
 }
@@ -192,8 +227,12 @@ std::string TelnetChannel::ReadWithin(size_t length, int waitMs) {
 }
 
 std::wstring WaitFor(LinkChannel& channel, char target, int limit, const std::atomic<bool>* keepRunning) {
+    const int tries = channel.Tries(limit);
+    if (target == kXon && channel.AfterGiveUp()) {
+        if (channel.ReadyAfterGiveUp(tries, keepRunning)) return L"XON";
+        return L"ERR";
+    }
     if (channel.ReadyBefore(target)) return L"XON";
-    int tries = channel.Tries(limit);
     for (int k = 0; k < tries; ++k) {
         int byte = channel.TryByte(target);
         if (byte >= 0) {

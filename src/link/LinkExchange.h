@@ -39,17 +39,22 @@ public:
     virtual int TryByte(char target) = 0;
     // How many tries a wait with this limit makes.
     virtual int Tries(int limit) const = 0;
-    // Writes `bytes`; after an exchange that gave up, once what it left unread is dropped.
+    // Writes `bytes`; after an exchange that gave up, once what the unit still sends for it is dropped.
     bool Send(const std::string& bytes);
     // One read of at most `length` bytes, as the link delivers them.
     std::string ReadOnce(size_t length) { return ReadWithin(length, -1); }
     // The same read, its wait for the first byte cut to `waitMs` when that is shorter than the link's own.
     virtual std::string ReadWithin(size_t length, int waitMs) = 0;
-    // The exchange on this link gave up (a wait ran out, a transfer failed): whatever the unit still sends for
-    // it (late pacing bytes, the rest of an answer or a frame, the XONs of a unit that gave up too and idles)
-    // is no part of the next exchange. That one starts, at its XON wait or its write, by dropping what the link
-    // holds unread: an XON newest among it tells that the unit is ready, and none of it is read as an answer.
+    // The exchange on this link gave up (a wait ran out, a transfer failed): whatever the unit still sends
+    // for it (late pacing bytes, the rest of an answer or a stream, the XONs of a unit that gave up too and
+    // idles) is no part of the next exchange, which takes nothing on trust from the one before. Its XON wait
+    // reads through those bytes to the unit's own XON, one that nothing but XONs follows for a while, and
+    // only tries that bring nothing count against its limit; a write without an XON wait first drops what
+    // comes until the unit idles.
     void GiveUp();
+    // An exchange on this link gave up and none has started since: a reply's CR XON from before spares the
+    // next exchange no XON wait.
+    bool AfterGiveUp() const;
 
 protected:
     const std::function<bool()>& StopCheck() const { return m_stopped; }
@@ -62,10 +67,18 @@ private:
     enum class Leftovers { None, Unread, ReadyXon };
     static std::atomic<Leftovers> s_serial, s_telnet;
     std::atomic<Leftovers>& State() const;
-    // Drops what the link holds unread after a give-up, keeping whether the unit said it is ready.
+    // Drops what the unit sends until it idles (a short read brings nothing, or nothing but XONs), adding the
+    // bytes to `dropped`; true when an XON came last (`xonLast`: the byte just read was one): the unit said
+    // it is ready.
+    bool DropUntilIdle(size_t& dropped, bool xonLast);
+    // After a give-up: reads through what the unit still sends up to its ready XON; false when `tries` tries
+    // bring nothing first.
+    bool ReadyAfterGiveUp(int tries, const std::atomic<bool>* keepRunning);
+    // After a give-up, before a write without an XON wait: drops what comes until the unit idles, keeping
+    // whether it said it is ready.
     void DropLeftovers();
-    // Whether the unit said it was ready before a wait for `target` began; the XON wait starts by dropping
-    // what a give-up left. The XON kept from there counts for the XON wait, and for the others is no answer.
+    // Whether the unit said it was ready before a wait for `target` began. The XON kept from a write's drop
+    // counts for the XON wait, and for the others is no answer.
     bool ReadyBefore(char target);
 
     std::function<bool()> m_stopped;

@@ -104,13 +104,13 @@ bool LineFits(const std::string& line, size_t maxBytes, const std::wstring& comm
     return false;
 }
 
-void LogRawBytes(std::string bytes, const std::wstring& command) {
+void LogRawBytes(std::string bytes, const std::wstring& command, const LogText& lead) {
     if (IsAccessCode(command)) {
         std::string code = ToWire(Trim(command));
         for (size_t at = bytes.find(code); at != std::string::npos; at = bytes.find(code, at))
             bytes.replace(at, code.size(), code.size(), '*');
     }
-    WriteLogBytes(bytes.data(), bytes.size());
+    WriteLogBytes(bytes.data(), bytes.size(), lead);
 }
 
 int AssignBaudRate(int baudRate, const std::wstring& port) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/Log.h"
 #include "link/LinkExchange.h"
 
 namespace eqlink {
@@ -63,9 +64,8 @@ bool AcceptedUnitName(const std::wstring& name, std::wstring_view refusal);
 // Refuses a line longer than the equipment's buffer (CR included) with a log
 // line.
 bool LineFits(const std::string& line, size_t maxBytes, const std::wstring& command);
-// Raw bytes from the equipment for the log, with an echoed access code blanked
-// out.
-void LogRawBytes(std::string bytes, const std::wstring& command);
+// Bytes from the equipment for the log (WriteLogBytes), after `lead`, with an echoed access code blanked out.
+void LogRawBytes(std::string bytes, const std::wstring& command, const LogText& lead = {});
 
 // The rate SetBaudRate gives the serial port: 115200 or 230400 as asked, else 115200; logs which.
 int AssignBaudRate(int baudRate, const std::wstring& port);

@@ -196,7 +196,8 @@ std::wstring ResourceLink::ListReply(const std::wstring& command, std::atomic<bo
     std::string line = CommandLine(cmd);
     if (!LineFits(line, 1023, cmd)) return L"ErrXON";
     SerialChannel channel;
-    Outcome o = Exchange(channel, line, {endedCrXon.load() ? -1 : 0, 50, 0, 0, 200, 0});
+    Outcome o =
+        Exchange(channel, line, {endedCrXon.load() && !channel.AfterGiveUp() ? -1 : 0, 50, 0, 0, 200, 0});
     if (o.stage == Stage::NoXon) {
         LogXon(cmd);
         return L"ErrXON";
@@ -308,7 +309,7 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
         return L"ErrXON";
     }
     link.Send(line);
-    if (how.echoAfterSend && link.Ethernet()) WriteLog(g_TelnetSocket.Receive(100));
+    if (how.echoAfterSend && link.Ethernet()) LogRawBytes(g_TelnetSocket.ReceiveBuffer(100).bytes, command);
     if (WaitFor(link, kXoff, how.xoffCount, &g_bSendRunning) != L"XOFF") {
         LogXoff(command);
         return L"ErrXOFF";

@@ -73,8 +73,9 @@ public:
     std::wstring SendCommandHandshake(const std::wstring& command);
     std::wstring SendCommandHandshake2(const std::wstring& command);
     bool SendCommand2(const std::wstring& command);
-    // The answer, or "ErrNAK", "ErrXOFF", "ErrXON". The answer is cleaned of CR and XON unless `asReceived`,
-    // for callers that take fields at fixed positions.
+    // The answer, or "ErrNAK", "ErrXOFF", "ErrXON". A query after a reply that ended with CR XON goes without
+    // an XON wait, unless an exchange on the link gave up since. The answer is cleaned of CR and XON unless
+    // `asReceived`, for callers that take fields at fixed positions.
     std::wstring QueryListReply(const std::wstring& command);
     std::wstring QueryListReply2(const std::wstring& command, bool asReceived = false);
     // `length` data bytes and the check byte that follows them.

@@ -217,6 +217,8 @@ std::wstring CDataLoggerDlg::Taliska_ReceiveFile(const std::wstring& command, co
         return L"ErrXON";
     }
     SerialChannel serial;
+    // A stream that fails leaves the link as any exchange that gave up: the unit may still be sending it.
+    ExchangeScope exchange(serial);
     serial.Send(CommandLine(command));
     if (std::wstring error = AwaitCommandAccepted(command, L"ErrNAK"); !error.empty()) return error;
     SleepMs(300);
@@ -266,6 +268,7 @@ std::wstring CDataLoggerDlg::Taliska_ReceiveFile(const std::wstring& command, co
         WriteLog(L"File not received properly :" + Shown(command));
         return L"Error";
     }
+    exchange.Done();
     const std::wstring path = PcFolder + L"/" + name + L".dl";
     if (!ax::ReplaceFile(ax::ToPath(path), std::string_view(stream).substr(kStreamHeader, total - kStreamHeader - 4))) {
         WriteLog(L"File not created properly in local system : " + LoggedName(path));

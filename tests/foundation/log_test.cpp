@@ -47,10 +47,16 @@ TEST_F(LogTest, RecordIsTextSeparatorAsctimeAndCrLf) {
     EXPECT_TRUE(std::regex_match(Written(), layout)) << Written();
 }
 
-TEST_F(LogTest, BytesAreWrittenAsTheyAreWithCrLf) {
-    const char bytes[] = {'O', 'K', '\n', '\0', '\x11', '\r'};
+// A unit's bytes keep to one record, every one of them, each control byte escaped; the program's words may
+// lead.
+TEST_F(LogTest, BytesAreOneRecordEveryByteKept) {
+    const char bytes[] = {'O', 'K', '\n', '\0', '\x11', '\r', '\x81', '\xE9'};
     WriteLogBytes(bytes, sizeof bytes);
-    EXPECT_EQ(Written(), std::string("OK\r\n\0\x11\r", 7));
+    WriteLogBytes(bytes, 2, L"Reply :\t");
+    WriteLogBytes(bytes, 0);
+    const std::regex layout("OK\\\\n\\\\x00\\\\x11\\\\r\\\\x81\xE9<-->" + kTime + "\r\n" + //
+                            "Reply :\tOK<-->" + kTime + "\r\n");
+    EXPECT_TRUE(std::regex_match(Written(), layout)) << Written();
 }
 
 TEST_F(LogTest, NothingIsWrittenWhenLoggingIsOff) {
@@ -112,7 +118,7 @@ TEST_F(LogTest, SecretsNeverReachTheLog) {
     const std::string text = Written();
     EXPECT_EQ(text.find("12345"), std::string::npos) << text;
     EXPECT_EQ(text.rfind("Access command **** sent<-->", 0), 0u);
-    EXPECT_NE(text.find("\x06****\r"), std::string::npos);
+    EXPECT_NE(text.find("\\x06****\\r"), std::string::npos);
 }
 
 TEST_F(LogTest, NoEscapingAServerMayEchoLetsASecretThrough) {

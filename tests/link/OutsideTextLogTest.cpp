@@ -1,6 +1,8 @@
 // Text that came from the unit or from a file keeps to its own log line, on either link.
 #include <functional>
+#include <tuple>
 
+#include "link/EquipmentCommands.h"
 #include "link/EquipmentCommandsMorven.h"
 #include "link/EquipmentCommandsTelnet.h"
 #include "link/ResourceLink.h"
@@ -112,4 +114,44 @@ TEST_P(OutsideTextLogTest, StaysOnOneLine) {
     const std::string log = DayLog();
     EXPECT_NE(log.find(c.line), std::string::npos) << log;
     EXPECT_EQ(log.find(c.raw), std::string::npos) << log;
+}
+
+namespace {
+
+// What the unit sends back to RAWTX, and what WAITFLUSHING drains, on either link: every byte reaches the
+// log, escaped, and a reply holding CR LF and a line shaped like the program's own writes no line of its own.
+class UnitBytesLogTest : public LinkFixture, public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(BothLinks, UnitBytesLogTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()), [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Tcp" : "Pty") +
+                                    (std::get<1>(info.param) ? "Drained" : "RawTx");
+                         });
+
+TEST_P(UnitBytesLogTest, KeepToTheirLine) {
+    const auto [ethernet, drained] = GetParam();
+    OwnWaits();
+    auto& instrument = ethernet ? Ethernet("taliska.profile") : Serial("taliska.profile");
+    if (ethernet) {
+        ASSERT_TRUE(OpenEthernet());
+    }
+    // "*ARM" is answered with the bytes, which the exchange leaves unread for RAWTX or the drain.
+    const std::string forged = "XON not received for the command :*?VE<-->Wed Dec 16 22:00:00 2026";
+    const std::string reply = "OK\r\n" + forged + std::string("\0END", 4);
+    instrument.AddCommand({"*ARM", false, [reply](sim::Session&, const sim::Request&) {
+                               return sim::Reply{true, reply, {}};
+                           }});
+    CEquipmentCommands serial;
+    CEquipmentCommands_Telnet telnet;
+    ASSERT_EQ(ethernet ? telnet.SendCommand(L"*ARM") : serial.SendCommand(L"*ARM"), L"SUCCESS");
+    if (drained)
+        ethernet ? telnet.DelaySeconds(0) : serial.DelaySeconds(0);
+    else
+        ethernet ? telnet.SendRawCommand(L"*?RAW") : serial.SendRawCommand(L"*?RAW");
+
+    const std::string log = DayLog();
+    EXPECT_NE(log.find("OK\\r\\n" + forged + "\\x00END"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\n" + forged), std::string::npos) << log;
 }

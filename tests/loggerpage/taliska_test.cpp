@@ -130,6 +130,26 @@ TEST_F(TaliskaTest, AStreamThatStopsOrCannotBeHeldFailsWithoutWritingTheFile) {
     g_nAckTimeout = ackTimeout;
 }
 
+// A stream of a wrong length fails while the unit is still sending the rest of it: the listing that follows
+// shows the unit's files, none of the stream's bytes taken for its answers.
+TEST_F(TaliskaTest, AListingAfterAFailedStreamShowsTheFiles) {
+    for (const char* length : {"length:3@cmd=*?FL0ALOG1", "length:1048566@cmd=*?FL0ALOG1"}) {
+        SCOPED_TRACE(length);
+        ListEquipment();
+        sim->AddFault(sim::Fault::Parse(length));
+        sim->AddFault(sim::Fault::Parse("split:100:40@cmd=*?FL0ALOG1"));
+        SelectEquipment({L"LOG1"});
+        ClickAndWait(kSendToPc);
+        ASSERT_EQ(drv.Boxes().back().text, Text(63));
+        const size_t boxes = drv.Boxes().size();
+        ListEquipment();
+        EXPECT_EQ(Rows(kEquipmentList), (std::vector<std::wstring>{L"..", L"LOG3", L"LOG2", L"LOG1"}));
+        EXPECT_EQ(drv.Boxes().size(), boxes) << "no box after the receive's";
+        sim->ClearFaults();
+        ListEquipment(); // ".." takes the list back to "DATALOGGER"
+    }
+}
+
 // A length with a sign is no length: the receive refuses it rather than write whatever followed it.
 TEST_F(TaliskaTest, ASignedLengthIsRefusedAndNothingIsWritten) {
     ListEquipment();

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <optional>
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
@@ -256,6 +257,12 @@ const CommandEntry* Simulator::Find(const std::string& line) const {
         if (e.prefix && line.rfind(e.text, 0) == 0 && (!best || e.text.size() > best->text.size())) best = &e;
     }
     return best;
+}
+
+bool Simulator::TakesLineLate(const std::string& line) const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    const CommandEntry* e = Find(line);
+    return e && e->late;
 }
 
 Reply Simulator::Dispatch(Session& session, const Request& request) {
@@ -574,14 +581,18 @@ void Session::HandleLine(const std::string& line) {
         SendReady(false);
         return;
     }
+    // A refused line has no effect: its handler does not run.
+    std::optional<Reply> taken;
+    if (!fired.nak && m_sim.TakesLineLate(line)) taken = m_sim.Dispatch(*this, Request{line, index});
     Write(std::string(1, kXoff));
     m_chunk = static_cast<size_t>(fired.split);
     m_chunkDelayMs = fired.splitDelay;
     m_paceBaud = fired.paceBaud;
     m_paceMostBytes = fired.paceMostBytes > 0 ? fired.paceMostBytes : 3;
     m_pacedWrites = 0;
-    // A refused line has no effect: its handler does not run.
-    Reply reply = fired.nak ? Reply{false, {}, {}} : m_sim.Dispatch(*this, Request{line, index});
+    Reply reply = fired.nak ? Reply{false, {}, {}}
+                  : taken   ? *taken
+                            : m_sim.Dispatch(*this, Request{line, index});
     if (fired.noVerdict) {
         m_silenced = true;
     } else {

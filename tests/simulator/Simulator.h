@@ -137,11 +137,13 @@ struct Reply {
 using Handler = std::function<Reply(Session&, const Request&)>;
 
 // One command of the table. `prefix` entries match lines that start with `text`, the longest first; the
-// others match the whole line.
+// others match the whole line. A `late` entry's handler runs before the XOFF: a unit that takes its time to
+// take the line, whose XOFF, verdict and answer all come once the handler returns.
 struct CommandEntry {
     std::string text;
     bool prefix = false;
     Handler handler;
+    bool late = false;
 };
 
 struct Options {
@@ -184,6 +186,7 @@ private:
     bool XonHeld(int nextLine);
     Reply Dispatch(Session& session, const Request& request);
     const CommandEntry* Find(const std::string& line) const;
+    bool TakesLineLate(const std::string& line) const;
 
     Options m_options;
     std::vector<CommandEntry> m_table;
