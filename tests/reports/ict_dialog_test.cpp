@@ -127,7 +127,7 @@ TEST_F(Host, OpensWithTheReportTitleTheFileGridAndOneRowPerTestPoint) {
     // A grid of fewer than 8 test points is as tall as one of 8, as is the test point list beside it.
     const ListCtrl points = Panel().Item<ListCtrl>(BranchType::kPointList);
     const Rect first = RowPlace(Grid(), 0);
-    EXPECT_EQ(Grid().GetWindowRect().bottom, first.top + first.Height() * 8 + 4);
+    EXPECT_EQ(Grid().GetWindowRect().bottom, first.top + first.Height() * 8 + 12);
     EXPECT_LE(std::abs(points.GetWindowRect().bottom - Grid().GetWindowRect().bottom), 1);
 
     // The panel: a branch list ("", 1 to 5) and a type list per test point, beside the test points' names.

@@ -162,8 +162,9 @@ void ScrollChildren(ui::Window& window, int dx, int dy, const std::vector<ui::Wi
 }
 
 ListRows FitRows(ui::ListCtrl& list, int rows) {
-    // The list's sunken border, above and below its rows.
-    constexpr int kFrame = 4;
+    // The list's sunken border and the few pixels the toolkit keeps below its last row: with less room it
+    // scrolls its own rows under the wheel, away from what stands beside them.
+    constexpr int kFrame = 12;
     ListRows shown;
     if (ui::Rect first; list.GetItemRect(0, first, ui::LVIR_BOUNDS) && first.Height() > 0)
         shown = {first.top, first.Height()};

@@ -88,7 +88,7 @@ bool InView(const Rect& view, const Rect& r) {
 
 // Every row whose lists are in view stands level with its test point's row and the grid's; past the last row
 // the test point list and the grid end within a row. Empty when they do.
-std::string RowsFault(const Host& h, const std::string& where) {
+std::string RowsFaultNow(const Host& h, const std::string& where) {
     const Rect view = PanelView(h);
     const ListCtrl grid = h.report.Item<ListCtrl>(ax::CTdt2006Dlg::kGrid);
     for (int r = 0; r < h.panel.RowCount(); ++r) {
@@ -103,7 +103,9 @@ std::string RowsFault(const Host& h, const std::string& where) {
             return where + ", scrolled by " + std::to_string(h.report.ScrollOffset().y) + ": row " + std::to_string(r) +
                    "'s lists at " + std::to_string(type.top) + ".." + std::to_string(type.bottom) + " (branch " +
                    std::to_string(branch.top) + "), its test point row at " + std::to_string(point.top) + ".." +
-                   std::to_string(point.bottom) + ", its grid row at " + std::to_string(cells.top);
+                   std::to_string(point.bottom) + ", its grid row at " + std::to_string(cells.top) +
+                   " (the lists' top rows " + std::to_string(h.points.GetTopIndex()) + " and " +
+                   std::to_string(grid.GetTopIndex()) + ")";
     }
     const int last = h.points.GetItemCount() - 1;
     const Rect lastRow = PointRow(h, last);
@@ -115,6 +117,11 @@ std::string RowsFault(const Host& h, const std::string& where) {
                    std::to_string(lastRow.Height()) + " high)";
     }
     return "";
+}
+
+// The same, read on the ui thread: between two scroll steps, never halfway through one.
+std::string RowsFault(const Host& h, const std::string& where) {
+    return OnUi<std::string>([&] { return RowsFaultNow(h, where); });
 }
 
 // The wheel turned down over the grid until the report scrolls no further.
@@ -132,24 +139,28 @@ std::string WheelToEnd(Host& h) {
     return "the wheel never reached the end of the report";
 }
 
-// The scroll bar's thumb, at the top, dragged down a few pixels at a time until test point `target`'s row
-// stands in the middle of the view.
-std::string DragThumb(Host& h, int target) {
+// The scroll bar's thumb, at the top, dragged down a few pixels at a time to `fraction` of the bar; `target`
+// becomes the test point whose row then stands in the middle of the panel's view.
+std::string DragThumb(Host& h, double fraction, int& target) {
     const Rect bar = h.report.GetDlgItem(ax::CTdt2006Dlg::kVerticalBar).GetWindowRect();
-    const Point from{(bar.left + bar.right) / 2, bar.top + 4};
-    if (!MoveTo(from) || !Xdotool({"mousedown", "1"})) return "xdotool failed";
-    const Rect view = PanelView(h);
+    const int x = (bar.left + bar.right) / 2, end = bar.top + int(bar.Height() * fraction);
+    if (!MoveTo({x, bar.top + 4}) || !Xdotool({"mousedown", "1"})) return "xdotool failed";
     std::string fault;
-    for (int y = from.y + 2; y < bar.bottom && PointRow(h, target).top > (view.top + view.bottom) / 2; y += 2) {
-        const int before = h.report.ScrollOffset().y;
-        if (!MoveTo({from.x, y})) return "xdotool failed";
-        WaitUntil([&] { return h.report.ScrollOffset().y != before; }, std::chrono::seconds(1));
-        if (fault.empty()) fault = RowsFault(h, "the scroll bar dragged");
+    for (int y = bar.top + 6; y <= end && fault.empty(); y += 3) {
+        if (!MoveTo({x, y})) return "xdotool failed";
+        fault = RowsFault(h, "the scroll bar dragged");
     }
     if (!Release(1)) return "xdotool failed";
     if (!fault.empty()) return fault;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    if (h.report.ScrollOffset().y == 0) return "dragging the scroll bar's thumb did not scroll the report";
+    if (!WaitUntil([&] { return h.report.ScrollOffset().y > 0; }, std::chrono::seconds(10)))
+        return "dragging the scroll bar's thumb did not scroll the report";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Rect view = PanelView(h);
+    const int middle = (view.top + view.bottom) / 2;
+    target = -1;
+    for (int r = 0; r < h.points.GetItemCount() && target < 0; ++r)
+        if (const Rect row = PointRow(h, r); middle >= row.top && middle < row.bottom) target = r;
+    if (target < 0) return "no test point row in the middle of the view";
     return RowsFault(h, "the scroll bar dragged");
 }
 
@@ -242,11 +253,11 @@ int GenerateOutputPoint(Host& h, const fs::path& pdf, std::string& fault) {
     return -1;
 }
 
-// Runs the ICT report host on `file` while `scroll` brings test point `target` into view; the user then chooses
-// the output point beside it, rows 0 to 2 holding the input point and branch 1's best and worst points. Ends
-// the program, told, on the first fault.
+// Runs the ICT report host on `file` while `scroll` brings test point `target` into view (or names the one it
+// brought there); the user then chooses the output point beside it, rows 0 to 2 holding the input point and
+// branch 1's best and worst points. Ends the program, told, on the first fault.
 void RunHost(const fs::path& files, const std::wstring& file, int target, const std::string& how,
-             const std::function<std::string(Host&)>& scroll, const fs::path& out) {
+             const std::function<std::string(Host&, int&)>& scroll, const fs::path& out) {
     ax::CTdt2006Dlg report(nullptr);
     report.ReportType = 1;
     report.DataFolder = ax::FromPath(files);
@@ -267,7 +278,7 @@ void RunHost(const fs::path& files, const std::wstring& file, int target, const 
                     h.panel.BranchList(row).SetCurSel(1);
             });
             if (std::string fault = RowsFault(h, "at the top"); !fault.empty()) return fault;
-            if (std::string fault = scroll(h); !fault.empty()) return fault;
+            if (std::string fault = scroll(h, target); !fault.empty()) return fault;
             if (std::string fault = ChooseOutputBeside(h, target); !fault.empty()) return fault;
             const fs::path picture = out / ("ict_rows_" + ax::WideToUtf8(file) + "_" + how + ".png");
             if (!SavePicture(holder, picture)) return "no picture " + picture.string();
@@ -314,13 +325,13 @@ int main(int argc, char** argv) {
     if (!StartDisplay(argc, argv, "ict_rows_look")) return 1;
     const struct {
         const wchar_t* file;
-        int last, dragTarget, tabTarget;
-    } cases[] = {{L"thirty.dl", 29, 20, 25}, {L"full.dl", 254, 140, 40}};
+        int last, tabTarget;
+    } cases[] = {{L"thirty.dl", 29, 25}, {L"full.dl", 254, 40}};
     for (const auto& c : cases) {
-        const int dragTarget = c.dragTarget, tabTarget = c.tabTarget;
-        RunHost(files, c.file, c.last, "wheel", WheelToEnd, *folder);
-        RunHost(files, c.file, dragTarget, "scroll-bar", [&](Host& h) { return DragThumb(h, dragTarget); }, *folder);
-        RunHost(files, c.file, tabTarget, "Tab", [&](Host& h) { return TabDown(h, tabTarget); }, *folder);
+        RunHost(files, c.file, c.last, "wheel", [](Host& h, int&) { return WheelToEnd(h); }, *folder);
+        RunHost(files, c.file, -1, "scroll-bar", [](Host& h, int& target) { return DragThumb(h, 0.6, target); },
+                *folder);
+        RunHost(files, c.file, c.tabTarget, "Tab", [](Host& h, int& target) { return TabDown(h, target); }, *folder);
     }
     ax::ui::wx::Stop();
     g_pXmlGlobalObj = nullptr;
