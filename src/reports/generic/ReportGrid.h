@@ -60,8 +60,8 @@ struct ListRows {
     int top = 0, pitch = 0;
 };
 // Makes a report-style list, shown at its top row, as tall as its header and `rows` rows as the toolkit draws
-// them in the list's font, so that it shows them whole with nothing below them; where those rows stand. A list
-// without rows is measured by the layer's estimate of its font.
+// them in the list's font, so that it shows them whole with no more than a few pixels below them; where those
+// rows stand. A list without rows is measured by the layer's estimate of its font.
 ListRows FitRows(ui::ListCtrl& list, int rows);
 
 // The two scroll bar controls of a page whose content can be larger than the page: at its right and bottom
