@@ -51,6 +51,13 @@ struct Host : ReportsTestEnv {
     BranchType& Panel() { return *host->Panel(); }
     ComboBox List(int id) { return report->Item<ComboBox>(id); }
     ListCtrl Grid() { return report->Item<ListCtrl>(D::kGrid); }
+    // Row r's place in a list, in screen coordinates.
+    static Rect RowPlace(const ListCtrl& list, int r) {
+        Rect row;
+        EXPECT_TRUE(list.GetItemRect(r, row, LVIR_BOUNDS)) << r;
+        list.ClientToScreen(row);
+        return row;
+    }
     std::vector<std::wstring> Column(int column) {
         std::vector<std::wstring> cells;
         for (int row = 0; row < Grid().GetItemCount(); ++row)
@@ -117,8 +124,11 @@ TEST_F(Host, OpensWithTheReportTitleTheFileGridAndOneRowPerTestPoint) {
     EXPECT_EQ(List(D::kFirstChannelList + 2).GetLBText(0), Text(315)); // level of the analog channel
     EXPECT_EQ(Column(1)[3].rfind(L"601.3", 0), 0u) << WideToUtf8(Column(1)[3]);
     EXPECT_EQ(dialog.GetDlgItem(D::kFirstNameBox + 2).GetKind(), Kind::Edit);
-    // A grid of fewer than 8 test points is as tall as one of 8.
-    EXPECT_EQ(Grid().GetWindowRect().Height(), 38 + D::kGridRowPitch * 8);
+    // A grid of fewer than 8 test points is as tall as one of 8, as is the test point list beside it.
+    const ListCtrl points = Panel().Item<ListCtrl>(BranchType::kPointList);
+    const Rect first = RowPlace(Grid(), 0);
+    EXPECT_EQ(Grid().GetWindowRect().bottom, first.top + first.Height() * 8 + 12);
+    EXPECT_LE(std::abs(points.GetWindowRect().bottom - Grid().GetWindowRect().bottom), 1);
 
     // The panel: a branch list ("", 1 to 5) and a type list per test point, beside the test points' names.
     ASSERT_EQ(Panel().RowCount(), 5);
@@ -345,12 +355,56 @@ TEST_F(Host, TheWheelOverThePanelScrollsThreeRowsANotch) {
         return r.top;
     };
     const int grid = top(Grid()), row = top(Panel().TypeList(0));
+    const int pitch = RowPlace(Grid(), 1).top - RowPlace(Grid(), 0).top;
     for (const auto& [turn, rows] : {std::pair{-WHEEL_DELTA, 3}, {-2 * WHEEL_DELTA, 9}, {WHEEL_DELTA, 6}}) {
         Panel().SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, turn));
-        EXPECT_EQ(dialog.ScrollOffset().y, rows * D::kGridRowPitch) << turn;
-        EXPECT_EQ(top(Grid()), grid - rows * D::kGridRowPitch) << turn;
-        EXPECT_EQ(top(Panel().TypeList(0)), row - rows * D::kGridRowPitch) << turn;
+        EXPECT_EQ(dialog.ScrollOffset().y, rows * pitch) << turn;
+        EXPECT_EQ(top(Grid()), grid - rows * pitch) << turn;
+        EXPECT_EQ(top(Panel().TypeList(0)), row - rows * pitch) << turn;
     }
+}
+
+// On the most test points the panel holds, each row's lists stand in the middle of their test point's row as
+// the list draws it, level with the grid's row; a list that takes the keys out of view comes into the part of
+// the panel beside the report's view: Tab past its bottom edge, the program's focus far below, Shift+Tab above
+// its top.
+TEST_F(Host, PanelRowsStandBesideTheirTestPointsAndComeIntoViewWithTheKeys) {
+    WriteFile(L"full.dl", InstallationFile(7, 255));
+    D& dialog = Open(1, L"full.dl;");
+    const ListCtrl points = Panel().Item<ListCtrl>(BranchType::kPointList);
+    for (int r = 0; r < Panel().RowCount(); ++r) {
+        const Rect row = RowPlace(points, r), type = Panel().TypeList(r).GetWindowRect();
+        EXPECT_EQ(Panel().BranchList(r).GetWindowRect().top, type.top) << r;
+        EXPECT_LE(std::abs(type.top + type.bottom - row.top - row.bottom), 1) << r;
+        EXPECT_LE(std::abs(RowPlace(Grid(), r).top - row.top), 1) << r;
+    }
+    Rect view = Panel().GetClientRect();
+    Panel().ClientToScreen(view);
+    view.bottom = std::min(view.bottom, dialog.GetDlgItem(D::kHorizontalBar).GetWindowRect().top);
+    const auto inView = [&](const ComboBox& list) {
+        const Rect r = list.GetWindowRect();
+        return r.top >= view.top && r.bottom <= view.bottom;
+    };
+    int last = 0;
+    while (inView(Panel().BranchList(last + 1)))
+        ++last;
+    ASSERT_LT(last, 20);
+    driver_.Focus(Panel().TypeList(last));
+    EXPECT_EQ(dialog.ScrollOffset().y, 0);
+    driver_.PressKey(*host, VK_TAB);
+    ASSERT_TRUE(Panel().BranchList(last + 1).HasFocus());
+    EXPECT_GT(dialog.ScrollOffset().y, 0);
+    EXPECT_TRUE(inView(Panel().BranchList(last + 1)));
+    EXPECT_TRUE(inView(Panel().BranchList(last))) << "scrolled by more than the list needs";
+    driver_.Focus(Panel().TypeList(200));
+    EXPECT_TRUE(inView(Panel().TypeList(200)));
+    int first = 200;
+    while (inView(Panel().BranchList(first - 1)))
+        --first;
+    driver_.Focus(Panel().BranchList(first));
+    driver_.PressKey(*host, VK_TAB, true);
+    ASSERT_TRUE(Panel().TypeList(first - 1).HasFocus());
+    EXPECT_TRUE(inView(Panel().TypeList(first - 1)));
 }
 
 // The data logger page's View opens the installation reports through the registry; the page keeps the

@@ -161,6 +161,22 @@ void ScrollChildren(ui::Window& window, int dx, int dy, const std::vector<ui::Wi
     }
 }
 
+ListRows FitRows(ui::ListCtrl& list, int rows) {
+    // The list's sunken border and the few pixels the toolkit keeps below its last row: with less room it
+    // scrolls its own rows under the wheel, away from what stands beside them.
+    constexpr int kFrame = 12;
+    ListRows shown;
+    if (ui::Rect first; list.GetItemRect(0, first, ui::LVIR_BOUNDS) && first.Height() > 0)
+        shown = {first.top, first.Height()};
+    else
+        shown = {list.GetRowHeight() + 4, list.GetRowHeight()};
+    ui::Rect place = list.GetWindowRect();
+    list.GetParent().ScreenToClient(place);
+    place.bottom = place.top + shown.top + shown.pitch * rows + kFrame;
+    list.MoveWindow(place);
+    return shown;
+}
+
 } // namespace ax
 
 namespace ax {
@@ -222,13 +238,20 @@ void PageScroller::Home() {
 void PageScroller::ShowChild(const ui::Window& child) {
     ui::Rect rect = child.GetWindowRect();
     page_.ScreenToClient(rect);
-    for (const bool vertical : {false, true}) {
-        const int offset = vertical ? y_ : x_, room = (vertical ? height_ : width_) - kBar;
-        const int low = vertical ? rect.top : rect.left, high = vertical ? rect.bottom : rect.right;
-        int target = offset + std::max(0, high - room);
-        if (low - (target - offset) < 0) target = offset + low; // its start first, when it is wider than the room
-        if (target != offset) OnScroll(vertical, kThumbPosition, std::clamp(target, 0, Range(vertical)));
-    }
+    const ui::Rect view = View();
+    ShowSpan(false, rect.left, rect.right, view.left, view.right);
+    ShowSpan(true, rect.top, rect.bottom, view.top, view.bottom);
+}
+
+void PageScroller::ShowRows(int top, int bottom, int from, int to) {
+    ShowSpan(true, top, bottom, from, to);
+}
+
+void PageScroller::ShowSpan(bool vertical, int low, int high, int from, int to) {
+    const int offset = vertical ? y_ : x_;
+    int target = offset + std::max(0, high - to);
+    if (low - (target - offset) < from) target = offset + low - from; // its start first, when it is larger
+    if (target != offset) OnScroll(vertical, kThumbPosition, std::clamp(target, 0, Range(vertical)));
 }
 
 // The bars take a strip at the right and bottom edges: the content scrolls until its far edge clears them.

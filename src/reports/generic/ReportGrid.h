@@ -54,6 +54,16 @@ int ScrollPageStep(int range);
 // Moves every child of `window` but `keep` by (-dx, -dy).
 void ScrollChildren(ui::Window& window, int dx, int dy, const std::vector<ui::Window>& keep = {});
 
+// Where a report-style list shows its rows: the first row's top in the list's client coordinates and the pitch
+// from one row to the next.
+struct ListRows {
+    int top = 0, pitch = 0;
+};
+// Makes a report-style list, shown at its top row, as tall as its header and `rows` rows as the toolkit draws
+// them in the list's font, so that it shows them whole with no more than a few pixels below them; where those
+// rows stand. A list without rows is measured by the layer's estimate of its font.
+ListRows FitRows(ui::ListCtrl& list, int rows);
+
 // The two scroll bar controls of a page whose content can be larger than the page: at its right and bottom
 // edges, they move every other child of the page by line, page and thumb steps. The mouse wheel moves it by
 // rows of the content, so that every row passes through the view; turns smaller than a notch add up to rows.
@@ -68,10 +78,17 @@ public:
     // before SetContent.
     void Resize(int width, int height);
     void SetContent(const ui::Rect& content);
+    // The height of the content's rows, by which the wheel moves it.
+    void SetRowHeight(int rowHeight) { rowHeight_ = rowHeight; }
     // Moves the content back to the origin.
     void Home();
     // Scrolls the least that brings the page's child whole into view (its start, when it is larger).
     void ShowChild(const ui::Window& child);
+    // Scrolls the least that brings the content from `top` to `bottom` (the page's client coordinates) within
+    // `from` to `to` of the page, a part of the view (its top, when it is higher).
+    void ShowRows(int top, int bottom, int from, int to);
+    // The part of the page's client area that the bars leave free.
+    ui::Rect View() const { return {0, 0, width_ - kBar, height_ - kBar}; }
     ui::Point Offset() const { return {x_, y_}; }
     ui::Size ClientSize() const { return {width_, height_}; }
 
@@ -81,6 +98,7 @@ private:
     int Range(bool vertical) const;
     void OnScroll(bool vertical, int code, int thumb);
     void OnWheel(bool vertical, int turn);
+    void ShowSpan(bool vertical, int low, int high, int from, int to);
     void Update();
 
     ui::Window page_;

@@ -75,16 +75,30 @@ void BranchType::DestroyBranchControls() {
 void BranchType::CreateBranchControls() {
     DestroyBranchControls();
     if (!m_report) return;
+    const int points = m_report->TestPointCount;
+    // The test point list first, as tall as its rows once they are in (FitRows): each row's lists then stand
+    // level with their test point's row as the list draws it in its font, whatever font the machine gives it.
+    m_points.Create(Kind::ListView, L"", WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_SINGLESEL | LVS_REPORT,
+                    {kTypeRight + 1, kListTop, 250, kListTop}, *this, kPointList);
+    m_points.SetExtendedStyle(LVS_EX_GRIDLINES);
+    m_points.InsertColumn(0, LanguageText(250), LVCFMT_LEFT, 105);
+    m_points.SetFont(Font{L"Courier New", IsWin7Or8() ? -12 : -16});
+    m_points.SetCtlColors(kNoColour, kGridGreen);
+    m_points.SetRedraw(false);
+    for (int p = 0; p < points && p < int(m_report->TestPoints.size()); ++p)
+        m_points.InsertItem(p, m_report->TestPoints[p].Name);
+    m_points.SetRedraw(true);
+    const ListRows rows = FitRows(m_points, std::max(points, kMinRows));
+
     const std::vector<std::wstring> types = TypeTexts();
     const Font font{L"MS Sans Serif", -10};
-    const int points = m_report->TestPointCount;
     std::vector<std::wstring> branches = {L""};
     for (int n = 1; n <= points; ++n)
         branches.push_back(std::to_wstring(n));
-    const int top = IsWin7Or8() ? kRowTop + 4 : kRowTop;
+    const int top = kListTop + rows.top + (rows.pitch - kFieldHeight) / 2;
     // Made row by row, so that Tab reads them in order: a row's branch list, its type list, the next row's.
     for (int r = 0; r < std::min(points, int(kMaxRows)); ++r) {
-        const int y = top + kRowPitch * r;
+        const int y = top + rows.pitch * r;
         auto branch = std::make_unique<ComboBox>();
         branch->Create(Kind::ComboBox, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
                        {0, y, kBranchWidth, y + kFieldHeight}, *this, kFirstBranchList + r);
@@ -96,20 +110,13 @@ void BranchType::CreateBranchControls() {
         type->SetFont(font);
         Fill(*type, types);
         HandleCommand(kFirstTypeList + r, [this] { OnSelchangeType(); }, CBN_SELCHANGE);
+        for (const ComboBox* list : {branch.get(), type.get()})
+            HandleCommand(list->GetDlgCtrlID(), [this, list = *list] {
+                if (m_showList) m_showList(list);
+            }, CBN_SETFOCUS);
         m_branchLists.push_back(std::move(branch));
         m_typeLists.push_back(std::move(type));
     }
-    m_points.Create(Kind::ListView, L"", WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_SINGLESEL | LVS_REPORT,
-                    {kTypeRight + 1, kListTop, 250, kListTop + 38 + kRowPitch * std::max(points, kMinRows)}, *this,
-                    kPointList);
-    m_points.SetExtendedStyle(LVS_EX_GRIDLINES);
-    m_points.InsertColumn(0, LanguageText(250), LVCFMT_LEFT, 105);
-    m_points.SetFont(Font{L"Courier New", IsWin7Or8() ? -12 : -16});
-    m_points.SetCtlColors(kNoColour, kGridGreen);
-    m_points.SetRedraw(false);
-    for (int p = 0; p < points && p < int(m_report->TestPoints.size()); ++p)
-        m_points.InsertItem(p, m_report->TestPoints[p].Name);
-    m_points.SetRedraw(true);
     CreateToolTips();
 }
 

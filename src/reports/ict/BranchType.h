@@ -2,6 +2,7 @@
 // The branch and type panel (template 331) of the installation report host: one row per test point of the
 // loaded file, a branch list and a type list (best or worst point of a branch, input or output point), beside
 // the list of the test points. The branch and type check reads the rows when a report is written.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,9 +20,9 @@ public:
     // Row r's lists; the ranges never meet, so the panel holds at most kMaxRows rows.
     static constexpr int kFirstBranchList = 2403, kFirstTypeList = 2659,
                          kMaxRows = CTdtReports::kBranchRecords;
-    // Rows stand level with the test point list's rows (the toolkit's list rows are 25 pixels high in the
-    // list's font), and the list level with the report dialog's grid.
-    static constexpr int kListTop = 24, kRowPitch = 25, kRowTop = kListTop + 27, kFieldHeight = 22;
+    // The test point list stands level with the report dialog's grid, each row's lists in the middle of their
+    // test point's row.
+    static constexpr int kListTop = 24, kFieldHeight = 22;
 
     explicit BranchType(ui::Window* parent);
     ~BranchType() override;
@@ -30,6 +31,8 @@ public:
     // Builds the rows, the test point list and the tool tips from the report's store (the old ones go).
     void CreateBranchControls();
     void CreateToolTips();
+    // Told of a row's list that takes the keys, so that it can be brought into view.
+    void SetListFocusHandler(std::function<void(const ui::Window& list)> showList) { m_showList = std::move(showList); }
     // The rows' branch and type texts, in test point order.
     std::vector<BranchTypeRow> Rows() const;
     int RowCount() const { return int(m_branchLists.size()); }
@@ -53,6 +56,7 @@ private:
     std::vector<std::unique_ptr<ui::ComboBox>> m_branchLists, m_typeLists;
     ui::ListCtrl m_points;
     std::unique_ptr<ui::ToolTipCtrl> m_toolTips;
+    std::function<void(const ui::Window&)> m_showList;
 };
 
 } // namespace ax

@@ -63,8 +63,9 @@ bool CTdt2006Dlg::OnInitDialog() {
             Item<Button>(chosen).SetCheck(1);
             Item<Button>(other).SetCheck(0);
         });
-    // The branch and type panel follows the grid up and down, so that its rows stay beside the test points.
-    m_scroller.Create(*this, kVerticalBar, kHorizontalBar, kGridRowPitch, [this](int dy) {
+    // The branch and type panel follows the grid up and down, so that its rows stay beside the test points. The
+    // wheel moves both by the grid's rows (BuildGrid).
+    m_scroller.Create(*this, kVerticalBar, kHorizontalBar, 0, [this](int dy) {
         if (m_panel) ScrollChildren(*m_panel, 0, dy);
     });
     m_lastFileIndex = -1;
@@ -305,7 +306,21 @@ void CTdt2006Dlg::OnSelchangeSet() {
 
 void CTdt2006Dlg::SetBranchTypeDlg(BranchType* panel) {
     m_panel = panel;
-    if (m_panel) m_scroller.TakeWheel(*m_panel);
+    if (!m_panel) return;
+    m_scroller.TakeWheel(*m_panel);
+    // Tab walks the rows down past the panel's edge: the list that takes the keys comes into view.
+    m_panel->SetListFocusHandler([this](const Window& list) { ShowPanelList(list); });
+}
+
+// The panel scrolls with the report: a list of its rows comes within the part of the panel beside the report's
+// view.
+void CTdt2006Dlg::ShowPanelList(const Window& list) {
+    Rect place = list.GetWindowRect(), panel = m_panel->GetClientRect();
+    m_panel->ClientToScreen(panel);
+    ScreenToClient(place);
+    ScreenToClient(panel);
+    const Rect view = m_scroller.View();
+    m_scroller.ShowRows(place.top, place.bottom, std::max(panel.top, view.top), std::min(panel.bottom, view.bottom));
 }
 
 void CTdt2006Dlg::AttachBranchPanel() {
@@ -353,9 +368,9 @@ void CTdt2006Dlg::BuildGrid() {
     const CTdtReports& r = *m_report;
     const int channels = std::min(r.ChannelCount, int(CDataLoggerParser::kMaxChannels));
     const int width = kColumnWidth * channels;
-    const int gridBottom = kGridTop + 38 + kGridRowPitch * std::max(r.TestPointCount, int(kMinGridRows));
+    // As tall as its rows once they are in (FitRows).
     m_grid.Create(Kind::ListView, L"", WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_SINGLESEL | LVS_REPORT,
-                  {0, kGridTop, std::max(width, 1), gridBottom}, *this, kGrid);
+                  {0, kGridTop, std::max(width, 1), kGridTop}, *this, kGrid);
     m_grid.SetExtendedStyle(LVS_EX_GRIDLINES);
     for (int c = 0; c < channels; ++c)
         m_grid.InsertColumn(c, r.Channels[c].Name, LVCFMT_LEFT, kColumnWidth);
@@ -383,7 +398,11 @@ void CTdt2006Dlg::BuildGrid() {
         m_nameBoxes.push_back(std::move(box));
     }
     FillGrid();
-    m_scroller.SetContent({0, 0, width + 10, gridBottom + 10});
+    const ListRows rows = FitRows(m_grid, std::max(r.TestPointCount, int(kMinGridRows)));
+    Rect grid = m_grid.GetWindowRect();
+    ScreenToClient(grid);
+    m_scroller.SetContent({0, 0, width + 10, grid.bottom + 10});
+    m_scroller.SetRowHeight(rows.pitch);
 }
 
 void CTdt2006Dlg::FillGrid() {

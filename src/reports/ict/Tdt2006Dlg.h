@@ -33,7 +33,7 @@ public:
     static constexpr int kHostBlock = 1219, kHostReportArea = 3798, kHostPanelArea = 3799;
     // The grid's top is level with the branch and type panel's list (the host's panel area begins 130 pixels
     // down), so the panel's rows stand beside the grid's test point rows.
-    static constexpr int kColumnWidth = 102, kMinGridRows = 8, kGridTop = 153, kGridRowPitch = 25;
+    static constexpr int kColumnWidth = 102, kMinGridRows = 8, kGridTop = 153;
 
     explicit CTdt2006Dlg(ui::Window* parent);
     ~CTdt2006Dlg() override;
@@ -77,6 +77,7 @@ private:
     bool RefusesTestPoints(const CTdtReports& report, const std::wstring& file);
     bool LoadOpeningFile(const std::wstring& file);
     void ShowLoaded(std::unique_ptr<CTdtReports> report);
+    void ShowPanelList(const ui::Window& list);
     void ShowTestKind();
     void ShowSerialAndDate();
     void ShowTexts();

@@ -1,0 +1,339 @@
+// The installation report host in real windows under a virtual display, on files of 30 and 255 test points,
+// scrolled down in three ways: with the mouse wheel to the end, by dragging the scroll bar's thumb, and with Tab
+// walking the branch and type panel's rows. After each, the user clicks the type list beside a test point as
+// the screen shows it, makes it the output point, and writes the ICT report: the PDF's amplifier table prints
+// the power of the test point beside which the user chose. On the way every row's lists in view stand level
+// with their test point's row, the end of the scroll shows no empty room below the last rows, and each list
+// that Tab gives the keys is in view.
+//   ict_rows_look <folder for the PNG files and the reports>
+// Exit code 0 when every choice reaches the report for its own test point; 1, told, at the first fault.
+#include "datalogger/DataLoggerTexts.h"
+#include "datalogger/DlFileBuilder.h"
+#include "foundation/Globals.h"
+#include "foundation/Settings.h"
+#include "look/Look.h"
+#include "look/Pointer.h"
+#include "platform/Paths.h"
+#include "platform/TempFolder.h"
+#include "platform/Text.h"
+#include "reports/ict/BranchType.h"
+#include "reports/ict/ObservationDlg.h"
+#include "reports/ict/ReportHolder.h"
+#include "reports/ict/Tdt2006Dlg.h"
+#include "ui/Backend.h"
+#include "ui/wx/WxBackend.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <thread>
+
+using namespace ax::ui;
+using namespace look;
+namespace fs = std::filesystem;
+
+namespace {
+
+// One digital channel measured at `points` test points "P0", "P1", ...: the power at test point p reads
+// 1000.0 + p / 10, so that the report's value names its test point.
+std::string RowsFile(int points) {
+    using namespace dltest;
+    DlFile file;
+    file.header = "PLAN1";
+    file.kind = 7;
+    file.info = InfoBlock("SN4711", 3, 2, 2027, 10, 30);
+    DlChannel c21;
+    c21.name = "C21";
+    c21.params = {{2, 0, 0, 0, 0}};
+    c21.numbers = {3, 4, 6};
+    file.channels = {c21};
+    for (int p = 0; p < points; ++p) {
+        DlPoint point;
+        point.name = "P" + std::to_string(p);
+        point.values = {Tenths(10000 + p), Tenths(300), Tenths(12)};
+        file.points.push_back(point);
+    }
+    return file.Bytes();
+}
+
+struct Host {
+    ax::ReportHolder& holder;
+    ax::CTdt2006Dlg& report;
+    ax::BranchType& panel;
+    ListCtrl points;
+};
+
+// Test point row r as the screen shows it.
+Rect PointRow(const Host& h, int r) {
+    Rect row;
+    if (!h.points.GetItemRect(r, row, LVIR_BOUNDS)) return {};
+    h.points.ClientToScreen(row);
+    return row;
+}
+
+// The part of the panel beside the report's view, on the screen.
+Rect PanelView(const Host& h) {
+    Rect view = h.panel.GetClientRect();
+    h.panel.ClientToScreen(view);
+    view.bottom = std::min(view.bottom, h.report.GetDlgItem(ax::CTdt2006Dlg::kHorizontalBar).GetWindowRect().top);
+    return view;
+}
+
+bool InView(const Rect& view, const Rect& r) {
+    return r.top >= view.top && r.bottom <= view.bottom;
+}
+
+// Every row whose lists are in view stands level with its test point's row and the grid's; past the last row
+// the test point list and the grid end within a row. Empty when they do.
+std::string RowsFaultNow(const Host& h, const std::string& where) {
+    const Rect view = PanelView(h);
+    const ListCtrl grid = h.report.Item<ListCtrl>(ax::CTdt2006Dlg::kGrid);
+    for (int r = 0; r < h.panel.RowCount(); ++r) {
+        const Rect type = h.panel.TypeList(r).GetWindowRect(), branch = h.panel.BranchList(r).GetWindowRect();
+        if (!InView(view, type)) continue;
+        const Rect point = PointRow(h, r);
+        Rect cells;
+        grid.GetItemRect(r, cells, LVIR_BOUNDS);
+        grid.ClientToScreen(cells);
+        const int middle = (type.top + type.bottom) / 2;
+        if (branch.top != type.top || middle < point.top || middle >= point.bottom || std::abs(cells.top - point.top) > 1)
+            return where + ", scrolled by " + std::to_string(h.report.ScrollOffset().y) + ": row " + std::to_string(r) +
+                   "'s lists at " + std::to_string(type.top) + ".." + std::to_string(type.bottom) + " (branch " +
+                   std::to_string(branch.top) + "), its test point row at " + std::to_string(point.top) + ".." +
+                   std::to_string(point.bottom) + ", its grid row at " + std::to_string(cells.top) +
+                   " (the lists' top rows " + std::to_string(h.points.GetTopIndex()) + " and " +
+                   std::to_string(grid.GetTopIndex()) + ")";
+    }
+    const int last = h.points.GetItemCount() - 1;
+    const Rect lastRow = PointRow(h, last);
+    for (const Window* list : {static_cast<const Window*>(&h.points), static_cast<const Window*>(&grid)}) {
+        const int below = list->GetWindowRect().bottom - lastRow.bottom;
+        if (below >= lastRow.Height())
+            return where + ": " + std::to_string(below) + " pixels of the " +
+                   (list == &grid ? "grid" : "test point list") + " stand empty below the last row (" +
+                   std::to_string(lastRow.Height()) + " high)";
+    }
+    return "";
+}
+
+// The same, read on the ui thread: between two scroll steps, never halfway through one.
+std::string RowsFault(const Host& h, const std::string& where) {
+    return OnUi<std::string>([&] { return RowsFaultNow(h, where); });
+}
+
+// The wheel turned down over the grid until the report scrolls no further.
+std::string WheelToEnd(Host& h) {
+    const Rect grid = h.report.GetDlgItem(ax::CTdt2006Dlg::kGrid).GetWindowRect();
+    Rect view = h.report.GetClientRect();
+    h.report.ClientToScreen(view);
+    if (!MoveTo({std::max(grid.left, view.left) + 40, view.top + view.Height() / 2})) return "xdotool failed";
+    for (int turns = 0; turns < 200; ++turns) {
+        const int before = h.report.ScrollOffset().y;
+        if (!Xdotool({"click", "--repeat", "5", "--delay", "30", "5"})) return "xdotool failed";
+        if (!WaitUntil([&] { return h.report.ScrollOffset().y != before; }, std::chrono::seconds(2))) return "";
+        if (std::string fault = RowsFault(h, "the wheel"); !fault.empty()) return fault;
+    }
+    return "the wheel never reached the end of the report";
+}
+
+// The scroll bar's thumb, at the top, dragged down a few pixels at a time to `fraction` of the bar; `target`
+// becomes the test point whose row then stands in the middle of the panel's view.
+std::string DragThumb(Host& h, double fraction, int& target) {
+    const Rect bar = h.report.GetDlgItem(ax::CTdt2006Dlg::kVerticalBar).GetWindowRect();
+    const int x = (bar.left + bar.right) / 2, end = bar.top + int(bar.Height() * fraction);
+    if (!MoveTo({x, bar.top + 4}) || !Xdotool({"mousedown", "1"})) return "xdotool failed";
+    std::string fault;
+    for (int y = bar.top + 6; y <= end && fault.empty(); y += 3) {
+        if (!MoveTo({x, y})) return "xdotool failed";
+        fault = RowsFault(h, "the scroll bar dragged");
+    }
+    if (!Release(1)) return "xdotool failed";
+    if (!fault.empty()) return fault;
+    if (!WaitUntil([&] { return h.report.ScrollOffset().y > 0; }, std::chrono::seconds(10)))
+        return "dragging the scroll bar's thumb did not scroll the report";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Rect view = PanelView(h);
+    const int middle = (view.top + view.bottom) / 2;
+    target = -1;
+    for (int r = 0; r < h.points.GetItemCount() && target < 0; ++r)
+        if (const Rect row = PointRow(h, r); middle >= row.top && middle < row.bottom) target = r;
+    if (target < 0) return "no test point row in the middle of the view";
+    return RowsFault(h, "the scroll bar dragged");
+}
+
+// Row 0's branch list clicked, then Tab until test point `target`'s type list has the keys: each list that
+// takes them is brought into view.
+std::string TabDown(Host& h, int target) {
+    const Rect first = h.panel.BranchList(0).GetWindowRect();
+    if (!Click({first.left + 8, (first.top + first.bottom) / 2}) || !Xdotool({"key", "Escape"}))
+        return "xdotool failed";
+    if (!WaitUntil([&] { return h.panel.BranchList(0).HasFocus(); }, std::chrono::seconds(10)))
+        return "row 0's branch list clicked took no keys";
+    for (int step = 1; step <= 2 * target + 1; ++step) {
+        const ComboBox to = step % 2 ? h.panel.TypeList(step / 2) : h.panel.BranchList(step / 2);
+        if (!Xdotool({"key", "Tab"})) return "xdotool failed";
+        if (!WaitUntil([&] { return to.HasFocus(); }, std::chrono::seconds(10)))
+            return "Tab " + std::to_string(step) + " did not reach row " + std::to_string(step / 2) + "'s " +
+                   (step % 2 ? "type" : "branch") + " list";
+        if (!WaitUntil([&] { return InView(PanelView(h), to.GetWindowRect()); }, std::chrono::seconds(2)))
+            return "Tab " + std::to_string(step) + " gave the keys to row " + std::to_string(step / 2) + "'s " +
+                   (step % 2 ? "type" : "branch") + " list out of view (at " +
+                   std::to_string(to.GetWindowRect().top) + ", the panel shows " + std::to_string(PanelView(h).top) +
+                   ".." + std::to_string(PanelView(h).bottom) + ")";
+        if (std::string fault = RowsFault(h, "Tab"); !fault.empty()) return fault;
+    }
+    return "";
+}
+
+// The type list beside test point `target`'s row as the screen shows it, opened with a click and made the output
+// point with End and Return.
+std::string ChooseOutputBeside(Host& h, int target) {
+    const Rect row = PointRow(h, target), view = PanelView(h);
+    const int middle = (row.top + row.bottom) / 2;
+    if (middle < view.top || middle >= view.bottom) return "test point " + std::to_string(target) + " is not in view";
+    const Rect column = h.panel.TypeList(0).GetWindowRect();
+    if (!Click({column.right - 8, middle})) return "xdotool failed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    if (!Xdotool({"key", "End"}) || !Xdotool({"key", "Return"})) return "xdotool failed";
+    const std::wstring output = ax::BranchType::TypeTexts()[4];
+    if (!WaitUntil(
+            [&] {
+                for (int r = 0; r < h.panel.RowCount(); ++r)
+                    if (h.panel.TypeList(r).GetWindowText() == output) return true;
+                return false;
+            },
+            std::chrono::seconds(10)))
+        return "no type list beside test point " + std::to_string(target) + " took the output point";
+    return "";
+}
+
+// "Generate Report" with the outputs named `pdf` (".pdf" and ".csv" added): the three remarks left empty, the outcome box answered. The test
+// point whose power the PDF's amplifier table prints for the output, -1 when it prints none.
+int GenerateOutputPoint(Host& h, const fs::path& pdf, std::string& fault) {
+    Press(h.report, ax::CTdt2006Dlg::kGenerate);
+    if (!ChooseFile("Save As", pdf)) {
+        fault = "no save dialog to name the report in";
+        return -1;
+    }
+    // Each remark is left empty: a click on Done.
+    for (int question = 0; question < 3; ++question) {
+        Window remark;
+        if (!WaitUntil(
+                [&] {
+                    remark = FindWindow(ax::LanguageText(301) + L"?");
+                    return remark.IsValid() && remark.IsWindowVisible();
+                },
+                std::chrono::seconds(20))) {
+            fault = "remark " + std::to_string(question + 1) + " was not asked";
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const Rect done = remark.GetDlgItem(IDOK).GetWindowRect();
+        if (!Click({(done.left + done.right) / 2, (done.top + done.bottom) / 2})) {
+            fault = "xdotool failed";
+            return -1;
+        }
+        if (!WaitUntil([&] { return !remark.IsValid() || !remark.IsWindowVisible(); }, std::chrono::seconds(10))) {
+            fault = "Done did not end remark " + std::to_string(question + 1);
+            return -1;
+        }
+    }
+    if (!WaitUntil([] { return AnswerBox(ax::WideToUtf8(ax::LanguageText(100))); }, std::chrono::seconds(20))) {
+        fault = "no box told the report written";
+        return -1;
+    }
+    const std::string text = Output("pdftotext -f 1 -l 1 '" + pdf.string() + ".pdf' -");
+    const std::regex power("\\b10([0-9]{2})\\.([0-9])\\b");
+    for (std::sregex_iterator m(text.begin(), text.end(), power), end; m != end; ++m)
+        if (const int point = std::stoi((*m)[1]) * 10 + std::stoi((*m)[2]); point != 0) return point;
+    fault = "the report prints no output point's power:\n" + text;
+    return -1;
+}
+
+// Runs the ICT report host on `file` while `scroll` brings test point `target` into view (or names the one it
+// brought there); the user then chooses the output point beside it, rows 0 to 2 holding the input point and
+// branch 1's best and worst points. Ends the program, told, on the first fault.
+void RunHost(const fs::path& files, const std::wstring& file, int target, const std::string& how,
+             const std::function<std::string(Host&, int&)>& scroll, const fs::path& out) {
+    ax::CTdt2006Dlg report(nullptr);
+    report.ReportType = 1;
+    report.DataFolder = ax::FromPath(files);
+    report.FileListText = file + L";";
+    ax::ReportHolder holder(nullptr, &report, 1);
+    const std::string where = ax::WideToUtf8(file) + ", " + how + ": ";
+    std::string failure;
+    std::thread user([&] {
+        failure = [&]() -> std::string {
+            if (!WaitUntil([&] { return holder.IsWindowVisible(); }, std::chrono::seconds(60)))
+                return "the host did not come up";
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            Host h{holder, report, *holder.Panel(), holder.Panel()->Item<ListCtrl>(ax::BranchType::kPointList)};
+            OnUi([&] {
+                for (const auto& [row, type] : {std::pair{0, 3}, {1, 1}, {2, 2}})
+                    h.panel.TypeList(row).SetCurSel(type);
+                for (int row : {1, 2})
+                    h.panel.BranchList(row).SetCurSel(1);
+            });
+            if (std::string fault = RowsFault(h, "at the top"); !fault.empty()) return fault;
+            if (std::string fault = scroll(h, target); !fault.empty()) return fault;
+            if (std::string fault = ChooseOutputBeside(h, target); !fault.empty()) return fault;
+            const fs::path picture = out / ("ict_rows_" + ax::WideToUtf8(file) + "_" + how + ".png");
+            if (!SavePicture(holder, picture)) return "no picture " + picture.string();
+            std::printf("ict_rows_look: %s\n", picture.c_str());
+            std::string fault;
+            const int named = GenerateOutputPoint(h, out / ("ict_rows_" + ax::WideToUtf8(file) + "_" + how), fault);
+            if (!fault.empty()) return fault;
+            if (named != target)
+                return "the output point chosen beside P" + std::to_string(target) + " went to P" +
+                       std::to_string(named);
+            return "";
+        }();
+        // A failed step may leave a box or a question open, which no one answers: the program ends at once.
+        if (!failure.empty()) {
+            std::fprintf(stderr, "ict_rows_look: %s%s\n", where.c_str(), failure.c_str());
+            std::fflush(nullptr);
+            std::_Exit(1);
+        }
+        OnUi([&] { holder.EndDialog(IDOK); });
+    });
+    holder.DoModal();
+    user.join();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<fs::path> folder = PictureFolder(argc, argv, "ict_rows_look");
+    if (!folder) return 2;
+    TempFolder temp;
+    const fs::path data = temp.path() / "data", files = temp.path() / "files";
+    fs::create_directories(data / "ConfigFiles");
+    fs::create_directories(files);
+    const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
+    fs::copy_file(bin / "Client.xml", data / "Client.xml");
+    fs::copy_file(bin / "ConfigFiles" / "ICT_Config.xml", data / "ConfigFiles" / "ICT_Config.xml");
+    std::ofstream(files / "thirty.dl", std::ios::binary) << RowsFile(30);
+    std::ofstream(files / "full.dl", std::ios::binary) << RowsFile(255);
+    g_strProgramFolder = ax::FromPath(bin);
+    g_strDataFolder = ax::FromPath(data);
+    Xml_GlobalObj settings;
+    g_pXmlGlobalObj = &settings;
+    settings.LoadLanguage(L"English");
+    if (!StartDisplay(argc, argv, "ict_rows_look")) return 1;
+    const struct {
+        const wchar_t* file;
+        int last, tabTarget;
+    } cases[] = {{L"thirty.dl", 29, 25}, {L"full.dl", 254, 40}};
+    for (const auto& c : cases) {
+        RunHost(files, c.file, c.last, "wheel", [](Host& h, int&) { return WheelToEnd(h); }, *folder);
+        RunHost(files, c.file, -1, "scroll-bar", [](Host& h, int& target) { return DragThumb(h, 0.6, target); },
+                *folder);
+        RunHost(files, c.file, c.tabTarget, "Tab", [](Host& h, int& target) { return TabDown(h, target); }, *folder);
+    }
+    ax::ui::wx::Stop();
+    g_pXmlGlobalObj = nullptr;
+    return 0;
+}
