@@ -74,7 +74,10 @@ std::string LoginFromMenu(const fs::path& folder, const std::string& language) {
 }
 
 std::string SizeKeptAcrossLanguageAndPages(const Window& main) {
-    const WindowGeometry before = GeometryOf("Ardelux 4");
+    // Right after the window appears its size may not be readable yet; the comparison needs the real one.
+    WindowGeometry before;
+    if (!WaitUntil([&] { return (before = GeometryOf("Ardelux 4")).width > 0; }))
+        return "the main window's size could not be read";
     ChooseFromMenu(0, 2); // Language > Castellano
     if (!WaitUntil([] { return g_pXmlGlobalObj->LanguageName() == L"Castellano"; }))
         return "the language did not switch";
