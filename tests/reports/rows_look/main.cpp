@@ -4,7 +4,8 @@
 // the screen shows it, makes it the output point, and writes the ICT report: the PDF's amplifier table prints
 // the power of the test point beside which the user chose. On the way every row's lists in view stand level
 // with their test point's row, the end of the scroll shows no empty room below the last rows, and each list
-// that Tab gives the keys is in view.
+// that Tab gives the keys is in view. Last, a type list the scroll bar took out of view takes End and Home: no
+// choice changes out of view.
 //   ict_rows_look <folder for the PNG files and the reports>
 // Exit code 0 when every choice reaches the report for its own test point; 1, told, at the first fault.
 #include "datalogger/DataLoggerTexts.h"
@@ -188,6 +189,30 @@ std::string TabDown(Host& h, int target) {
     return "";
 }
 
+// Row `row`'s type list given the keys with a click, taken out of view with the scroll bar, then End and Home: the
+// list changes only where the screen shows it.
+std::string KeysOutOfView(Host& h, int row) {
+    const ComboBox list = h.panel.TypeList(row);
+    const Rect place = list.GetWindowRect();
+    if (!Click({place.left + 8, (place.top + place.bottom) / 2}) || !Xdotool({"key", "Escape"}))
+        return "xdotool failed";
+    if (!WaitUntil([&] { return list.HasFocus(); }, std::chrono::seconds(10)))
+        return "row " + std::to_string(row) + "'s type list clicked took no keys";
+    for (const char* key : {"End", "Home"}) {
+        int middle;
+        if (std::string fault = DragThumb(h, 2.0, middle); !fault.empty()) return fault;
+        if (InView(PanelView(h), list.GetWindowRect())) return "the scroll bar left the list in view";
+        const std::wstring before = list.GetWindowText();
+        if (!Xdotool({"key", key})) return "xdotool failed";
+        if (!WaitUntil([&] { return list.GetWindowText() != before; }, std::chrono::seconds(5)))
+            return std::string(key) + " did not reach the list";
+        if (!InView(PanelView(h), list.GetWindowRect()))
+            return std::string(key) + " changed row " + std::to_string(row) + "'s type list to \"" +
+                   ax::WideToUtf8(list.GetWindowText()) + "\" out of view";
+    }
+    return "";
+}
+
 // The type list beside test point `target`'s row as the screen shows it, opened with a click and made the output
 // point with End and Return.
 std::string ChooseOutputBeside(Host& h, int target) {
@@ -279,6 +304,7 @@ void RunHost(const fs::path& files, const std::wstring& file, int target, const 
             });
             if (std::string fault = RowsFault(h, "at the top"); !fault.empty()) return fault;
             if (std::string fault = scroll(h, target); !fault.empty()) return fault;
+            if (target < 0) return "";
             if (std::string fault = ChooseOutputBeside(h, target); !fault.empty()) return fault;
             const fs::path picture = out / ("ict_rows_" + ax::WideToUtf8(file) + "_" + how + ".png");
             if (!SavePicture(holder, picture)) return "no picture " + picture.string();
@@ -333,6 +359,7 @@ int main(int argc, char** argv) {
                 *folder);
         RunHost(files, c.file, c.tabTarget, "Tab", [](Host& h, int& target) { return TabDown(h, target); }, *folder);
     }
+    RunHost(files, L"thirty.dl", -1, "keys", [](Host& h, int&) { return KeysOutOfView(h, 5); }, *folder);
     ax::ui::wx::Stop();
     g_pXmlGlobalObj = nullptr;
     return 0;
