@@ -13,6 +13,7 @@
 #include "foundation/Settings.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
+#include "look/RowLists.h"
 #include "look/Session.h"
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
@@ -81,10 +82,6 @@ Rect PanelView(const Cert& w) {
     w.panel.ClientToScreen(view);
     view.bottom = std::min(view.bottom, w.grid.GetDlgItem(ax::CertificateGrid::kHorizontalBar).GetWindowRect().top);
     return view;
-}
-
-bool InView(const Rect& view, const Rect& r) {
-    return r.top >= view.top && r.bottom <= view.bottom;
 }
 
 // Every flat-type list in view stands level with its test point's row and the grid's row; at the end of the
@@ -162,16 +159,10 @@ Point OverGrid(const Cert& w) {
 // The scroll bar's thumb, at the top, dragged down a few pixels at a time to `fraction` of the bar (past its end
 // above 1).
 std::string DragThumb(Cert& w, double fraction) {
-    const Rect bar = w.grid.GetDlgItem(ax::CertificateGrid::kVerticalBar).GetWindowRect();
-    const int x = (bar.left + bar.right) / 2, end = bar.top + int(bar.Height() * fraction);
-    if (!MoveTo({x, bar.top + 20}) || !Xdotool({"mousedown", "1"})) return "xdotool failed";
-    std::string fault;
-    for (int y = bar.top + 22; y <= end && fault.empty(); y += 6) {
-        if (!MoveTo({x, y})) return "xdotool failed";
-        fault = RowsFault(w, "the scroll bar dragged");
-    }
-    if (!Release(1)) return "xdotool failed";
-    if (!fault.empty()) return fault;
+    const Window bar = w.grid.GetDlgItem(ax::CertificateGrid::kVerticalBar);
+    if (std::string fault = DragThumbDown(bar, fraction, 20, 6, [&] { return RowsFault(w, "the scroll bar dragged"); });
+        !fault.empty())
+        return fault;
     if (!WaitUntil([&] { return w.grid.ScrollOffset().y > 0; }, std::chrono::seconds(10)))
         return "dragging the scroll bar's thumb did not scroll the grid";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -241,30 +232,6 @@ int GenerateLaunchPoint(Cert& w, const fs::path& pdf, std::string& fault) {
     if (points.size() == 1) return *points.begin();
     fault = "the certificate prints no single Launch level:\n" + text;
     return -1;
-}
-
-// The flat-type list of row `row`, given the keys with a click, taken out of view with the scroll bar, then End
-// and Home: the list changes only where the screen shows it.
-std::string KeysOutOfView(Cert& w, int row) {
-    ComboBox list = *w.panel.FlatTypeLists[size_t(row)];
-    const Rect place = list.GetWindowRect();
-    if (!Click({place.left + 8, (place.top + place.bottom) / 2}) || !Xdotool({"key", "Escape"}))
-        return "xdotool failed";
-    if (!WaitUntil([&] { return list.HasFocus(); }, std::chrono::seconds(10)))
-        return "row " + std::to_string(row) + "'s flat-type list clicked took no keys";
-    if (std::string fault = DragThumb(w, 2.0); !fault.empty()) return fault;
-    if (InView(PanelView(w), list.GetWindowRect())) return "the scroll bar left the list in view";
-    for (const char* key : {"End", "Home"}) {
-        const std::wstring before = list.GetWindowText();
-        if (!Xdotool({"key", key})) return "xdotool failed";
-        if (!WaitUntil([&] { return list.GetWindowText() != before; }, std::chrono::seconds(5)))
-            return std::string(key) + " did not reach the list";
-        if (!InView(PanelView(w), list.GetWindowRect()))
-            return std::string(key) + " changed row " + std::to_string(row) + "'s flat-type list to \"" +
-                   ax::WideToUtf8(list.GetWindowText()) + "\" out of view";
-        if (std::string fault = DragThumb(w, 2.0); !fault.empty()) return fault;
-    }
-    return "";
 }
 
 // Runs the certificate dialog on `file` while `scroll` brings test point `target` into view (or names the one it
@@ -361,7 +328,10 @@ int main(int argc, char** argv) {
             return fault;
         }, *folder);
     }
-    RunDialog(files, L"thirty.dl", "keys", [](Cert& w, int&) { return KeysOutOfView(w, 3); }, *folder);
+    RunDialog(files, L"thirty.dl", "keys", [](Cert& w, int&) {
+        return KeysOutOfView(*w.panel.FlatTypeLists[3], "row 3's flat-type list", [&] { return PanelView(w); },
+                             [&] { return DragThumb(w, 2.0); });
+    }, *folder);
     ax::ui::wx::Stop();
     g_pXmlGlobalObj = nullptr;
     return 0;

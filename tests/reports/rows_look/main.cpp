@@ -14,6 +14,7 @@
 #include "foundation/Settings.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
+#include "look/RowLists.h"
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
@@ -83,10 +84,6 @@ Rect PanelView(const Host& h) {
     return view;
 }
 
-bool InView(const Rect& view, const Rect& r) {
-    return r.top >= view.top && r.bottom <= view.bottom;
-}
-
 // Every row whose lists are in view stands level with its test point's row and the grid's; past the last row
 // the test point list and the grid end within a row. Empty when they do.
 std::string RowsFaultNow(const Host& h, const std::string& where) {
@@ -143,16 +140,10 @@ std::string WheelToEnd(Host& h) {
 // The scroll bar's thumb, at the top, dragged down a few pixels at a time to `fraction` of the bar; `target`
 // becomes the test point whose row then stands in the middle of the panel's view.
 std::string DragThumb(Host& h, double fraction, int& target) {
-    const Rect bar = h.report.GetDlgItem(ax::CTdt2006Dlg::kVerticalBar).GetWindowRect();
-    const int x = (bar.left + bar.right) / 2, end = bar.top + int(bar.Height() * fraction);
-    if (!MoveTo({x, bar.top + 4}) || !Xdotool({"mousedown", "1"})) return "xdotool failed";
-    std::string fault;
-    for (int y = bar.top + 6; y <= end && fault.empty(); y += 3) {
-        if (!MoveTo({x, y})) return "xdotool failed";
-        fault = RowsFault(h, "the scroll bar dragged");
-    }
-    if (!Release(1)) return "xdotool failed";
-    if (!fault.empty()) return fault;
+    const Window bar = h.report.GetDlgItem(ax::CTdt2006Dlg::kVerticalBar);
+    if (std::string fault = DragThumbDown(bar, fraction, 4, 3, [&] { return RowsFault(h, "the scroll bar dragged"); });
+        !fault.empty())
+        return fault;
     if (!WaitUntil([&] { return h.report.ScrollOffset().y > 0; }, std::chrono::seconds(10)))
         return "dragging the scroll bar's thumb did not scroll the report";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -185,30 +176,6 @@ std::string TabDown(Host& h, int target) {
                    std::to_string(to.GetWindowRect().top) + ", the panel shows " + std::to_string(PanelView(h).top) +
                    ".." + std::to_string(PanelView(h).bottom) + ")";
         if (std::string fault = RowsFault(h, "Tab"); !fault.empty()) return fault;
-    }
-    return "";
-}
-
-// Row `row`'s type list given the keys with a click, taken out of view with the scroll bar, then End and Home: the
-// list changes only where the screen shows it.
-std::string KeysOutOfView(Host& h, int row) {
-    const ComboBox list = h.panel.TypeList(row);
-    const Rect place = list.GetWindowRect();
-    if (!Click({place.left + 8, (place.top + place.bottom) / 2}) || !Xdotool({"key", "Escape"}))
-        return "xdotool failed";
-    if (!WaitUntil([&] { return list.HasFocus(); }, std::chrono::seconds(10)))
-        return "row " + std::to_string(row) + "'s type list clicked took no keys";
-    for (const char* key : {"End", "Home"}) {
-        int middle;
-        if (std::string fault = DragThumb(h, 2.0, middle); !fault.empty()) return fault;
-        if (InView(PanelView(h), list.GetWindowRect())) return "the scroll bar left the list in view";
-        const std::wstring before = list.GetWindowText();
-        if (!Xdotool({"key", key})) return "xdotool failed";
-        if (!WaitUntil([&] { return list.GetWindowText() != before; }, std::chrono::seconds(5)))
-            return std::string(key) + " did not reach the list";
-        if (!InView(PanelView(h), list.GetWindowRect()))
-            return std::string(key) + " changed row " + std::to_string(row) + "'s type list to \"" +
-                   ax::WideToUtf8(list.GetWindowText()) + "\" out of view";
     }
     return "";
 }
@@ -359,7 +326,12 @@ int main(int argc, char** argv) {
                 *folder);
         RunHost(files, c.file, c.tabTarget, "Tab", [](Host& h, int& target) { return TabDown(h, target); }, *folder);
     }
-    RunHost(files, L"thirty.dl", -1, "keys", [](Host& h, int&) { return KeysOutOfView(h, 5); }, *folder);
+    RunHost(files, L"thirty.dl", -1, "keys", [](Host& h, int&) {
+        return KeysOutOfView(h.panel.TypeList(5), "row 5's type list", [&] { return PanelView(h); }, [&] {
+            int middle;
+            return DragThumb(h, 2.0, middle);
+        });
+    }, *folder);
     ax::ui::wx::Stop();
     g_pXmlGlobalObj = nullptr;
     return 0;
