@@ -88,8 +88,7 @@ protected:
     void CreateRowList(const ui::Rect& rect);
     ui::ComboBox& CreateMeasurementList(int column, const ui::Rect& rect);
     // Column headings and rows of both lists, each column filled with its shown measurement; then both lists as
-    // tall as their rows (FitRows).
-    // Where the panel's list shows its rows, in the panel.
+    // tall as their rows (FitRows). Where the panel's list shows its rows, in the panel.
     ListRows BuildRows(bool panelColumn);
     // Moves the window to (0, 0) at the size of its content and keeps that size for the scroll ranges.
     void FitContent(int width, int height);
