@@ -89,7 +89,12 @@ Rect PanelView(const Cert& w) {
 std::string RowsFaultNow(const Cert& w, const std::string& where) {
     const Rect view = PanelView(w);
     const ListCtrl& names = w.panel.RowList;
-    for (int r = 0; r < int(w.panel.FlatTypeLists.size()); ++r) {
+    // The rows about the view, from the first row's place and the pitch: a list elsewhere shows nothing.
+    const Rect first = ScreenRow(names, 0);
+    const int pitch = std::max(1, ScreenRow(names, 1).top - first.top), count = int(w.panel.FlatTypeLists.size());
+    const int from = std::max(0, (view.top - first.top) / pitch - 2),
+              to = std::min(count, (view.bottom - first.top) / pitch + 2);
+    for (int r = from; r < to; ++r) {
         const Rect type = w.panel.FlatTypeLists[size_t(r)]->GetWindowRect();
         if (!InView(view, type)) continue;
         const Rect point = ScreenRow(names, r), cells = ScreenRow(w.grid.GridList, r);
@@ -131,10 +136,10 @@ int MiddleRow(const Cert& w) {
 }
 
 // The wheel turned down `notches` times with the pointer at `at`, each notch scrolling the grid; with no number
-// of notches, five at a time until the grid scrolls no further.
+// of notches, ten at a time until the grid scrolls no further.
 std::string Wheel(Cert& w, Point at, std::optional<int> notches, const std::string& how) {
     if (!MoveTo(at)) return "xdotool failed";
-    const std::string repeat = notches ? "1" : "5";
+    const std::string repeat = notches ? "1" : "10";
     for (int turn = 0; !notches || turn < *notches; ++turn) {
         const int before = w.grid.ScrollOffset().y;
         if (!Xdotool({"click", "--repeat", repeat, "--delay", "30", "5"})) return "xdotool failed";
