@@ -375,6 +375,56 @@ TEST_F(Dialog, ScrollingOneGridScrollsTheOtherExceptOnWindows7And8) {
     g_strOsName = L"WIN10";
 }
 
+// Each flat-type list stands level with its test point's row as the lists draw it, and the grid's row with it;
+// the wheel over the panel or the grid moves both three rows a notch; the thumb at the end shows the last rows;
+// a key on a list the scroll bar took out of view brings it back before it changes it.
+TEST_F(Dialog, FlatTypeListsStandBesideTheirRowsWhereverTheGridScrolls) {
+    dltest::DlFile file = TerrestrialFile();
+    file.points.resize(60, file.points.back());
+    WriteFile(L"long.dl", file.Bytes());
+    D& d = Open(L"long.dl;");
+    CAX4ZellTerDlg& grid = *d.TerGrid();
+    CAX4FlatType& panel = *d.FlatPanel();
+    const auto row = [](const ListCtrl& list, int r) {
+        Rect place;
+        EXPECT_TRUE(list.GetItemRect(r, place, LVIR_BOUNDS)) << r;
+        list.ClientToScreen(place);
+        return place;
+    };
+    const auto level = [&] {
+        for (int r = 0; r < 60; ++r) {
+            const Rect name = row(panel.RowList, r), list = panel.FlatTypeLists[size_t(r)]->GetWindowRect();
+            EXPECT_LE(std::abs(list.top + list.bottom - name.top - name.bottom), 1) << r;
+            EXPECT_LE(std::abs(row(grid.GridList, r).top - name.top), 1) << r;
+        }
+    };
+    level();
+    const int pitch = row(grid.GridList, 1).top - row(grid.GridList, 0).top;
+    for (auto [over, rows] : {std::pair{Window(panel), 3}, {Window(grid), 6}}) {
+        over.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA));
+        EXPECT_EQ(grid.ScrollOffset().y, rows * pitch);
+        level();
+    }
+    Rect view = grid.GetClientRect();
+    grid.ClientToScreen(view);
+    view.bottom = grid.GetDlgItem(CertificateGrid::kHorizontalBar).GetWindowRect().top;
+    const auto inView = [&](const Rect& r) { return r.top >= view.top && r.bottom <= view.bottom; };
+    driver_.Run([&] { grid.OnVScroll(5, 100000); });
+    EXPECT_TRUE(inView(row(panel.RowList, 59)));
+    EXPECT_TRUE(inView(row(grid.GridList, 59)));
+    level();
+    ComboBox& first = *panel.FlatTypeLists[0];
+    driver_.Focus(first);
+    for (const int key : {VK_END, VK_HOME}) {
+        driver_.Run([&] { grid.OnVScroll(5, 100000); });
+        ASSERT_FALSE(inView(first.GetWindowRect()));
+        driver_.PressKey(*dialog, key);
+        EXPECT_EQ(first.GetCurSel(), key == VK_END ? 3 : 0);
+        EXPECT_TRUE(inView(first.GetWindowRect())) << key;
+        level();
+    }
+}
+
 TEST_F(Dialog, ADraggedRowMovesItsTestPointAndTheCertificateFollows) {
     D& d = Open(L"ter.dl;");
     CAX4ZellTerDlg& ter = *d.TerGrid();

@@ -302,10 +302,11 @@ TEST_F(Host, PanelScrollsWithTheGridAndANewFileScrollsBack) {
         return r.top;
     };
     const int grid = top(Grid()), row = top(Panel().TypeList(0)), files = top(dialog.GetDlgItem(D::kFiles));
-    driver_.Scroll(dialog.GetDlgItem(D::kVerticalBar), 40);
-    EXPECT_EQ(dialog.ScrollOffset().y, 40);
-    EXPECT_EQ(top(Grid()), grid - 40);
-    EXPECT_EQ(top(Panel().TypeList(0)), row - 40);
+    // Within the bar's range: the content never scrolls past its end.
+    driver_.Scroll(dialog.GetDlgItem(D::kVerticalBar), 30);
+    EXPECT_EQ(dialog.ScrollOffset().y, 30);
+    EXPECT_EQ(top(Grid()), grid - 30);
+    EXPECT_EQ(top(Panel().TypeList(0)), row - 30);
     driver_.Select(List(D::kFiles), 1);
     EXPECT_EQ(dialog.ScrollOffset().y, 0);
     EXPECT_EQ(top(Grid()), grid);
@@ -405,6 +406,14 @@ TEST_F(Host, PanelRowsStandBesideTheirTestPointsAndComeIntoViewWithTheKeys) {
     driver_.PressKey(*host, VK_TAB, true);
     ASSERT_TRUE(Panel().TypeList(first - 1).HasFocus());
     EXPECT_TRUE(inView(Panel().TypeList(first - 1)));
+    // The scroll bar takes the focused list out of view: a key that changes it brings it back first.
+    for (const int key : {VK_END, VK_HOME}) {
+        dialog.SendMessage(WM_VSCROLL, MAKEWPARAM(5, 0));
+        ASSERT_FALSE(inView(Panel().TypeList(first - 1)));
+        driver_.PressKey(*host, key);
+        EXPECT_EQ(Panel().TypeList(first - 1).GetCurSel(), key == VK_END ? 4 : 0);
+        EXPECT_TRUE(inView(Panel().TypeList(first - 1))) << key;
+    }
 }
 
 // The data logger page's View opens the installation reports through the registry; the page keeps the

@@ -1,6 +1,7 @@
 #include "reports/certificate/AX4FlatType.h"
 
 #include "datalogger/DataLoggerTexts.h"
+#include "reports/generic/ReportGrid.h"
 #include "ui/DC.h"
 #include "ui/DialogFontScaler.h"
 #include "ui/Resources.h"
@@ -54,6 +55,12 @@ void CAX4FlatType::SetTexts() {
     TransparentLabel(*this, kBlockLabel, LanguageText(249));
     TransparentLabel(*this, kTypeLabel, LanguageText(490));
     TransparentLabel(*this, kServiceLabel, LanguageText(262));
+}
+
+// A list the scroll bar took out of view comes back into it before a key changes it.
+bool CAX4FlatType::PreTranslateMessage(Message& msg) {
+    if (const ComboBox* list = ListChangedByKey(msg, FlatTypeLists); list && m_showList) m_showList(*list);
+    return CertificatePanel::PreTranslateMessage(msg);
 }
 
 void SatTypeNames::SetTexts() {

@@ -3,6 +3,7 @@
 // and carries, per test point, its name and a flat-type list in which the installer marks the flats, the Off
 // Air point and the Launch point. SatTypeNames (template 334) stands beside the satellite grid and carries its
 // row names. Each has a "Block" check box that its grid reads. The grids create and fill the lists inside.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,9 +45,15 @@ public:
 
     // One per row, made by the terrestrial grid; entry k is the list of row k.
     std::vector<std::unique_ptr<ui::ComboBox>> FlatTypeLists;
+    // Told of a flat-type list about to take a key that may change it, so that it can be brought into view.
+    void SetShowListHandler(std::function<void(const ui::Window& list)> showList) { m_showList = std::move(showList); }
 
 protected:
     void SetTexts() override;
+    bool PreTranslateMessage(ui::Message& msg) override;
+
+private:
+    std::function<void(const ui::Window&)> m_showList;
 };
 
 class SatTypeNames : public CertificatePanel {

@@ -20,7 +20,6 @@ using namespace ax::ui;
 namespace {
 
 constexpr int kBackground = 354;
-constexpr int kBarSize = 16;
 
 bool Win7Or8() {
     const std::wstring os = g_strOsName.Get();
@@ -35,10 +34,6 @@ CertificateGrid::CertificateGrid(int templateId, Window* parent, CertificatePane
     : Dialog(templateId, parent), m_panel(panel), m_limits(ReadZellLimits()), m_gridId(gridId),
       m_firstList(firstList) {
     std::iota(RowOrder.begin(), RowOrder.end(), 0);
-}
-
-int CertificateGrid::Pitch() {
-    return Win7Or8() ? 20 : 17;
 }
 
 const std::wstring& CertificateGrid::Value(int column, int id, int point) const {
@@ -60,22 +55,15 @@ std::wstring CertificateGrid::ShownMeasurement(int column) const {
 bool CertificateGrid::OnInitDialog() {
     Dialog::OnInitDialog();
     DialogFontScaler().Attach(FindResourceModule(GetTemplateName()), *this, GetTemplateId(), 96.0);
-    m_scrollX = m_scrollY = 0;
     m_toolTip = std::make_unique<ToolTipCtrl>();
     m_toolTip->Create(*this);
     m_panel->ToolTip = std::make_unique<ToolTipCtrl>();
     m_panel->ToolTip->Create(*m_panel);
-    for (unsigned message : {unsigned(WM_VSCROLL), unsigned(WM_HSCROLL)})
-        HandleMessage(message, [this, message](WPARAM wParam, LPARAM) {
-            if (message == WM_VSCROLL)
-                OnVScroll(LOWORD(wParam), short(HIWORD(wParam)));
-            else
-                OnHScroll(LOWORD(wParam), short(HIWORD(wParam)));
-            return LRESULT(0);
-        });
+    // The panel follows the grid up and down, so that its rows stay beside the grid's; the wheel over either moves
+    // both by the grid's rows.
+    m_scroller.Create(*this, kVerticalBar, kHorizontalBar, 0, [this](int dy) { FollowVertical(dy); });
+    m_scroller.TakeWheel(*m_panel);
     HandleNotify(m_gridId, LVN_BEGINDRAG, [this](const Notify& n) { OnBeginDrag(n.item); });
-    m_vertical = Item<ScrollBar>(kVerticalBar);
-    m_horizontal = Item<ScrollBar>(kHorizontalBar);
     SetUpContent();
     m_toolTip->Activate(true);
     m_panel->ToolTip->Activate(true);
@@ -130,7 +118,7 @@ ComboBox& CertificateGrid::CreateMeasurementList(int column, const Rect& rect) {
     return *MeasurementLists[column];
 }
 
-void CertificateGrid::BuildRows(bool panelColumn) {
+ListRows CertificateGrid::BuildRows(bool panelColumn) {
     ListCtrl& names = m_panel->RowList;
     GridList.DeleteAllItems();
     if (panelColumn) names.InsertColumn(0, FlatTypeNames()[1], LVCFMT_LEFT, kColumnWidth);
@@ -142,12 +130,27 @@ void CertificateGrid::BuildRows(bool panelColumn) {
     }
     for (int c = 0; c < ColumnCount; ++c)
         FillColumn(c, MeasurementIdFromName(ShownMeasurement(c)));
+    // Both lists as tall as their rows as the toolkit draws them, which the panel's rows and the wheel follow.
+    const ListRows grid = FitRows(GridList, Rows()), shown = FitRows(names, Rows());
+    Rect place = GridList.GetWindowRect();
+    ScreenToClient(place);
+    m_rows = {place.top + grid.top, grid.pitch};
+    m_scroller.SetRowHeight(grid.pitch);
+    place = names.GetWindowRect();
+    m_panel->ScreenToClient(place);
+    return {place.top + shown.top, shown.pitch};
+}
+
+int CertificateGrid::GridBottom() const {
+    Rect place = GridList.GetWindowRect();
+    ScreenToClient(place);
+    return place.bottom;
 }
 
 // A window the size of its content needs no scroll bars until it is placed.
 void CertificateGrid::FitContent(int width, int height) {
-    m_vertical.ShowWindow(SW_HIDE);
-    m_horizontal.ShowWindow(SW_HIDE);
+    for (int bar : {int(kVerticalBar), int(kHorizontalBar)})
+        GetDlgItem(bar).ShowWindow(SW_HIDE);
     MoveWindow(0, 0, width, height);
     m_contentRect = GetWindowRect();
     ScreenToClient(m_contentRect);
@@ -202,41 +205,26 @@ void CertificateGrid::SelectMeasurementByName(int column, const std::wstring& na
 
 void CertificateGrid::PlaceOver(const Rect& area) {
     MoveWindow(area);
-    m_clientWidth = GetClientRect().Width();
-    m_clientHeight = GetClientRect().Height();
-    m_vertical.MoveWindow(m_clientWidth - kBarSize, 0, kBarSize, m_clientHeight - kBarSize);
-    m_horizontal.MoveWindow(0, m_clientHeight - kBarSize, m_clientWidth - kBarSize, kBarSize);
-    m_vertical.SetScrollRange(0, m_contentRect.Height());
-    m_horizontal.SetScrollRange(0, m_contentRect.Width());
-    m_vertical.SetScrollPos(0);
-    m_horizontal.SetScrollPos(0);
-    m_vertical.ShowWindow(SW_SHOW);
-    m_horizontal.ShowWindow(SW_SHOW);
+    m_scroller.Resize(GetClientRect().Width(), GetClientRect().Height());
+    m_scroller.SetContent(m_contentRect);
 }
 
 void CertificateGrid::OnVScroll(int code, int position) {
-    CertificateGrid* partner = ScrollPartner();
-    if (!Win7Or8() && partner && partner->IsValid() && partner->ScrollForwarding) {
-        ScrollForwarding = false;
-        partner->OnVScroll(code, position);
-        ScrollForwarding = true;
-    }
-    Scroll(true, code, position);
+    m_scroller.Scroll(true, code, position);
 }
 
 void CertificateGrid::OnHScroll(int code, int position) {
-    Scroll(false, code, position);
+    m_scroller.Scroll(false, code, position);
 }
 
-void CertificateGrid::Scroll(bool vertical, int code, int position) {
-    int& offset = vertical ? m_scrollY : m_scrollX;
-    const int range = vertical ? m_contentRect.Height() - m_clientHeight : m_contentRect.Width() - m_clientWidth;
-    const int move = ScrolledPosition(code, offset, position, range) - offset;
-    offset += move;
-    (vertical ? m_vertical : m_horizontal).SetScrollPos(offset);
-    ScrollChildren(*this, vertical ? 0 : move, vertical ? move : 0, {m_vertical, m_horizontal});
-    if (vertical) ScrollChildren(*m_panel, 0, move);
-    Invalidate();
+// Except on "WIN7" and "WIN8" the other grid moves as far, within its own content.
+void CertificateGrid::FollowVertical(int dy) {
+    ScrollChildren(*m_panel, 0, dy);
+    CertificateGrid* partner = ScrollPartner();
+    if (Win7Or8() || !partner || !partner->IsValid() || !partner->ScrollForwarding) return;
+    ScrollForwarding = false;
+    partner->m_scroller.ScrollBy(true, dy);
+    ScrollForwarding = true;
 }
 
 // ---- Row drag --------------------------------------------------------------------------------------------
@@ -326,14 +314,13 @@ bool CAX4ZellTerDlg::CellFails(int column, const ColumnLook& look, const std::ws
                                 look.service);
 }
 
-void CAX4ZellTerDlg::CreateFlatTypeLists(int rows) {
-    const int first = Win7Or8() ? 80 : 75, height = Pitch();
+void CAX4ZellTerDlg::CreateFlatTypeLists(int rows, const ListRows& place) {
     const auto names = FlatTypeNames();
     for (int r = 0; r < rows; ++r) {
         auto list = std::make_unique<ComboBox>();
+        const int top = place.top + place.pitch * r;
         list->Create(Kind::ComboBox, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST,
-                     Rect{0, first + height * r, 85, first + height * (r + 1)}, *m_flatPanel,
-                     CAX4FlatType::kFirstFlatList + r);
+                     Rect{0, top, 85, top + place.pitch}, *m_flatPanel, CAX4FlatType::kFirstFlatList + r);
         list->SetFont(Font{L"MS Sans Serif", -10});
         for (const std::wstring& name : names)
             list->AddString(name);
@@ -343,10 +330,13 @@ void CAX4ZellTerDlg::CreateFlatTypeLists(int rows) {
 }
 
 void CAX4ZellTerDlg::SetUpContent() {
-    const int top = Win7Or8() ? 55 : 57, pitch = Pitch(), n = Rows();
+    const int top = Win7Or8() ? 55 : 57;
+    // A key on a flat-type list the scroll bar took out of view brings it back first.
+    m_flatPanel->SetShowListHandler([this](const Window& list) { m_scroller.ShowBeside(*m_flatPanel, list); });
     if (HasData && ColumnCount > 0) {
-        CreateGridList(Rect{0, top, ColumnCount * kColumnWidth, top + (n + 2) * pitch}, false);
-        CreateRowList(Rect{85, top, 165, 57 + (n + 2) * pitch});
+        // As tall as their rows once they are in (BuildRows).
+        CreateGridList(Rect{0, top, ColumnCount * kColumnWidth, top}, false);
+        CreateRowList(Rect{85, top, 165, top});
         for (int c = 0; c < ColumnCount; ++c) {
             CreateMeasurementList(c, Rect{80 * c, top - 50, 80 * c + 80, top - 25});
             auto service = std::make_unique<ComboBox>();
@@ -359,17 +349,23 @@ void CAX4ZellTerDlg::SetUpContent() {
             m_toolTip->AddTool(*service, LanguageText(404));
             ServiceLists.push_back(std::move(service));
         }
-        CreateFlatTypeLists(RowCount);
-        BuildRows(true);
-        FitContent(ColumnCount * kColumnWidth + 10, top + (n + 2) * pitch + 10);
+        CreateFlatTypeLists(RowCount, BuildRows(true));
+        FitContent(ColumnCount * kColumnWidth + 10, GridBottom() + 10);
         m_flatPanel->ToolTip->AddTool(m_flatPanel->BlockCheck(), LanguageText(399));
         m_toolTip->AddTool(GridList, LanguageText(403));
         m_flatPanel->ToolTip->AddTool(m_flatPanel->RowList, LanguageText(403));
     } else {
         for (int id : {int(CAX4FlatType::kBlock), int(CAX4FlatType::kBlockLabel), int(CAX4FlatType::kServiceLabel)})
             m_flatPanel->GetDlgItem(id).ShowWindow(SW_HIDE);
-        CreateFlatTypeLists(RowCount);
-        FitContent(135, (Win7Or8() ? 100 + 20 * RowCount : 92 + 17 * RowCount) + 10);
+        // The flats are the satellite grid's test points: each list stands level with its row there, and both
+        // scroll as far.
+        const CertificateGrid* satellite = ScrollPartner();
+        const bool beside = satellite && satellite->IsValid();
+        if (beside) {
+            CreateFlatTypeLists(RowCount, satellite->ShownRows());
+            m_scroller.SetRowHeight(satellite->ShownRows().pitch);
+        }
+        FitContent(135, beside ? satellite->ContentRect().Height() : 0);
     }
     Label type = Item<Label>(kTypeLabel);
     type.SetBkColor(RGB(204, 204, 204));
@@ -405,10 +401,10 @@ bool CAX4ZellSatDlg::CellFails(int, const ColumnLook& look, const std::wstring& 
 }
 
 void CAX4ZellSatDlg::SetUpContent() {
-    const int top = 55, pitch = Pitch(), n = Rows();
-    const int bottom = top + (n + 2) * pitch;
-    CreateGridList(Rect{0, top, ColumnCount * kColumnWidth, bottom}, true);
-    CreateRowList(Rect{0, top, 80, bottom});
+    // As tall as their rows once they are in (BuildRows).
+    const int top = 55;
+    CreateGridList(Rect{0, top, ColumnCount * kColumnWidth, top}, true);
+    CreateRowList(Rect{0, top, 80, top});
     for (int c = 0; c < ColumnCount; ++c)
         CreateMeasurementList(c, Rect{80 * c, 5, 80 * c + 80, 30});
     BuildRows(ColumnCount > 0);
@@ -416,7 +412,7 @@ void CAX4ZellSatDlg::SetUpContent() {
     block.SetBkColor(RGB(204, 204, 204));
     block.SetTransparent(true);
     block.SetWindowText(LanguageText(249));
-    FitContent(ColumnCount * kColumnWidth + 10, bottom + 10);
+    FitContent(ColumnCount * kColumnWidth + 10, GridBottom() + 10);
     m_panel->ToolTip->AddTool(m_panel->BlockCheck(), LanguageText(399));
     m_toolTip->AddTool(GridList, LanguageText(403));
     m_panel->ToolTip->AddTool(m_panel->RowList, LanguageText(403));

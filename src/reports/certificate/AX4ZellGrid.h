@@ -11,6 +11,7 @@
 #include "reports/certificate/AX4FlatType.h"
 #include "reports/certificate/CertificateRules.h"
 #include "reports/certificate/CertificateTable.h"
+#include "reports/generic/ReportGrid.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
 
@@ -52,10 +53,13 @@ public:
 
     // Places the window over `area` (the parent's client coordinates) and sizes its scroll bars to it.
     void PlaceOver(const ui::Rect& area);
+    // A scroll bar's step; a vertical move moves the panel's content too and is passed on to the other grid.
     void OnVScroll(int code, int position);
     void OnHScroll(int code, int position);
-    ui::Point ScrollOffset() const { return {m_scrollX, m_scrollY}; }
+    ui::Point ScrollOffset() const { return m_scroller.Offset(); }
     const ui::Rect& ContentRect() const { return m_contentRect; }
+    // Where the grid's rows stand in its content, unscrolled: the first row's top and the pitch.
+    const ListRows& ShownRows() const { return m_rows; }
 
     // Row drag: the row under the list's begin-drag notice takes the mouse capture; the moves highlight the
     // row under the pointer and the release over the list moves the dragged row there (grid client
@@ -64,8 +68,6 @@ public:
     void OnMouseMove(ui::Point point) override;
     void OnLButtonUp(ui::Point point) override;
     bool Dragging() const { return m_dragging; }
-
-    static int Pitch();
 
 protected:
     bool OnInitDialog() override;
@@ -85,27 +87,30 @@ protected:
     void CreateGridList(const ui::Rect& rect, bool visible);
     void CreateRowList(const ui::Rect& rect);
     ui::ComboBox& CreateMeasurementList(int column, const ui::Rect& rect);
-    // Column headings and rows of both lists, each column filled with its shown measurement.
-    void BuildRows(bool panelColumn);
+    // Column headings and rows of both lists, each column filled with its shown measurement; then both lists as
+    // tall as their rows (FitRows). Where the panel's list shows its rows, in the panel.
+    ListRows BuildRows(bool panelColumn);
     // Moves the window to (0, 0) at the size of its content and keeps that size for the scroll ranges.
     void FitContent(int width, int height);
+    // The bottom of the grid's list in the window's content.
+    int GridBottom() const;
     int Rows() const { return std::max(RowCount, int(kMinRows)); }
 
     CertificatePanel* m_panel;
     ZellLimits m_limits;
     std::unique_ptr<ui::ToolTipCtrl> m_toolTip;
 
+    ListRows m_rows;
+    PageScroller m_scroller;
+
 private:
-    void Scroll(bool vertical, int code, int position);
+    void FollowVertical(int dy);
     void MoveDraggedRow();
     // Writes rows first..last of a column for a measurement id, with their colours.
     void WriteCells(int column, int id, int first, int last);
 
     int m_gridId, m_firstList;
-    ui::ScrollBar m_vertical, m_horizontal;
     ui::Rect m_contentRect;
-    int m_scrollX = 0, m_scrollY = 0;
-    int m_clientWidth = 0, m_clientHeight = 0;
     bool m_dragging = false;
     int m_dragItem = -1, m_dropItem = -1;
     ui::Window m_windowUnderCursor; // at the drag's last mouse move
@@ -136,7 +141,8 @@ protected:
     std::wstring ServiceOf(int column) const override { return ChosenService(column); }
 
 private:
-    void CreateFlatTypeLists(int rows);
+    // One flat-type list per row, each level with the row `rows` places in the panel.
+    void CreateFlatTypeLists(int rows, const ListRows& place);
     CAX4FlatType* m_flatPanel;
     CAX4ZellSatDlg* m_satellite = nullptr;
 };

@@ -161,6 +161,15 @@ void ScrollChildren(ui::Window& window, int dx, int dy, const std::vector<ui::Wi
     }
 }
 
+const ui::ComboBox* ListChangedByKey(const ui::Message& msg, const std::vector<std::unique_ptr<ui::ComboBox>>& lists) {
+    if (msg.message != ui::WM_KEYDOWN || !msg.target) return nullptr;
+    for (const ui::WPARAM key : {ui::VK_TAB, ui::VK_SHIFT, ui::VK_CONTROL})
+        if (msg.wParam == key) return nullptr;
+    for (const auto& list : lists)
+        if (*list == *msg.target) return list.get();
+    return nullptr;
+}
+
 ListRows FitRows(ui::ListCtrl& list, int rows) {
     // The list's sunken border and the few pixels the toolkit keeps below its last row: with less room it
     // scrolls its own rows under the wheel, away from what stands beside them.
@@ -191,7 +200,7 @@ void PageScroller::Create(ui::Window& page, int verticalId, int horizontalId, in
     MakeBars();
     for (unsigned message : {unsigned(ui::WM_VSCROLL), unsigned(ui::WM_HSCROLL)})
         page.HandleMessage(message, [this, message](ui::WPARAM wParam, ui::LPARAM) {
-            OnScroll(message == ui::WM_VSCROLL, ui::LOWORD(wParam), short(ui::HIWORD(wParam)));
+            Scroll(message == ui::WM_VSCROLL, ui::LOWORD(wParam), short(ui::HIWORD(wParam)));
             return ui::LRESULT(0);
         });
     TakeWheel(page);
@@ -247,11 +256,20 @@ void PageScroller::ShowRows(int top, int bottom, int from, int to) {
     ShowSpan(true, top, bottom, from, to);
 }
 
+void PageScroller::ShowBeside(const ui::Window& beside, const ui::Window& child) {
+    ui::Rect place = child.GetWindowRect(), area = beside.GetClientRect();
+    beside.ClientToScreen(area);
+    page_.ScreenToClient(place);
+    page_.ScreenToClient(area);
+    const ui::Rect view = View();
+    ShowRows(place.top, place.bottom, std::max(area.top, view.top), std::min(area.bottom, view.bottom));
+}
+
 void PageScroller::ShowSpan(bool vertical, int low, int high, int from, int to) {
     const int offset = vertical ? y_ : x_;
     int target = offset + std::max(0, high - to);
     if (low - (target - offset) < from) target = offset + low - from; // its start first, when it is larger
-    if (target != offset) OnScroll(vertical, kThumbPosition, std::clamp(target, 0, Range(vertical)));
+    ScrollBy(vertical, target - offset);
 }
 
 // The bars take a strip at the right and bottom edges: the content scrolls until its far edge clears them.
@@ -273,13 +291,17 @@ void PageScroller::OnWheel(bool vertical, int turn) {
     // A turn away from the user scrolls up, to the right scrolls right.
     const int rows = ui::TakeWheelLines(vertical ? pendingY_ : pendingX_, vertical ? -turn : turn);
     if (rows == 0) return;
-    const int offset = (vertical ? y_ : x_) + rows * rowHeight_;
-    OnScroll(vertical, kThumbPosition, std::clamp(offset, 0, Range(vertical)));
+    ScrollBy(vertical, rows * rowHeight_);
 }
 
-void PageScroller::OnScroll(bool vertical, int code, int thumb) {
+void PageScroller::ScrollBy(bool vertical, int move) {
+    Scroll(vertical, kThumbPosition, (vertical ? y_ : x_) + move);
+}
+
+void PageScroller::Scroll(bool vertical, int code, int thumb) {
     int& offset = vertical ? y_ : x_;
-    const int move = ScrolledPosition(code, offset, thumb, Range(vertical)) - offset;
+    const int range = Range(vertical);
+    const int move = std::clamp(ScrolledPosition(code, offset, thumb, range), 0, range) - offset;
     if (move == 0) return;
     offset += move;
     (vertical ? vertical_ : horizontal_).SetScrollPos(offset);

@@ -59,6 +59,10 @@ void ScrollChildren(ui::Window& window, int dx, int dy, const std::vector<ui::Wi
 struct ListRows {
     int top = 0, pitch = 0;
 };
+// The list of `lists` that a key about to be pressed on it may change (any key but Tab and Shift or Ctrl alone), or
+// none.
+const ui::ComboBox* ListChangedByKey(const ui::Message& msg, const std::vector<std::unique_ptr<ui::ComboBox>>& lists);
+
 // Makes a report-style list, shown at its top row, as tall as its header and `rows` rows as the toolkit draws
 // them in the list's font, so that it shows them whole with no more than a few pixels below them; where those
 // rows stand. A list without rows is measured by the layer's estimate of its font.
@@ -87,6 +91,13 @@ public:
     // Scrolls the least that brings the content from `top` to `bottom` (the page's client coordinates) within
     // `from` to `to` of the page, a part of the view (its top, when it is higher).
     void ShowRows(int top, int bottom, int from, int to);
+    // Scrolls the least that brings `child` of `beside`, a window that scrolls with the page's content, within the
+    // part of `beside` level with the page's view.
+    void ShowBeside(const ui::Window& beside, const ui::Window& child);
+    // A scroll bar's step (line, page or thumb code), kept within the content.
+    void Scroll(bool vertical, int code, int thumb);
+    // Moves the content by `move` pixels, as far as it goes.
+    void ScrollBy(bool vertical, int move);
     // The part of the page's client area that the bars leave free.
     ui::Rect View() const { return {0, 0, width_ - kBar, height_ - kBar}; }
     ui::Point Offset() const { return {x_, y_}; }
@@ -96,7 +107,6 @@ private:
     static constexpr int kBar = 16; // the bars' thickness
     void MakeBars();
     int Range(bool vertical) const;
-    void OnScroll(bool vertical, int code, int thumb);
     void OnWheel(bool vertical, int turn);
     void ShowSpan(bool vertical, int low, int high, int from, int to);
     void Update();

@@ -308,19 +308,9 @@ void CTdt2006Dlg::SetBranchTypeDlg(BranchType* panel) {
     m_panel = panel;
     if (!m_panel) return;
     m_scroller.TakeWheel(*m_panel);
-    // Tab walks the rows down past the panel's edge: the list that takes the keys comes into view.
-    m_panel->SetListFocusHandler([this](const Window& list) { ShowPanelList(list); });
-}
-
-// The panel scrolls with the report: a list of its rows comes within the part of the panel beside the report's
-// view.
-void CTdt2006Dlg::ShowPanelList(const Window& list) {
-    Rect place = list.GetWindowRect(), panel = m_panel->GetClientRect();
-    m_panel->ClientToScreen(panel);
-    ScreenToClient(place);
-    ScreenToClient(panel);
-    const Rect view = m_scroller.View();
-    m_scroller.ShowRows(place.top, place.bottom, std::max(panel.top, view.top), std::min(panel.bottom, view.bottom));
+    // A list of its rows that takes the keys or a key comes within the part of the panel beside the report's view
+    // first: Tab walks the rows down past the panel's edge, the scroll bar takes the focused list out of view.
+    m_panel->SetListFocusHandler([this](const Window& list) { m_scroller.ShowBeside(*m_panel, list); });
 }
 
 void CTdt2006Dlg::AttachBranchPanel() {

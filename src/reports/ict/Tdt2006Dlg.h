@@ -77,7 +77,6 @@ private:
     bool RefusesTestPoints(const CTdtReports& report, const std::wstring& file);
     bool LoadOpeningFile(const std::wstring& file);
     void ShowLoaded(std::unique_ptr<CTdtReports> report);
-    void ShowPanelList(const ui::Window& list);
     void ShowTestKind();
     void ShowSerialAndDate();
     void ShowTexts();

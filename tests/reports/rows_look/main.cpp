@@ -4,7 +4,8 @@
 // the screen shows it, makes it the output point, and writes the ICT report: the PDF's amplifier table prints
 // the power of the test point beside which the user chose. On the way every row's lists in view stand level
 // with their test point's row, the end of the scroll shows no empty room below the last rows, and each list
-// that Tab gives the keys is in view.
+// that Tab gives the keys is in view. Last, a type list the scroll bar took out of view takes End and Home: no
+// choice changes out of view.
 //   ict_rows_look <folder for the PNG files and the reports>
 // Exit code 0 when every choice reaches the report for its own test point; 1, told, at the first fault.
 #include "datalogger/DataLoggerTexts.h"
@@ -13,6 +14,7 @@
 #include "foundation/Settings.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
+#include "look/RowLists.h"
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
@@ -82,10 +84,6 @@ Rect PanelView(const Host& h) {
     return view;
 }
 
-bool InView(const Rect& view, const Rect& r) {
-    return r.top >= view.top && r.bottom <= view.bottom;
-}
-
 // Every row whose lists are in view stands level with its test point's row and the grid's; past the last row
 // the test point list and the grid end within a row. Empty when they do.
 std::string RowsFaultNow(const Host& h, const std::string& where) {
@@ -142,16 +140,10 @@ std::string WheelToEnd(Host& h) {
 // The scroll bar's thumb, at the top, dragged down a few pixels at a time to `fraction` of the bar; `target`
 // becomes the test point whose row then stands in the middle of the panel's view.
 std::string DragThumb(Host& h, double fraction, int& target) {
-    const Rect bar = h.report.GetDlgItem(ax::CTdt2006Dlg::kVerticalBar).GetWindowRect();
-    const int x = (bar.left + bar.right) / 2, end = bar.top + int(bar.Height() * fraction);
-    if (!MoveTo({x, bar.top + 4}) || !Xdotool({"mousedown", "1"})) return "xdotool failed";
-    std::string fault;
-    for (int y = bar.top + 6; y <= end && fault.empty(); y += 3) {
-        if (!MoveTo({x, y})) return "xdotool failed";
-        fault = RowsFault(h, "the scroll bar dragged");
-    }
-    if (!Release(1)) return "xdotool failed";
-    if (!fault.empty()) return fault;
+    const Window bar = h.report.GetDlgItem(ax::CTdt2006Dlg::kVerticalBar);
+    if (std::string fault = DragThumbDown(bar, fraction, 4, 3, [&] { return RowsFault(h, "the scroll bar dragged"); });
+        !fault.empty())
+        return fault;
     if (!WaitUntil([&] { return h.report.ScrollOffset().y > 0; }, std::chrono::seconds(10)))
         return "dragging the scroll bar's thumb did not scroll the report";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -279,6 +271,7 @@ void RunHost(const fs::path& files, const std::wstring& file, int target, const 
             });
             if (std::string fault = RowsFault(h, "at the top"); !fault.empty()) return fault;
             if (std::string fault = scroll(h, target); !fault.empty()) return fault;
+            if (target < 0) return "";
             if (std::string fault = ChooseOutputBeside(h, target); !fault.empty()) return fault;
             const fs::path picture = out / ("ict_rows_" + ax::WideToUtf8(file) + "_" + how + ".png");
             if (!SavePicture(holder, picture)) return "no picture " + picture.string();
@@ -333,6 +326,12 @@ int main(int argc, char** argv) {
                 *folder);
         RunHost(files, c.file, c.tabTarget, "Tab", [](Host& h, int& target) { return TabDown(h, target); }, *folder);
     }
+    RunHost(files, L"thirty.dl", -1, "keys", [](Host& h, int&) {
+        return KeysOutOfView(h.panel.TypeList(5), "row 5's type list", [&] { return PanelView(h); }, [&] {
+            int middle;
+            return DragThumb(h, 2.0, middle);
+        });
+    }, *folder);
     ax::ui::wx::Stop();
     g_pXmlGlobalObj = nullptr;
     return 0;

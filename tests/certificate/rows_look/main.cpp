@@ -1,0 +1,343 @@
+// The certificate dialog in real windows under a virtual display, on terrestrial files of 30 test points and of
+// the most the window takes, scrolled with the mouse wheel (over the flat-type lists and over the grid) and by
+// dragging the scroll bar's thumb, to the middle and to the end. After each, the user clicks the flat-type list
+// beside a test point as the screen shows it, makes it the Launch point and generates the certificate: the PDF's
+// Launch level is that test point's. On the way every flat-type list in view stands level with its test point's
+// row and the grid's, each wheel notch scrolls the grid, and the end of a scroll shows the last rows. Then a
+// list the scroll bar took out of view takes End and Home: no choice changes out of view.
+//   certificate_rows_look <folder for the PNG files and the certificates>
+// Exit code 0 when every choice reaches the certificate for its own test point; 1, told, at the first fault.
+#include "datalogger/DataLoggerTexts.h"
+#include "datalogger/DlFileBuilder.h"
+#include "foundation/Globals.h"
+#include "foundation/Settings.h"
+#include "look/Look.h"
+#include "look/Pointer.h"
+#include "look/RowLists.h"
+#include "look/Session.h"
+#include "platform/Paths.h"
+#include "platform/TempFolder.h"
+#include "platform/Text.h"
+#include "reports/certificate/AX4ZellDlg.h"
+#include "reports/certificate/CertificateRules.h"
+#include "reports/certificate/CertificateTable.h"
+#include "ui/Backend.h"
+#include "ui/wx/WxBackend.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <set>
+#include <thread>
+
+using namespace ax::ui;
+using namespace look;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMostPoints = ax::CertificateTable::kPoints;
+
+// One digital channel measured at `points` test points "P0", "P1", ...: the power at test point p reads
+// 1000.0 + p / 10, so that the certificate's Launch level names its test point.
+std::string RowsFile(int points) {
+    using namespace dltest;
+    DlFile file;
+    file.kind = 7;
+    file.info = InfoBlock("TER0001", 14, 12, 2026, 9, 5);
+    DlChannel c21;
+    c21.name = "C21";
+    c21.params = {{2, 0, 0, 0, 0}};
+    c21.numbers = {3, 2};
+    file.channels = {c21};
+    for (int p = 0; p < points; ++p) {
+        DlPoint point;
+        point.name = "P" + std::to_string(p);
+        point.values = {Tenths(10000 + p), Tenths(300)};
+        file.points.push_back(point);
+    }
+    return file.Bytes();
+}
+
+struct Cert {
+    ax::CAX4ZellDlg& dialog;
+    ax::CAX4ZellTerDlg& grid;
+    ax::CAX4FlatType& panel;
+};
+
+Rect ScreenRow(const ListCtrl& list, int r) {
+    Rect row;
+    if (!list.GetItemRect(r, row, LVIR_BOUNDS)) return {};
+    list.ClientToScreen(row);
+    return row;
+}
+
+// The part of the flat panel beside the grid's view, on the screen.
+Rect PanelView(const Cert& w) {
+    Rect view = w.panel.GetClientRect();
+    w.panel.ClientToScreen(view);
+    view.bottom = std::min(view.bottom, w.grid.GetDlgItem(ax::CertificateGrid::kHorizontalBar).GetWindowRect().top);
+    return view;
+}
+
+// Every flat-type list in view stands level with its test point's row and the grid's row; at the end of the
+// scroll the last row is in view. Empty when they do.
+std::string RowsFaultNow(const Cert& w, const std::string& where) {
+    const Rect view = PanelView(w);
+    const ListCtrl& names = w.panel.RowList;
+    // The rows about the view, from the first row's place and the pitch: a list elsewhere shows nothing.
+    const Rect first = ScreenRow(names, 0);
+    const int pitch = std::max(1, ScreenRow(names, 1).top - first.top), count = int(w.panel.FlatTypeLists.size());
+    const int from = std::max(0, (view.top - first.top) / pitch - 2),
+              to = std::min(count, (view.bottom - first.top) / pitch + 2);
+    for (int r = from; r < to; ++r) {
+        const Rect type = w.panel.FlatTypeLists[size_t(r)]->GetWindowRect();
+        if (!InView(view, type)) continue;
+        const Rect point = ScreenRow(names, r), cells = ScreenRow(w.grid.GridList, r);
+        const int middle = (type.top + type.bottom) / 2;
+        if (middle < point.top || middle >= point.bottom || std::abs(cells.top - point.top) > 1)
+            return where + ", scrolled by " + std::to_string(w.grid.ScrollOffset().y) + ": row " + std::to_string(r) +
+                   "'s flat-type list at " + std::to_string(type.top) + ".." + std::to_string(type.bottom) +
+                   ", its test point row at " + std::to_string(point.top) + ".." + std::to_string(point.bottom) +
+                   ", its grid row at " + std::to_string(cells.top);
+    }
+    return "";
+}
+
+std::string RowsFault(const Cert& w, const std::string& where) {
+    return OnUi<std::string>([&] { return RowsFaultNow(w, where); });
+}
+
+// At the end of a scroll the last test point's row stands whole in view.
+std::string EndFault(const Cert& w, const std::string& how) {
+    return OnUi<std::string>([&]() -> std::string {
+        const int last = w.panel.RowList.GetItemCount() - 1;
+        const Rect row = ScreenRow(w.panel.RowList, last), view = PanelView(w);
+        if (InView(view, row)) return "";
+        return how + " to the end shows the last row at " + std::to_string(row.top) + ".." +
+               std::to_string(row.bottom) + ", the view " + std::to_string(view.top) + ".." +
+               std::to_string(view.bottom);
+    });
+}
+
+// The test point whose row stands in the middle of the view.
+int MiddleRow(const Cert& w) {
+    return OnUi<int>([&] {
+        const Rect view = PanelView(w);
+        const int middle = (view.top + view.bottom) / 2;
+        for (int r = 0; r < w.panel.RowList.GetItemCount(); ++r)
+            if (const Rect row = ScreenRow(w.panel.RowList, r); middle >= row.top && middle < row.bottom) return r;
+        return -1;
+    });
+}
+
+// The wheel turned down `notches` times with the pointer at `at`, each notch scrolling the grid; with no number
+// of notches, ten at a time until the grid scrolls no further.
+std::string Wheel(Cert& w, Point at, std::optional<int> notches, const std::string& how) {
+    if (!MoveTo(at)) return "xdotool failed";
+    const std::string repeat = notches ? "1" : "10";
+    for (int turn = 0; !notches || turn < *notches; ++turn) {
+        const int before = w.grid.ScrollOffset().y;
+        if (!Xdotool({"click", "--repeat", repeat, "--delay", "30", "5"})) return "xdotool failed";
+        if (!WaitUntil([&] { return w.grid.ScrollOffset().y != before; }, std::chrono::seconds(2)))
+            return notches ? how + ": notch " + std::to_string(turn + 1) + " did not scroll the grid" : "";
+        if (std::string fault = RowsFault(w, how); !fault.empty()) return fault;
+        if (turn > 2 * kMostPoints) return how + " never reached the end";
+    }
+    return "";
+}
+
+Point OverLists(const Cert& w) {
+    const Rect lists = w.panel.FlatTypeLists[0]->GetWindowRect(), view = PanelView(w);
+    return {lists.left + 20, (view.top + view.bottom) / 2};
+}
+
+Point OverGrid(const Cert& w) {
+    const Rect grid = w.grid.GridList.GetWindowRect(), view = PanelView(w);
+    return {grid.left + 40, (view.top + view.bottom) / 2};
+}
+
+// The scroll bar's thumb, at the top, dragged down a few pixels at a time to `fraction` of the bar (past its end
+// above 1).
+std::string DragThumb(Cert& w, double fraction) {
+    const Window bar = w.grid.GetDlgItem(ax::CertificateGrid::kVerticalBar);
+    if (std::string fault = DragThumbDown(bar, fraction, 20, 6, [&] { return RowsFault(w, "the scroll bar dragged"); });
+        !fault.empty())
+        return fault;
+    if (!WaitUntil([&] { return w.grid.ScrollOffset().y > 0; }, std::chrono::seconds(10)))
+        return "dragging the scroll bar's thumb did not scroll the grid";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return RowsFault(w, "the scroll bar dragged");
+}
+
+// The flat-type list beside test point `target`'s row as the screen shows it, opened with a click and made the
+// Launch point with End and Return.
+std::string ChooseLaunchBeside(Cert& w, int target) {
+    const Rect row = OnUi<Rect>([&] { return ScreenRow(w.panel.RowList, target); }), view = PanelView(w);
+    const int middle = (row.top + row.bottom) / 2;
+    if (middle < view.top || middle >= view.bottom) return "test point " + std::to_string(target) + " is not in view";
+    const Rect column = w.panel.FlatTypeLists[0]->GetWindowRect();
+    if (!Click({column.right - 8, middle})) return "xdotool failed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    if (!Xdotool({"key", "End"}) || !Xdotool({"key", "Return"})) return "xdotool failed";
+    const std::wstring launch = ax::FlatTypeNames()[3];
+    if (!WaitUntil(
+            [&] {
+                for (const auto& list : w.panel.FlatTypeLists)
+                    if (list->GetWindowText() == launch) return true;
+                return false;
+            },
+            std::chrono::seconds(10)))
+        return "no flat-type list beside test point " + std::to_string(target) + " took the Launch point";
+    return "";
+}
+
+// "GENERATE CERTIFICATE" into `pdf`, the information dialog closed with Done, the outcome box answered: the test
+// point whose power the certificate prints as the Launch level, -1 when it prints none.
+int GenerateLaunchPoint(Cert& w, const fs::path& pdf, std::string& fault) {
+    Press(w.dialog, ax::CAX4ZellDlg::kGenerate);
+    if (!ChooseFile("Save As", pdf)) {
+        fault = "no save dialog to name the certificate in";
+        return -1;
+    }
+    Window info;
+    if (!WaitUntil(
+            [&] {
+                info = FindWindow(ax::LanguageText(305));
+                return info.IsValid() && info.IsWindowVisible();
+            },
+            std::chrono::seconds(20))) {
+        fault = "the certificate information was not asked";
+        return -1;
+    }
+    // A click the busy window was not ready for is clicked again.
+    const auto gone = [&] { return !info.IsValid() || !info.IsWindowVisible(); };
+    for (int click = 0; click < 10 && !gone(); ++click) {
+        const Rect done = info.GetDlgItem(IDOK).GetWindowRect();
+        if (!Click({(done.left + done.right) / 2, (done.top + done.bottom) / 2})) {
+            fault = "xdotool failed";
+            return -1;
+        }
+        WaitUntil(gone, std::chrono::seconds(3));
+    }
+    if (!WaitUntil([] { return AnswerBox(ax::WideToUtf8(ax::LanguageText(101))); }, std::chrono::seconds(20))) {
+        fault = "no box told the certificate written";
+        return -1;
+    }
+    // Off Air is P0 (1000.0) and the flat P1 (1000.1): the one other power is the Launch level.
+    const std::string text = Output("pdftotext '" + pdf.string() + ".pdf' -");
+    const std::regex power("\\b1([0-9]{3})\\.([0-9])\\b");
+    std::set<int> points;
+    for (std::sregex_iterator m(text.begin(), text.end(), power), end; m != end; ++m)
+        if (const int point = std::stoi((*m)[1]) * 10 + std::stoi((*m)[2]); point > 1) points.insert(point);
+    if (points.size() == 1) return *points.begin();
+    fault = "the certificate prints no single Launch level:\n" + text;
+    return -1;
+}
+
+// Runs the certificate dialog on `file` while `scroll` brings test point `target` into view (or names the one it
+// brought there); the user then chooses the Launch point beside it, row 0 holding the Off Air point and row 1 the
+// flat. Ends the program, told, on the first fault.
+void RunDialog(const fs::path& files, const std::wstring& file, const std::string& how,
+               const std::function<std::string(Cert&, int&)>& scroll, const fs::path& out) {
+    ax::CAX4ZellDlg dialog(nullptr);
+    dialog.SourceFolder = ax::FromPath(files);
+    dialog.FileList = file + L";";
+    const std::string where = ax::WideToUtf8(file) + ", " + how + ": ";
+    std::string failure;
+    std::thread user([&] {
+        failure = [&]() -> std::string {
+            if (!WaitUntil([&] { return dialog.IsWindowVisible() && dialog.TerGrid() && dialog.TerGrid()->IsWindowVisible(); },
+                           std::chrono::seconds(120)))
+                return "the dialog did not come up with its terrestrial grid";
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            Cert w{dialog, *dialog.TerGrid(), *dialog.FlatPanel()};
+            OnUi([&] {
+                w.panel.FlatTypeLists[0]->SetCurSel(2);
+                w.panel.FlatTypeLists[1]->SetCurSel(1);
+                w.grid.ServiceLists[0]->SetCurSel(8);
+            });
+            if (std::string fault = RowsFault(w, "at the top"); !fault.empty()) return fault;
+            int target = -1;
+            if (std::string fault = scroll(w, target); !fault.empty()) return fault;
+            if (target < 0) return "";
+            if (std::string fault = ChooseLaunchBeside(w, target); !fault.empty()) return fault;
+            const std::string name = "certificate_rows_" + ax::WideToUtf8(file) + "_" + how;
+            if (!SavePicture(dialog, out / (name + ".png"))) return "no picture " + name;
+            std::printf("certificate_rows_look: %s\n", (out / (name + ".png")).c_str());
+            std::string fault;
+            const int named = GenerateLaunchPoint(w, out / name, fault);
+            if (!fault.empty()) return fault;
+            if (named != target)
+                return "the Launch point chosen beside P" + std::to_string(target) + " went to P" + std::to_string(named);
+            return "";
+        }();
+        // A failed step may leave a box or a question open, which no one answers: the program ends at once.
+        if (!failure.empty()) {
+            std::fprintf(stderr, "certificate_rows_look: %s%s\n", where.c_str(), failure.c_str());
+            std::fflush(nullptr);
+            std::_Exit(1);
+        }
+        OnUi([&] { dialog.EndDialog(IDCANCEL); });
+    });
+    dialog.DoModal();
+    user.join();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<fs::path> folder = PictureFolder(argc, argv, "certificate_rows_look");
+    if (!folder) return 2;
+    TempFolder temp;
+    const fs::path data = temp.path() / "data", files = temp.path() / "files";
+    fs::create_directories(data / "ConfigFiles");
+    fs::create_directories(files);
+    const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
+    fs::copy_file(bin / "Client.xml", data / "Client.xml");
+    fs::copy_file(bin / "ConfigFiles" / "Zell_Config.xml", data / "ConfigFiles" / "Zell_Config.xml");
+    std::ofstream(files / "thirty.dl", std::ios::binary) << RowsFile(30);
+    std::ofstream(files / "full.dl", std::ios::binary) << RowsFile(kMostPoints);
+    g_strProgramFolder = ax::FromPath(bin);
+    g_strDataFolder = ax::FromPath(data);
+    Xml_GlobalObj settings;
+    g_pXmlGlobalObj = &settings;
+    settings.LoadLanguage(L"English");
+    if (!StartDisplay(argc, argv, "certificate_rows_look")) return 1;
+    for (const wchar_t* file : {L"thirty.dl", L"full.dl"}) {
+        // Near the top: two notches over the lists, the test point then in the middle of the view.
+        RunDialog(files, file, "wheel-over-lists", [](Cert& w, int& target) {
+            std::string fault = Wheel(w, OverLists(w), 2, "the wheel over the flat-type lists");
+            target = MiddleRow(w);
+            return fault;
+        }, *folder);
+        RunDialog(files, file, "scroll-bar-middle", [](Cert& w, int& target) {
+            std::string fault = DragThumb(w, 0.5);
+            target = MiddleRow(w);
+            return fault;
+        }, *folder);
+        RunDialog(files, file, "wheel-to-end", [](Cert& w, int& target) {
+            std::string fault = Wheel(w, OverGrid(w), std::nullopt, "the wheel over the grid");
+            if (fault.empty()) fault = EndFault(w, "the wheel");
+            target = int(w.panel.FlatTypeLists.size()) - 1;
+            return fault;
+        }, *folder);
+        RunDialog(files, file, "scroll-bar-end", [](Cert& w, int& target) {
+            std::string fault = DragThumb(w, 2.0);
+            if (fault.empty()) fault = EndFault(w, "the scroll bar's thumb dragged");
+            target = int(w.panel.FlatTypeLists.size()) - 2;
+            return fault;
+        }, *folder);
+    }
+    RunDialog(files, L"thirty.dl", "keys", [](Cert& w, int&) {
+        return KeysOutOfView(*w.panel.FlatTypeLists[3], "row 3's flat-type list", [&] { return PanelView(w); },
+                             [&] { return DragThumb(w, 2.0); });
+    }, *folder);
+    ax::ui::wx::Stop();
+    g_pXmlGlobalObj = nullptr;
+    return 0;
+}
