@@ -6,6 +6,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <gdk/gdk.h>
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 #include <pango/pangofc-font.h>
 #include <string>
@@ -58,6 +59,18 @@ TEST(WxFonts, EachFaceIsDrawnInItsPinnedFamily) {
         EXPECT_EQ(LoadedFontName(description), family);
         pango_font_description_free(description);
     }
+}
+
+// The toolkit's own widgets, and the room a native control keeps around its text, take the interface font the
+// layouts were fitted to, not the desktop's: this test runs under a desktop whose GTK settings name "Noto Sans
+// 12", which made drop-down lists, buttons, check boxes and radio buttons larger than their templates.
+TEST(WxFonts, TheToolkitsWidgetsTakeTheProgramsInterfaceFont) {
+    GtkWidget* label = gtk_label_new(nullptr);
+    g_object_ref_sink(label);
+    const PangoFontDescription* font = pango_context_get_font_description(gtk_widget_get_pango_context(label));
+    EXPECT_EQ(LoadedFontName(font), "DejaVu Sans");
+    EXPECT_EQ(pango_font_description_get_size(font), 10 * PANGO_SCALE);
+    g_object_unref(label);
 }
 
 } // namespace

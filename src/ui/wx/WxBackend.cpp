@@ -2601,7 +2601,9 @@ bool Start(int& argc, char** argv) {
     if (!userGlChoice) setenv("GDK_GL", "disable", 1);
     const bool started = wxEntryStart(argc, argv);
     if (!userGlChoice) unsetenv("GDK_GL");
-    if (!started || !wxTheApp || !wxTheApp->CallOnInit()) return false;
+    if (!started) return false;
+    KeepInterfaceFont();
+    if (!wxTheApp || !wxTheApp->CallOnInit()) return false;
     wxInitAllImageHandlers();
     CompactNativeControls();
     auto backend = std::make_shared<WxBackend>();

@@ -3,12 +3,15 @@
 #include "platform/Text.h"
 
 #include <fontconfig/fontconfig.h>
+#include <gtk/gtk.h>
 #include <string_view>
 
 namespace ax::ui::wx {
 namespace {
 
 constexpr std::string_view kSans = "DejaVu Sans";
+// The toolkit's own default interface font; its "Sans" is pinned below.
+constexpr char kInterfaceFont[] = "Sans 10";
 
 struct Pin {
     std::string_view face;
@@ -67,6 +70,12 @@ void PinFontFamilies() {
         FcConfigParseAndLoad(config, nullptr, FcTrue) && FcConfigBuildFonts(config))
         FcConfigSetCurrent(config);
     if (config) FcConfigDestroy(config);
+}
+
+void KeepInterfaceFont() {
+    // A value the program sets outranks the desktop's settings files and its settings daemon, now and later.
+    if (GtkSettings* settings = gtk_settings_get_default())
+        g_object_set(settings, "gtk-font-name", kInterfaceFont, nullptr);
 }
 
 } // namespace ax::ui::wx

@@ -13,4 +13,10 @@ std::wstring PinnedFamily(const std::wstring& face);
 // rules.
 void PinFontFamilies();
 
+// Gives the toolkit's own widgets, and the room a native control keeps around its text, the interface font the
+// layouts were fitted to (the toolkit's own default) in place of the desktop's (`gtk-font-name` from its settings
+// or settings.ini), which would make drop-down lists, buttons, check boxes and radio buttons taller and wider
+// than their templates. Called once the toolkit has opened the display, before any window is made.
+void KeepInterfaceFont();
+
 } // namespace ax::ui::wx
