@@ -77,7 +77,7 @@ TEST_F(EmailDialogTest, TheProgramsEndAsksBeforeItDropsAHalfWrittenMail) {
     drv.Type(dialog.GetDlgItem(kDescription), L"Unit \u00f1 fails");
     // The tray's Exit: Yes stays to send it, the program and the dialog kept with what was written.
     drv.AnswerNextBox(ui::IDYES);
-    drv.ChooseMenu(dlg, menu_ids::kTrayExit);
+    EXPECT_EQ(ExitFromTray(std::chrono::seconds(2)), -1);
     ASSERT_EQ(drv.Boxes().size(), boxes + 1);
     EXPECT_EQ(drv.Boxes().back().text, Text(695));
     EXPECT_EQ(drv.Boxes().back().caption, Text(101));

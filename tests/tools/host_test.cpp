@@ -98,7 +98,7 @@ TEST_F(HostTest, EveryWayOutOfTheProgramAsksAboutUnsavedPlansAsTheWindowsCloseDo
         const size_t boxes = drv.Boxes().size();
         drv.AnswerNextBox(ui::IDYES);
         if (way[0] == 't')
-            drv.ChooseMenu(dlg, menu_ids::kTrayExit);
+            EXPECT_EQ(ExitFromTray(std::chrono::seconds(2)), -1);
         else
             drv.Close(dlg);
         ASSERT_EQ(drv.Boxes().size(), boxes + 1);
