@@ -96,8 +96,10 @@ bool AnswerQuestion(const std::string& box, const char* key) {
            WaitUntil([&] { return VisibleWindowId(Text(101)) != box; }, 10s);
 }
 
-// Set just before the Exit that is to end the program; the program's end before it is a fault.
+// Set just before the Exit that is to end the program; the program's end before it is a fault. What went
+// wrong before the first Exit is told then too.
 std::atomic<bool> g_lastExit{false};
+std::string g_failuresBeforeExit;
 
 // Help > EMail Log with the keys: the menu bar clicked open at its first menu, Right to the third (Help),
 // Down to its first entry.
@@ -133,6 +135,7 @@ std::string HalfWrittenMail() {
         }
     }
     Picture("exit_asks_mail_tab");
+    g_failuresBeforeExit = failures;
 
     if (!ChooseTrayExit()) return failures + "\n  the tray menu's Exit could not be chosen";
     const std::string box = Question();
@@ -249,7 +252,8 @@ int main(int argc, char** argv) {
     RegisterLogMail();
     RegisterPlanEditor();
     CArdelux40Dlg::SetProcessEnd([](int code) {
-        if (!g_lastExit) EndNow(1, "the tray's Exit ended the program without asking");
+        if (!g_lastExit)
+            EndNow(1, g_failuresBeforeExit + "\n  the tray's Exit ended the program without asking");
         EndNow(code,
                "the tray's Exit asks about a half-written e-mail and unsaved plans, and Yes keeps them; "
                "Tab goes through the e-mail dialog to OK and Cancel");
