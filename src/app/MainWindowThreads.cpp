@@ -2,6 +2,7 @@
 #include "app/Ardelux40Dlg.h"
 
 #include "app/EquipmentDetails.h"
+#include "app/UnsavedText.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "ui/CommonDialogs.h"
@@ -185,6 +186,8 @@ void CArdelux40Dlg::DetectOnEthernet() {
 }
 
 void CArdelux40Dlg::OnClose() {
+    // What the user has not saved or sent is asked about first: a Cancel keeps the program and every window.
+    if (!SettleUnsavedTexts()) return;
     if (g_bSoftwareDownloadRunning) {
         if (MessageBox(this, Text(427), Text(101), MB_YESNO | MB_ICONQUESTION) == IDNO) return;
         WriteLog(L"Ardelux4 latest software download aborted");

@@ -108,7 +108,8 @@ void CArdelux40Dlg::OnLogOpen() {
 }
 
 void CArdelux40Dlg::OnTrayExit() {
-    // The program ends at once: the open editors' texts are settled first, and a Cancel keeps it running.
+    // The program ends at once: what the open windows hold unsaved is settled first, and a Cancel keeps it
+    // running.
     if (!SettleUnsavedTexts()) return;
     ShowWindow(SW_HIDE);
     {

@@ -1,5 +1,7 @@
 #include "app/UnsavedText.h"
 
+#include "ui/Window.h"
+
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -34,4 +36,9 @@ bool SettleUnsavedTexts() {
     for (auto it = open.rbegin(); it != open.rend(); ++it)
         if (StillOpen(*it) && !(*it)->m_settle()) return false;
     return true;
+}
+
+void BringForward(ax::ui::Window& window) {
+    if (window.IsIconic()) window.ShowWindow(ax::ui::SW_RESTORE);
+    window.SetForegroundWindow();
 }

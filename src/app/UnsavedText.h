@@ -1,8 +1,13 @@
 #pragma once
-// Windows that hold text the user may not have saved (the text editors) stand in one list while they are open,
-// so that the tray's Exit, which ends the program at once, first lets each of them settle its text as its close
-// box does.
+// Windows that hold what the user may not have saved or sent (the text editors, the Advanced utilities
+// window's plans, the log e-mail being written) stand in one list while they are open, so that every way out
+// of the program (the tray's Exit, which ends it at once, and the main window's close) first lets each of
+// them settle it as its own close does.
 #include <functional>
+
+namespace ax::ui {
+class Window;
+}
 
 class UnsavedText {
 public:
@@ -20,3 +25,6 @@ private:
 // Settles the texts of the open windows, the one opened last first; false as soon as the user keeps one, which
 // leaves it and those not asked yet as they are (ui thread).
 bool SettleUnsavedTexts();
+
+// Brings a window that asks before the program ends to the front, restored when the user minimised it.
+void BringForward(ax::ui::Window& window);

@@ -74,7 +74,7 @@ bool Send_Email::OnInitDialog() {
     SubclassDlgItem(kAddress, m_address);
     SubclassDlgItem(kDescription, m_description);
     HandleCommand(kOk, [this] { OnSend(); });
-    HandleCommand(kCancel, [this] { EndDialog(IDCANCEL); });
+    HandleCommand(kCancel, [this] { End(IDCANCEL); });
     HandleCommand(kAddress, [this] { CheckAddress(); }, EN_KILLFOCUS);
     HandleCommand(kDescription, [this] { CheckDescription(); }, EN_KILLFOCUS);
     Label heading = Item<Label>(kHeading);
@@ -90,7 +90,20 @@ bool Send_Email::OnInitDialog() {
                                          {kOk, 48},           {kCancel, 40}};
     for (auto [id, text] : texts)
         SetDlgItemText(id, Text(text));
+    m_unsent.emplace([this] { return SettleBeforeExit(); });
     return true;
+}
+
+bool Send_Email::SettleBeforeExit() {
+    if (GetDlgItemText(kAddress).empty() && GetDlgItemText(kDescription).empty()) return true;
+    BringForward(*this);
+    return MessageBox(this, Text(695), Text(101), MB_YESNO | MB_ICONQUESTION) != IDYES;
+}
+
+// Once ended the dialog has nothing to ask, also while a modal run started above it keeps it from returning.
+void Send_Email::End(int result) {
+    m_unsent.reset();
+    EndDialog(result);
 }
 
 bool Send_Email::OnEraseBkgnd(DC& dc) {
@@ -119,7 +132,7 @@ void Send_Email::OnSend() {
     } else {
         g_pXmlGlobalObj->SetClientValue(L"SendEmail", address, L"From");
         g_strMode = description;
-        EndDialog(IDOK);
+        End(IDOK);
     }
 }
 

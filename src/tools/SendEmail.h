@@ -1,10 +1,13 @@
 #pragma once
 // The log e-mail dialog (template 321): the user's address and a description of the problem. A confirmed OK
 // stores the address as "SendEmail"/"From" of Client.xml and leaves the description in g_strMode, from which
-// the main window mails the daily log; anything else leaves g_strMode empty, so nothing is sent.
+// the main window mails the daily log; anything else leaves g_strMode empty, so nothing is sent. While it is
+// open, the program's end asks before it drops what the user wrote.
+#include "app/UnsavedText.h"
 #include "ui/Dialog.h"
 #include "ui/FlatButton.h"
 
+#include <optional>
 #include <string>
 
 class CArdelux40Dlg;
@@ -23,9 +26,14 @@ private:
     void CheckAddress();
     void CheckDescription();
     void OnSend();
+    // The program's end with an address or a description written: the dialog comes forward and asks; false
+    // when the user stays to send it.
+    bool SettleBeforeExit();
+    void End(int result);
 
     ax::ui::CXPButton m_ok, m_cancel;
     ax::ui::COwnerEdit m_address, m_description;
+    std::optional<UnsavedText> m_unsent; // while the dialog runs
 };
 
 // An address the dialog accepts: a "." and an "@" in it, and nothing that could break a header line.

@@ -175,8 +175,7 @@ bool CTextEditor::AskToSave() {
 
 bool CTextEditor::SettleBeforeExit() {
     if (!m_modified) return true;
-    if (IsIconic()) ShowWindow(SW_RESTORE);
-    SetForegroundWindow();
+    BringForward(*this);
     return AskToSave();
 }
 

@@ -100,6 +100,11 @@ bool QzToolsGui::OnInitDialog() {
     m_equipment.SetTransparent();
     m_portCaption.SetFont(L"Arial", 12, 700);
     m_portCaption.SetTextColor(RGB(0, 0, 0));
+    m_unsavedPlans.emplace([this] {
+        if (!g_bPlanModified) return true;
+        BringForward(*this);
+        return SettlePlans();
+    });
     return true;
 }
 
@@ -212,11 +217,14 @@ void QzToolsGui::OnClose() {
         return;
     }
     if (g_bDataLoggerBusy || g_bPlanTransferBusy) return;
-    if (g_bPlanModified) {
-        if (MessageBox(this, Text(109), Text(101), MB_YESNO | MB_ICONQUESTION) == IDYES) return;
-        g_bPlanModified = false;
-    }
-    Leave();
+    if (SettlePlans()) Leave();
+}
+
+bool QzToolsGui::SettlePlans() {
+    if (!g_bPlanModified) return true;
+    if (MessageBox(this, Text(109), Text(101), MB_YESNO | MB_ICONQUESTION) == IDYES) return false;
+    g_bPlanModified = false;
+    return true;
 }
 
 void QzToolsGui::Leave() {

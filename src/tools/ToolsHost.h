@@ -6,6 +6,7 @@
 // back; the two windows find each other by their titles.
 #include "app/CaptionSkin.h"
 #include "app/SharedControls.h"
+#include "app/UnsavedText.h"
 #include "server/Blinker.h"
 #include "tools/TabControl.h"
 #include "ui/Controls.h"
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -63,6 +65,9 @@ private:
     void OnManual();
     void OnAbout();
     void OpenTextEditor(const std::wstring& file);
+    // The plans' unsaved changes, asked about as the window's close does: false when the user stays to save
+    // them.
+    bool SettlePlans();
     void Leave();
     void DetectionThread();
     bool DetectionStopped() const;
@@ -83,6 +88,7 @@ private:
     std::unique_ptr<Blinker> m_flash;
     // Set by the reminder check when the server reports the equipment as stolen.
     std::atomic<bool> m_closeRequest{false};
+    std::optional<UnsavedText> m_unsavedPlans; // from the window's creation
 };
 
 // Makes the main window create this window in place of its pending "Advanced utilities" page.

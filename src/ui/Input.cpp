@@ -76,12 +76,19 @@ std::vector<Node*> RadioGroup(Node* n) {
     return group;
 }
 
-// A text the user can write several lines in takes Tab as a character and Ctrl+Return as a line break; a
-// read-only one passes them on.
+// A text the user can write several lines in takes Ctrl+Return as a line break; a read-only one passes it on.
 bool WritesLines(const Node& n) {
     return (n.kind == Kind::RichEdit || (n.kind == Kind::Edit && (n.style & ES_MULTILINE))) &&
            !(n.style & ES_READONLY);
 }
+
+} // namespace
+
+bool KeepsTab(const Node& n) {
+    return WritesLines(n) && (n.style & ES_WANTRETURN);
+}
+
+namespace {
 
 // The controls Tab visits, in template order: the shown and enabled tab stops of the dialog and of the child
 // dialogs shown in it; of a group of radio buttons only the ticked one, when one is ticked.
@@ -551,7 +558,7 @@ bool KeyDown(const NodePtr& top, int key, bool shift, bool ctrl) {
         }
         break;
     case VK_TAB:
-        if (target != top && WritesLines(*target)) break;
+        if (target != top && KeepsTab(*target)) break;
         MoveToNextTabStop(top, shift);
         return true;
     case VK_UP:

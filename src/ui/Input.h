@@ -35,6 +35,9 @@ void DoubleClick(const NodePtr& node, std::optional<Point> at = std::nullopt);
 // them. False when the key only reached the focused window: its own control then takes it (an edit's line
 // break, a list's search by the letters typed).
 bool KeyDown(const NodePtr& top, int key, bool shift = false, bool ctrl = false);
+// A multi-line edit that can be edited and wants Return (a document, as the text editor's) takes Tab as a
+// character; Tab leaves any other control, a form's multi-line field too, for the next tab stop.
+bool KeepsTab(const detail::Node& n);
 // The user replaced an edit's text (limit, numeric and read-only honoured); EN_CHANGE follows. Returns where
 // the caret stands: after the last character the user put in that was kept.
 int TypeText(const NodePtr& node, std::wstring_view text);

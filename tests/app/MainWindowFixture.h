@@ -130,10 +130,11 @@ protected:
         int code;
     };
 
-    // Lets 2 s pass for the splash screen until it has closed by its timer (it may still be setting it up).
-    std::thread SplashCloser() {
-        return std::thread([this] {
-            drv.WaitFor([this] { return drv.FindDialog(293).IsValid(); });
+    // Lets 2 s pass for the splash screen until it has closed by its timer (it may still be setting it up);
+    // one that has not come up within `shows` does not come.
+    std::thread SplashCloser(std::chrono::milliseconds shows = std::chrono::seconds(20)) {
+        return std::thread([this, shows] {
+            drv.WaitFor([this] { return drv.FindDialog(293).IsValid(); }, shows);
             drv.WaitFor([this] {
                 if (!drv.FindDialog(293).IsValid()) return true;
                 drv.AdvanceTime(std::chrono::milliseconds(2000));
@@ -142,8 +143,9 @@ protected:
         });
     }
     // Chooses the tray's Exit, which ends the program after its splash screen; the exit code, -1 without one.
-    int ExitFromTray() {
-        std::thread splashCloser = SplashCloser();
+    // A splash screen not up within `shows` does not come: the program goes on.
+    int ExitFromTray(std::chrono::milliseconds shows = std::chrono::seconds(20)) {
+        std::thread splashCloser = SplashCloser(shows);
         int code = -1;
         try {
             drv.ChooseMenu(dlg, menu_ids::kTrayExit);

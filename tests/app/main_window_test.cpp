@@ -548,6 +548,24 @@ TEST_F(MainWindowTest, TrayExitSettlesTheOpenTextsFirstAndACancelKeepsTheProgram
     EXPECT_EQ(asked, (std::vector<std::string>{"newer", "older"}));
 }
 
+TEST_F(MainWindowTest, CloseSettlesTheOpenTextsFirstAndACancelKeepsTheProgram) {
+    Start();
+    WaitForWorkers();
+    bool kept = true;
+    int asked = 0;
+    UnsavedText text([&] { return ++asked, !kept; });
+    drv.Close(dlg);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(dlg.IsEnded());
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    EXPECT_EQ(Log().find("EXITING ARDELUX"), std::string::npos);
+
+    kept = false;
+    drv.Close(dlg);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(dlg.IsEnded());
+}
+
 TEST(MainWindowParts, FamilyOfAPort) {
     struct Case {
         const wchar_t* list;

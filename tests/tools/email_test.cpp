@@ -4,6 +4,7 @@
 #include "app/MainWindowFixture.h"
 #include "app/MenuResources.h"
 #include "app/ServerServices.h"
+#include "app/UnsavedText.h"
 #include "platform/Paths.h"
 #include "servers/SmtpDouble.h"
 #include "tools/SendEmail.h"
@@ -58,6 +59,40 @@ TEST_F(EmailDialogTest, OkChecksBothFieldsAndHandsTheDescriptionOver) {
             EXPECT_EQ(settings.GetClientValue(L"SendEmail", L"From"), c.address);
         }
     }
+}
+
+TEST_F(EmailDialogTest, TheProgramsEndAsksBeforeItDropsAHalfWrittenMail) {
+    const auto settle = [&] {
+        bool settled = false;
+        drv.Run([&] { settled = SettleUnsavedTexts(); });
+        return settled;
+    };
+    Send_Email dialog;
+    auto run = drv.StartModal(dialog);
+    const size_t boxes = drv.Boxes().size();
+    EXPECT_TRUE(settle()); // nothing written: nothing to ask
+    EXPECT_EQ(drv.Boxes().size(), boxes);
+
+    drv.Type(dialog.GetDlgItem(kAddress), L"user@shop.test");
+    drv.Type(dialog.GetDlgItem(kDescription), L"Unit \u00f1 fails");
+    // The tray's Exit: Yes stays to send it, the program and the dialog kept with what was written.
+    drv.AnswerNextBox(ui::IDYES);
+    EXPECT_EQ(ExitFromTray(std::chrono::seconds(2)), -1);
+    ASSERT_EQ(drv.Boxes().size(), boxes + 1);
+    EXPECT_EQ(drv.Boxes().back().text, Text(695));
+    EXPECT_EQ(drv.Boxes().back().caption, Text(101));
+    EXPECT_FALSE(dialog.IsEnded());
+    EXPECT_EQ(dialog.GetDlgItemText(kDescription), L"Unit \u00f1 fails");
+    EXPECT_EQ(dialog.GetDlgItemText(kAddress), L"user@shop.test");
+    // No gives it up.
+    drv.AnswerNextBox(ui::IDNO);
+    EXPECT_TRUE(settle());
+
+    // Given up with Cancel, the dialog has nothing more to ask.
+    drv.Click(dialog.GetDlgItem(kCancel));
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(drv.Boxes().size(), boxes + 2);
+    run.get();
 }
 
 class LogMailTest : public MainWindowTest {

@@ -2,6 +2,7 @@
 // against every busy flag, its port list and its menu bar.
 #include "HostFixture.h"
 
+#include "app/MenuResources.h"
 #include "tools/TabControl.h"
 
 using namespace host_ids;
@@ -85,6 +86,33 @@ TEST_F(HostTest, ExitFollowsTheBusyFlags) {
         }
         if (c.flag) *c.flag = false;
     }
+}
+
+TEST_F(HostTest, EveryWayOutOfTheProgramAsksAboutUnsavedPlansAsTheWindowsCloseDoes) {
+    ShowHost();
+    g_bPlanModified = true;
+    // The tray's Exit and the main window's close (which the window's own close of a stolen equipment posts):
+    // Yes stays, the program, the window and the plans' changes kept.
+    for (const char* way : {"tray Exit", "main window close"}) {
+        SCOPED_TRACE(way);
+        const size_t boxes = drv.Boxes().size();
+        drv.AnswerNextBox(ui::IDYES);
+        if (way[0] == 't')
+            EXPECT_EQ(ExitFromTray(std::chrono::seconds(2)), -1);
+        else
+            drv.Close(dlg);
+        ASSERT_EQ(drv.Boxes().size(), boxes + 1);
+        EXPECT_EQ(drv.Boxes().back().text, Text(109));
+        EXPECT_EQ(drv.Boxes().back().caption, Text(101));
+        EXPECT_FALSE(dlg.IsEnded());
+        EXPECT_TRUE(host->IsWindowVisible());
+        EXPECT_TRUE(g_bPlanModified);
+    }
+    EXPECT_EQ(Log().find("EXITING ARDELUX"), std::string::npos);
+    // No lets the changes go and the program end.
+    drv.AnswerNextBox(ui::IDNO);
+    EXPECT_EQ(ExitFromTray(), 0);
+    EXPECT_FALSE(g_bPlanModified);
 }
 
 TEST_F(HostTest, TabSwitchFollowsTheBusyFlagsAndTheTerminalOnlyFamily) {

@@ -1,9 +1,11 @@
 #pragma once
 // What the keys of a dialog promise, written once as a table and kept by every backend: KeyPromisesTest runs
-// the rows headless, keys_look with real keys and pointer in a real window. The dialog has a drop-down list, a
-// flat button whose press runs a dialog over it that tells with a box and ends, as the main window's Detect
-// does with the Ethernet dialog, a group of two radio buttons and a check box. A row names what the user or the program does and which control then has the keys, which radio
-// button is ticked and how often the flat button was pressed.
+// the rows headless, keys_look with real keys and pointer in a real window. The dialog has a drop-down list,
+// a flat button whose press runs a dialog over it that tells with a box and ends, as the main window's Detect
+// does with the Ethernet dialog, a group of two radio buttons and a check box, a document's text (multi-line,
+// Return a line break), a form's multi-line field and a second flat button after it. A row names what the
+// user or the program does and which control then has the keys, which radio button is ticked and how often
+// the flat button was pressed.
 #include "TestTemplates.h"
 #include "ui/CommonDialogs.h"
 #include "ui/Controls.h"
@@ -17,7 +19,16 @@
 namespace ax::ui::test::keys {
 
 constexpr int kDialog = 61430, kDetection = 61431;
-enum : int { kPorts = 10, kDetect = 11, kFirstRadio = 12, kSecondRadio = 13, kCheck = 14 };
+enum : int {
+    kPorts = 10,
+    kDetect = 11,
+    kFirstRadio = 12,
+    kSecondRadio = 13,
+    kCheck = 14,
+    kDocument = 15,
+    kNotes = 16,
+    kSend = 17
+};
 
 inline const char* NameOf(int id) {
     switch (id) {
@@ -31,6 +42,12 @@ inline const char* NameOf(int id) {
         return "the second radio button";
     case kCheck:
         return "the check box";
+    case kDocument:
+        return "the document's text";
+    case kNotes:
+        return "the form's multi-line field";
+    case kSend:
+        return "the second flat button";
     default:
         return "none";
     }
@@ -100,6 +117,18 @@ inline const std::vector<Promise>& Table() {
          {FocusOn(kFirstRadio), Press(VK_DOWN), ShiftPress(VK_TAB), Press(VK_TAB)},
          kSecondRadio,
          kSecondRadio},
+        {"Tab in a document's text is a character there",
+         {FocusOn(kDocument), Press(VK_TAB)},
+         kDocument,
+         kFirstRadio},
+        {"Tab from a form's multi-line field goes on to the next control in the template's order",
+         {FocusOn(kNotes), Press(VK_TAB)},
+         kSend,
+         kFirstRadio},
+        {"Shift+Tab from the flat button after a multi-line field goes back to it",
+         {FocusOn(kSend), ShiftPress(VK_TAB)},
+         kNotes,
+         kFirstRadio},
     };
     return table;
 }
@@ -142,7 +171,7 @@ public:
     int Presses() const { return presses_; }
     // The control that has the keys; 0 when none of the dialog's.
     int Focused() const {
-        for (int id : {kPorts, kDetect, kFirstRadio, kSecondRadio, kCheck})
+        for (int id : {kPorts, kDetect, kFirstRadio, kSecondRadio, kCheck, kDocument, kNotes, kSend})
             if (GetDlgItem(id).HasFocus()) return id;
         return 0;
     }
@@ -162,7 +191,7 @@ public:
     }
 
     static DialogTemplate Layout() {
-        DialogTemplate t = test::Template(200, 110);
+        DialogTemplate t = test::Template(200, 160);
         t.style |= WS_CAPTION | WS_SYSMENU;
         t.title = L"Key promises";
         t.items.push_back(test::Item(kPorts, kComboBoxClass, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 10, 10,
@@ -174,6 +203,11 @@ public:
             test::Item(kSecondRadio, kButtonClass, BS_AUTORADIOBUTTON | WS_TABSTOP, 10, 56, 80, 12, L"Second"));
         t.items.push_back(
             test::Item(kCheck, kButtonClass, BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, 10, 80, 80, 12, L"Check"));
+        t.items.push_back(
+            test::Item(kDocument, kEditClass, ES_MULTILINE | ES_WANTRETURN | WS_TABSTOP, 10, 100, 80, 30));
+        t.items.push_back(test::Item(kNotes, kEditClass, ES_MULTILINE | WS_TABSTOP, 100, 100, 80, 30));
+        t.items.push_back(
+            test::Item(kSend, kButtonClass, BS_OWNERDRAW | WS_TABSTOP, 100, 136, 60, 16, L"Send"));
         return t;
     }
 
@@ -185,6 +219,7 @@ protected:
             ports.AddString(port);
         ports.SetCurSel(0);
         SubclassDlgItem(kDetect, detect_);
+        SubclassDlgItem(kSend, send_);
         HandleCommand(kDetect, [this] {
             ++presses_;
             DetectionDialog().DoModal();
@@ -197,7 +232,7 @@ protected:
     void OnCancel() override {}
 
 private:
-    CXPButton detect_;
+    CXPButton detect_, send_;
     std::atomic<int> presses_ = 0;
 };
 

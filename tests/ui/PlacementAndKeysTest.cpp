@@ -217,7 +217,11 @@ TEST_F(PlacementAndKeysTest, TabVisitsEveryShownTabStopFlatButtonsIncluded) {
     // Of a group with a ticked radio button only that one; Shift goes back.
     driver.Click(dialog.GetDlgItem(kRadio2));
     EXPECT_EQ(walk(3, true), (std::vector<int>{kEdit, kFlatA, kTabs}));
-    // A multi-line edit keeps its Tab, unless it is read-only.
+    // A form's multi-line edit passes Tab on; one that wants Return (a document) keeps it, unless it is
+    // read-only.
+    driver.Click(dialog.GetDlgItem(kMultiLine));
+    EXPECT_EQ(walk(1, false), (std::vector<int>{kTabs}));
+    dialog.GetDlgItem(kMultiLine).ModifyStyle(0, ES_WANTRETURN);
     driver.Click(dialog.GetDlgItem(kMultiLine));
     EXPECT_EQ(walk(1, false), (std::vector<int>{kMultiLine}));
     dialog.Item<Edit>(kMultiLine).SetReadOnly(true);

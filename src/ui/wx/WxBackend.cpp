@@ -1491,13 +1491,12 @@ void WxBackend::Build(const NodePtr& node) {
             }
             int vk = FromWxKey(e.GetKeyCode());
             const wxWindow* focus = wxWindow::FindFocus();
-            // Tab walks the tab stops of the dialog, painted flat buttons included; a multi-line text that can
-            // be edited takes its own, a read-only one passes it on. Space presses the focused painted button and the arrows step through a focused painted
-            // tab control; a native control takes its own keys.
-            if (e.GetKeyCode() == WXK_TAB && !e.ControlDown() && !e.AltDown()) {
-                const auto* text = dynamic_cast<const wxTextCtrl*>(focus);
-                if (!text || !text->IsMultiLine() || !text->IsEditable()) vk = VK_TAB;
-            }
+            // Tab walks the tab stops of the dialog in the layer's order, painted flat buttons included, from
+            // every control but a document's text, which takes it as a character (input::KeepsTab): the
+            // toolkit's own order of the native controls is not the template's. Space presses the focused
+            // painted button and the arrows step through a focused painted tab control; a native control
+            // takes its own keys.
+            if (e.GetKeyCode() == WXK_TAB && !e.ControlDown() && !e.AltDown()) vk = VK_TAB;
             if (const auto* canvas = focus ? dynamic_cast<const Canvas*>(focus->GetParent()) : nullptr;
                 canvas && canvas->HoldsKeys(focus)) {
                 if (e.GetKeyCode() == WXK_SPACE) vk = VK_SPACE;
@@ -1751,6 +1750,7 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
         if (style & ES_CENTER) s |= wxTE_CENTRE;
         if (style & ES_RIGHT) s |= wxTE_RIGHT;
         if (c->kind == Kind::RichEdit) s |= wxTE_RICH2;
+        if (input::KeepsTab(*c)) s |= wxTE_PROCESS_TAB;
         auto* t = new wxTextCtrl(canvas, wxID_ANY, text, at, size, s);
         if (!t->IsMultiLine()) LimitWhatIsInserted(t, weak);
         t->Bind(wxEVT_TEXT, guard([t](const NodePtr& n, wxCommandEvent&) {
