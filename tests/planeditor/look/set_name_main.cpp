@@ -4,6 +4,7 @@
 // product).
 //   plan_set_name_look <folder for the PNG files>
 // Exit code 0 when all of it holds.
+#include "look/Gtk.h"
 #include "look/Installation.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
@@ -22,7 +23,6 @@
 #include <set>
 #include <string>
 #include <thread>
-#include <gtk/gtk.h>
 
 using namespace ax::ui;
 using namespace plan_editor_ids;
@@ -59,26 +59,6 @@ fs::path WritePlanSet(const fs::path& folder, const fs::path& other) {
     return folder / "set.QSX";
 }
 
-// Runs `fn` in the toolkit's main context, also while a file dialog runs its own loop there.
-template <class T> T InGtk(const std::function<T()>& fn) {
-    struct Call {
-        const std::function<T()>& fn;
-        T result{};
-        std::atomic<bool> done{false};
-    } call{fn};
-    g_main_context_invoke(
-        nullptr,
-        [](gpointer data) -> gboolean {
-            auto* c = static_cast<Call*>(data);
-            c->result = c->fn();
-            c->done = true;
-            return G_SOURCE_REMOVE;
-        },
-        &call);
-    WaitUntil([&] { return call.done.load(); });
-    return call.result;
-}
-
 void FindTreeViews(GtkWidget* widget, std::vector<GtkTreeView*>& found) {
     if (GTK_IS_TREE_VIEW(widget)) found.push_back(GTK_TREE_VIEW(widget));
     if (GTK_IS_CONTAINER(widget))
@@ -90,7 +70,7 @@ void FindTreeViews(GtkWidget* widget, std::vector<GtkTreeView*>& found) {
 
 // The names the shown file chooser lists (its file list's rows, the filter applied), one line each.
 std::string ListedFiles() {
-    return InGtk<std::string>([] {
+    return look::InGtk<std::string>([] {
         std::string listed;
         GList* windows = gtk_window_list_toplevels();
         for (GList* w = windows; w; w = w->next) {
