@@ -11,6 +11,7 @@
 #include "ui/Controls.h"
 #include "ui/DialogFontScaler.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -64,6 +65,57 @@ std::vector<std::vector<std::wstring>> Pages(const std::wstring& text) {
     return pages;
 }
 
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE", kUtf16BeMark = "\xFE\xFF";
+
+// UTF-16BE bytes as UTF-16LE, and back.
+std::string SwapBytePairs(std::string bytes) {
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        std::swap(bytes[i], bytes[i + 1]);
+    return bytes;
+}
+
+using Encoding = CTextEditor::Encoding;
+
+// A file's encoding: UTF-16 by its byte-order mark, else as the program reads text files.
+Encoding FileEncoding(std::string_view bytes) {
+    if (bytes.starts_with(kUtf16LeMark)) return Encoding::Utf16Le;
+    if (bytes.starts_with(kUtf16BeMark)) return Encoding::Utf16Be;
+    return ax::TextFileEncoding(bytes) == ax::TextEncoding::Utf8 ? Encoding::Utf8 : Encoding::Ansi;
+}
+
+// A file's text, and back; UTF-16 after its byte-order mark.
+std::wstring FileText(std::string_view bytes, Encoding encoding) {
+    switch (encoding) {
+    case Encoding::Utf16Le:
+        return ax::Utf16LeToWide(bytes.substr(kUtf16LeMark.size()));
+    case Encoding::Utf16Be:
+        return ax::Utf16LeToWide(SwapBytePairs(std::string(bytes.substr(kUtf16BeMark.size()))));
+    case Encoding::Utf8:
+        return ax::DecodeText(bytes, ax::TextEncoding::Utf8);
+    case Encoding::Ansi:
+        break;
+    }
+    return ax::DecodeText(bytes, ax::TextEncoding::Ansi);
+}
+
+std::string FileBytes(std::wstring_view text, Encoding encoding) {
+    switch (encoding) {
+    case Encoding::Utf16Le:
+        return std::string(kUtf16LeMark) + ax::WideToUtf16Le(text);
+    case Encoding::Utf16Be:
+        return std::string(kUtf16BeMark) + SwapBytePairs(ax::WideToUtf16Le(text));
+    case Encoding::Utf8:
+        return ax::EncodeText(text, ax::TextEncoding::Utf8);
+    case Encoding::Ansi:
+        break;
+    }
+    return ax::EncodeText(text, ax::TextEncoding::Ansi);
+}
+
+// The native field takes no NUL: the editor shows it as this symbol and saves the symbol back as the NUL it
+// was, in a file read with NULs.
+constexpr wchar_t kNulSymbol = L'\u2400';
+
 // Whether a text ends its lines in CR LF, by its first line end.
 bool EndsLinesInCrLf(const std::wstring& text) {
     const std::size_t end = text.find(L'\n');
@@ -95,8 +147,9 @@ bool CTextEditor::OnInitDialog() {
         BecomeUntitled();
     } else {
         SetWindowText(m_path);
-        // A file too big to show leaves no text that belongs to it: a Save must not empty the file.
-        if (Load(m_path) == LoadResult::TooBig) BecomeUntitled();
+        // A file too big or unfit to show leaves no text that belongs to it: a Save must not empty the file.
+        if (const LoadResult loaded = Load(m_path); loaded == LoadResult::TooBig || loaded == LoadResult::Unshowable)
+            BecomeUntitled();
     }
     WriteLog(L"Text Editor started");
     SetUpMenu();
@@ -181,7 +234,8 @@ bool CTextEditor::SettleBeforeExit() {
 
 void CTextEditor::BecomeUntitled() {
     m_path = Untitled();
-    m_encoding = ax::TextEncoding::Ansi;
+    m_encoding = Encoding::Ansi;
+    m_nulsShown = false;
     m_crLf = false;
     SetWindowText(m_path);
 }
@@ -209,6 +263,7 @@ void CTextEditor::OnOpen() {
             BecomeUntitled();
             break;
         case LoadResult::Unreadable: // the text and its name stay as they were
+        case LoadResult::Unshowable:
             break;
         }
     }
@@ -288,8 +343,19 @@ CTextEditor::LoadResult CTextEditor::Load(const std::wstring& path) {
         ShowFileError(this, errno);
         return LoadResult::Unreadable;
     }
-    const ax::TextEncoding encoding = ax::TextFileEncoding(bytes);
-    const std::wstring text = ax::DecodeText(bytes, encoding);
+    const Encoding encoding = FileEncoding(bytes);
+    const bool utf16 = encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be;
+    std::wstring text = FileText(bytes, encoding);
+    const bool holdsNul = text.find(L'\0') != std::wstring::npos;
+    // A text is shown only as it will be saved back: not with half a UTF-16 unit or half a surrogate pair
+    // (the native field takes neither), nor with a NUL beside the symbol that shows it.
+    const bool halfUnit = utf16 && bytes.size() % 2 != 0;
+    const bool halfPair = std::any_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0xD800 && c <= 0xDFFF; });
+    if (halfUnit || halfPair || (holdsNul && text.find(kNulSymbol) != std::wstring::npos)) {
+        ShowFileError(this, EILSEQ);
+        return LoadResult::Unshowable;
+    }
+    if (holdsNul) std::replace(text.begin(), text.end(), L'\0', kNulSymbol);
     auto editor = Item<Edit>(kEditor);
     if (text.size() > std::size_t(kMaxChars)) {
         editor.SetWindowText(L"");
@@ -300,30 +366,32 @@ CTextEditor::LoadResult CTextEditor::Load(const std::wstring& path) {
     editor.SetWindowText(text);
     editor.EmptyUndoBuffer();
     m_encoding = encoding;
+    m_nulsShown = holdsNul;
     m_crLf = EndsLinesInCrLf(text);
     return LoadResult::Loaded;
 }
 
-std::optional<ax::TextEncoding> CTextEditor::EncodingToSave(const std::wstring& text, bool untitled) {
+std::optional<CTextEditor::Encoding> CTextEditor::EncodingToSave(const std::wstring& text, bool untitled) {
     bool lossy = false;
-    if (m_encoding == ax::TextEncoding::Ansi) ax::WideToAnsi(text, &lossy);
+    if (m_encoding == Encoding::Ansi) ax::WideToAnsi(text, &lossy);
     if (!lossy) return m_encoding;
-    if (untitled) return ax::TextEncoding::Utf8;
+    if (untitled) return Encoding::Utf8;
     switch (MessageBox(this, Text(692), Text(239), MB_YESNOCANCEL | MB_ICONWARNING)) {
     case IDYES:
-        return ax::TextEncoding::Utf8;
+        return Encoding::Utf8;
     case IDNO:
-        return ax::TextEncoding::Ansi;
+        return Encoding::Ansi;
     default:
         return std::nullopt;
     }
 }
 
 bool CTextEditor::Write(const std::wstring& path) {
-    const std::wstring text = GetDlgItemText(kEditor);
-    const std::optional<ax::TextEncoding> encoding = EncodingToSave(text, ax::EqualsNoCase(m_path, Untitled()));
+    std::wstring text = GetDlgItemText(kEditor);
+    if (m_nulsShown) std::replace(text.begin(), text.end(), kNulSymbol, L'\0');
+    const std::optional<Encoding> encoding = EncodingToSave(text, ax::EqualsNoCase(m_path, Untitled()));
     if (!encoding) return false;
-    const std::string bytes = ax::EncodeText(m_crLf ? WithCrLf(text) : text, *encoding);
+    const std::string bytes = FileBytes(m_crLf ? WithCrLf(text) : text, *encoding);
     std::ofstream file(ax::ToPath(path), std::ios::binary | std::ios::trunc);
     if (file) file.write(bytes.data(), std::streamsize(bytes.size()));
     if (file) file.close();

@@ -1,10 +1,12 @@
 #pragma once
 // The text editor (template 224): reads the daily log or edits any plain-text file, with a File menu (New,
-// Open, Save, Save As, Print, Exit) and an Edit menu (Undo, Cut, Copy, Paste). A file that is valid UTF-8 is
-// read and saved as UTF-8, any other as 8-bit text in the code page (the program's log, the instrument's
-// files), and a new text in the code page when that holds it, else in UTF-8; no character is lost unasked, and
-// nothing adds a byte-order mark. It holds at most kMaxChars characters, room for a day's log of
-// several MB; a longer file is refused.
+// Open, Save, Save As, Print, Exit) and an Edit menu (Undo, Cut, Copy, Paste). A file that starts with a UTF-16
+// byte-order mark is read and saved as UTF-16 (with its mark, in its byte order), one that is valid UTF-8 as
+// UTF-8, any other as 8-bit text in the code page (the program's log, the instrument's files), and a new text
+// in the code page when that holds it, else in UTF-8; no character is lost unasked, and nothing adds a
+// byte-order mark. A NUL is shown as a symbol and saved back as the NUL. It holds at most kMaxChars
+// characters, room for a day's log of several MB; a longer file, or one that could not be saved back as it
+// was read (broken UTF-16, a NUL beside that symbol), is refused.
 #include "app/UnsavedText.h"
 #include "platform/Text.h"
 #include "ui/Dialog.h"
@@ -34,6 +36,8 @@ enum {
 class CTextEditor : public ax::ui::Dialog {
 public:
     static constexpr int kMaxChars = 8 * 1024 * 1024;
+    // How a file holds its text; UTF-16 files start with the byte-order mark of theirs.
+    enum class Encoding { Ansi, Utf8, Utf16Le, Utf16Be };
 
     // An empty path opens an untitled document.
     CTextEditor(ax::ui::Window* parent, std::wstring path);
@@ -66,17 +70,18 @@ private:
     void OnCut(bool cut);
     void OnPaste();
     // Loading and writing report their failure in a box; false then.
-    enum class LoadResult { Loaded, Unreadable, TooBig };
+    enum class LoadResult { Loaded, Unreadable, TooBig, Unshowable };
     LoadResult Load(const std::wstring& path);
     bool Write(const std::wstring& path);
     // The encoding the text is saved in: its file's. An untitled text goes into the code page when that holds
     // it whole, else into UTF-8; a code-page file whose text it cannot hold asks whether to save it in UTF-8
     // or to lose those characters. Nothing when the user cancelled.
-    std::optional<ax::TextEncoding> EncodingToSave(const std::wstring& text, bool untitled);
+    std::optional<Encoding> EncodingToSave(const std::wstring& text, bool untitled);
     void BecomeUntitled();
 
     std::wstring m_path;
-    ax::TextEncoding m_encoding = ax::TextEncoding::Ansi; // that of the file read or last written
+    Encoding m_encoding = Encoding::Ansi; // that of the file read or last written
+    bool m_nulsShown = false; // the file read holds NULs, shown as a symbol that is saved back as them
     bool m_crLf = false; // the file read ends its lines in CR LF: so do the lines typed into it when saved
     bool m_modified = false;
     std::unique_ptr<ax::ui::Menu> m_menu;

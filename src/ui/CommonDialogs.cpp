@@ -1,6 +1,7 @@
 #include "ui/CommonDialogs.h"
 
 #include "platform/Paths.h"
+#include "platform/Text.h"
 #include "ui/Backend.h"
 #include "ui/Dialog.h"
 
@@ -37,7 +38,10 @@ FileDialog::FileDialog(bool open, std::wstring_view defaultExt, std::wstring_vie
     : open_(open), defaultExt_(defaultExt), fileName_(fileName), filter_(filter), parent_(parent),
       multiSelect_(multiSelect) {}
 
-std::vector<std::vector<std::wstring>> CaseBlindFilterPatterns(std::wstring_view filter) {
+namespace {
+
+// The patterns of each entry of a filter, as written.
+std::vector<std::vector<std::wstring>> FilterPatterns(std::wstring_view filter) {
     std::vector<std::wstring> parts;
     for (std::size_t from = 0;;) {
         const std::size_t bar = filter.find(L'|', from);
@@ -52,20 +56,41 @@ std::vector<std::vector<std::wstring>> CaseBlindFilterPatterns(std::wstring_view
         for (std::size_t from = 0; from <= parts[i].size();) {
             std::size_t end = parts[i].find(L';', from);
             if (end == std::wstring::npos) end = parts[i].size();
-            std::wstring pattern = parts[i].substr(from, end - from);
-            if (pattern.find(L'[') == std::wstring::npos) {
-                std::wstring blind;
-                for (wchar_t c : pattern) {
-                    const wchar_t lower = wchar_t(std::towlower(wint_t(c))), upper = wchar_t(std::towupper(wint_t(c)));
-                    blind += lower == upper ? std::wstring(1, c) : std::wstring{L'[', lower, upper, L']'};
-                }
-                pattern = blind;
-            }
-            if (!pattern.empty()) patterns.push_back(pattern);
+            if (end > from) patterns.push_back(parts[i].substr(from, end - from));
             from = end + 1;
         }
         entries.push_back(patterns);
     }
+    return entries;
+}
+
+// The extension a save gives a name typed without one: that of the chosen entry's first pattern when it
+// names one ("*.QSX"), so that an open dialog with that filter lists the file; else the first three
+// characters of the default extension, as the system's dialog appends.
+std::wstring SaveExtension(std::wstring_view filter, int filterIndex, std::wstring_view defaultExt) {
+    const auto entries = FilterPatterns(filter);
+    if (filterIndex >= 1 && std::size_t(filterIndex) <= entries.size() && !entries[std::size_t(filterIndex - 1)].empty()) {
+        const std::wstring pattern = ax::Trim(entries[std::size_t(filterIndex - 1)].front());
+        if (pattern.size() > 2 && pattern.starts_with(L"*.") && pattern.find_first_of(L"*?[", 2) == std::wstring::npos)
+            return pattern.substr(2);
+    }
+    return std::wstring(defaultExt.substr(0, 3));
+}
+
+} // namespace
+
+std::vector<std::vector<std::wstring>> CaseBlindFilterPatterns(std::wstring_view filter) {
+    auto entries = FilterPatterns(filter);
+    for (auto& patterns : entries)
+        for (std::wstring& pattern : patterns) {
+            if (pattern.find(L'[') != std::wstring::npos) continue;
+            std::wstring blind;
+            for (wchar_t c : pattern) {
+                const wchar_t lower = wchar_t(std::towlower(wint_t(c))), upper = wchar_t(std::towupper(wint_t(c)));
+                blind += lower == upper ? std::wstring(1, c) : std::wstring{L'[', lower, upper, L']'};
+            }
+            pattern = blind;
+        }
     return entries;
 }
 
@@ -84,10 +109,10 @@ int FileDialog::DoModal() {
     paths_.clear();
     if (!answer || answer->empty()) return IDCANCEL;
     paths_ = *answer;
-    // A save without an extension gets the default one.
+    // A save without an extension gets one when the dialog has a default extension.
     if (!open_ && !defaultExt_.empty())
         for (auto& p : paths_)
-            if (ax::ToPath(p).extension().empty()) p += L"." + defaultExt_;
+            if (ax::ToPath(p).extension().empty()) p += L"." + SaveExtension(filter_, filterIndex_, defaultExt_);
     return IDOK;
 }
 

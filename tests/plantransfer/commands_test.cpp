@@ -341,7 +341,8 @@ TEST_F(CommandsTest, MorvenPlanSetSavedAndLoaded) {
     page.Add(SamplePlan(L"ASTRA", L"SAT", L"PROT", 3));
     const std::filesystem::path folder = tmp.path() / "set";
     std::filesystem::create_directories(folder);
-    ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(folder / "set.QSX")}, 2); // MORVEN Family
+    // The name typed without an extension is saved with the one Load Plan Set looks for.
+    ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(folder / "set")}, 2); // MORVEN Family
     commands.OnSavePlanSet();
     EXPECT_EQ(Boxes(), Texts({585}));
     EXPECT_NE(ax::ReadWholeFile(folder / "set.QSX").value_or("").find("SENDBOOTRES SAT/ ASTRA.XML"),

@@ -94,17 +94,18 @@ TEST_F(Info, GenericFilesLoadAndSaveByElementName) {
     EXPECT_EQ(std::pair(start, end), std::pair(6, 6));
 
     EditRow(2, L"Dish & mast");
-    driver_.AnswerNextFileDialog(std::vector<std::wstring>{Out(L"saved.xml")});
+    // A name typed without an extension is saved with the one Load looks for.
+    driver_.AnswerNextFileDialog(std::vector<std::wstring>{Out(L"saved")});
     EXPECT_EQ(Press(CReportInfoDlg::kSave), Text(568));
-    const std::string saved = Utf16File(Out(L"saved.xml"));
+    const std::string saved = Utf16File(Out(L"saved.XML"));
     EXPECT_LT(saved.find("<OBS>Dish &amp; mast</OBS>"), saved.find("<Address>Here</Address>"));
-    EXPECT_EQ(Run("xmllint --noout '" + ToPath(Out(L"saved.xml")).string() + "'"), 0);
+    EXPECT_EQ(Run("xmllint --noout '" + ToPath(Out(L"saved.XML")).string() + "'"), 0);
 
     // A cancelled load takes the shipped Generic_Config.xml (empty values); the saved file gives them back.
     driver_.AnswerNextFileDialog(std::nullopt);
     Press(CReportInfoDlg::kLoad);
     EXPECT_EQ(dialog->Values, (std::vector<std::wstring>{L"", L"", L""}));
-    driver_.AnswerNextFileDialog(std::vector<std::wstring>{Out(L"saved.xml")});
+    driver_.AnswerNextFileDialog(std::vector<std::wstring>{Out(L"saved.XML")});
     Press(CReportInfoDlg::kLoad);
     EXPECT_EQ(dialog->Values, (std::vector<std::wstring>{L"Site 9", L"Here", L"Dish & mast"}));
     // A cancelled save is a failure.

@@ -213,7 +213,8 @@ TEST_F(UpdateDialog, AllowedDownloadSavesTheInstallerAndShowsItsFolder) {
     Serve(R"({"/servlet/SoftwareUpdate": "ALLOW", "/dl/Setup.exe": {"file": ")" + served.string() + R"("}})");
     const fs::path saved = temp.path() / "chosen" / "Setup.exe";
     fs::create_directories(saved.parent_path());
-    driver.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(saved)});
+    // The name typed without its extension.
+    driver.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(temp.path() / "chosen" / "Setup")});
     UpdateSoftware dialog(nullptr, ax::Utf8ToWideLossy(server->BaseUrl() + "/dl/Setup.exe"));
     Open(dialog);
     driver.Click(dialog.GetDlgItem(1001));

@@ -145,6 +145,85 @@ TEST_F(TextEditorTest, AFileIsSavedInTheEncodingItWasReadIn) {
     EXPECT_EQ(std::system(("iconv -f UTF-8 -t UTF-8 '" + utf8 + "' >/dev/null").c_str()), 0);
 }
 
+TEST_F(TextEditorTest, AFileWithNulsOrInUtf16IsShownWholeAndSavedBackByteForByte) {
+    // A UTF-16 file by its byte-order mark, kept with its byte order; a NUL (the native field takes none) as a
+    // symbol that goes back as the NUL. Each file read back holds every byte it held plus the key typed.
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::wstring shown;
+    } cases[] = {
+        {"nul.txt", std::string("first\0second line\n", 18), L"first\u2400second line\n"},
+        {"nul_utf8.txt", std::string("Le\xc3\xb3n\0\0\n", 8), L"Le\u00f3n\u2400\u2400\n"},
+        {"utf16le.txt", std::string("\xff\xfeL\0\xed\0n\0" "e\0" "a\0\r\0\n\0\0\0", 18), L"L\u00ednea\r\n\u2400"},
+        {"utf16be.txt", std::string("\xfe\xff\0L\0\xed\0n\0" "e\0" "a\xd8\x3d\xde\x00", 16), L"L\u00ednea\U0001f600"},
+        {"mark_only.txt", "\xff\xfe", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(ax::FromPath(Write(c.name, c.bytes)));
+        EXPECT_TRUE(drv.Boxes().empty());
+        EXPECT_EQ(Field().GetWindowText(), c.shown);
+        drv.Type(Field(), c.shown + L"x");
+        drv.ChooseMenu(*editor, kSave);
+        const std::string key = c.bytes.starts_with("\xfe\xff") ? std::string("\0x", 2)
+                                : c.bytes.starts_with("\xff\xfe") ? std::string("x\0", 2)
+                                                                  : "x";
+        EXPECT_EQ(Contents(c.name), c.bytes + key);
+    }
+    // iconv reads the UTF-16 files saved as the texts shown.
+    for (const char* name : {"utf16le.txt", "utf16be.txt"}) {
+        const std::filesystem::path file = tmp.path() / name;
+        EXPECT_EQ(std::system(("iconv -f UTF-16 -t UTF-8 '" + file.string() + "' > '" + file.string() + ".utf8'").c_str()), 0);
+    }
+    EXPECT_EQ(Contents("utf16le.txt.utf8"), std::string("L\xc3\xadnea\r\n\0x", 10));
+    EXPECT_EQ(Contents("utf16be.txt.utf8"), "L\xc3\xadnea\xf0\x9f\x98\x80x");
+    // Saved under another name, the text keeps its NULs.
+    Start(Path("nul.txt"));
+    drv.AnswerNextFileDialog(std::vector<std::wstring>{Path("nul_copy.txt")});
+    drv.ChooseMenu(*editor, kSaveAs);
+    EXPECT_EQ(Contents("nul_copy.txt"), std::string("first\0second line\nx", 19));
+    // New forgets them: the symbol typed into a new text is a character of its own.
+    drv.ChooseMenu(*editor, kNew);
+    drv.Type(Field(), L"\u2400");
+    drv.AnswerNextFileDialog(std::vector<std::wstring>{Path("symbol.txt")});
+    drv.ChooseMenu(*editor, kSave);
+    EXPECT_EQ(Contents("symbol.txt"), "\xe2\x90\x80");
+}
+
+TEST_F(TextEditorTest, AFileThatCannotBeShownWholeIsRefusedAndKeptAsItIs) {
+    // Half a UTF-16 unit, half a surrogate pair, a NUL beside the symbol that would show it.
+    const std::string refused[] = {std::string("\xff\xfe" "a\0b", 5), std::string("\xff\xfe" "a\0\x3d\xd8" "b\0", 8),
+                                   std::string("\xe2\x90\x80\0", 4)};
+    for (const std::string& bytes : refused) {
+        SCOPED_TRACE(::testing::PrintToString(bytes));
+        // Opened with its path: the box, an empty untitled text, and a Save that asks for a name.
+        const std::wstring path = ax::FromPath(Write("refused.txt", bytes));
+        std::size_t boxes = drv.Boxes().size();
+        Start(path);
+        ASSERT_EQ(drv.Boxes().size(), boxes + 1);
+        EXPECT_EQ(drv.Boxes().back().caption, Text(99));
+        EXPECT_EQ(Field().GetWindowText(), L"");
+        EXPECT_EQ(editor->GetWindowText(), Untitled());
+        drv.Type(Field(), L"x");
+        drv.AnswerNextFileDialog(std::nullopt);
+        drv.ChooseMenu(*editor, kSave);
+        EXPECT_EQ(Contents("refused.txt"), bytes);
+        // Opened from another text: that text and its name stay.
+        Start(ax::FromPath(Write("kept.txt", "kept")));
+        drv.AnswerNextFileDialog(std::vector<std::wstring>{path});
+        boxes = drv.Boxes().size();
+        drv.ChooseMenu(*editor, kOpen);
+        ASSERT_EQ(drv.Boxes().size(), boxes + 1);
+        EXPECT_EQ(drv.Boxes().back().caption, Text(99));
+        EXPECT_EQ(Field().GetWindowText(), L"kept");
+        drv.Type(Field(), L"kept, x");
+        drv.ChooseMenu(*editor, kSave);
+        EXPECT_EQ(Contents("kept.txt"), "kept, x");
+        EXPECT_EQ(Contents("refused.txt"), bytes);
+    }
+}
+
 TEST_F(TextEditorTest, ANewTextGoesIntoTheCodePageWhenItHoldsItElseIntoUtf8) {
     struct Case {
         const char* name;

@@ -244,4 +244,34 @@ TEST_F(SharedControlsTest, FileDialogNamesBeyondAscii) {
     EXPECT_EQ(save.GetFolderPath(), L"/home/user/Pl\u00e4ne");
 }
 
+TEST_F(SharedControlsTest, ANameSavedWithoutAnExtensionGetsTheOneItsFilterLooksFor) {
+    struct Case {
+        bool open;
+        const wchar_t *defaultExt, *filter;
+        int filterIndex;
+        const wchar_t *typed, *saved;
+    } cases[] = {
+        {false, L"QSX File", L"Taliska Family(*.QSX)|*.QSX |MORVEN Family(*.QSX)|*.QSX ||", 2, L"/d/myset",
+         L"/d/myset.QSX"},
+        {false, L"Save", L"XML file(*. XML)|*.XML||", 1, L"/d/info", L"/d/info.XML"},
+        {false, L"All File", L"All File(*.exe)|*.exe||", 1, L"/d/Setup", L"/d/Setup.exe"},
+        {false, L"txt", L"Text Files (*.txt)|*.txt|All Files (*.*)|*.*||", 1, L"/d/notes", L"/d/notes.txt"},
+        // No extension in the entry's pattern: the first three characters of the default one.
+        {false, L"txt", L"Text Files (*.txt)|*.txt|All Files (*.*)|*.*||", 2, L"/d/notes", L"/d/notes.txt"},
+        {false, L"QSX File", L"All Files(*.*)|*.*||", 1, L"/d/myset", L"/d/myset.QSX"},
+        {false, L"xml", L"", 1, L"/d/plan", L"/d/plan.xml"},
+        // A name with an extension, a dialog without a default extension, an open dialog: as typed.
+        {false, L"QSX File", L"QSX File(*.QSX)|*.QSX||", 1, L"/d/my.set", L"/d/my.set"},
+        {false, L"", L"PDF Files(*.pdf)|*.pdf||", 1, L"/d/report", L"/d/report"},
+        {true, L"QSX File", L"QSX File(*.QSX)|*.QSX||", 1, L"/d/myset", L"/d/myset"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::wstring(c.filter)) + " " + std::to_string(c.filterIndex));
+        driver.AnswerNextFileDialog(std::vector<std::wstring>{c.typed}, c.filterIndex);
+        FileDialog dialog(c.open, c.defaultExt, {}, c.filter, &dlg);
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(dialog.GetPathName(), c.saved);
+    }
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 // Exit code 0 when all of it holds.
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "look/Gtk.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "platform/Paths.h"
@@ -105,26 +106,6 @@ private:
 };
 
 // ---- GTK's print dialog and boxes, read in this process on the ui thread
-
-// Runs `fn` in GTK's main loop, which also turns while a native dialog or box runs its own, and waits for it.
-template <class T> T InGtk(const std::function<T()>& fn) {
-    struct Call {
-        const std::function<T()>& fn;
-        T result{};
-        std::atomic<bool> done{false};
-    } call{fn};
-    g_main_context_invoke(
-        nullptr,
-        [](gpointer data) -> gboolean {
-            auto* c = static_cast<Call*>(data);
-            c->result = c->fn();
-            c->done = true;
-            return G_SOURCE_REMOVE;
-        },
-        &call);
-    WaitUntil([&] { return call.done.load(); });
-    return call.result;
-}
 
 void EachWidget(GtkWidget* widget, const std::function<void(GtkWidget*)>& fn) {
     fn(widget);

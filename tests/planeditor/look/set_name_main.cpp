@@ -1,0 +1,182 @@
+// Save Plan Set in a real window under a virtual display, driven with the pointer and the keys (xdotool): a
+// plan set loaded through Load Plan Set is saved under a name typed without an extension, "myset"; the file
+// written is myset.QSX, the toolkit's file list of Load Plan Set's dialog lists it, and it loads (not part of the
+// product).
+//   plan_set_name_look <folder for the PNG files>
+// Exit code 0 when all of it holds.
+#include "look/Gtk.h"
+#include "look/Installation.h"
+#include "look/Look.h"
+#include "look/Pointer.h"
+#include "planeditor/ChannelPlanEditor.h"
+#include "plans/CanFormat.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "ui/Backend.h"
+#include "ui/wx/WxBackend.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+
+using namespace ax::ui;
+using namespace plan_editor_ids;
+using look::OnUi;
+using look::WaitUntil;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A plan set of the older family in `folder`: two plan files and the script naming them; the same plan files
+// in `other`, where the set is saved again.
+fs::path WritePlanSet(const fs::path& folder, const fs::path& other) {
+    fs::create_directories(folder);
+    fs::create_directories(other);
+    std::string script = "LOG YES\n";
+    for (const wchar_t* name : {L"P01", L"P02"}) {
+        plans::ChannelPlanRecord plan;
+        plan.PlanName = name;
+        plan.Band = L"TER";
+        plan.Protection = L"MOD";
+        plan.SourceFormat = L"NEW";
+        plan.DefaultSignalType = L"DVB-T/H";
+        plan.ChannelNameList.push_back(L"C21");
+        plan.FrequencyList.push_back(L"474.000000");
+        plan.CentreFrequencyList.push_back(L"474.000000");
+        plan.AppendEmptyChannelEntries();
+        plan.SignalTypeList.back() = L"DVB-T/H";
+        const std::string file = ax::WideToUtf8(plan.PlanName) + ".CAN";
+        plans::WriteCanPlan(plan, false, folder / file);
+        plans::WriteCanPlan(plan, false, other / file);
+        script += "SENDRESOURCE " + file + " 01\n";
+    }
+    ax::ReplaceFile(folder / "set.QSX", script);
+    return folder / "set.QSX";
+}
+
+void FindTreeViews(GtkWidget* widget, std::vector<GtkTreeView*>& found) {
+    if (GTK_IS_TREE_VIEW(widget)) found.push_back(GTK_TREE_VIEW(widget));
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            [](GtkWidget* child, gpointer data) { FindTreeViews(child, *static_cast<std::vector<GtkTreeView*>*>(data)); },
+            &found);
+}
+
+// The names the shown file chooser lists (its file list's rows, the filter applied), one line each.
+std::string ListedFiles() {
+    return look::InGtk<std::string>([] {
+        std::string listed;
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w; w = w->next) {
+            if (!GTK_IS_FILE_CHOOSER(w->data) || !gtk_widget_get_mapped(GTK_WIDGET(w->data))) continue;
+            std::vector<GtkTreeView*> views;
+            FindTreeViews(GTK_WIDGET(w->data), views);
+            for (GtkTreeView* view : views) {
+                GtkTreeModel* model = gtk_tree_view_get_model(view);
+                // The file list's model holds each row's file in a column of its own.
+                int column = 0;
+                while (model && column < gtk_tree_model_get_n_columns(model) &&
+                       gtk_tree_model_get_column_type(model, column) != G_TYPE_FILE)
+                    ++column;
+                if (!model || column == gtk_tree_model_get_n_columns(model)) continue;
+                GtkTreeIter row;
+                for (bool more = gtk_tree_model_get_iter_first(model, &row); more;
+                     more = gtk_tree_model_iter_next(model, &row)) {
+                    GFile* file = nullptr;
+                    gtk_tree_model_get(model, &row, column, &file, -1);
+                    if (!file) continue;
+                    gchar* name = g_file_get_basename(file);
+                    listed += std::string(name ? name : "") + "\n";
+                    g_free(name);
+                    g_object_unref(file);
+                }
+            }
+        }
+        g_list_free(windows);
+        return listed;
+    });
+}
+
+// The button's middle on the screen.
+Point Middle(const Window& page, int id) {
+    const Rect r = OnUi<Rect>([&] { return page.GetDlgItem(id).GetWindowRect(); });
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+std::string Drive(ChannelPlanEditor& page, const fs::path& planSet, const fs::path& saved, const fs::path& pictures) {
+    if (!WaitUntil([&] { return page.IsWindowVisible(); })) return "the page did not come up";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const ListCtrl plans = page.Item<ListCtrl>(kPlanList);
+    const auto planCount = [&] { return OnUi<int>([&] { return plans.GetItemCount(); }); };
+    if (!look::Click(Middle(page, kLoadPlanSet)) || !look::ChooseFile("Open", planSet))
+        return "no file dialog for the plan set";
+    if (!WaitUntil([&] { return planCount() == 2; })) return "the plan set was not loaded";
+
+    // Save Plan Set, "myset" typed: the box that tells it was saved, and myset.QSX.
+    if (!look::Click(Middle(page, kSavePlanSet)) || !look::ChooseFile("Save As", saved / "myset"))
+        return "no file dialog for Save Plan Set";
+    const std::string caption = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(101));
+    if (!WaitUntil([&] { return !look::VisibleWindowId(caption).empty(); }, std::chrono::seconds(20)))
+        return "Save Plan Set told nothing";
+    if (!look::AnswerBox(caption)) return "the box could not be answered";
+    std::string written;
+    for (const auto& entry : fs::directory_iterator(saved))
+        if (entry.path().extension() != ".CAN") written += " \"" + entry.path().filename().string() + "\"";
+    if (!fs::exists(saved / "myset.QSX")) return "Save Plan Set with \"myset\" typed wrote" + written;
+
+    // Load Plan Set's dialog, which opens in the folder the set was saved to, lists it; chosen there, it loads.
+    if (!look::Click(Middle(page, kLoadPlanSet)) || !look::FocusWindow("Open")) return "no file dialog for Load Plan Set";
+    std::string listed;
+    if (!WaitUntil([&] { return (listed = ListedFiles()).find("myset.QSX\n") != std::string::npos; },
+                   std::chrono::seconds(20)))
+        return "Load Plan Set's dialog lists \"" + listed + "\" in the folder the set was saved to";
+    // The list is the filter's: the plan files beside the set are not in it.
+    if (listed.find("P01.CAN") != std::string::npos) return "Load Plan Set's dialog lists \"" + listed + "\"";
+    if (!look::ChooseFile("Open", saved / "myset.QSX")) return "myset.QSX could not be chosen";
+    if (!WaitUntil([&] { return planCount() == 4; })) return "myset.QSX did not load";
+    look::SavePicture(page, pictures / "plan_set_name_loaded.png");
+    return "";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const auto pictures = look::PictureFolder(argc, argv, "plan_set_name_look");
+    if (!pictures) return 2;
+    look::Installation installation;
+    // The user's data folder, where the file dialogs open.
+    const fs::path saved = installation.temp.path() / "Ardelux4";
+    const fs::path planSet = WritePlanSet(installation.temp.path() / "set", saved);
+    if (!look::StartDisplay(argc, argv, "plan_set_name_look")) return 1;
+    {
+        ChannelPlanEditor page;
+        if (!page.Create(0, nullptr)) return 1;
+        page.SetWindowText(L"Plans");
+        page.ShowWindow(SW_SHOW);
+        page.SendMessage(WM_SHOWWINDOW, 1, 0);
+        std::atomic<bool> done{false};
+        std::thread user([&] {
+            const std::string failure = Drive(page, planSet, saved, *pictures);
+            // A step that failed may leave a file dialog running its loop, which would keep the page's loop
+            // until the test's time runs out: the failure is told and the program ends at once.
+            if (!failure.empty()) {
+                std::fprintf(stderr, "plan_set_name_look: %s\n", failure.c_str());
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+            done = true;
+        });
+        WaitPumping([&] { return done.load(); }, std::chrono::minutes(3));
+        user.join();
+        page.DestroyWindow();
+    }
+    ax::ui::wx::Stop();
+    std::printf("plan_set_name_look: %s\n", pictures->c_str());
+    return 0;
+}

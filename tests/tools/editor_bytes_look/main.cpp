@@ -1,0 +1,155 @@
+// The text editor in a real window on files the native field cannot take as they are, driven with the keys
+// (xdotool): opened on a UTF-16 file, then through File > Open on a file holding NULs, each shows its whole
+// text, and a key typed and saved with File > Save leaves the file holding every byte it held plus the key
+// (in the file's own encoding). A broken UTF-16 file chosen in File > Open is refused with a box and stays as
+// it was. A picture of the NULs shown and of the box, in English and in Castellano (not part of the product).
+//   editor_bytes_look <folder for the PNG files>
+// Exit code 0 when all of it holds in both languages.
+#include "foundation/Globals.h"
+#include "foundation/Settings.h"
+#include "look/Look.h"
+#include "look/Pointer.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/TempFolder.h"
+#include "platform/Text.h"
+#include "tools/TextEditor.h"
+#include "ui/Backend.h"
+#include "ui/Controls.h"
+#include "ui/wx/WxBackend.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+using namespace ax::ui;
+using namespace look;
+using namespace text_editor_ids;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Bytes(const fs::path& file) {
+    return ax::ReadWholeFile(file).value_or("<missing>");
+}
+
+// Chooses the `entry`th command of the File menu, opened with F10, in the window titled `title`.
+bool ChooseFileCommand(const std::wstring& title, int entry) {
+    if (!FocusWindow(ax::WideToUtf8(title)) || !Xdotool({"key", "F10"})) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int step = 0; step < entry; ++step)
+        if (!Xdotool({"key", "Down"})) return false;
+    return Xdotool({"key", "Return"});
+}
+constexpr int kOpenEntry = 2, kSaveEntry = 3, kExitEntry = 6;
+
+// "Señal" and a line end in UTF-16LE; a line holding a NUL; UTF-16 with half a unit at its end.
+const std::string kUtf16Bytes("\xff\xfeS\0" "e\0\xf1\0" "a\0l\0\r\0\n\0", 16), kNulBytes("first\0second line\n", 18),
+    kBrokenBytes("\xff\xfe" "a\0b", 5);
+
+struct Files {
+    fs::path utf16, nul, broken;
+};
+
+// The editor titled `title` shows `shown`; "x" typed at its end and saved leaves `file` holding `saved`.
+std::string TypeAndSave(const Window& editor, const std::wstring& title, const std::wstring& shown,
+                        const fs::path& file, const std::string& saved) {
+    const auto text = [&] { return editor.GetDlgItemText(kEditor); };
+    if (!WaitUntil([&] { return text() == shown; }, std::chrono::seconds(20)))
+        return "the editor shows \"" + ax::WideToUtf8(text()) + "\" of " + file.filename().string();
+    if (!FocusWindow(ax::WideToUtf8(title))) return "the editor cannot be focused";
+    OnUi([&] { editor.GetDlgItem(kEditor).SetFocus(); });
+    if (!Xdotool({"key", "ctrl+End"}) || !TypeKeys("x", 40)) return "xdotool could not type";
+    if (!WaitUntil([&] { return text() == shown + L"x"; }))
+        return "the editor shows \"" + ax::WideToUtf8(text()) + "\" after x was typed";
+    if (!ChooseFileCommand(title, kSaveEntry)) return "File > Save could not be chosen";
+    if (!WaitUntil([&] { return Bytes(file) == saved; }, std::chrono::seconds(20)))
+        return file.filename().string() + " was saved as \"" + Bytes(file) + "\"";
+    return "";
+}
+
+// The files' sessions in one editor, opened on the UTF-16 file; a fault, or empty.
+std::string Drive(const Files& files, const fs::path& pictures, const std::string& language) {
+    const std::wstring path = ax::FromPath(files.utf16);
+    Window shown;
+    if (!WaitUntil([&] {
+            shown = FindWindow(path);
+            return shown.IsValid() && shown.IsWindowVisible();
+        }))
+        return "the editor did not come up";
+    if (std::string failure = TypeAndSave(shown, path, L"Se\u00f1al\r\n", files.utf16, kUtf16Bytes + std::string("x\0", 2));
+        !failure.empty())
+        return failure;
+    if (!ChooseFileCommand(path, kOpenEntry) || !ChooseFile("Open", files.nul)) return "File > Open could not be used";
+    const std::wstring nulTitle = ax::FromPath(files.nul.filename());
+    if (!WaitUntil([&] { return shown.GetWindowText() == nulTitle; }))
+        return "File > Open did not open " + files.nul.string();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // drawn whole
+    const bool pictured = SavePicture(shown, pictures / ("text_editor_nul_" + language + ".png"));
+    if (std::string failure = TypeAndSave(shown, nulTitle, L"first\u2400second line\n", files.nul, kNulBytes + "x");
+        !failure.empty())
+        return failure;
+    // The broken file: a box, and the text and the file as they were.
+    if (!ChooseFileCommand(nulTitle, kOpenEntry) || !ChooseFile("Open", files.broken)) return "File > Open could not be used";
+    const std::string caption = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(99));
+    std::string box;
+    if (!WaitUntil([&] { return !(box = VisibleWindowId(caption)).empty(); }, std::chrono::seconds(20)))
+        return "the broken UTF-16 file was opened without a box: the editor shows \"" +
+               ax::WideToUtf8(shown.GetDlgItemText(kEditor)) + "\"";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // drawn whole
+    const fs::path boxPicture = pictures / ("text_editor_refused_" + language + ".png");
+    const bool boxPictured = std::system(("import -window " + box + " '" + boxPicture.string() + "'").c_str()) == 0 &&
+                             !ax::ui::wx::PictureLooksBlank(boxPicture);
+    if (!AnswerBox(caption)) return "the box could not be answered";
+    if (shown.GetDlgItemText(kEditor) != L"first\u2400second line\nx" || shown.GetWindowText() != nulTitle)
+        return "the refused file replaced the text or its name";
+    if (Bytes(files.broken) != kBrokenBytes) return "the refused file was changed";
+    if (!ChooseFileCommand(nulTitle, kExitEntry) || !WaitUntil([&] { return !shown.IsValid() || !shown.IsWindowVisible(); }))
+        return "File > Exit did not close the editor";
+    return pictured && boxPictured ? "" : "no picture of the editor or of the box";
+}
+
+// One language's run. A step that failed leaves the editor open, and its modal loop would wait for it until the
+// test's time runs out: the failure is told and the program ends at once.
+void Session(const fs::path& folder, const fs::path& pictures, const std::string& language) {
+    const Files files{folder / ("utf16_" + language + ".txt"), folder / ("nul_" + language + ".txt"),
+                      folder / ("broken_" + language + ".txt")};
+    ax::ReplaceFile(files.utf16, kUtf16Bytes);
+    ax::ReplaceFile(files.nul, kNulBytes);
+    ax::ReplaceFile(files.broken, kBrokenBytes);
+    CTextEditor editor(nullptr, ax::FromPath(files.utf16));
+    std::thread user([&] {
+        const std::string failure = Drive(files, pictures, language);
+        if (failure.empty()) return;
+        std::fprintf(stderr, "editor_bytes_look: %s: %s\n", language.c_str(), failure.c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+    });
+    editor.DoModal();
+    user.join();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<fs::path> pictures = PictureFolder(argc, argv, "editor_bytes_look");
+    if (!pictures) return 2;
+    TempFolder temp;
+    fs::create_directories(temp.path() / "data" / "Log");
+    setenv("HOME", temp.path().c_str(), 1);
+    g_strProgramFolder = ax::FromPath(fs::path(ARDELUX_SOURCE_DIR) / "data");
+    g_strDataFolder = ax::FromPath(temp.path() / "data");
+    Xml_GlobalObj settings;
+    g_pXmlGlobalObj = &settings;
+    if (!StartDisplay(argc, argv, "editor_bytes_look")) return 1;
+    for (const wchar_t* language : {L"English", L"Castellano"}) {
+        settings.LoadLanguage(language);
+        Session(temp.path(), *pictures, ax::WideToUtf8(language));
+    }
+    ax::ui::wx::Stop();
+    std::printf("editor_bytes_look: pictures in %s\n", pictures->c_str());
+    return 0;
+}
