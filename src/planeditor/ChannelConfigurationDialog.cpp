@@ -657,7 +657,7 @@ bool CC::CheckBandwidth() {
     if (type == L"OTHER") {
         if (value < 100 || value > 100000) range = L" 100 - 100000";
     } else if (Satellite()) {
-        if (value <= 0 || value > 80) range = L" 1 - 80";
+        if (value <= 0 || value > plans::kMaxSatBandwidth) range = L" 1 - 80";
     } else if (type == L"DVB-C") {
         if (value < 1.14 || value > 8.28) range = L" 1.15 - 8.28";
     }
@@ -680,7 +680,7 @@ bool CC::CheckSymbolRate() {
         SetDlgItemText(kSymbolRateMessage, Text(370));
         return false;
     }
-    if (plans::LeadingNumber(text) >= 75000) {
+    if (plans::LeadingNumber(text) > plans::kMaxSymbolRate) {
         SetDlgItemText(kSymbolRateMessage, Text(423) + L" 75000");
         SetDlgItemText(kSymbolRateEdit, L"");
         GetDlgItem(kSymbolRateEdit).SetFocus();
