@@ -314,9 +314,8 @@ bool AnswerListKey(const NodePtr& list, int key, bool shift, bool ctrl) {
         if (from < 0 && (key == VK_UP || key == VK_DOWN)) to = 0;
         if (count == 0 || (to < 0 && (key == VK_SPACE || character))) return true;
         to = std::clamp(to, 0, count - 1);
-        if (to == from && key != VK_SPACE) return true;
         const bool several = !(list->style & LVS_SINGLESEL);
-        int& mark = list->selectionMark;
+        int mark = list->selectionMark;
         if (several && shift) {
             if (mark < 0 || mark >= count) mark = from >= 0 ? from : to;
             want = RowSet(std::min(mark, to), std::max(mark, to));
@@ -327,6 +326,10 @@ bool AnswerListKey(const NodePtr& list, int key, bool shift, bool ctrl) {
             want = RowSet(to, to);
             mark = to;
         }
+        // A key whose row is the focused one still highlights it as for any other row; when the rows are
+        // already as the key would leave them, it does nothing.
+        if (to == from && key != VK_SPACE && want == list->selected) return true;
+        list->selectionMark = mark;
         if (key == VK_SPACE && (list->listExStyle & LVS_EX_CHECKBOXES)) toggle = to;
     }
     SetRows(list, std::move(want), to, toggle);
