@@ -495,9 +495,13 @@ void DoubleClick(const NodePtr& node, std::optional<Point> at) {
         if (node->style & SS_NOTIFY) NotifyCommand(node.get(), STN_DBLCLK);
         break;
     case Kind::ListView: {
-        Lock lock(UiLock());
-        Notify n = Note(NM_DBLCLK, node->selected.Last());
+        Notify n;
+        {
+            Lock lock(UiLock());
+            n = Note(NM_DBLCLK, node->selected.Last());
+        }
         n.point = point;
+        // Told without the lock: the page may run a dialog from it while other threads reach the windows.
         NotifyParent(node.get(), n);
         break;
     }

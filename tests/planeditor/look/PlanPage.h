@@ -97,6 +97,35 @@ inline std::vector<std::wstring> PlanChannels(ChannelPlanEditor& page, int p) {
     return look::OnUi<std::vector<std::wstring>>([&] { return page.Plans()[p].ChannelNameList; });
 }
 
+// The modal dialog the last press opened, once it is shown; invalid when none is shown within `bound`.
+inline Window OpenedDialog(std::chrono::seconds bound = 10s) {
+    Window dialog;
+    look::WaitUntil(
+        [&] {
+            const std::vector<Window> modal = ModalWindows();
+            if (!modal.empty()) dialog = modal.back();
+            return dialog.IsValid() && dialog.IsWindowVisible();
+        },
+        bound);
+    return dialog.IsValid() && dialog.IsWindowVisible() ? dialog : Window();
+}
+
+inline bool Closed(const Window& dialog) {
+    return look::WaitUntil(
+        [&] { return ModalWindows().empty() || !look::OnUi<bool>([&] { return dialog.IsWindowVisible(); }); },
+        10s);
+}
+
+// The texts of the list's rows.
+inline std::vector<std::wstring> Rows(const ListCtrl& list) {
+    return look::OnUi<std::vector<std::wstring>>([&] {
+        std::vector<std::wstring> rows;
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            rows.push_back(list.GetItemText(i, 0));
+        return rows;
+    });
+}
+
 // The language's text `n`.
 inline std::wstring Text(int n) {
     return g_pXmlGlobalObj->GetLanguageText(n);

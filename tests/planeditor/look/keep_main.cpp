@@ -67,33 +67,6 @@ void ListPlans(ChannelPlanEditor& page) {
     });
 }
 
-// The modal dialog the last press opened, once it is shown.
-Window OpenedDialog() {
-    Window dialog;
-    WaitUntil(
-        [&] {
-            const std::vector<Window> modal = ModalWindows();
-            if (!modal.empty()) dialog = modal.back();
-            return dialog.IsValid() && dialog.IsWindowVisible();
-        },
-        10s);
-    return dialog;
-}
-
-bool Closed(const Window& dialog) {
-    return WaitUntil([&] { return ModalWindows().empty() || !OnUi<bool>([&] { return dialog.IsWindowVisible(); }); },
-                     10s);
-}
-
-std::vector<std::wstring> Rows(const ListCtrl& list) {
-    return OnUi<std::vector<std::wstring>>([&] {
-        std::vector<std::wstring> rows;
-        for (int i = 0; i < list.GetItemCount(); ++i)
-            rows.push_back(list.GetItemText(i, 0));
-        return rows;
-    });
-}
-
 // New channel given up, then Edit Config with Ok, Edit Channel and Delete selected on channel B0n of plan p.
 std::string KeepChannel(ChannelPlanEditor& page, int p, const fs::path& pictures, const std::string& at) {
     ListCtrl channels = page.Item<ListCtrl>(kChannelList), configuration = page.Item<ListCtrl>(kConfigList);
