@@ -141,12 +141,13 @@ std::string DoubleClicks(ChannelPlanEditor& page, const fs::path& unit, const fs
         if (!ClickChannel(channels, r.row, r.modifier, true)) return "xdotool could not click";
         if (Window dialog = OpenedDialog(3s); dialog.IsValid()) {
             // As the user who met it: a new name, and Ok.
+            const std::wstring opened =
+                OnUi<std::wstring>([&] { return dialog.GetDlgItemText(ChannelPLan_NewChannel::kNameEdit); });
             OnUi([&] { dialog.SetDlgItemText(ChannelPLan_NewChannel::kNameEdit, L"NOTME"); });
             if (!PressButton(dialog.GetDlgItem(ChannelPLan_NewChannel::kOk)) || !Closed(dialog))
                 return after + ": the dialog opened does not close";
             const std::string failure = Expect(page, unit, names, after);
-            return after + ": the double click opened " +
-                   ax::WideToUtf8(OnUi<std::wstring>([] { return g_strPlanExchange[13]; })) +
+            return after + ": the double click opened " + ax::WideToUtf8(opened) +
                    (failure.empty() ? "" : "; " + failure);
         }
         look::SavePicture(page.GetParent(), pictures / ("plan_pick_refused_" + at + ".png"));
