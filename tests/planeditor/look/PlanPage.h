@@ -155,6 +155,25 @@ inline void ServeXmlPlans(const std::filesystem::path& program) {
     g_strMorvenResources = L"ChannelPlan*plans/*CHANNEL-SET*XML&";
 }
 
+// Runs `language` in English, then in Castellano with the page's texts shown again, once the page's window is
+// the active one; what either run found wrong.
+inline std::string InEnglishAndCastellano(ChannelPlanEditor& page,
+                                          const std::function<std::string(const std::string&)>& language) {
+    if (!look::WaitUntil(
+            [&] {
+                return look::ActiveWindowIs(ax::WideToUtf8(
+                    look::OnUi<std::wstring>([&] { return page.GetParent().GetWindowText(); })));
+            },
+            20s))
+        return "the page's window did not become the active one";
+    std::string failure = language("English");
+    g_pXmlGlobalObj->LoadLanguage(L"Castellano");
+    look::OnUi([&] { page.SendMessage(WM_SHOWWINDOW, 1, 0); });
+    const std::string castellano = language("Castellano");
+    if (!castellano.empty()) failure += (failure.empty() ? "" : "; ") + castellano;
+    return failure;
+}
+
 // Opens the page on its tab, runs `setUp` on it, then `user` on a thread of its own while the window lives;
 // what `user` found wrong, or that the page did not open.
 inline std::string OnPlanTab(const std::function<void(ChannelPlanEditor&)>& setUp,

@@ -14,6 +14,7 @@
 #include "look/Pointer.h"
 #include "look/Session.h"
 #include "look/WindowManager.h"
+#include "MorvenDouble.h"
 #include "planeditor/ChannelAttributesDialog.h"
 #include "planeditor/ChannelPlanEditor.h"
 #include "PlanPage.h"
@@ -217,22 +218,6 @@ std::string Language(ChannelPlanEditor& page, const fs::path& unit, const fs::pa
     return failure;
 }
 
-std::string User(ChannelPlanEditor& page, const fs::path& unit, const fs::path& pictures) {
-    if (!WaitUntil(
-            [&] {
-                return look::ActiveWindowIs(
-                    ax::WideToUtf8(OnUi<std::wstring>([&] { return page.GetParent().GetWindowText(); })));
-            },
-            20s))
-        return "the page's window did not become the active one";
-    std::string failure = Language(page, unit, pictures, "English");
-    g_pXmlGlobalObj->LoadLanguage(L"Castellano");
-    OnUi([&] { page.SendMessage(WM_SHOWWINDOW, 1, 0); });
-    const std::string castellano = Language(page, unit, pictures, "Castellano");
-    if (!castellano.empty()) failure += (failure.empty() ? "" : "; ") + castellano;
-    return failure;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -244,29 +229,19 @@ int main(int argc, char** argv) {
     UseShortTimeouts(installation.settings);
 
     const fs::path unit = installation.temp.path() / "unit";
-    fs::create_directories(unit / "plans" / "TER");
-    sim::Options options;
-    options.profile =
-        sim::Profile::Load(fs::path(ARDELUX_SOURCE_DIR) / "tests/simulator/profiles/morven.profile");
-    options.profile.commandType = 2;
-    options.folder = unit;
-    auto instrument = sim::Simulator::OnTcp(options, 0);
-    installation.settings.UpdateEquipment([&](EquipmentRecord& r) {
-        r.E_Name = L"MORVEN-8";
-        r.E_FamilyName = L"MORVEN";
-        r.E_FamilyID = L"70";
-        r.E_FileFormat = L"XML";
-        r.CommandType = 2;
-        r.E_TelnetIP = L"127.0.0.1";
-        r.TelnetPort = instrument->Port();
-    });
+    auto instrument = ServeMorvenDouble(installation, unit);
 
     std::unique_ptr<look::Child> wm;
     if (!look::StartWindowManager(wm, installation.temp.path()))
         return std::fprintf(stderr, "plan_pick_look: no window manager\n"), 1;
     if (!look::StartDisplay(argc, argv, "plan_pick_look")) return 1;
-    const std::string failure = plan_look::OnPlanTab(
-        [](ChannelPlanEditor&) {}, [&](ChannelPlanEditor& page) { return User(page, unit, pictures); });
+    const std::string failure =
+        plan_look::OnPlanTab([](ChannelPlanEditor&) {},
+                             [&](ChannelPlanEditor& page) {
+                                 return InEnglishAndCastellano(page, [&](const std::string& at) {
+                                     return Language(page, unit, pictures, at);
+                                 });
+                             });
     wx::Stop();
     ReleaseLink(instrument.get());
     if (!failure.empty()) {
