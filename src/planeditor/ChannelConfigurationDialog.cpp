@@ -657,7 +657,7 @@ bool CC::CheckBandwidth() {
     if (type == L"OTHER") {
         if (value < 100 || value > 100000) range = L" 100 - 100000";
     } else if (Satellite()) {
-        if (value <= 0 || value > 80) range = L" 1 - 80";
+        if (value <= 0 || value > plans::kMaxSatBandwidth) range = L" 1 - 80";
     } else if (type == L"DVB-C") {
         if (value < 1.14 || value > 8.28) range = L" 1.15 - 8.28";
     }
@@ -680,7 +680,7 @@ bool CC::CheckSymbolRate() {
         SetDlgItemText(kSymbolRateMessage, Text(370));
         return false;
     }
-    if (plans::LeadingNumber(text) >= 75000) {
+    if (plans::LeadingNumber(text) > plans::kMaxSymbolRate) {
         SetDlgItemText(kSymbolRateMessage, Text(423) + L" 75000");
         SetDlgItemText(kSymbolRateEdit, L"");
         GetDlgItem(kSymbolRateEdit).SetFocus();
@@ -767,7 +767,8 @@ void CC::OnOkButton() {
     fromList(kConstellation, kConstellationBox, kConstellationList);
     fromList(kCarriers, kCarriersBox, kCarriersList);
     fromList(kGuard, kGuardBox, kGuardList);
-    PlanExchange(kDiseqc).clear();
+    // The DiSEqC has no control: an edit keeps it, a new configuration has none.
+    if (!m_edit) PlanExchange(kDiseqc).clear();
     const bool sat = Ticked(kSatBox) && Enabled(kSatBandList);
     PlanExchange(kSatBand) = sat ? Selected(kSatBandList) : L"";
     PlanExchange(kPolarization) = sat ? Selected(kPolarizationList) : L"";
@@ -785,8 +786,10 @@ void CC::OnOkButton() {
     PlanExchange(kDslice) = slices;
     PlanExchange(kLayer) = Ticked(kLayerBox) && Enabled(kLayerButton) ? GetDlgItemText(kLayerEdit) : L"";
     // An edit keeps what the user could not change: the values the configuration's own signal type offers no
-    // check box for (the plan files take a code rate for DVB-T2, which the type's choices leave out).
-    if (m_edit && !loaded[kSignalType].empty() && ax::EqualsNoCase(PlanExchange(kSignalType), loaded[kSignalType]))
+    // check box for (the plan files take a code rate for DVB-T2, which the type's choices leave out), and
+    // those of a configuration without a signal type that is left without one (its offset, which ANALOG's
+    // rule hides).
+    if (m_edit && ax::EqualsNoCase(PlanExchange(kSignalType), loaded[kSignalType]))
         for (const GroupControls& group : Groups())
             if (!GetDlgItem(group.box).IsWindowVisible())
                 for (int index : group.exchange)

@@ -116,18 +116,19 @@ bool ChannelPlanEditor::OnInitDialog() {
     HandleNotify(kChannelList, NM_CLICK, [this](const Notify&) { OnChannelListClick(); });
     HandleNotify(kPlanList, LVN_ITEMCHANGED, [this](const Notify&) { FollowPlanList(); });
     HandleNotify(kChannelList, LVN_ITEMCHANGED, [this](const Notify&) { FollowChannelList(); });
-    HandleNotify(kPlanList, NM_DBLCLK, [this](const Notify&) {
-        if (g_PlanListCtrl.GetItemCount() > 0) OnEditPlan();
+    // A double click edits what its row shows, and only while that row alone is highlighted.
+    HandleNotify(kPlanList, NM_DBLCLK, [this](const Notify& n) {
+        if (editor_lists::AloneHighlightedAt(g_PlanListCtrl, n.point)) OnEditPlan();
     });
-    HandleNotify(kChannelList, NM_DBLCLK, [this](const Notify&) {
+    HandleNotify(kChannelList, NM_DBLCLK, [this](const Notify& n) {
         OnChannelListClick();
-        if (ChannelList.GetItemCount() > 0) OnEditChannel();
+        if (editor_lists::AloneHighlightedAt(ChannelList, n.point)) OnEditChannel();
     });
-    HandleNotify(kDefaultsList, NM_DBLCLK, [this](const Notify&) {
-        if (DefaultsList.GetItemCount() > 0) OnEditValues();
+    HandleNotify(kDefaultsList, NM_DBLCLK, [this](const Notify& n) {
+        if (editor_lists::AloneHighlightedAt(DefaultsList, n.point)) OnEditValues();
     });
-    HandleNotify(kConfigList, NM_DBLCLK, [this](const Notify&) {
-        if (ConfigList.GetItemCount() > 0) OnEditConfig();
+    HandleNotify(kConfigList, NM_DBLCLK, [this](const Notify& n) {
+        if (editor_lists::AloneHighlightedAt(ConfigList, n.point)) OnEditConfig();
     });
     HandleMessage(WM_SHOWWINDOW, [this](WPARAM shown, LPARAM) {
         OnShowWindow(shown != 0);

@@ -40,6 +40,11 @@ void Select(ListCtrl& list, int row) {
     list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED | LVIS_FOCUSED);
 }
 
+bool AloneHighlightedAt(const ListCtrl& list, Point at) {
+    const int row = list.HitTest(at);
+    return row >= 0 && list.GetSelectedCount() == 1 && list.GetItemState(row, LVIS_SELECTED) != 0;
+}
+
 void SelectAfterDelete(ListCtrl& list, int deletedRow) {
     if (list.GetItemCount() == 0) return;
     const int row = std::min(deletedRow, list.GetItemCount() - 1);

@@ -11,6 +11,9 @@ namespace editor_lists {
 int FirstSelected(const ax::ui::ListCtrl& list);
 // Selects a row and clears its focused state; in a single-selection list the other rows lose their selection.
 void Select(ax::ui::ListCtrl& list, int row);
+// True when the row at the list's client point `at` is the one row highlighted: a double click there acts on
+// it as the edit button does; otherwise the double click does nothing, as the disabled button.
+bool AloneHighlightedAt(const ax::ui::ListCtrl& list, ax::ui::Point at);
 // After a row was deleted: the row now in its place (the last row when it was the last) is selected, brought
 // into view and given the focus; nothing when the list is empty.
 void SelectAfterDelete(ax::ui::ListCtrl& list, int deletedRow);

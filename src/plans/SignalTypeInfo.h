@@ -48,6 +48,11 @@ inline constexpr std::array<std::wstring_view, 3> kCarriersTexts = {L"2K CARRIER
 inline constexpr std::array<std::wstring_view, 4> kGuardTexts = {L"1/4 GUARD", L"1/8 GUARD", L"1/16 GUARD",
                                                                  L"1/32 GUARD"};
 
+// The largest typed values the channel configuration accepts: a symbol rate below 75000, a satellite
+// bandwidth (any type but OTHER) above 0 and up to 80. The XML writer keeps every value it accepts.
+inline constexpr int kMaxSymbolRate = 74999;
+inline constexpr double kMaxSatBandwidth = 80;
+
 // Forms built from numbers.
 std::wstring BandwidthText(float megahertz);  // "%.2f MHz BW"
 std::wstring SymbolRateText(int kiloSymbols); // "%d SYMB.RATE"

@@ -41,6 +41,12 @@ std::wstring ExactValue(const XmlTreeNode& node) {
     return L"";
 }
 
+// "system standard" of a TV element; a standard without a system ("SAT.ANALOG") stands alone, as written.
+std::wstring AnalogStandard(const XmlTreeNode& tv) {
+    std::wstring system = AttributeNoCase(tv, L"system"), standard = AttributeNoCase(tv, L"standard");
+    return system.empty() && !standard.empty() ? standard : system + L" " + standard;
+}
+
 std::wstring Spaced(const std::wstring& text) {
     return ReplaceAll(Trim(text), L" ", L",");
 }
@@ -138,7 +144,7 @@ private:
         } else if (name == L"LAYER") {
             Set(plan_.LayerList, Spaced(Text(p)));
         } else if (name == L"TV") {
-            Set(plan_.AnalogStdList, AttributeNoCase(p, L"system") + L" " + AttributeNoCase(p, L"standard"));
+            Set(plan_.AnalogStdList, AnalogStandard(p));
         } else if (name == L"DSLICE_LIST") {
             std::wstring slices;
             for (int i = 0; i < p.ChildCount(); ++i) {
@@ -163,7 +169,7 @@ private:
         else if (name == L"SPECTRALINVERSION")
             Set(plan_.SpInvList, L"SP.INV." + Trim(Text(p)));
         else if (name == L"CONSTELLATION")
-            Set(plan_.ConstellationList, suffixed(L" CONSTEL"));
+            Set(plan_.ConstellationList, value.empty() ? L"" : XmlConstellationToText(value));
         else if (name == L"ISI")
             Set(plan_.IsiList, Spaced(Text(p)));
         else if (name == L"BANDWIDTH" && standard == L"OTHER") {
@@ -190,8 +196,7 @@ void ReadHeader(const XmlTreeNode& header, ChannelPlanRecord& plan, Band band) {
             else
                 plan.DefaultLnb = Trim(Text(child) + L" LNB");
         } else if (name == L"TV" && band == Band::Ter) {
-            plan.DefaultAnalogStd =
-                AttributeNoCase(child, L"system") + L" " + AttributeNoCase(child, L"standard");
+            plan.DefaultAnalogStd = AnalogStandard(child);
         } else if (name == L"SIGNAL") {
             plan.DefaultSignalType = ConvertSignalTypeName(Name(child.GetChildNode(0)), L"", false);
         } else if (name == L"LNB-LOC-OSC" && band == Band::Sat) {

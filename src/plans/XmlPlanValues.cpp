@@ -15,7 +15,7 @@ namespace {
 constexpr std::array<std::pair<std::wstring_view, std::wstring_view>, 3> kRenamedStandards = {
     {{L"ATSC", L"ATSC(8-VSB)"}, {L"DVB-T", L"DVB-T/H"}, {L"J83-ANNEX-B", L"ITU J.83B"}}};
 
-// Display text and XML word of the terrestrial constellations.
+// Display text and XML word of the constellations; both bands' schemas hold every word.
 constexpr std::array<std::pair<std::wstring_view, std::wstring_view>, 14> kConstellations = {
     {{L"BPSK CONSTEL", L"BPSK"},
      {L"QPSK CONSTEL", L"QPSK"},
@@ -63,6 +63,12 @@ std::wstring ConvertConstellationName(std::wstring_view value) {
     return L"16 QAM CONSTEL";
 }
 
+std::wstring XmlConstellationToText(std::wstring_view value) {
+    for (auto [display, xml] : kConstellations)
+        if (value == xml) return std::wstring(display);
+    return std::wstring(value) + L" CONSTEL";
+}
+
 std::wstring LnbTextToXml(std::wstring_view text, std::wstring_view band) {
     std::wstring supply = Trim(text);
     supply.resize(supply.size() >= 4 ? supply.size() - 4 : 0);
@@ -74,10 +80,10 @@ std::wstring SpectralInversionToXml(std::wstring_view text) {
     return trimmed.size() > 7 ? trimmed.substr(7) : L"";
 }
 
-std::wstring SymbolRateToXml(std::wstring_view text, std::wstring_view band) {
+// Every rate the channel configuration accepts is written as chosen, in either band.
+std::wstring SymbolRateToXml(std::wstring_view text) {
     int n = LeadingInt(Trim(text));
-    bool kept = (band == L"TER" && n >= 500 && n <= 8000) || (band == L"SAT" && n >= 1000 && n <= 45000);
-    return kept ? std::to_wstring(n) : L"1000";
+    return n >= 0 && n <= kMaxSymbolRate ? std::to_wstring(n) : L"1000";
 }
 
 std::wstring CodeRateToXml(std::wstring_view text) {
@@ -88,6 +94,9 @@ std::wstring CodeRateToXml(std::wstring_view text) {
 }
 
 std::wstring SatConstellationToXml(std::wstring_view text) {
+    std::wstring trimmed = Trim(text);
+    for (auto [display, xml] : kConstellations)
+        if (trimmed == display) return std::wstring(xml);
     static constexpr std::array<std::wstring_view, 2> kWords = {L"QPSK", L"8PSK"};
     return FirstContained(text, kWords);
 }
@@ -118,7 +127,7 @@ std::wstring BandwidthToXml(const ChannelPlanRecord& plan, int channel, std::wst
     bool kept = false;
     switch (SignalTypeInfo().GetSignalTypeCode(type)) {
     case 3:
-        kept = band == L"SAT" ? b >= 1 && b <= 40 : b >= 6 && b <= 8;
+        kept = band == L"SAT" ? b > 0 && b <= kMaxSatBandwidth : b >= 6 && b <= 8;
         break;
     case 7:
         kept = b >= 1.14f && b <= 8.28f;

@@ -12,11 +12,13 @@ namespace plans {
 std::wstring ConvertSignalTypeName(std::wstring_view name, std::wstring_view band, bool toXml);
 // Terrestrial constellation word to display text; an unknown word gives "16 QAM CONSTEL".
 std::wstring ConvertConstellationName(std::wstring_view value);
+// Satellite constellation word to display text; an unknown word is kept, followed by " CONSTEL".
+std::wstring XmlConstellationToText(std::wstring_view value);
 
 // Display text to XML word. Out-of-range values and unknown words become fixed defaults.
 std::wstring LnbTextToXml(std::wstring_view text, std::wstring_view band);
 std::wstring SpectralInversionToXml(std::wstring_view text);
-std::wstring SymbolRateToXml(std::wstring_view text, std::wstring_view band);
+std::wstring SymbolRateToXml(std::wstring_view text);
 std::wstring CodeRateToXml(std::wstring_view text);
 std::wstring SatConstellationToXml(std::wstring_view text);
 std::wstring ConstellationToXml(std::wstring_view text);

@@ -131,7 +131,7 @@ private:
         }
         if (a != L"value" && e != L"TV") return false;
         if (e == L"SYMBOLRATE")
-            value = SymbolRateToXml(At(plan_.SymbolRateList, i), band_);
+            value = SymbolRateToXml(At(plan_.SymbolRateList, i));
         else if (e == L"CODERATE")
             value = CodeRateToXml(At(plan_.CodeRateList, i));
         else if (e == L"CONSTELLATION")

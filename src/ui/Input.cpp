@@ -321,9 +321,8 @@ bool AnswerListKey(const NodePtr& list, int key, bool shift, bool ctrl) {
         if (from < 0 && (key == VK_UP || key == VK_DOWN)) to = 0;
         if (count == 0 || (to < 0 && (key == VK_SPACE || character))) return true;
         to = std::clamp(to, 0, count - 1);
-        if (to == from && key != VK_SPACE) return true;
         const bool several = !(list->style & LVS_SINGLESEL);
-        int& mark = list->selectionMark;
+        int mark = list->selectionMark;
         if (several && shift) {
             if (mark < 0 || mark >= count) mark = from >= 0 ? from : to;
             want = RowSet(std::min(mark, to), std::max(mark, to));
@@ -334,6 +333,10 @@ bool AnswerListKey(const NodePtr& list, int key, bool shift, bool ctrl) {
             want = RowSet(to, to);
             mark = to;
         }
+        // A key whose row is the focused one still highlights it as for any other row; when the rows are
+        // already as the key would leave them, it does nothing.
+        if (to == from && key != VK_SPACE && want == list->selected) return true;
+        list->selectionMark = mark;
         if (key == VK_SPACE && (list->listExStyle & LVS_EX_CHECKBOXES)) toggle = to;
     }
     SetRows(list, std::move(want), to, toggle);
@@ -499,9 +502,13 @@ void DoubleClick(const NodePtr& node, std::optional<Point> at) {
         if (node->style & SS_NOTIFY) NotifyCommand(node.get(), STN_DBLCLK);
         break;
     case Kind::ListView: {
-        Lock lock(UiLock());
-        Notify n = Note(NM_DBLCLK, node->selected.Last());
+        Notify n;
+        {
+            Lock lock(UiLock());
+            n = Note(NM_DBLCLK, node->selected.Last());
+        }
         n.point = point;
+        // Told without the lock: the page may run a dialog from it while other threads reach the windows.
         NotifyParent(node.get(), n);
         break;
     }

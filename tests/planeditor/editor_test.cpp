@@ -660,3 +660,30 @@ TEST_F(EditorTest, EditingADvbT2PlpListKeepsItsCodeRate) {
     const plans::ChannelPlanRecord read = SavedAndRead(Plan(0), home.Root());
     EXPECT_EQ(read.CodeRateList[0], L"3/5 CODE RATE");
 }
+
+// A channel whose signal type was deleted keeps its offset, LNB, satellite band and DiSEqC; Edit Config and
+// Ok without a change keep every one of them, and the plan saved is the plan saved before.
+TEST_F(EditorTest, EditingAConfigurationWithoutSignalTypeKeepsIt) {
+    ListPlans(page, drv(), 1);
+    Plan(0).FreqOffsetList[1] = L"166666 FR OFFSET";
+    Plan(0).SatBandList[1] = L"HIGH";
+    Plan(0).PolarizationList[1] = L"VERTICAL";
+    Plan(0).DiseqcList[1] = L"2";
+    drv().SelectRows(Item(kPlanList), {0});
+    drv().SelectRows(Item(kChannelList), {1});
+    ASSERT_EQ(Rows(kConfigList)[0], L"DVB-T/H");
+    drv().SelectRows(Item(kConfigList), {0});
+    drv().AnswerNextBox(ui::IDYES);
+    drv().Click(Item(kDeleteConfigValue));
+    const plans::ChannelPlanRecord before = Plan(0);
+    const plans::ChannelPlanRecord saved = SavedAndRead(before, home.Root());
+    ASSERT_EQ(before.SignalTypeList[1], L"");
+
+    ClickWithDialog(kEditConfig, 391, [&](ui::Window dialog) { drv().Click(dialog.GetDlgItem(3857)); });
+    for (std::size_t i = 0; i < plans::ChannelPlanRecord::ConfigurationLists.size(); ++i) {
+        const auto list = plans::ChannelPlanRecord::ConfigurationLists[i];
+        EXPECT_EQ((Plan(0).*list)[1], (before.*list)[1]) << "configuration list " << i;
+    }
+    EXPECT_EQ(Plan(0).FrequencyList, before.FrequencyList);
+    EXPECT_EQ(SavedAndRead(Plan(0), home.Root()), saved);
+}

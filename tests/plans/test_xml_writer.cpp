@@ -176,14 +176,18 @@ TEST(XmlPlanWriter, ValuesAreReplacedNeverRefused) {
     EXPECT_STREQ(channels.GetChildNode(0).GetAttribute(L"frequency"), L"650.00");
     EXPECT_STREQ(channels.GetChildNode(1).GetAttribute(L"frequency"), L"474.50");
 
-    EXPECT_EQ(SymbolRateToXml(L"27500 SYMB.RATE", L"SAT"), L"27500");
-    EXPECT_EQ(SymbolRateToXml(L"27500 SYMB.RATE", L"TER"), L"1000");
-    EXPECT_EQ(SymbolRateToXml(L"800", L"SAT"), L"1000");
-    EXPECT_EQ(SymbolRateToXml(L"800", L"TER"), L"800");
-    EXPECT_EQ(SymbolRateToXml(L"6900", L"SAT"), L"6900");
+    // Every rate the channel configuration accepts (below 75000) is kept, in either band.
+    EXPECT_EQ(SymbolRateToXml(L"27500 SYMB.RATE"), L"27500");
+    EXPECT_EQ(SymbolRateToXml(L"800"), L"800");
+    EXPECT_EQ(SymbolRateToXml(L"74999 SYMB.RATE"), L"74999");
+    EXPECT_EQ(SymbolRateToXml(L"75000 SYMB.RATE"), L"1000");
+    EXPECT_EQ(SymbolRateToXml(L"-5 SYMB.RATE"), L"1000");
     EXPECT_EQ(CodeRateToXml(L"11/12 CODE RATE"), L"1/2");
     EXPECT_EQ(CodeRateToXml(L"9/10 CODE RATE"), L"9/10");
-    EXPECT_EQ(SatConstellationToXml(L"16APSK CONSTEL"), L"QPSK");
+    EXPECT_EQ(SatConstellationToXml(L"16APSK CONSTEL"), L"16APSK");
+    EXPECT_EQ(SatConstellationToXml(L"64 QAM CONSTEL"), L"64QAM");
+    EXPECT_EQ(SatConstellationToXml(L"8PSK"), L"8PSK");
+    EXPECT_EQ(SatConstellationToXml(L"11APSK CONSTEL"), L"QPSK");
     EXPECT_EQ(ConstellationToXml(L"64 QAM"), L"16QAM");
     EXPECT_EQ(CarriersToXml(L"1K"), L"2K");
     EXPECT_EQ(GuardToXml(L"1/16 GUARD"), L"1/16");
@@ -192,7 +196,8 @@ TEST(XmlPlanWriter, ValuesAreReplacedNeverRefused) {
     EXPECT_EQ(LnbTextToXml(L"18V+22kHz LNB", L"TER"), L"18V+22kHz");
     EXPECT_EQ(SpectralInversionToXml(L"SP.INV.ON"), L"ON");
     ChannelPlanRecord types;
-    for (const wchar_t* type : {L"DVB-C", L"DVB-C", L"DVB-S", L"OTHER", L"ANALOG", L"ANALOG"}) {
+    for (const wchar_t* type :
+         {L"DVB-C", L"DVB-C", L"DVB-S", L"OTHER", L"ANALOG", L"ANALOG", L"ANALOG", L"ANALOG"}) {
         int i = AddChannel(types, L"X", L"", L"");
         types.SignalTypeList[i] = type;
     }
@@ -202,6 +207,8 @@ TEST(XmlPlanWriter, ValuesAreReplacedNeverRefused) {
     EXPECT_EQ(BandwidthToXml(types, 3, L"200 kHz BW", L"SAT"), L"200.00");
     EXPECT_EQ(BandwidthToXml(types, 4, L"27", L"SAT"), L"27.00");
     EXPECT_EQ(BandwidthToXml(types, 5, L"27", L"TER"), L"8");
+    EXPECT_EQ(BandwidthToXml(types, 6, L"80.00 MHz BW", L"SAT"), L"80.00");
+    EXPECT_EQ(BandwidthToXml(types, 7, L"80.5 MHz BW", L"SAT"), L"8");
     EXPECT_EQ(GetTodayText(1).size(), 10u);
 }
 

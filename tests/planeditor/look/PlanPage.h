@@ -97,6 +97,35 @@ inline std::vector<std::wstring> PlanChannels(ChannelPlanEditor& page, int p) {
     return look::OnUi<std::vector<std::wstring>>([&] { return page.Plans()[p].ChannelNameList; });
 }
 
+// The modal dialog the last press opened, once it is shown; invalid when none is shown within `bound`.
+inline Window OpenedDialog(std::chrono::seconds bound = 10s) {
+    Window dialog;
+    look::WaitUntil(
+        [&] {
+            const std::vector<Window> modal = ModalWindows();
+            if (!modal.empty()) dialog = modal.back();
+            return dialog.IsValid() && dialog.IsWindowVisible();
+        },
+        bound);
+    return dialog.IsValid() && dialog.IsWindowVisible() ? dialog : Window();
+}
+
+inline bool Closed(const Window& dialog) {
+    return look::WaitUntil(
+        [&] { return ModalWindows().empty() || !look::OnUi<bool>([&] { return dialog.IsWindowVisible(); }); },
+        10s);
+}
+
+// The texts of the list's rows.
+inline std::vector<std::wstring> Rows(const ListCtrl& list) {
+    return look::OnUi<std::vector<std::wstring>>([&] {
+        std::vector<std::wstring> rows;
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            rows.push_back(list.GetItemText(i, 0));
+        return rows;
+    });
+}
+
 // The language's text `n`.
 inline std::wstring Text(int n) {
     return g_pXmlGlobalObj->GetLanguageText(n);
@@ -124,6 +153,25 @@ inline void ServeXmlPlans(const std::filesystem::path& program) {
     std::filesystem::copy(std::filesystem::path(ARDELUX_SOURCE_DIR) / "data" / "schema", program / "schema",
                           std::filesystem::copy_options::recursive);
     g_strMorvenResources = L"ChannelPlan*plans/*CHANNEL-SET*XML&";
+}
+
+// Runs `language` in English, then in Castellano with the page's texts shown again, once the page's window is
+// the active one; what either run found wrong.
+inline std::string InEnglishAndCastellano(ChannelPlanEditor& page,
+                                          const std::function<std::string(const std::string&)>& language) {
+    if (!look::WaitUntil(
+            [&] {
+                return look::ActiveWindowIs(ax::WideToUtf8(
+                    look::OnUi<std::wstring>([&] { return page.GetParent().GetWindowText(); })));
+            },
+            20s))
+        return "the page's window did not become the active one";
+    std::string failure = language("English");
+    g_pXmlGlobalObj->LoadLanguage(L"Castellano");
+    look::OnUi([&] { page.SendMessage(WM_SHOWWINDOW, 1, 0); });
+    const std::string castellano = language("Castellano");
+    if (!castellano.empty()) failure += (failure.empty() ? "" : "; ") + castellano;
+    return failure;
 }
 
 // Opens the page on its tab, runs `setUp` on it, then `user` on a thread of its own while the window lives;

@@ -7,7 +7,6 @@
 // shows the plan being sent highlighted with its channels; and when, after Send Plan (5 plans in English, 40
 // in Castellano), the last plan is highlighted and shown alone, and Save one Plan writes it, Send one Plan
 // sends it, Delete channel takes a channel of it and Del Plan deletes it.
-#include "PlanPage.h"
 #include "foundation/Globals.h"
 #include "link/LinkFixture.h"
 #include "look/Installation.h"
@@ -15,7 +14,9 @@
 #include "look/Pointer.h"
 #include "look/Session.h"
 #include "look/WindowManager.h"
+#include "MorvenDouble.h"
 #include "planeditor/ChannelPlanEditor.h"
+#include "PlanPage.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "simulator/Simulator.h"
@@ -342,21 +343,7 @@ int main(int argc, char** argv) {
     UseShortTimeouts(installation.settings);
 
     const fs::path unit = installation.temp.path() / "unit";
-    fs::create_directories(unit / "plans" / "TER");
-    sim::Options options;
-    options.profile = sim::Profile::Load(fs::path(ARDELUX_SOURCE_DIR) / "tests/simulator/profiles/morven.profile");
-    options.profile.commandType = 2;
-    options.folder = unit;
-    auto instrument = sim::Simulator::OnTcp(options, 0);
-    installation.settings.UpdateEquipment([&](EquipmentRecord& r) {
-        r.E_Name = L"MORVEN-8";
-        r.E_FamilyName = L"MORVEN";
-        r.E_FamilyID = L"70";
-        r.E_FileFormat = L"XML";
-        r.CommandType = 2;
-        r.E_TelnetIP = L"127.0.0.1";
-        r.TelnetPort = instrument->Port();
-    });
+    auto instrument = ServeMorvenDouble(installation, unit);
 
     std::unique_ptr<look::Child> wm;
     if (!look::StartWindowManager(wm, installation.temp.path()))

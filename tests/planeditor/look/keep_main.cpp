@@ -67,33 +67,6 @@ void ListPlans(ChannelPlanEditor& page) {
     });
 }
 
-// The modal dialog the last press opened, once it is shown.
-Window OpenedDialog() {
-    Window dialog;
-    WaitUntil(
-        [&] {
-            const std::vector<Window> modal = ModalWindows();
-            if (!modal.empty()) dialog = modal.back();
-            return dialog.IsValid() && dialog.IsWindowVisible();
-        },
-        10s);
-    return dialog;
-}
-
-bool Closed(const Window& dialog) {
-    return WaitUntil([&] { return ModalWindows().empty() || !OnUi<bool>([&] { return dialog.IsWindowVisible(); }); },
-                     10s);
-}
-
-std::vector<std::wstring> Rows(const ListCtrl& list) {
-    return OnUi<std::vector<std::wstring>>([&] {
-        std::vector<std::wstring> rows;
-        for (int i = 0; i < list.GetItemCount(); ++i)
-            rows.push_back(list.GetItemText(i, 0));
-        return rows;
-    });
-}
-
 // New channel given up, then Edit Config with Ok, Edit Channel and Delete selected on channel B0n of plan p.
 std::string KeepChannel(ChannelPlanEditor& page, int p, const fs::path& pictures, const std::string& at) {
     ListCtrl channels = page.Item<ListCtrl>(kChannelList), configuration = page.Item<ListCtrl>(kConfigList);
@@ -201,20 +174,6 @@ std::string Language(ChannelPlanEditor& page, const fs::path& folder, const fs::
     return failure;
 }
 
-std::string User(ChannelPlanEditor& page, const fs::path& folder, const fs::path& pictures) {
-    if (!WaitUntil([&] { return look::ActiveWindowIs(ax::WideToUtf8(OnUi<std::wstring>([&] {
-                                     return page.GetParent().GetWindowText();
-                                 }))); },
-                   20s))
-        return "the page's window did not become the active one";
-    std::string failure = Language(page, folder, pictures, "English");
-    g_pXmlGlobalObj->LoadLanguage(L"Castellano");
-    OnUi([&] { page.SendMessage(WM_SHOWWINDOW, 1, 0); });
-    const std::string castellano = Language(page, folder, pictures, "Castellano");
-    if (!castellano.empty()) failure += (failure.empty() ? "" : "; ") + castellano;
-    return failure;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -227,9 +186,13 @@ int main(int argc, char** argv) {
     if (!look::StartWindowManager(wm, installation.temp.path()))
         return std::fprintf(stderr, "plan_keep_look: no window manager\n"), 1;
     if (!look::StartDisplay(argc, argv, "plan_keep_look")) return 1;
-    const std::string failure = plan_look::OnPlanTab([](ChannelPlanEditor&) {}, [&](ChannelPlanEditor& page) {
-        return User(page, installation.temp.path(), pictures);
-    });
+    const std::string failure =
+        plan_look::OnPlanTab([](ChannelPlanEditor&) {},
+                             [&](ChannelPlanEditor& page) {
+                                 return InEnglishAndCastellano(page, [&](const std::string& at) {
+                                     return Language(page, installation.temp.path(), pictures, at);
+                                 });
+                             });
     wx::Stop();
     if (!failure.empty()) {
         std::fprintf(stderr, "plan_keep_look: %s\n", failure.c_str());
