@@ -202,7 +202,8 @@ void CEquipmentCommands_Telnet::SendRawCommand(const std::wstring& command) {
     std::string line = CommandLine(cmd);
     if (!LineFits(line, kMaxLine, cmd)) return;
     OpenWhenClosed();
-    g_TelnetSocket.SendBytes(line);
+    TelnetChannel channel;
+    if (!SendWhenReady(channel, line, cmd)) return;
     WriteLog(L"RAWTX command issued to the equipment");
     LogRawBytes(g_TelnetSocket.ReceiveBuffer(4096).bytes, cmd,
                 L"Value received from the equipment after RAWTX command is : ");

@@ -113,6 +113,15 @@ void LogRawBytes(std::string bytes, const std::wstring& command, const LogText& 
     WriteLogBytes(bytes.data(), bytes.size(), lead);
 }
 
+bool SendWhenReady(LinkChannel& channel, const std::string& line, const std::wstring& command) {
+    if (!channel.ReadyToWrite()) {
+        LogXon(command);
+        return false;
+    }
+    channel.Send(line);
+    return true;
+}
+
 int AssignBaudRate(int baudRate, const std::wstring& port) {
     if (baudRate == 115200 || baudRate == 230400) {
         WriteLog(std::to_wstring(baudRate) + L" baud rate is assigned for the port :" + port +
