@@ -103,7 +103,7 @@ void CEquipmentCommands::DelaySeconds(int seconds) {
     OpenWhenClosed();
     WriteLog(L"Delay introduced for " + std::to_wstring(seconds) + L" seconds");
     SleepUnlessStopped(seconds * 1000);
-    LogRawBytes(SerialChannel().ReadOnce(4096), std::wstring());
+    LogDrained(SerialChannel().ReadOnce(4096));
 }
 
 void CEquipmentCommands::SetBaudRate(int baudRate) {

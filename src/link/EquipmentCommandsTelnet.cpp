@@ -88,7 +88,7 @@ void CEquipmentCommands_Telnet::DelaySeconds(int seconds) {
     OpenWhenClosed();
     WriteLog(L"Delay introduced for " + std::to_wstring(seconds) + L" seconds");
     SleepUnlessStopped(seconds * 1000 + 200);
-    LogRawBytes(g_TelnetSocket.ReceiveBuffer(100).bytes, std::wstring());
+    LogDrained(g_TelnetSocket.ReceiveBuffer(100).bytes);
 }
 
 void CEquipmentCommands_Telnet::LogXonError(const std::wstring& command) {
