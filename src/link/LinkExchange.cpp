@@ -180,10 +180,11 @@ bool LinkChannel::ReadyAfterGiveUp(int limit, const std::atomic<bool>* keepRunni
     using namespace std::chrono;
     // Every read of it ends at the user's stop, whichever stop the caller's work has.
     const RunWatch run;
+    const bool running = keepRunning && keepRunning->load();
     const std::function<bool()> own = m_stopped;
     m_stopped = [&] {
         return (own && own()) || run.Stopped() || g_bCloseRequested.load() ||
-               (keepRunning && !keepRunning->load());
+               (running && !keepRunning->load());
     };
     struct Restore {
         LinkChannel& channel;
@@ -221,6 +222,8 @@ bool LinkChannel::ReadyAfterGiveUp(int limit, const std::atomic<bool>* keepRunni
         } else {
             xonAt.reset();
         }
+        // As in any wait, a cleared `keepRunning` ends it after a try (one that left no XON to confirm).
+        if (!xonAt && keepRunning && !keepRunning->load()) break;
     }
     return false;
 }
