@@ -103,7 +103,7 @@ void CEquipmentCommands::DelaySeconds(int seconds) {
     OpenWhenClosed();
     WriteLog(L"Delay introduced for " + std::to_wstring(seconds) + L" seconds");
     SleepUnlessStopped(seconds * 1000);
-    LogRawBytes(SerialChannel().ReadOnce(4096), std::wstring());
+    LogDrained(SerialChannel().ReadOnce(4096));
 }
 
 void CEquipmentCommands::SetBaudRate(int baudRate) {
@@ -233,7 +233,8 @@ void CEquipmentCommands::WriteCommand(const std::wstring& command) {
     std::string line = CommandLine(cmd);
     if (!LineFits(line, kShortLine, cmd)) return;
     OpenWhenClosed();
-    SerialChannel().Send(line);
+    SerialChannel channel;
+    SendWhenReady(channel, line, cmd);
 }
 
 void CEquipmentCommands::SendRawCommand(const std::wstring& command) {
@@ -242,7 +243,7 @@ void CEquipmentCommands::SendRawCommand(const std::wstring& command) {
     if (!LineFits(line, kShortLine, cmd)) return;
     OpenWhenClosed();
     SerialChannel channel;
-    channel.Send(line);
+    if (!SendWhenReady(channel, line, cmd)) return;
     g_SerialPort.SetReadTimeoutMode(4);
     WriteLog(L"RAWTX command issued to the equipment");
     LogRawBytes(channel.ReadOnce(4096), cmd, L"Value received from the equipment after RAWTX command is : ");

@@ -88,7 +88,7 @@ void CEquipmentCommands_Telnet::DelaySeconds(int seconds) {
     OpenWhenClosed();
     WriteLog(L"Delay introduced for " + std::to_wstring(seconds) + L" seconds");
     SleepUnlessStopped(seconds * 1000 + 200);
-    LogRawBytes(g_TelnetSocket.ReceiveBuffer(100).bytes, std::wstring());
+    LogDrained(g_TelnetSocket.ReceiveBuffer(100).bytes);
 }
 
 void CEquipmentCommands_Telnet::LogXonError(const std::wstring& command) {
@@ -202,7 +202,8 @@ void CEquipmentCommands_Telnet::SendRawCommand(const std::wstring& command) {
     std::string line = CommandLine(cmd);
     if (!LineFits(line, kMaxLine, cmd)) return;
     OpenWhenClosed();
-    g_TelnetSocket.SendBytes(line);
+    TelnetChannel channel;
+    if (!SendWhenReady(channel, line, cmd)) return;
     WriteLog(L"RAWTX command issued to the equipment");
     LogRawBytes(g_TelnetSocket.ReceiveBuffer(4096).bytes, cmd,
                 L"Value received from the equipment after RAWTX command is : ");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "foundation/Globals.h"
@@ -52,9 +53,6 @@ constexpr int kStopSliceMs = 100;
 // After a give-up, how long nothing but XONs must follow an XON for it to be the unit's ready XON: a unit
 // still sending the rest of an answer or a stream goes on within this.
 constexpr int kQuietMs = 200;
-// What a unit may still send for an exchange that gave up (a whole stream of the classic data logger is
-// 1 MiB): one that goes on beyond this is no ready unit.
-constexpr size_t kMaxLeftovers = size_t(2) << 20;
 
 int SliceOf(std::chrono::steady_clock::time_point end) {
     using namespace std::chrono;
@@ -107,6 +105,10 @@ int SerialChannel::TryByte(char target) {
     return TrySerialByte(target, StopCheck());
 }
 
+int SerialChannel::XonTryMs() const {
+    return g_nXonTimeout.load();
+}
+
 LinkInUse::LinkInUse() {
     const EquipmentRecord record = g_pXmlGlobalObj->Equipment();
     m_ethernet = !record.E_TelnetIP.empty() && record.TelnetPort != -1;
@@ -118,6 +120,10 @@ int LinkInUse::TryByte(char target) {
     if (r.bytes.empty()) return -1;
     return target == kXon && r.bytes.find(kXon) != std::string::npos ? kXon
                                                                       : static_cast<unsigned char>(r.bytes[0]);
+}
+
+int LinkInUse::XonTryMs() const {
+    return m_ethernet ? g_TelnetSocket.ReceiveTimeout() : g_nXonTimeout.load();
 }
 
 bool LinkInUse::Write(const std::string& bytes) {
@@ -142,61 +148,101 @@ std::string ReadAnswer(LinkChannel& channel, size_t length, bool serial, bool en
     return bytes;
 }
 
-std::atomic<LinkChannel::Leftovers> LinkChannel::s_serial{}, LinkChannel::s_telnet{};
+LinkChannel::LinkState LinkChannel::s_serial, LinkChannel::s_telnet;
+std::mutex LinkChannel::s_stateLock;
 
-std::atomic<LinkChannel::Leftovers>& LinkChannel::State() const {
-    return OnEthernet() ? s_telnet : s_serial;
+std::wstring LinkChannel::Unit() const {
+    return OnEthernet() ? std::wstring() : g_SerialPort.PortName();
+}
+
+LinkChannel::Leftovers LinkChannel::State() const {
+    const std::wstring unit = Unit();
+    const std::lock_guard lock(s_stateLock);
+    const LinkState& state = OnEthernet() ? s_telnet : s_serial;
+    return state.unit == unit ? state.leftovers : Leftovers::None;
+}
+
+void LinkChannel::SetState(Leftovers leftovers) {
+    std::wstring unit = Unit();
+    const std::lock_guard lock(s_stateLock);
+    (OnEthernet() ? s_telnet : s_serial) = {leftovers, std::move(unit)};
 }
 
 void LinkChannel::GiveUp() {
-    State() = Leftovers::Unread;
+    SetState(Leftovers::Unread);
 }
 
 bool LinkChannel::AfterGiveUp() const {
     return State() == Leftovers::Unread;
 }
 
-bool LinkChannel::DropUntilIdle(size_t& dropped, bool xonLast) {
-    for (;;) {
-        const std::string more = ReadWithin(4096, kQuietMs);
-        if (more.find_first_not_of(kXon) == std::string::npos) return xonLast || !more.empty();
-        dropped += more.size();
-        xonLast = more.back() == kXon;
-        if (dropped >= kMaxLeftovers) return false;
-    }
-}
+bool LinkChannel::ReadyAfterGiveUp(int limit, const std::atomic<bool>* keepRunning) {
+    using namespace std::chrono;
+    // Every read of it ends at the user's stop, whichever stop the caller's work has.
+    const RunWatch run;
+    const bool running = keepRunning && keepRunning->load();
+    const std::function<bool()> own = m_stopped;
+    m_stopped = [&] {
+        return (own && own()) || run.Stopped() || g_bCloseRequested.load() ||
+               (running && !keepRunning->load());
+    };
+    struct Restore {
+        LinkChannel& channel;
+        const std::function<bool()>& stopped;
+        ~Restore() { channel.m_stopped = stopped; }
+    } restore{*this, own};
 
-bool LinkChannel::ReadyAfterGiveUp(int tries, const std::atomic<bool>* keepRunning) {
-    size_t dropped = 0;
-    for (int silent = 0; silent < tries && dropped < kMaxLeftovers;) {
-        const int byte = TryByte(kXon);
-        if (byte < 0)
-            ++silent;
-        else
-            ++dropped;
-        if (byte == kXon && DropUntilIdle(dropped, true)) {
-            State() = Leftovers::None;
+    if (!OnEthernet()) g_SerialPort.SetReadTimeoutMode(3);
+    // No longer than the wait takes on a silent link (only tries that bring nothing count against its limit);
+    // an XON that came in that time still gets its quiet spell.
+    const int tries = Tries(limit);
+    const auto end = steady_clock::now() + milliseconds(int64_t(tries) * XonTryMs());
+    const auto msUntil = [](steady_clock::time_point at) {
+        const auto left = duration_cast<milliseconds>(at - steady_clock::now()).count();
+        return static_cast<int>(std::max<int64_t>(left, 0));
+    };
+    // When the unit's last XON came, with nothing but XONs since.
+    std::optional<steady_clock::time_point> xonAt;
+    for (int silent = 0; !Stopped();) {
+        const auto now = steady_clock::now();
+        if (xonAt && now >= *xonAt + milliseconds(kQuietMs)) {
+            SetState(Leftovers::None);
             return true;
         }
-        if ((keepRunning && !keepRunning->load()) || Stopped()) break;
+        const bool xonInTime = xonAt && *xonAt < end;
+        if (!xonInTime && (now >= end || silent >= tries)) break;
+        const std::string bytes = ReadWithin(4096, msUntil(xonAt ? *xonAt + milliseconds(kQuietMs) : end));
+        const size_t lastOther = bytes.find_last_not_of(kXon);
+        if (bytes.empty()) {
+            if (!xonAt) ++silent;
+        } else if (lastOther == std::string::npos) {
+            if (!xonAt) xonAt = steady_clock::now();
+        } else if (lastOther + 1 < bytes.size()) {
+            xonAt = steady_clock::now();
+        } else {
+            xonAt.reset();
+        }
+        // As in any wait, a cleared `keepRunning` ends it after a try (one that left no XON to confirm).
+        if (!xonAt && keepRunning && !keepRunning->load()) break;
     }
     return false;
 }
 
-void LinkChannel::DropLeftovers() {
-    if (!AfterGiveUp()) return;
-    size_t dropped = 0;
-    State() = DropUntilIdle(dropped, false) ? Leftovers::ReadyXon : Leftovers::None;
+bool LinkChannel::ReadyToWrite() {
+    if (!AfterGiveUp()) return true;
+    if (!ReadyAfterGiveUp(0, nullptr)) return false;
+    SetState(Leftovers::ReadyXon);
+    return true;
 }
 
 bool LinkChannel::ReadyBefore(char target) {
-    Leftovers ready = Leftovers::ReadyXon;
-    return State().compare_exchange_strong(ready, Leftovers::None) && target == kXon;
+    if (State() != Leftovers::ReadyXon) return false;
+    SetState(Leftovers::None);
+    return target == kXon;
 }
 
 bool LinkChannel::Send(const std::string& bytes) {
-    DropLeftovers();
-    return Write(bytes);
+    return ReadyToWrite() && Write(bytes);
 }
 
 bool SerialChannel::Write(const std::string& bytes) {
@@ -218,6 +264,10 @@ int TelnetChannel::TryByte(char) {
     return r.bytes.size() == 1 ? static_cast<unsigned char>(r.bytes[0]) : -1;
 }
 
+int TelnetChannel::XonTryMs() const {
+    return g_TelnetSocket.ReceiveTimeout();
+}
+
 bool TelnetChannel::Write(const std::string& bytes) {
     return g_TelnetSocket.SendBytes(bytes);
 }
@@ -228,10 +278,8 @@ std::string TelnetChannel::ReadWithin(size_t length, int waitMs) {
 
 std::wstring WaitFor(LinkChannel& channel, char target, int limit, const std::atomic<bool>* keepRunning) {
     const int tries = channel.Tries(limit);
-    if (target == kXon && channel.AfterGiveUp()) {
-        if (channel.ReadyAfterGiveUp(tries, keepRunning)) return L"XON";
-        return L"ERR";
-    }
+    if (target == kXon && channel.AfterGiveUp())
+        return channel.ReadyAfterGiveUp(limit, keepRunning) ? L"XON" : L"ERR";
     if (channel.ReadyBefore(target)) return L"XON";
     for (int k = 0; k < tries; ++k) {
         int byte = channel.TryByte(target);
@@ -252,7 +300,7 @@ std::wstring WaitFor(LinkChannel& channel, char target, int limit, const std::at
 
 Outcome Exchange(LinkChannel& channel, const std::string& line, const Steps& steps) {
     Outcome out;
-    if (steps.xonLimit >= 0 && WaitFor(channel, kXon, steps.xonLimit) != L"XON") {
+    if (steps.xonLimit >= 0 ? WaitFor(channel, kXon, steps.xonLimit) != L"XON" : !channel.ReadyToWrite()) {
         out.stage = Stage::NoXon;
         return out;
     }

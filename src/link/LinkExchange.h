@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "link/TelnetSocket.h"
@@ -39,21 +40,27 @@ public:
     virtual int TryByte(char target) = 0;
     // How many tries a wait with this limit makes.
     virtual int Tries(int limit) const = 0;
-    // Writes `bytes`; after an exchange that gave up, once what the unit still sends for it is dropped.
+    // How long one try of the XON wait waits for its byte on this link.
+    virtual int XonTryMs() const = 0;
+    // Before a write that has no XON wait of its own: after an exchange with the unit gave up, the unit must
+    // first say it is ready, as it must to an XON wait with limit 0; false when it did not (nothing may be
+    // written then). True at once otherwise.
+    bool ReadyToWrite();
+    // Writes `bytes` once the unit is ready (ReadyToWrite); false when it was not or the write failed.
     bool Send(const std::string& bytes);
     // One read of at most `length` bytes, as the link delivers them.
     std::string ReadOnce(size_t length) { return ReadWithin(length, -1); }
     // The same read, its wait for the first byte cut to `waitMs` when that is shorter than the link's own.
     virtual std::string ReadWithin(size_t length, int waitMs) = 0;
     // The exchange on this link gave up (a wait ran out, a transfer failed): whatever the unit still sends
-    // for it (late pacing bytes, the rest of an answer or a stream, the XONs of a unit that gave up too and
-    // idles) is no part of the next exchange, which takes nothing on trust from the one before. Its XON wait
-    // reads through those bytes to the unit's own XON, one that nothing but XONs follows for a while, and
-    // only tries that bring nothing count against its limit; a write without an XON wait first drops what
-    // comes until the unit idles.
+    // for it (late pacing bytes, a late verdict, the rest of an answer or a stream, the XONs of a unit that
+    // gave up too and idles) is no part of the next exchange, which takes nothing on trust from the one
+    // before. Before its write it reads through those bytes to the unit's own XON, one that nothing but XONs
+    // follows for a while, within the time its XON wait has (an XON wait with limit 0 when it has none) and
+    // up to the user's stop.
     void GiveUp();
-    // An exchange on this link gave up and none has started since: a reply's CR XON from before spares the
-    // next exchange no XON wait.
+    // An exchange with this link's unit gave up and none has started since: a reply's CR XON from before
+    // spares the next exchange no XON wait.
     bool AfterGiveUp() const;
 
 protected:
@@ -63,21 +70,24 @@ protected:
 
 private:
     friend std::wstring WaitFor(LinkChannel&, char, int, const std::atomic<bool>*);
-    // Where the exchange on the link stands, for the next one.
+    // Where the exchanges with a unit stand, for the next one.
     enum class Leftovers { None, Unread, ReadyXon };
-    static std::atomic<Leftovers> s_serial, s_telnet;
-    std::atomic<Leftovers>& State() const;
-    // Drops what the unit sends until it idles (a short read brings nothing, or nothing but XONs), adding the
-    // bytes to `dropped`; true when an XON came last (`xonLast`: the byte just read was one): the unit said
-    // it is ready.
-    bool DropUntilIdle(size_t& dropped, bool xonLast);
-    // After a give-up: reads through what the unit still sends up to its ready XON; false when `tries` tries
-    // bring nothing first.
-    bool ReadyAfterGiveUp(int tries, const std::atomic<bool>* keepRunning);
-    // After a give-up, before a write without an XON wait: drops what comes until the unit idles, keeping
-    // whether it said it is ready.
-    void DropLeftovers();
-    // Whether the unit said it was ready before a wait for `target` began. The XON kept from a write's drop
+    struct LinkState {
+        Leftovers leftovers = Leftovers::None;
+        std::wstring unit; // the port whose unit it is (serial)
+    };
+    static LinkState s_serial, s_telnet;
+    static std::mutex s_stateLock;
+    // The state of this link, as far as it concerns the unit this channel talks to: a serial port opened on
+    // another port talks to another unit, which gave nothing up.
+    Leftovers State() const;
+    void SetState(Leftovers leftovers);
+    std::wstring Unit() const;
+    // After a give-up: reads through what the unit still sends up to its ready XON, for as long as a wait
+    // for XON with `limit` may take; false when that time or the user's stop (`keepRunning` cleared, the
+    // channel's stop, the run flags, the main window's close) ends it first.
+    bool ReadyAfterGiveUp(int limit, const std::atomic<bool>* keepRunning);
+    // Whether the unit said it was ready before a wait for `target` began. The XON taken before a write
     // counts for the XON wait, and for the others is no answer.
     bool ReadyBefore(char target);
 
@@ -118,6 +128,7 @@ class SerialChannel : public LinkChannel {
 public:
     int TryByte(char target) override;
     int Tries(int limit) const override { return limit + 1; }
+    int XonTryMs() const override;
     std::string ReadWithin(size_t length, int waitMs) override;
 
 protected:
@@ -131,6 +142,7 @@ class TelnetChannel : public LinkChannel {
 public:
     int TryByte(char target) override;
     int Tries(int limit) const override { return limit + 2; }
+    int XonTryMs() const override;
     std::string ReadWithin(size_t length, int waitMs) override;
 
 protected:
@@ -146,6 +158,7 @@ public:
     LinkInUse();
     int TryByte(char target) override;
     int Tries(int limit) const override { return limit + 1; }
+    int XonTryMs() const override;
     std::string ReadWithin(size_t length, int waitMs) override;
     bool Ethernet() const { return m_ethernet; }
 

@@ -113,6 +113,24 @@ void LogRawBytes(std::string bytes, const std::wstring& command, const LogText& 
     WriteLogBytes(bytes.data(), bytes.size(), lead);
 }
 
+void LogDrained(const std::string& bytes) {
+    if (!bytes.empty())
+        LogRawBytes(bytes, std::wstring(), L"Value received from the equipment after the delay is : ");
+}
+
+void LogEcho(const std::string& bytes, const std::wstring& command) {
+    if (!bytes.empty()) LogRawBytes(bytes, command, L"Echo received from the equipment is : ");
+}
+
+bool SendWhenReady(LinkChannel& channel, const std::string& line, const std::wstring& command) {
+    if (!channel.ReadyToWrite()) {
+        LogXon(command);
+        return false;
+    }
+    channel.Send(line);
+    return true;
+}
+
 int AssignBaudRate(int baudRate, const std::wstring& port) {
     if (baudRate == 115200 || baudRate == 230400) {
         WriteLog(std::to_wstring(baudRate) + L" baud rate is assigned for the port :" + port +

@@ -64,8 +64,16 @@ bool AcceptedUnitName(const std::wstring& name, std::wstring_view refusal);
 // Refuses a line longer than the equipment's buffer (CR included) with a log
 // line.
 bool LineFits(const std::string& line, size_t maxBytes, const std::wstring& command);
-// Bytes from the equipment for the log (WriteLogBytes), after `lead`, with an echoed access code blanked out.
-void LogRawBytes(std::string bytes, const std::wstring& command, const LogText& lead = {});
+// Bytes from the equipment for the log (WriteLogBytes), after `lead`, the program's words that say what they
+// are, with an echoed access code blanked out.
+void LogRawBytes(std::string bytes, const std::wstring& command, const LogText& lead);
+// What a delay drained from the link, when anything came.
+void LogDrained(const std::string& bytes);
+// What the unit sent right after `command`, when anything came.
+void LogEcho(const std::string& bytes, const std::wstring& command);
+// Writes `line` (`command` as the log shows it) once the unit is ready to take it; when it is not, logs that
+// no XON came and writes nothing. False then.
+bool SendWhenReady(LinkChannel& channel, const std::string& line, const std::wstring& command);
 
 // The rate SetBaudRate gives the serial port: 115200 or 230400 as asked, else 115200; logs which.
 int AssignBaudRate(int baudRate, const std::wstring& port);

@@ -309,7 +309,7 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
         return L"ErrXON";
     }
     link.Send(line);
-    if (how.echoAfterSend && link.Ethernet()) LogRawBytes(g_TelnetSocket.ReceiveBuffer(100).bytes, command);
+    if (how.echoAfterSend && link.Ethernet()) LogEcho(g_TelnetSocket.ReceiveBuffer(100).bytes, command);
     if (WaitFor(link, kXoff, how.xoffCount, &g_bSendRunning) != L"XOFF") {
         LogXoff(command);
         return L"ErrXOFF";

@@ -31,6 +31,7 @@ int32_t CSerial::Open(const std::wstring& portName, uint32_t inputQueue, uint32_
     if (m_device.IsOpen()) return Done(win32::kAlreadyInitialized);
     int32_t error = m_device.Open(WideToAnsi(portName));
     if (error != win32::kSuccess) return Done(error);
+    m_portName = portName;
     m_overlapped = overlapped;
     (void)inputQueue;
     (void)outputQueue;

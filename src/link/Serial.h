@@ -54,6 +54,8 @@ public:
                          SerialOverlapped* overlapped = nullptr, uint32_t timeoutMs = kInfinite);
 
     bool IsOpen() const { return m_device.IsOpen(); }
+    // The port last opened, kept after it is closed: the unit an exchange talked to.
+    const std::wstring& PortName() const { return m_portName; }
     int32_t Purge();
     // Queue sizes are the driver's on this platform; kept for the callers.
     void SetQueueSize(uint32_t size) { (void)size; }
@@ -76,6 +78,7 @@ private:
 
     int32_t m_lastError = 0;
     ax::SerialDevice m_device;
+    std::wstring m_portName;
     uint32_t m_lastEvent = 0;
     uint32_t m_eventMask = 0;
     bool m_overlapped = false;

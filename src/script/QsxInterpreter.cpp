@@ -740,7 +740,8 @@ ScriptResult QsxInterpreter::Force(const std::wstring& argument) {
     if (!Acting()) return 9;
     Log(L"Command executed : FORCE  " + argument);
     const std::wstring reply = Link().SendCommandNoXon(argument);
-    return reply == L"NAK" || reply == L"PROTXFF" ? ReplyToResult(reply) : 9;
+    // "PROTXON": after an exchange that gave up, the unit never said it was ready, and nothing was sent.
+    return reply == L"NAK" || reply == L"PROTXFF" || reply == L"PROTXON" ? ReplyToResult(reply) : 9;
 }
 
 ScriptResult QsxInterpreter::Ask(const std::wstring& argument) {

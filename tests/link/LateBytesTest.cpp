@@ -114,3 +114,30 @@ TEST_P(LateListingTest, ShowsItsOwnInstallation) {
     EXPECT_EQ(listed.rfind(installation, 0), 0u) << ax::WideToUtf8(LoggedName(listed));
     EXPECT_EQ(DayLog().find("LATE"), std::string::npos) << DayLog();
 }
+
+namespace {
+
+// A give-up belongs to the unit on the port where it happened: the presence check of another port, as the
+// port enumeration makes it, writes its "*" at once, also to a unit that has no XON waiting.
+class GiveUpOnOnePortTest : public LinkFixture {};
+
+} // namespace
+
+TEST_F(GiveUpOnOnePortTest, LeavesThePresenceCheckOfAnotherAlone) {
+    OwnWaits();
+    Serial("taliska.profile");
+    CEquipmentCommands commands;
+    commands.OpenEquipmentPort(settings.Equipment().E_ComPort);
+    ASSERT_EQ(commands.WaitForXoff(0), L"ERR");
+
+    sim::Options options;
+    options.profile = sim::Profile::Load(std::filesystem::path(ARDELUX_SOURCE_DIR) / "tests" / "simulator" /
+                                         "profiles" / "taliska.profile");
+    auto other = sim::Simulator::OnPty(options);
+    other->AddFault(sim::Fault::Parse("noxon@line=0"));
+    settings.UpdateEquipment([&](EquipmentRecord& r) { r.E_ComPort = ax::AnsiToWide(other->SlavePath()); });
+    g_SerialPort.Close();
+    EXPECT_TRUE(commands.CheckEquipmentResponse()) << DayLog();
+    g_SerialPort.Close();
+    other->Stop();
+}

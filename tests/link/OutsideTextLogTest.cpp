@@ -118,40 +118,82 @@ TEST_P(OutsideTextLogTest, StaysOnOneLine) {
 
 namespace {
 
-// What the unit sends back to RAWTX, and what WAITFLUSHING drains, on either link: every byte reaches the
-// log, escaped, and a reply holding CR LF and a line shaped like the program's own writes no line of its own.
-class UnitBytesLogTest : public LinkFixture, public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+// What the unit sends back to RAWTX, what WAITFLUSHING drains and what a receive's command is echoed with, on
+// either link: every byte reaches the log, escaped, behind the program's words that say what they are, so
+// that a reply shaped like a line of the program's own, with CR LF before it or without, never reads as one.
+enum class UnitBytesKind { RawTx, Drained, Echo };
+
+struct UnitBytes {
+    const char* name;
+    bool ethernet;
+    UnitBytesKind kind;
+    bool lineEnd; // the reply holds CR LF before the words shaped like the program's
+};
+
+void PrintTo(const UnitBytes& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const UnitBytes kUnitBytes[] = {
+    {"PtyRawTx", false, UnitBytesKind::RawTx, true},
+    {"PtyRawTxBare", false, UnitBytesKind::RawTx, false},
+    {"PtyDrained", false, UnitBytesKind::Drained, true},
+    {"PtyDrainedBare", false, UnitBytesKind::Drained, false},
+    {"TcpRawTx", true, UnitBytesKind::RawTx, true},
+    {"TcpRawTxBare", true, UnitBytesKind::RawTx, false},
+    {"TcpDrained", true, UnitBytesKind::Drained, true},
+    {"TcpDrainedBare", true, UnitBytesKind::Drained, false},
+    {"TcpEcho", true, UnitBytesKind::Echo, true},
+    {"TcpEchoBare", true, UnitBytesKind::Echo, false},
+};
+
+class UnitBytesLogTest : public LinkFixture, public ::testing::WithParamInterface<UnitBytes> {};
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(BothLinks, UnitBytesLogTest,
-                         ::testing::Combine(::testing::Bool(), ::testing::Bool()), [](const auto& info) {
-                             return std::string(std::get<0>(info.param) ? "Tcp" : "Pty") +
-                                    (std::get<1>(info.param) ? "Drained" : "RawTx");
-                         });
+INSTANTIATE_TEST_SUITE_P(BothLinks, UnitBytesLogTest, ::testing::ValuesIn(kUnitBytes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST_P(UnitBytesLogTest, KeepToTheirLine) {
-    const auto [ethernet, drained] = GetParam();
+TEST_P(UnitBytesLogTest, StandBehindTheProgramsWords) {
+    const UnitBytes& c = GetParam();
     OwnWaits();
-    auto& instrument = ethernet ? Ethernet("taliska.profile") : Serial("taliska.profile");
-    if (ethernet) {
+    auto& instrument = c.ethernet ? Ethernet("taliska.profile") : Serial("taliska.profile");
+    if (c.ethernet) {
         ASSERT_TRUE(OpenEthernet());
+        g_TelnetSocket.SetReceiveTimeout(5000);
     }
-    // "*ARM" is answered with the bytes, which the exchange leaves unread for RAWTX or the drain.
     const std::string forged = "XON not received for the command :*?VE<-->Wed Dec 16 22:00:00 2026";
-    const std::string reply = "OK\r\n" + forged + std::string("\0END", 4);
-    instrument.AddCommand({"*ARM", false, [reply](sim::Session&, const sim::Request&) {
-                               return sim::Reply{true, reply, {}};
-                           }});
+    const std::string reply = c.lineEnd ? "OK\r\n" + forged + std::string("\0END", 4) : forged;
+    const std::string logged = c.lineEnd ? "OK\\r\\n" + forged + "\\x00END" : forged;
     CEquipmentCommands serial;
     CEquipmentCommands_Telnet telnet;
-    ASSERT_EQ(ethernet ? telnet.SendCommand(L"*ARM") : serial.SendCommand(L"*ARM"), L"SUCCESS");
-    if (drained)
-        ethernet ? telnet.DelaySeconds(0) : serial.DelaySeconds(0);
-    else
-        ethernet ? telnet.SendRawCommand(L"*?RAW") : serial.SendRawCommand(L"*?RAW");
+    std::string lead;
+    if (c.kind == UnitBytesKind::Echo) {
+        // The unit answers the receive's command with the bytes first, then refuses it.
+        instrument.AddCommand({"*?FILE NAME=", true,
+                               [reply](sim::Session& s, const sim::Request&) {
+                                   s.Write(reply);
+                                   return sim::Reply{false, "", {}};
+                               },
+                               true});
+        ResourceLink().EqToPcSending1(L"*?FILE NAME=m.bin BLOCK=2048", (data / "m.bin").wstring(), L"");
+        lead = "Echo received from the equipment is : ";
+    } else {
+        // "*ARM" is answered with the bytes, which the exchange leaves unread for RAWTX or the drain.
+        instrument.AddCommand({"*ARM", false, [reply](sim::Session&, const sim::Request&) {
+                                   return sim::Reply{true, reply, {}};
+                               }});
+        ASSERT_EQ(c.ethernet ? telnet.SendCommand(L"*ARM") : serial.SendCommand(L"*ARM"), L"SUCCESS");
+        if (c.kind == UnitBytesKind::Drained) {
+            c.ethernet ? telnet.DelaySeconds(0) : serial.DelaySeconds(0);
+            lead = "Value received from the equipment after the delay is : ";
+        } else {
+            c.ethernet ? telnet.SendRawCommand(L"*?RAW") : serial.SendRawCommand(L"*?RAW");
+            lead = "Value received from the equipment after RAWTX command is : ";
+        }
+    }
 
     const std::string log = DayLog();
-    EXPECT_NE(log.find("OK\\r\\n" + forged + "\\x00END"), std::string::npos) << log;
+    EXPECT_NE(log.find("\r\n" + lead + logged), std::string::npos) << log;
     EXPECT_EQ(log.find("\n" + forged), std::string::npos) << log;
 }
