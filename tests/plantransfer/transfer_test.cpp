@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <thread>
 
 #include "link/LinkText.h"
 #include "plantransfer/PlanTransfer.h"
@@ -209,6 +210,14 @@ TEST_P(OnEitherLink, MorvenReceivePacesItsFrames) {
     ASSERT_EQ(transfer.ReceivePlan(L"(SAT)astra.xml", path), L"Success") << Log();
     g_bRun = g_bSendRunning = false;
     EXPECT_EQ(ax::ReadWholeFile(ax::ToPath(path)).value_or("-"), plan);
+
+    // The receive ends as the program sends its last ACK, which the double may read a while later.
+    const auto allAcked = [&] {
+        const std::string sent = instrument.GetTranscript().FromPc();
+        return sent.size() >= 4 && sent.compare(sent.size() - 4, 4, std::string(4, '\x06')) == 0;
+    };
+    for (const auto end = Clock::now() + std::chrono::seconds(10); !allAcked() && Clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
     // The program's bytes: the command, then one ACK per frame and one after the last, each turn answered by
     // the instrument's. An ACK comes a pause after the ACK before it (the first a pause after the verdict),
