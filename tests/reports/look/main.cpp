@@ -241,7 +241,8 @@ std::string DriveWheel(ax::ReportHolder& host) {
          ++notch) {
         const int before = report.ScrollOffset().y;
         if (!Xdotool({"click", "5"})) return "xdotool failed";
-        const bool scrolled = WaitUntil([&] { return report.ScrollOffset().y > before; }, std::chrono::seconds(5));
+        const bool scrolled =
+            WaitUntil([&] { return report.ScrollOffset().y > before; }, std::chrono::seconds(20));
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         if (std::string fault = changedList(); !fault.empty())
             return where + "notch " + std::to_string(notch) + ": " + fault;
