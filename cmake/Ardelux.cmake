@@ -25,11 +25,13 @@ function(ardelux_program name)
   add_dependencies(${name} installation_data)
 endfunction()
 
-# ardelux_tests(<name> [DEPS <targets...>] [LABELS <labels...>]): one GoogleTest program of every .cpp in the
-# calling folder, its cases registered with ctest. Tests find tests/fixtures through ARDELUX_FIXTURES and the
+# ardelux_tests(<name> [DEPS <targets...>] [LABELS <labels...>] [LINK_SUITES <suites...>]): one GoogleTest
+# program of every .cpp in the calling folder, its cases registered with ctest. The cases of LINK_SUITES (test
+# suites by name, a parameterised one without its prefix) run the protocol's waits with the instrument double on
+# a pty or TCP: they also carry the label `link`. Tests find tests/fixtures through ARDELUX_FIXTURES and the
 # built programs through ARDELUX_BIN.
 function(ardelux_tests name)
-  cmake_parse_arguments(A "" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;LABELS;LINK_SUITES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
@@ -39,7 +41,16 @@ function(ardelux_tests name)
     ARDELUX_BIN="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main)
   add_dependencies(${name} installation_data)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${A_LABELS}")
+  if(NOT A_LINK_SUITES)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${A_LABELS}")
+    return()
+  endif()
+  set(filter "")
+  foreach(suite ${A_LINK_SUITES})
+    string(APPEND filter "${suite}.*:*/${suite}.*:")
+  endforeach()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${filter}" PROPERTIES LABELS "${A_LABELS};link")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${filter}" PROPERTIES LABELS "${A_LABELS}")
 endfunction()
 
 # ardelux_bench(<name> [DEPS <targets...>]): a Google Benchmark program of every .cpp in the calling folder.

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <thread>
 
 #include "link/LinkText.h"
 #include "plantransfer/PlanTransfer.h"
@@ -210,22 +211,41 @@ TEST_P(OnEitherLink, MorvenReceivePacesItsFrames) {
     g_bRun = g_bSendRunning = false;
     EXPECT_EQ(ax::ReadWholeFile(ax::ToPath(path)).value_or("-"), plan);
 
-    // The program's bytes: the command, then one ACK per frame and one after the last.
-    std::vector<sim::TranscriptEntry> sent;
-    for (const sim::TranscriptEntry& entry : instrument.GetTranscript().Entries())
-        if (entry.direction == sim::Direction::FromPc) sent.push_back(entry);
-    auto command = std::find_if(sent.begin(), sent.end(), [](const sim::TranscriptEntry& e) {
-        return e.bytes.find("*?FILE NAME=plans/SAT/astra.xml BLOCK=2048") != std::string::npos;
-    });
-    ASSERT_NE(command, sent.end());
-    ASSERT_EQ(sent.end() - command, 5) << "the command and four ACKs";
-    auto gap = [](const sim::TranscriptEntry& a, const sim::TranscriptEntry& b) {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(b.at - a.at).count();
+    // The receive ends as the program sends its last ACK, which the double may read a while later.
+    const auto allAcked = [&] {
+        const std::string sent = instrument.GetTranscript().FromPc();
+        return sent.size() >= 4 && sent.compare(sent.size() - 4, 4, std::string(4, '\x06')) == 0;
     };
-    const long pause = tcp ? 100 : 250, slack = 20;
-    for (auto ack = command + 1; ack != sent.end(); ++ack) {
-        EXPECT_EQ(ack->bytes, "\x06");
-        EXPECT_GE(gap(*(ack - 1), *ack), pause - slack) << "frame " << (ack - command);
+    for (const auto end = Clock::now() + std::chrono::seconds(10); !allAcked() && Clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    // The program's bytes: the command, then one ACK per frame and one after the last, each turn answered by
+    // the instrument's. An ACK comes a pause after the ACK before it (the first a pause after the verdict),
+    // which the program sent once it had read the instrument's turn before that: the pause is measured from
+    // the double's stamp of that turn, taken before it went out, so that load on the double or the program
+    // only lengthens it.
+    const std::vector<sim::TranscriptEntry> turns = instrument.GetTranscript().Entries();
+    auto command = std::find_if(turns.begin(), turns.end(), [](const sim::TranscriptEntry& e) {
+        return e.direction == sim::Direction::FromPc &&
+               e.bytes.find("*?FILE NAME=plans/SAT/astra.xml BLOCK=2048") != std::string::npos;
+    });
+    ASSERT_NE(command, turns.end());
+    ASSERT_EQ(
+        std::count_if(command, turns.end(),
+                      [](const sim::TranscriptEntry& e) { return e.direction == sim::Direction::FromPc; }),
+        5)
+        << "the command and four ACKs";
+    ASSERT_GE(turns.end() - command, 9) << "each answered";
+    const auto pause = std::chrono::milliseconds(tcp ? 100 : 250);
+    for (int ack = 1; ack <= 4; ++ack) {
+        const sim::TranscriptEntry& sent = command[2 * ack];
+        const sim::TranscriptEntry& read = command[std::max(1, 2 * ack - 3)];
+        EXPECT_EQ(sent.direction, sim::Direction::FromPc);
+        EXPECT_EQ(sent.bytes, "\x06");
+        EXPECT_GE(sent.at - read.at, pause)
+            << "ACK " << ack << " came "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(sent.at - read.at).count()
+            << " ms after the instrument's turn before the ACK before it";
     }
     if (tcp) {
         EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(command->at - started).count(), 2000);

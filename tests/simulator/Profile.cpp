@@ -157,13 +157,14 @@ Fault Fault::Parse(std::string_view spec) {
     return f;
 }
 
-void Transcript::Append(Direction direction, std::string_view bytes) {
+void Transcript::Append(Direction direction, std::string_view bytes,
+                        std::chrono::steady_clock::time_point at) {
     if (bytes.empty()) return;
     std::lock_guard<std::mutex> lock(m_lock);
     if (!m_entries.empty() && m_entries.back().direction == direction) {
         m_entries.back().bytes.append(bytes);
     } else {
-        m_entries.push_back({direction, std::string(bytes), std::chrono::steady_clock::now()});
+        m_entries.push_back({direction, std::string(bytes), at});
     }
 }
 

@@ -388,11 +388,12 @@ bool Session::ReadExact(std::string& out, size_t count, int timeoutMs) {
 void Session::WriteRaw(std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size() && !m_closed) {
+        const Clock::time_point at = Clock::now(); // before the program can have the bytes
         // A peer that closed its end must not kill the process with SIGPIPE.
         ssize_t n = ::send(m_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
         if (n < 0 && errno == ENOTSOCK) n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
-            m_sim.m_transcript.Append(Direction::ToPc, bytes.substr(done, static_cast<size_t>(n)));
+            m_sim.m_transcript.Append(Direction::ToPc, bytes.substr(done, static_cast<size_t>(n)), at);
             done += static_cast<size_t>(n);
             continue;
         }

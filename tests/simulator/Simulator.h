@@ -102,12 +102,16 @@ enum class Direction { ToPc, FromPc };
 struct TranscriptEntry {
     Direction direction;
     std::string bytes;
-    std::chrono::steady_clock::time_point at; // when the entry's first byte was sent or received
+    // The instrument's bytes: just before the first of them went out; the program's: when the double read the
+    // first. The program can neither read the one before nor send the other after it, so a pause of the
+    // program's measured from an instrument's entry to a later program's entry is never shorter than it was.
+    std::chrono::steady_clock::time_point at;
 };
 
 class Transcript {
 public:
-    void Append(Direction direction, std::string_view bytes);
+    void Append(Direction direction, std::string_view bytes,
+                std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now());
     std::vector<TranscriptEntry> Entries() const;
     std::string FromPc() const { return Joined(Direction::FromPc); } // every byte the program sent, in order
     std::string ToPc() const { return Joined(Direction::ToPc); }     // every byte the instrument sent

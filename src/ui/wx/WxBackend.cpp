@@ -28,6 +28,7 @@
 #include <deque>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -44,6 +45,7 @@
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
 #include <wx/dirdlg.h>
+#include <wx/eventfilter.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
@@ -2643,9 +2645,55 @@ void ReportToolkitAssertions(std::function<void(const std::wstring&)> report) {
     });
 }
 
+namespace {
+
+// Records each pointer event the toolkit hands a window, and lets it go on.
+class PointerWatch : public wxEventFilter {
+public:
+    int FilterEvent(wxEvent& event) override {
+        const wxEventType type = event.GetEventType();
+        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+        if ((type != wxEVT_MOTION && type != wxEVT_ENTER_WINDOW) || !window) return Event_Skip;
+        const wxPoint at = window->ClientToScreen(static_cast<wxMouseEvent&>(event).GetPosition());
+        const wxWindow* top = wxGetTopLevelParent(window);
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_seen.count;
+        m_seen.screen = {at.x, at.y};
+        m_seen.topLevel = top ? top->GetLabel().ToStdWstring() : std::wstring();
+        return Event_Skip;
+    }
+    PointerSeen Seen() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_seen;
+    }
+
+private:
+    std::mutex m_lock;
+    PointerSeen m_seen;
+};
+
+std::unique_ptr<PointerWatch> g_pointerWatch;
+
+} // namespace
+
+PointerSeen LastPointerSeen() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        std::promise<void> added;
+        RunOnUiThread([&] {
+            g_pointerWatch = std::make_unique<PointerWatch>();
+            wxEvtHandler::AddFilter(g_pointerWatch.get());
+            added.set_value();
+        });
+        added.get_future().wait();
+    });
+    return g_pointerWatch->Seen();
+}
+
 void Stop() {
     if (!g_backend) return;
     g_backend->RunPosted();
+    if (g_pointerWatch) wxEvtHandler::RemoveFilter(g_pointerWatch.get());
     SetBackend(nullptr);
     g_backend = nullptr;
     wxEntryCleanup();

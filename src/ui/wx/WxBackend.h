@@ -37,5 +37,16 @@ bool PictureLooksBlank(const std::filesystem::path& png);
 Rect PictureColourBounds(const std::filesystem::path& png, Colour colour, const Rect& within = {});
 // Lets the toolkit handle what is pending (paints, layout) for about `ms` milliseconds.
 void Settle(int ms);
+// The last pointer event (a move, or the pointer coming over a window) the toolkit handed a window of this
+// program: where on the screen, the title of that window's top-level window, and how many came so far.
+// Watched from the first call on (any thread but the ui thread), for programs that drive the windows with a
+// real pointer and wait until a window has seen it before they press: one not yet on the screen, or not
+// taking input, never gets the event.
+struct PointerSeen {
+    long count = 0;
+    Point screen;
+    std::wstring topLevel;
+};
+PointerSeen LastPointerSeen();
 
 } // namespace ax::ui::wx

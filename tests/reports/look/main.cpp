@@ -16,18 +16,19 @@
 #include "datalogger/DlFileBuilder.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "look/Answers.h"
 #include "look/Look.h"
 #include "look/Native.h"
 #include "look/Pointer.h"
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
-#include "reports/InstallationFile.h"
 #include "reports/ict/BranchType.h"
 #include "reports/ict/ObservationDlg.h"
 #include "reports/ict/ReportHolder.h"
 #include "reports/ict/Tdt2006Dlg.h"
 #include "reports/ict/TdtReports.h"
+#include "reports/InstallationFile.h"
 #include "ui/Backend.h"
 #include "ui/wx/WxBackend.h"
 
@@ -74,8 +75,7 @@ void WriteLoggerFile(const fs::path& path) {
 
 // Checks the open host in the loaded language and leaves its picture.
 std::string Drive(ax::ReportHolder& host, const fs::path& folder, const std::string& language) {
-    if (!WaitUntil([&] { return host.IsWindowVisible(); })) return "the host did not come up";
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    if (!WaitUntil([&] { return ShownOnScreen(host); })) return "the host did not come up";
     const std::string title = ax::WideToUtf8(ax::ReportHolder::Title(0));
     const std::string shown = Output("xdotool search --onlyvisible --name 'Actualizaciones ICT' getwindowname");
     if (shown.find(title) == std::string::npos) return "the X server holds the title \"" + shown + "\"";
@@ -115,12 +115,14 @@ std::string RowPlaceFault(ax::CTdt2006Dlg& report, ax::BranchType& panel, int r)
 std::string DriveFullPanel(ax::ReportHolder& host, const fs::path& folder) {
     if (!WaitUntil([&] { return host.IsWindowVisible(); }, std::chrono::seconds(60)))
         return "255 test points: the host did not come up within a minute";
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     ax::CTdt2006Dlg& report = *host.ReportDialog();
     ax::BranchType& panel = *host.Panel();
     if (panel.RowCount() != 255) return "255 test points: " + std::to_string(panel.RowCount()) + " rows";
+    const Window grid = report.GetDlgItem(ax::CTdt2006Dlg::kGrid);
     const Rect bar = report.GetDlgItem(ax::CTdt2006Dlg::kVerticalBar).GetWindowRect();
-    if (!Click({(bar.left + bar.right) / 2, bar.top + bar.Height() * 2 / 3})) return "xdotool failed";
+    if (!ClickAfterSeen(grid, SpotInView(grid, report),
+                        {(bar.left + bar.right) / 2, bar.top + bar.Height() * 2 / 3}))
+        return "255 test points: the report did not see the pointer over its scroll bar";
     if (!WaitUntil([&] { return report.ScrollOffset().y > 0; }, std::chrono::seconds(10)))
         return "a click in the scroll bar did not scroll the report";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -142,24 +144,29 @@ std::string DriveFullPanel(ax::ReportHolder& host, const fs::path& folder) {
     const int last = type.GetCount() - 1;
     if (last < 1) return where + "type list offers " + std::to_string(last + 1) + " entries";
     type.SetFocus();
-    if (!WaitUntil([&] { return type.HasFocus(); }, std::chrono::seconds(10))) return where + "type list took no focus";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!WaitUntil([&] { return type.HasFocus() && HasKeys(ax::WideToUtf8(host.GetWindowText())); },
+                   std::chrono::seconds(10)))
+        return where + "type list took no focus";
     for (const auto& [keys, wanted] : {std::pair{std::vector<std::string>{"End"}, last}, {{"Home", "Down"}, 1}}) {
         if (!Xdotool({"key", "alt+Down"})) return "xdotool failed";
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        if (!WaitUntil(DropDownShown, std::chrono::seconds(10)))
+            return where + "type list did not open at Alt+Down";
         for (const std::string& key : keys)
             if (!Xdotool({"key", key})) return "xdotool failed";
         if (!Xdotool({"key", "Return"})) return "xdotool failed";
         if (!WaitUntil([&, wanted = wanted] { return type.GetCurSel() == wanted; }, std::chrono::seconds(10)))
             return where + "type list chose \"" + ax::WideToUtf8(type.GetWindowText()) + "\", not \"" +
                    ax::WideToUtf8(type.GetLBText(wanted)) + "\"";
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (!WaitUntil([] { return !DropDownShown(); }, std::chrono::seconds(10)))
+            return where + "type list stayed open after Return";
     }
     // The branch list opened with the pointer offers every branch number: End and Enter choose the last, which
     // the list then shows whole.
     const Rect branch = panel.BranchList(row).GetWindowRect();
-    if (!Click({branch.right - 6, (branch.top + branch.bottom) / 2})) return "xdotool failed";
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    if (!ClickOn(panel.BranchList(row), {branch.right - 6, (branch.top + branch.bottom) / 2}))
+        return where + "branch list did not see the pointer";
+    if (!WaitUntil(DropDownShown, std::chrono::seconds(10)))
+        return where + "branch list did not open at a click";
     if (!Xdotool({"key", "End"}) || !Xdotool({"key", "Return"})) return "xdotool failed";
     if (!WaitUntil([&] { return panel.BranchList(row).GetWindowText() == L"255"; }, std::chrono::seconds(10)))
         return where + "branch list chose \"" + ax::WideToUtf8(panel.BranchList(row).GetWindowText()) +
@@ -186,7 +193,6 @@ std::string DriveWheel(ax::ReportHolder& host) {
     const std::string where = "the wheel over a branch list: ";
     if (!WaitUntil([&] { return host.IsWindowVisible(); }, std::chrono::seconds(60)))
         return where + "the host did not come up within a minute";
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     ax::CTdt2006Dlg& report = *host.ReportDialog();
     ax::BranchType& panel = *host.Panel();
     const ListCtrl grid = report.Item<ListCtrl>(ax::CTdt2006Dlg::kGrid);
@@ -229,13 +235,14 @@ std::string DriveWheel(ax::ReportHolder& host) {
         }
     };
     const Rect branch = panel.BranchList(2).GetWindowRect();
-    if (!MoveTo({(branch.left + branch.right) / 2, (branch.top + branch.bottom) / 2})) return "xdotool failed";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!PointAt(panel.BranchList(2), {(branch.left + branch.right) / 2, (branch.top + branch.bottom) / 2}))
+        return where + "the host did not see the pointer over row 2's branch list";
     for (int notch = 1; notch <= 60 && !std::all_of(seen.begin() + kFirst, seen.end(), [](bool b) { return b; });
          ++notch) {
         const int before = report.ScrollOffset().y;
         if (!Xdotool({"click", "5"})) return "xdotool failed";
-        const bool scrolled = WaitUntil([&] { return report.ScrollOffset().y > before; }, std::chrono::seconds(5));
+        const bool scrolled =
+            WaitUntil([&] { return report.ScrollOffset().y > before; }, std::chrono::seconds(20));
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         if (std::string fault = changedList(); !fault.empty())
             return where + "notch " + std::to_string(notch) + ": " + fault;
@@ -257,7 +264,6 @@ std::string DriveHeaderWheel(ax::ReportHolder& host, const std::string& button) 
     const std::string where = "the wheel (button " + button + ") over the grid's header: ";
     if (!WaitUntil([&] { return host.IsWindowVisible(); }, std::chrono::seconds(60)))
         return where + "the host did not come up";
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     ax::CTdt2006Dlg& report = *host.ReportDialog();
     const ListCtrl grid = report.Item<ListCtrl>(ax::CTdt2006Dlg::kGrid);
     Rect view = report.GetClientRect();
@@ -271,8 +277,9 @@ std::string DriveHeaderWheel(ax::ReportHolder& host, const std::string& button) 
         const int top = std::max(shown.top, view.top);
         if (first.top - top < 8)
             return where + "the header left the view before notch " + std::to_string(notch);
-        if (!MoveTo({std::max(shown.left, view.left) + 60, (top + first.top) / 2})) return "xdotool failed";
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (!PointAt(grid, {std::max(shown.left, view.left) + 60, (top + first.top) / 2}))
+            return where + "the host did not see the pointer over the header before notch " +
+                   std::to_string(notch);
         const Point before = report.ScrollOffset();
         if (!Xdotool({"click", button})) return "xdotool failed";
         if (!WaitUntil([&] { return report.ScrollOffset() != before; }, std::chrono::seconds(20)))
@@ -303,8 +310,9 @@ ShownList Shown(const ComboBox& list) {
 // Opens the list with a click on its arrow and chooses its entry `index` with the keys.
 bool ChooseWithKeys(const ComboBox& list, int index) {
     const Rect r = list.GetWindowRect();
-    if (!Click({r.right - 8, (r.top + r.bottom) / 2})) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    if (!ClickOn(list, {r.right - 8, (r.top + r.bottom) / 2}) ||
+        !WaitUntil(DropDownShown, std::chrono::seconds(10)))
+        return false;
     if (!Xdotool({"key", "Home"})) return false;
     for (int i = 0; i < index; ++i)
         if (!Xdotool({"key", "Down"})) return false;
@@ -317,18 +325,16 @@ bool ChooseWithKeys(const ComboBox& list, int index) {
 std::string DriveSecondInput(ax::ReportHolder& host) {
     const std::string where = "a second input point: ";
     if (!WaitUntil([&] { return host.IsWindowVisible(); })) return where + "the host did not come up";
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     ax::BranchType& panel = *host.Panel();
     const ComboBox firstType = panel.TypeList(0), secondType = panel.TypeList(1), secondBranch = panel.BranchList(1);
     const std::string input = ax::WideToUtf8(ax::BranchType::TypeTexts()[3]);
-    if (!ChooseWithKeys(firstType, 3)) return "xdotool failed";
+    if (!ChooseWithKeys(firstType, 3)) return where + "row 1's type list did not open at a click";
     if (!WaitUntil([&] { return Shown(firstType).text == input; }, std::chrono::seconds(10)))
         return where + "row 1's type list shows \"" + Shown(firstType).text + "\", not \"" + input + "\"";
-    if (!ChooseWithKeys(secondType, 3)) return "xdotool failed";
+    if (!ChooseWithKeys(secondType, 3)) return where + "row 2's type list did not open at a click";
     const std::string box = ax::WideToUtf8(ax::LanguageText(99));
     if (!WaitUntil([&] { return !VisibleWindowId(box).empty(); }, std::chrono::seconds(10)))
         return where + "no box \"" + box + "\" came up";
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     if (!Xdotool({"key", "Return"})) return "xdotool failed";
     if (!WaitUntil([&] { return VisibleWindowId(box).empty(); }, std::chrono::seconds(5)))
         return where + "the box \"" + box + "\" did not take Return: it does not have the keys";
@@ -344,7 +350,7 @@ std::string DriveSecondInput(ax::ReportHolder& host) {
         faults += std::string("; row 2's branch list is ") + (branch.takesInput ? "" : "greyed on the screen, ") +
                   (secondBranch.IsWindowEnabled() ? "enabled" : "disabled") + " for the program";
     if (!faults.empty()) return where + "after the box" + faults;
-    if (!ChooseWithKeys(secondBranch, 2)) return "xdotool failed";
+    if (!ChooseWithKeys(secondBranch, 2)) return where + "row 2's branch list did not open at a click";
     if (!WaitUntil([&] { return Shown(secondBranch).text == "2" && secondBranch.GetWindowText() == L"2"; },
                    std::chrono::seconds(10)))
         return where + "row 2's branch list clicked and chosen shows \"" + Shown(secondBranch).text + "\"";
@@ -362,7 +368,8 @@ std::string DriveRowKeys(ax::ReportHolder& host) {
     OnUi([&] { panel.BranchList(2).SetFocus(); });
     if (!WaitUntil([&] { return branch.HasFocus(); }, std::chrono::seconds(10)))
         return "row 3's branch list took no focus";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!WaitUntil([&] { return HasKeys(ax::WideToUtf8(host.GetWindowText())); }, std::chrono::seconds(10)))
+        return "the host did not get the keys";
     const std::pair<const char*, const ComboBox*> walk[] = {
         {"Tab", &type}, {"Tab", &next}, {"shift+Tab", &type}, {"shift+Tab", &branch}};
     for (const auto& [key, to] : walk) {
@@ -409,8 +416,7 @@ bool InView(ax::CTdt2006Dlg& report, const Window& control) {
 // held) right with the mouse wheel; a picture at each end.
 std::string DriveWideReport(ax::ReportHolder& host, const fs::path& folder, const std::string& language) {
     const std::string where = "18 channels, " + language + ": ";
-    if (!WaitUntil([&] { return host.IsWindowVisible(); })) return where + "the host did not come up";
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    if (!WaitUntil([&] { return ShownOnScreen(host); })) return where + "the host did not come up";
     ax::CTdt2006Dlg& report = *host.ReportDialog();
     const fs::path left = folder / ("ict_report_host_18_channels_" + language + "_left.png");
     if (!SavePicture(host, left)) return where + "no picture " + left.string();
@@ -420,36 +426,38 @@ std::string DriveWideReport(ax::ReportHolder& host, const fs::path& folder, cons
     if (InView(report, last)) return where + "the 18th channel is in view before any scrolling";
     // Clicks near the right end of the horizontal bar, until the last column stands in view.
     for (int click = 0; click < 20 && !InView(report, last); ++click) {
+        const Window grid = report.GetDlgItem(ax::CTdt2006Dlg::kGrid);
         const Rect bar = report.GetDlgItem(ax::CTdt2006Dlg::kHorizontalBar).GetWindowRect();
         const int before = report.ScrollOffset().x;
-        if (!Click({bar.right - 24, (bar.top + bar.bottom) / 2})) return "xdotool failed";
+        if (!ClickAfterSeen(grid, SpotInView(grid, report), {bar.right - 24, (bar.top + bar.bottom) / 2}))
+            return where + "the report did not see the pointer over its horizontal scroll bar";
         if (!WaitUntil([&] { return report.ScrollOffset().x != before; }, std::chrono::seconds(5)))
             return where + "a click in the horizontal scroll bar at " + std::to_string(bar.right - 24) + "," +
                    std::to_string((bar.top + bar.bottom) / 2) + " did not scroll the report (at " +
                    std::to_string(before) + ")";
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
-    if (!InView(report, last) || !InView(report, name)) return where + "the 18th channel never came into view";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!InView(report, last) || !InView(report, name))
+        return where + "the 18th channel never came into view";
     const Rect list = last.GetWindowRect();
-    if (!Click({list.right - 8, (list.top + list.bottom) / 2})) return "xdotool failed";
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    if (!ClickOn(last, {list.right - 8, (list.top + list.bottom) / 2}) ||
+        !WaitUntil(DropDownShown, std::chrono::seconds(10)))
+        return where + "the 18th channel's list did not open at a click";
     if (!Xdotool({"key", "End"}) || !Xdotool({"key", "Return"})) return "xdotool failed";
     const int lastEntry = last.GetCount() - 1;
     if (!WaitUntil([&] { return lastEntry > 0 && last.GetCurSel() == lastEntry; }, std::chrono::seconds(10)))
         return where + "the 18th channel's list opened with the pointer chose \"" +
                ax::WideToUtf8(last.GetWindowText()) + "\", not its last entry";
-    const Rect box = name.GetWindowRect();
-    if (!Click({(box.left + box.right) / 2, (box.top + box.bottom) / 2}) || !TypeKeys("Canal 38", 40))
-        return "xdotool failed";
+    if (!ClickOn(name)) return where + "the 18th broadcast name box did not see the pointer";
+    if (!TypeKeys("Canal 38", 40)) return "xdotool failed";
     if (!WaitUntil([&] { return name.GetWindowText() == L"Canal 38"; }, std::chrono::seconds(10)))
         return where + "the 18th broadcast name box clicked and typed into holds \"" +
                ax::WideToUtf8(name.GetWindowText()) + "\"";
     // The first row made an input point with the pointer and the keys: its type reads whole.
     const ComboBox type = host.Panel()->TypeList(0);
     const Rect typeRect = type.GetWindowRect();
-    if (!Click({typeRect.right - 8, (typeRect.top + typeRect.bottom) / 2})) return "xdotool failed";
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    if (!ClickOn(type, {typeRect.right - 8, (typeRect.top + typeRect.bottom) / 2}) ||
+        !WaitUntil(DropDownShown, std::chrono::seconds(10)))
+        return where + "the first row's type list did not open at a click";
     if (!Xdotool({"key", "Home"}) || !Xdotool({"key", "Down"}) || !Xdotool({"key", "Down"}) ||
         !Xdotool({"key", "Down"}) || !Xdotool({"key", "Return"}))
         return "xdotool failed";
@@ -466,7 +474,9 @@ std::string DriveWideReport(ax::ReportHolder& host, const fs::path& folder, cons
     const Rect grid = report.GetDlgItem(ax::CTdt2006Dlg::kGrid).GetWindowRect();
     Rect view = report.GetClientRect();
     report.ClientToScreen(view);
-    if (!MoveTo({std::max(grid.left, view.left) + 40, std::max(grid.top, view.top) + 60})) return "xdotool failed";
+    if (!PointAt(report.GetDlgItem(ax::CTdt2006Dlg::kGrid),
+                 {std::max(grid.left, view.left) + 40, std::max(grid.top, view.top) + 60}))
+        return where + "the report did not see the pointer over the grid";
     const ax::ui::Point scrolled = report.ScrollOffset();
     if (!Xdotool({"click", "--repeat", "3", "--delay", "100", "6"})) return "xdotool failed";
     if (!WaitUntil([&] { return report.ScrollOffset().x < scrolled.x; }, std::chrono::seconds(10)))
@@ -508,11 +518,10 @@ std::string WriteWithObservation(const fs::path& pdf) {
                 return dialog.IsValid() && dialog.IsWindowVisible();
             }))
             fail("the dialog did not come up");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const Window box = dialog.GetDlgItem(ax::CObservationDlg::kText);
-        const Rect r = box.GetWindowRect();
-        if (!Click({(r.left + r.right) / 2, (r.top + r.bottom) / 2}) || !TypeKeys("se\u00f1al OK", 40) ||
-            !Xdotool({"key", "ctrl+Return"}) || !TypeKeys("Segunda linea", 40))
+        if (!ClickOn(box)) fail("the dialog did not see the pointer over its box");
+        if (!TypeKeys("se\u00f1al OK", 40) || !Xdotool({"key", "ctrl+Return"}) ||
+            !TypeKeys("Segunda linea", 40))
             fail("xdotool could not type");
         const std::wstring typed = L"se\u00f1al OK\nSegunda linea";
         if (!WaitUntil([&] { return box.GetWindowText() == typed; }, std::chrono::seconds(10)))
@@ -572,38 +581,35 @@ int main(int argc, char** argv) {
     Xml_GlobalObj settings;
     g_pXmlGlobalObj = &settings;
     if (!StartDisplay(argc, argv, "ict_look")) return 1;
-    std::string failure;
+    // Every step runs, each on a host of its own, whatever the one before found: each fault is told at once.
+    bool failed = false;
+    const auto told = [&](const std::string& failure) {
+        if (failure.empty()) return;
+        std::fprintf(stderr, "ict_look: %s\n", failure.c_str());
+        std::fflush(stderr);
+        failed = true;
+    };
     for (const char* language : {"English", "Castellano"})
-        if (failure.empty())
-            failure = RunHost(settings, language, 0, L"roof.dl;", files,
-                              [&](ax::ReportHolder& host) { return Drive(host, *folder, language); });
+        told(RunHost(settings, language, 0, L"roof.dl;", files,
+                     [&](ax::ReportHolder& host) { return Drive(host, *folder, language); }));
     for (const char* language : {"English", "Castellano"})
-        if (failure.empty())
-            failure = RunHost(settings, language, 1, L"wide.dl;", files, [&](ax::ReportHolder& host) {
-                return DriveWideReport(host, *folder, language);
-            });
-    if (failure.empty())
-        failure = RunHost(settings, "English", 1, L"full.dl;", files,
-                          [&](ax::ReportHolder& host) { return DriveFullPanel(host, *folder); });
-    if (failure.empty())
-        failure = RunHost(settings, "English", 1, L"full.dl;", files, DriveWheel);
+        told(RunHost(settings, language, 1, L"wide.dl;", files,
+                     [&](ax::ReportHolder& host) { return DriveWideReport(host, *folder, language); }));
+    told(RunHost(settings, "English", 1, L"full.dl;", files,
+                 [&](ax::ReportHolder& host) { return DriveFullPanel(host, *folder); }));
+    told(RunHost(settings, "English", 1, L"full.dl;", files, DriveWheel));
     for (const auto& [file, button] : {std::pair{L"wide.dl;", "7"}, {L"full.dl;", "5"}})
-        if (failure.empty())
-            failure = RunHost(settings, "English", 1, file, files,
-                              [button = std::string(button)](ax::ReportHolder& host) {
-                                  return DriveHeaderWheel(host, button);
-                              });
-    if (failure.empty())
-        failure = RunHost(settings, "English", 0, L"roof.dl;", files, [](ax::ReportHolder& host) {
-            const std::string fault = DriveSecondInput(host);
-            return fault.empty() ? DriveRowKeys(host) : fault;
-        });
-    if (failure.empty()) failure = WriteWithObservation(temp.path() / "observation.pdf");
+        told(RunHost(settings, "English", 1, file, files,
+                     [button = std::string(button)](ax::ReportHolder& host) {
+                         return DriveHeaderWheel(host, button);
+                     }));
+    told(RunHost(settings, "English", 0, L"roof.dl;", files, [](ax::ReportHolder& host) {
+        // A box the second input point left open would hold up the keys on the rows.
+        const std::string fault = DriveSecondInput(host);
+        return fault.empty() ? DriveRowKeys(host) : fault + " (the rows' keys not reached)";
+    }));
+    told(WriteWithObservation(temp.path() / "observation.pdf"));
     wx::Stop();
     g_pXmlGlobalObj = nullptr;
-    if (!failure.empty()) {
-        std::fprintf(stderr, "ict_look: %s\n", failure.c_str());
-        return 1;
-    }
-    return 0;
+    return failed ? 1 : 0;
 }

@@ -12,6 +12,7 @@
 #include "datalogger/DlFileBuilder.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "look/Answers.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/RowLists.h"
@@ -31,7 +32,9 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace ax::ui;
 using namespace look;
@@ -127,7 +130,9 @@ std::string WheelToEnd(Host& h) {
     const Rect grid = h.report.GetDlgItem(ax::CTdt2006Dlg::kGrid).GetWindowRect();
     Rect view = h.report.GetClientRect();
     h.report.ClientToScreen(view);
-    if (!MoveTo({std::max(grid.left, view.left) + 40, view.top + view.Height() / 2})) return "xdotool failed";
+    if (!PointAt(h.report.GetDlgItem(ax::CTdt2006Dlg::kGrid),
+                 {std::max(grid.left, view.left) + 40, view.top + view.Height() / 2}))
+        return "the report did not see the pointer over its grid";
     for (int turns = 0; turns < 200; ++turns) {
         const int before = h.report.ScrollOffset().y;
         if (!Xdotool({"click", "--repeat", "5", "--delay", "30", "5"})) return "xdotool failed";
@@ -140,7 +145,10 @@ std::string WheelToEnd(Host& h) {
 // The scroll bar's thumb, at the top, dragged down a few pixels at a time to `fraction` of the bar; `target`
 // becomes the test point whose row then stands in the middle of the panel's view.
 std::string DragThumb(Host& h, double fraction, int& target) {
+    const Window grid = h.report.GetDlgItem(ax::CTdt2006Dlg::kGrid);
     const Window bar = h.report.GetDlgItem(ax::CTdt2006Dlg::kVerticalBar);
+    // The scroll bar tells no pointer events of its own: the report sees the pointer over its grid first.
+    if (!PointAt(grid, SpotInView(grid, h.report))) return "the report did not see the pointer over its grid";
     if (std::string fault = DragThumbDown(bar, fraction, 4, 3, [&] { return RowsFault(h, "the scroll bar dragged"); });
         !fault.empty())
         return fault;
@@ -160,8 +168,9 @@ std::string DragThumb(Host& h, double fraction, int& target) {
 // takes them is brought into view.
 std::string TabDown(Host& h, int target) {
     const Rect first = h.panel.BranchList(0).GetWindowRect();
-    if (!Click({first.left + 8, (first.top + first.bottom) / 2}) || !Xdotool({"key", "Escape"}))
-        return "xdotool failed";
+    if (!ClickOn(h.panel.BranchList(0), {first.left + 8, (first.top + first.bottom) / 2}))
+        return "row 0's branch list did not see the pointer";
+    if (!Xdotool({"key", "Escape"})) return "xdotool failed";
     if (!WaitUntil([&] { return h.panel.BranchList(0).HasFocus(); }, std::chrono::seconds(10)))
         return "row 0's branch list clicked took no keys";
     for (int step = 1; step <= 2 * target + 1; ++step) {
@@ -187,8 +196,8 @@ std::string ChooseOutputBeside(Host& h, int target) {
     const int middle = (row.top + row.bottom) / 2;
     if (middle < view.top || middle >= view.bottom) return "test point " + std::to_string(target) + " is not in view";
     const Rect column = h.panel.TypeList(0).GetWindowRect();
-    if (!Click({column.right - 8, middle})) return "xdotool failed";
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    if (!ClickOn(h.panel, {column.right - 8, middle}) || !WaitUntil(DropDownShown, std::chrono::seconds(10)))
+        return "the type list beside test point " + std::to_string(target) + " did not open at a click";
     if (!Xdotool({"key", "End"}) || !Xdotool({"key", "Return"})) return "xdotool failed";
     const std::wstring output = ax::BranchType::TypeTexts()[4];
     if (!WaitUntil(
@@ -222,10 +231,8 @@ int GenerateOutputPoint(Host& h, const fs::path& pdf, std::string& fault) {
             fault = "remark " + std::to_string(question + 1) + " was not asked";
             return -1;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const Rect done = remark.GetDlgItem(IDOK).GetWindowRect();
-        if (!Click({(done.left + done.right) / 2, (done.top + done.bottom) / 2})) {
-            fault = "xdotool failed";
+        if (!ClickOn(remark.GetDlgItem(IDOK))) {
+            fault = "remark " + std::to_string(question + 1) + " did not see the pointer over Done";
             return -1;
         }
         if (!WaitUntil([&] { return !remark.IsValid() || !remark.IsWindowVisible(); }, std::chrono::seconds(10))) {
@@ -247,9 +254,11 @@ int GenerateOutputPoint(Host& h, const fs::path& pdf, std::string& fault) {
 
 // Runs the ICT report host on `file` while `scroll` brings test point `target` into view (or names the one it
 // brought there); the user then chooses the output point beside it, rows 0 to 2 holding the input point and
-// branch 1's best and worst points. Ends the program, told, on the first fault.
+// branch 1's best and worst points. Ends the program, told, on the first fault, naming the runs it leaves
+// (`after`).
 void RunHost(const fs::path& files, const std::wstring& file, int target, const std::string& how,
-             const std::function<std::string(Host&, int&)>& scroll, const fs::path& out) {
+             const std::function<std::string(Host&, int&)>& scroll, const fs::path& out,
+             const std::string& after) {
     ax::CTdt2006Dlg report(nullptr);
     report.ReportType = 1;
     report.DataFolder = ax::FromPath(files);
@@ -261,7 +270,6 @@ void RunHost(const fs::path& files, const std::wstring& file, int target, const 
         failure = [&]() -> std::string {
             if (!WaitUntil([&] { return holder.IsWindowVisible(); }, std::chrono::seconds(60)))
                 return "the host did not come up";
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
             Host h{holder, report, *holder.Panel(), holder.Panel()->Item<ListCtrl>(ax::BranchType::kPointList)};
             OnUi([&] {
                 for (const auto& [row, type] : {std::pair{0, 3}, {1, 1}, {2, 2}})
@@ -287,6 +295,7 @@ void RunHost(const fs::path& files, const std::wstring& file, int target, const 
         // A failed step may leave a box or a question open, which no one answers: the program ends at once.
         if (!failure.empty()) {
             std::fprintf(stderr, "ict_rows_look: %s%s\n", where.c_str(), failure.c_str());
+            if (!after.empty()) std::fprintf(stderr, "ict_rows_look: not reached: %s\n", after.c_str());
             std::fflush(nullptr);
             std::_Exit(1);
         }
@@ -320,18 +329,32 @@ int main(int argc, char** argv) {
         const wchar_t* file;
         int last, tabTarget;
     } cases[] = {{L"thirty.dl", 29, 25}, {L"full.dl", 254, 40}};
+    struct Run {
+        const wchar_t* file;
+        int target;
+        const char* how;
+        std::function<std::string(Host&, int&)> scroll;
+    };
+    std::vector<Run> runs;
     for (const auto& c : cases) {
-        RunHost(files, c.file, c.last, "wheel", [](Host& h, int&) { return WheelToEnd(h); }, *folder);
-        RunHost(files, c.file, -1, "scroll-bar", [](Host& h, int& target) { return DragThumb(h, 0.6, target); },
-                *folder);
-        RunHost(files, c.file, c.tabTarget, "Tab", [](Host& h, int& target) { return TabDown(h, target); }, *folder);
+        runs.push_back({c.file, c.last, "wheel", [](Host& h, int&) { return WheelToEnd(h); }});
+        runs.push_back(
+            {c.file, -1, "scroll-bar", [](Host& h, int& target) { return DragThumb(h, 0.6, target); }});
+        runs.push_back({c.file, c.tabTarget, "Tab", [](Host& h, int& target) { return TabDown(h, target); }});
     }
-    RunHost(files, L"thirty.dl", -1, "keys", [](Host& h, int&) {
-        return KeysOutOfView(h.panel.TypeList(5), "row 5's type list", [&] { return PanelView(h); }, [&] {
-            int middle;
-            return DragThumb(h, 2.0, middle);
-        });
-    }, *folder);
+    runs.push_back({L"thirty.dl", -1, "keys", [](Host& h, int&) {
+                        return KeysOutOfView(h.panel.TypeList(5), "row 5's type list", [&] { return PanelView(h); },
+                                             [&] {
+                                                 int middle;
+                                                 return DragThumb(h, 2.0, middle);
+                                             });
+                    }});
+    for (size_t r = 0; r < runs.size(); ++r) {
+        std::string after;
+        for (size_t later = r + 1; later < runs.size(); ++later)
+            after += (after.empty() ? "" : "; ") + ax::WideToUtf8(runs[later].file) + ", " + runs[later].how;
+        RunHost(files, runs[r].file, runs[r].target, runs[r].how, runs[r].scroll, *folder, after);
+    }
     ax::ui::wx::Stop();
     g_pXmlGlobalObj = nullptr;
     return 0;

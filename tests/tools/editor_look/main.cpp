@@ -11,6 +11,7 @@
 // Exit code 0 when every step came through in both languages and the pictures are not blank.
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "look/Answers.h"
 #include "look/Look.h"
 #include "look/Native.h"
 #include "look/Pointer.h"
@@ -141,8 +142,8 @@ std::string WheelOverGrid(const ListCtrl& grid) {
     const int pitch = second.top - first.top;
     int notches = 0;
     for (const auto& [where, y] : {std::pair{"rows", second.bottom + 40}, {"column header", first.top / 2}}) {
-        if (!MoveTo({shown.left + 80, shown.top + y})) return "xdotool failed";
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (!PointAt(grid, {shown.left + 80, shown.top + y}))
+            return std::string("the grid did not see the pointer over its ") + where;
         if (!Xdotool({"click", "--repeat", "3", "--delay", "150", "5"})) return "xdotool failed";
         notches += 3;
         const int wanted = first.top - 3 * notches * pitch;

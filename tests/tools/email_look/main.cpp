@@ -7,6 +7,7 @@
 #include "app/Ardelux40Dlg.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "look/Answers.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "platform/Paths.h"
@@ -34,11 +35,6 @@ namespace {
 
 constexpr int kAddress = 1020, kDescription = 1084, kOk = 1000;
 
-Point Middle(const Window& control) {
-    const Rect r = control.GetWindowRect();
-    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
 // A step that failed leaves a window waiting for the user: the failure is told and the program ends at once.
 void EndOnFailure(const std::string& failure) {
     if (failure.empty()) return;
@@ -50,18 +46,17 @@ void EndOnFailure(const std::string& failure) {
 std::string FillIn(Send_Email& dialog) {
     if (!WaitUntil([&] { return dialog.IsValid() && dialog.IsWindowVisible(); }))
         return "the dialog did not come up";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const Window description = dialog.GetDlgItem(kDescription);
-    if (!Click(Middle(dialog.GetDlgItem(kAddress))) || !TypeKeys("user@shop.test", 40) ||
-        !Click(Middle(description)) || !TypeKeys("one", 40) || !Xdotool({"key", "ctrl+Return"}) ||
-        !TypeKeys("two", 40) || !Xdotool({"key", "ctrl+KP_Enter"}) || !TypeKeys("three", 40) ||
-        !Xdotool({"key", "Return"}) || !TypeKeys(".", 40))
+    if (!ClickOn(dialog.GetDlgItem(kAddress)) || !TypeKeys("user@shop.test", 40) || !ClickOn(description) ||
+        !TypeKeys("one", 40) || !Xdotool({"key", "ctrl+Return"}) || !TypeKeys("two", 40) ||
+        !Xdotool({"key", "ctrl+KP_Enter"}) || !TypeKeys("three", 40) || !Xdotool({"key", "Return"}) ||
+        !TypeKeys(".", 40))
         return "xdotool could not type";
     if (!WaitUntil([&] { return description.GetWindowText() == L"one\ntwo\nthree."; },
                    std::chrono::seconds(10)))
         return "the description reads \"" + ax::WideToUtf8(description.GetWindowText()) + "\"";
     if (!dialog.IsWindowVisible()) return "Return ended the dialog";
-    if (!Click(Middle(dialog.GetDlgItem(kOk)))) return "xdotool could not click";
+    if (!ClickOn(dialog.GetDlgItem(kOk))) return "the dialog did not see the pointer over OK";
     if (!WaitUntil([&] { return !dialog.IsValid() || !dialog.IsWindowVisible(); }))
         return "OK did not end the dialog";
     return "";

@@ -15,6 +15,7 @@
 #include "app/SingleInstance.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "look/Answers.h"
 #include "look/Look.h"
 #include "look/MenuKeys.h"
 #include "look/Pointer.h"
@@ -31,6 +32,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -63,7 +65,7 @@ XPlace PlaceOnScreen(const Window& window) {
 // Opens the first menu of the window's menu bar with a click on its title; false when no menu came up.
 bool OpenFirstMenu(const Window& window) {
     const XPlace place = PlaceOnScreen(window);
-    return place.width > 0 && Click({place.x + 20, place.y + 10}) &&
+    return place.width > 0 && ClickOn(window, {place.x + 20, place.y + 10}) &&
            WaitUntil([] { return ShownMenu() != 0; }, std::chrono::seconds(10));
 }
 
@@ -81,8 +83,8 @@ bool ChooseFileEntry(const Window& editor, int entry) {
     constexpr int kPanelHeight = 32;
     const XPlace place = PlaceOnScreen(editor);
     const int bottom = std::min(place.y + place.height, GetSystemMetrics(SM_CYSCREEN) - kPanelHeight);
-    return place.width > 0 && Click({place.x + place.width - 30, bottom - 30}) && OpenFirstMenu(editor) &&
-           ChooseEntry(entry);
+    return place.width > 0 && ClickOn(editor, {place.x + place.width - 30, bottom - 30}) &&
+           OpenFirstMenu(editor) && ChooseEntry(entry);
 }
 
 // The editor shown besides `others`, once one comes up; invalid when none did.
@@ -104,11 +106,23 @@ bool Active(const Window& window) {
            std::stoul(active.substr(active.find("# 0x") + 2), nullptr, 16) == std::stoul(id);
 }
 
+// Moves the window to (x, y) and waits until the X server shows it moved and still there.
 void PlaceWindow(Window& window, int x, int y) {
+    const XPlace before = PlaceOnScreen(window);
     OnUi([&] {
         const Rect r = window.GetWindowRect();
         window.MoveWindow(x, y, r.Width(), r.Height());
     });
+    XPlace last = before;
+    WaitUntil(
+        [&] {
+            const XPlace now = PlaceOnScreen(window);
+            const bool settled = now.width > 0 && now.x == last.x && now.y == last.y &&
+                                 (now.x != before.x || now.y != before.y);
+            last = now;
+            return settled;
+        },
+        std::chrono::seconds(10));
 }
 
 // The editor of Utilities > Log, minimised by its button on its title bar, leaves the window it holds to the
@@ -119,7 +133,7 @@ void PlaceWindow(Window& window, int x, int y) {
 std::string TitleBarBringsEditorBack(const Window& host, const Child& wm) {
     // Utilities > Log, the third entry.
     if (!OpenFirstMenu(host) || !ChooseEntry(3))
-        return "\n  the Utilities menu could not be used for the log";
+        return "\n  the Utilities menu could not be used for the log (the title bar's clicks not reached)";
     const Window editor = NewEditor({});
     if (!editor.IsValid()) return "\n  Utilities > Log showed no editor";
     const std::string hostTitle = ax::WideToUtf8(host.GetWindowText()),
@@ -188,7 +202,8 @@ std::string TitleBarBringsEditorBack(const Window& host, const Child& wm) {
 bool ClickStrip(const Window& editor) {
     const XPlace client = PlaceOnScreen(editor);
     const Rect field = editor.GetDlgItem(text_editor_ids::kEditor).GetWindowRect();
-    return client.width > 0 && Click({client.x + client.width / 2, (field.bottom + client.y + client.height) / 2});
+    return client.width > 0 &&
+           ClickOn(editor, {client.x + client.width / 2, (field.bottom + client.y + client.height) / 2});
 }
 
 // Whether the editor's text ends with `typed` within a few seconds.
@@ -221,106 +236,98 @@ std::string g_failuresBeforeExit;
 // brings the other editor forward. Then the tray's Exit asks about the unsaved text of each, the tray's editor
 // (opened last) first: Cancel keeps the program running and both editors with their texts; asked again, No to
 // both ends it.
-std::string StripAndExit(const Window& host) {
+std::string StripAndExit(const Window& host, const std::string& before) {
+    const std::string unreached = " (the strip clicks and the tray's Exit not reached)";
     // A menu still open is closed by a click on its title.
     if (ShownMenu() != 0) {
         const XPlace place = PlaceOnScreen(host);
         Click({place.x + 20, place.y + 10});
         WaitUntil([] { return ShownMenu() == 0; }, std::chrono::seconds(5));
     }
-    if (!OpenFirstMenu(host) || !ChooseEntry(2)) return "\n  the Utilities menu could not be used again";
+    if (!OpenFirstMenu(host) || !ChooseEntry(2))
+        return before + "\n  the Utilities menu could not be used again" + unreached;
     Window hostEditor = NewEditor({});
-    if (!hostEditor.IsValid()) return "\n  Utilities > Text Editor showed no editor again";
+    if (!hostEditor.IsValid())
+        return before + "\n  Utilities > Text Editor showed no editor again" + unreached;
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
     PlaceWindow(hostEditor, screenWidth - hostEditor.GetWindowRect().Width(), 0);
     if (!MoveTo({16, screenHeight - 16}) || !Xdotool({"click", "3"}) ||
         !WaitUntil([] { return ShownMenu() != 0; }, std::chrono::seconds(10)))
-        return "\n  the tray icon's right button opened no menu again";
+        return before + "\n  the tray icon's right button opened no menu again" + unreached;
     std::system("xdotool key --delay 150 Down Down Down Right Down Return");
     Window trayEditor = NewEditor({hostEditor});
-    if (!trayEditor.IsValid()) return "\n  the tray's Logging > Open showed no editor again";
+    if (!trayEditor.IsValid())
+        return before + "\n  the tray's Logging > Open showed no editor again" + unreached;
     PlaceWindow(trayEditor, 0, screenHeight - 40 - trayEditor.GetWindowRect().Height());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-    std::string failures;
+    std::string failures = before;
     // Each editor is given text with a click into it, the tray's last.
     for (const auto& [editor, typed] : {std::pair{hostEditor, "host "}, {trayEditor, "start "}}) {
         const XPlace place = PlaceOnScreen(editor);
-        if (!Click({place.x + place.width - 30, place.y + place.height - 40}) || !Xdotool({"key", "ctrl+End"}) ||
-            !TypeKeys(typed, 40) || !TextEndsWith(editor, ax::Utf8ToWideLossy(typed)))
-            return "\n  the keys typed into an editor did not reach its text";
+        if (!ClickOn(editor, {place.x + place.width - 30, place.y + place.height - 40}) ||
+            !Xdotool({"key", "ctrl+End"}) || !TypeKeys(typed, 40) ||
+            !TextEndsWith(editor, ax::Utf8ToWideLossy(typed)))
+            return failures + "\n  the keys typed into an editor did not reach its text" + unreached;
     }
     if (!ClickStrip(trayEditor) || !TypeKeys("kept", 40) || !TextEndsWith(trayEditor, L"start kept"))
         failures += "\n  the keys typed after a click on the editor's strip did not reach its text";
     if (!ClickStrip(hostEditor) || !WaitUntil([&] { return Active(hostEditor); }, std::chrono::seconds(10)))
-        return failures + "\n  a click on the strip of the editor behind did not bring it forward";
+        return failures + "\n  a click on the strip of the editor behind did not bring it forward (the keys "
+                          "after it and "
+                          "the tray's Exit not reached)";
     if (!TypeKeys("front", 40) || !TextEndsWith(hostEditor, L"host front"))
         failures += "\n  the keys typed after a click on its strip brought the editor forward did not reach its text";
     const std::wstring hostText = hostEditor.GetDlgItemText(text_editor_ids::kEditor),
                        trayText = trayEditor.GetDlgItemText(text_editor_ids::kEditor);
 
     g_failuresBeforeExit = failures;
-    if (!ChooseTrayExit()) return failures + "\n  the tray menu's Exit could not be chosen";
+    const std::string exitUnreached = " (the tray's Exit's questions not reached)";
+    if (!ChooseTrayExit()) return failures + "\n  the tray menu's Exit could not be chosen" + exitUnreached;
     const std::string box = SaveQuestion();
-    if (box.empty()) return failures + "\n  the tray's Exit asked nothing about the editors' unsaved texts";
+    if (box.empty())
+        return failures + "\n  the tray's Exit asked nothing about the editors' unsaved texts" +
+               exitUnreached;
     const std::string trayTitle = ax::WideToUtf8(trayEditor.GetWindowText()),
                       hostTitle = ax::WideToUtf8(hostEditor.GetWindowText());
     if (!WaitUntil([&] { return Above(trayTitle, hostTitle); }, std::chrono::seconds(5)))
         failures += "\n  the first question did not bring the editor opened last forward";
     std::system(("xdotool windowfocus --sync " + box + " key Escape").c_str());
     if (!WaitUntil([] { return SaveQuestion().empty(); }, std::chrono::seconds(10)))
-        return failures + "\n  Cancel did not close the question";
+        return failures + "\n  Cancel did not close the question (No to both not reached)";
     std::this_thread::sleep_for(std::chrono::seconds(1));
     if (!SaveQuestion().empty()) failures += "\n  the tray's Exit asked on after Cancel";
     for (const auto& [editor, text] : {std::pair{trayEditor, trayText}, {hostEditor, hostText}})
         if (!ShownOnScreen(editor) || editor.GetDlgItemText(text_editor_ids::kEditor) != text)
             failures += "\n  Cancel did not keep an editor open with its text";
     if (!ShownOnScreen(host)) failures += "\n  Cancel did not keep the Advanced utilities window";
-    if (!failures.empty()) return failures;
 
-    // No to both: the program ends (g_lastExit tells the end that it was asked for).
+    // No to both: the program ends (g_lastExit tells the end that it was asked for; the faults found on the
+    // way are told then).
+    g_failuresBeforeExit = failures;
     g_lastExit = true;
-    if (!ChooseTrayExit()) return "\n  the tray menu's Exit could not be chosen again";
+    if (!ChooseTrayExit()) return failures + "\n  the tray menu's Exit could not be chosen again";
     for (const char* which : {"first", "second"}) {
         const std::string question = SaveQuestion();
-        if (question.empty()) return std::string("\n  the ") + which + " question did not come up";
+        if (question.empty()) return failures + "\n  the " + which + " question did not come up";
         std::system(("xdotool windowfocus --sync " + question + " key alt+n").c_str());
         WaitUntil([&] { return VisibleWindowId(ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(239))) != question; },
                   std::chrono::seconds(10));
     }
     std::this_thread::sleep_for(std::chrono::seconds(20));
-    return "\n  the program did not end after No to both questions";
+    return failures + "\n  the program did not end after No to both questions";
 }
 
-// Plays the user beside the window manager `wm`; what went wrong, one line each.
-std::string Drive(const Child& wm) {
-    Window main;
-    if (!WaitUntil([&] {
-            main = FindWindow(L"Ardelux 4");
-            return main.IsValid() && ShownOnScreen(main) && main.GetDlgItem(kAdvancedUtilities).IsWindowEnabled();
-        }))
-        return "the main window did not come up";
-    // The main window's button; pressed again while the window, just shown, may still be placed.
-    Window host;
-    const auto hostShown = [&] {
-        host = FindWindow(L"Ardelux 4 - " + g_pXmlGlobalObj->GetLanguageText(503));
-        return host.IsValid() && ShownOnScreen(host);
-    };
-    for (int press = 0; press < 3 && !hostShown(); ++press) {
-        const Rect button = main.GetDlgItem(kAdvancedUtilities).GetWindowRect();
-        Click({(button.left + button.right) / 2, (button.top + button.bottom) / 2});
-        WaitUntil(hostShown, std::chrono::seconds(15));
-    }
-    if (!hostShown()) return "the Advanced utilities window did not come up";
-    PlaceWindow(host, 0, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    std::string failures = TitleBarBringsEditorBack(host, wm);
-    if (!failures.empty()) return failures;
-
+// The window's editor (Utilities > Text Editor) holds the window: a click on the window's menu bar opens no
+// menu and brings the editor forward; its File > Exit takes it off the screen while the tray's editor
+// (Logging > Open) runs on. What went wrong, one line each.
+std::string EditorHoldsWindow(const Window& host) {
     // Utilities > Text Editor, the second entry.
-    if (!OpenFirstMenu(host) || !ChooseEntry(2)) return "the Utilities menu could not be used";
+    const std::string unreached = " (the editor's hold on the window and its Exit not reached)";
+    if (!OpenFirstMenu(host) || !ChooseEntry(2))
+        return "\n  the Utilities menu could not be used" + unreached;
     Window hostEditor = NewEditor({});
-    if (!hostEditor.IsValid()) return "Utilities > Text Editor showed no editor";
+    if (!hostEditor.IsValid()) return "\n  Utilities > Text Editor showed no editor" + unreached;
+    std::string failures;
     if (hostEditor.GetParent() != host)
         failures += "\n  the editor of Utilities > Text Editor is not the window's own";
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
@@ -330,13 +337,12 @@ std::string Drive(const Child& wm) {
     // or Off, and Open below.
     if (!MoveTo({16, screenHeight - 16}) || !Xdotool({"click", "3"}) ||
         !WaitUntil([] { return ShownMenu() != 0; }, std::chrono::seconds(10)))
-        return failures + "\n  the tray icon's right button opened no menu";
+        return failures + "\n  the tray icon's right button opened no menu" + unreached;
     std::system("xdotool key --delay 150 Down Down Down Right Down Return");
     Window trayEditor = NewEditor({hostEditor});
-    if (!trayEditor.IsValid()) return failures + "\n  the tray's Logging > Open showed no editor";
+    if (!trayEditor.IsValid()) return failures + "\n  the tray's Logging > Open showed no editor" + unreached;
     const Rect trayRect = trayEditor.GetWindowRect();
     PlaceWindow(trayEditor, 0, screenHeight - 40 - trayRect.Height());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     // A click on the window's menu bar: held by its editor, it opens no menu and brings the editor forward.
     const XPlace hostPlace = PlaceOnScreen(host);
@@ -352,19 +358,71 @@ std::string Drive(const Child& wm) {
 
     // File > Exit, the sixth entry, in the window's editor: it leaves the screen while the tray's one runs.
     if (!ChooseFileEntry(hostEditor, 6))
-        return failures + "\n  the File menu of the window's editor could not be used";
+        return failures + "\n  the File menu of the window's editor could not be used (its Exit not reached)";
     if (!WaitUntil([&] { return !ShownOnScreen(hostEditor); }, std::chrono::seconds(10)))
         failures += "\n  the editor ended by its File > Exit stayed on the screen while the tray's editor ran";
     if (!ShownOnScreen(trayEditor)) failures += "\n  the tray's editor left the screen with the other one";
 
     if (!ChooseFileEntry(trayEditor, 6))
         return failures + "\n  the File menu of the tray's editor could not be used";
-    if (!WaitUntil([] { return ShownEditors().empty(); })) return failures + "\n  the editors did not close";
+    if (!WaitUntil([] { return ShownEditors().empty(); })) failures += "\n  the editors did not close";
+    return failures;
+}
 
-    // Given back, the window opens its menu with F10 and at a click, and Escape closes it.
-    failures += MenusCloseAtEscape(host);
-    if (!failures.empty()) return failures;
-    return StripAndExit(host);
+// Gives the window back to the user after a step, whatever it left: an open menu closed, the editors ended
+// with their Exit. False when the window does not take the pointer again.
+bool GivenBack(const Window& host) {
+    if (ShownMenu() != 0) {
+        Xdotool({"key", "Escape"});
+        WaitUntil([] { return ShownMenu() == 0; }, std::chrono::seconds(5));
+    }
+    for (const Window& editor : ShownEditors())
+        Press(editor, text_editor_ids::kExit);
+    const XPlace place = PlaceOnScreen(host);
+    return WaitUntil([] { return ShownEditors().empty(); }, std::chrono::seconds(10)) && place.width > 0 &&
+           PointAt(host, {place.x + place.width / 2, place.y + place.height / 2});
+}
+
+// Plays the user beside the window manager `wm`; what went wrong, one line each. Each step runs whatever the
+// one before found, the window given back between them; one that cannot be reached is named.
+std::string Drive(const Child& wm) {
+    Window main;
+    if (!WaitUntil([&] {
+            main = FindWindow(L"Ardelux 4");
+            return main.IsValid() && ShownOnScreen(main) &&
+                   main.GetDlgItem(kAdvancedUtilities).IsWindowEnabled();
+        }))
+        return "the main window did not come up: no step reached";
+    // The main window's button; pressed again while the window, just shown, may still be placed.
+    Window host;
+    const auto hostShown = [&] {
+        host = FindWindow(L"Ardelux 4 - " + g_pXmlGlobalObj->GetLanguageText(503));
+        return host.IsValid() && ShownOnScreen(host);
+    };
+    for (int press = 0; press < 3 && !hostShown(); ++press) {
+        ClickOn(main.GetDlgItem(kAdvancedUtilities));
+        WaitUntil(hostShown, std::chrono::seconds(15));
+    }
+    if (!hostShown()) return "the Advanced utilities window did not come up: no step reached";
+    PlaceWindow(host, 0, 0);
+    const struct {
+        const char* name;
+        std::function<std::string()> run;
+    } steps[] = {{"the log's editor brought back at the title bar",
+                  [&] { return TitleBarBringsEditorBack(host, wm); }},
+                 {"the window's editor holding it", [&] { return EditorHoldsWindow(host); }},
+                 {"the menus closing at Escape", [&] { return MenusCloseAtEscape(host); }}};
+    std::string failures;
+    for (size_t step = 0; step < std::size(steps); ++step) {
+        failures += steps[step].run();
+        if (GivenBack(host)) continue;
+        std::string unreached;
+        for (size_t later = step + 1; later < std::size(steps); ++later)
+            unreached += std::string(steps[later].name) + "; ";
+        return failures + "\n  the window was not given back after " + steps[step].name + ": " + unreached +
+               "the strip clicks and the tray's Exit not reached";
+    }
+    return StripAndExit(host, failures);
 }
 
 // Ends the program at once, the window manager and the temporary folder with it: the program's way out is the
@@ -398,6 +456,7 @@ int main(int argc, char** argv) {
     CArdelux40Dlg::SetProcessEnd([](int code) {
         if (!g_lastExit)
             EndNow(1, g_failuresBeforeExit + "\n  the tray's Exit ended the program without asking about the editors' texts");
+        if (!g_failuresBeforeExit.empty()) EndNow(1, g_failuresBeforeExit);
         EndNow(code, "the window's editor holds it and leaves the screen at its Exit; the keys stay with an "
                      "editor's text at a click on its strip; the tray's Exit asks about each unsaved text");
     });

@@ -1,0 +1,83 @@
+#pragma once
+// Waits until what a look program acts on answers, in place of a fixed time: the window under the pointer on
+// the screen and taking its input, as the toolkit saw it; a list's drop-down or a menu shown.
+#include "look/Look.h"
+#include "look/Pointer.h"
+#include "look/WindowManager.h"
+#include "ui/wx/WxBackend.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+namespace look {
+
+// The top-level window `control` lies in (itself when it is one).
+inline ax::ui::Window TopLevelOf(ax::ui::Window control) {
+    while ((control.GetStyle() & ax::ui::WS_CHILD) && control.GetParent().IsValid())
+        control = control.GetParent();
+    return control;
+}
+
+// The middle of `control` on the screen.
+inline ax::ui::Point Centre(const ax::ui::Window& control) {
+    const ax::ui::Rect r = control.GetWindowRect();
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// A spot of `control` that its dialog `dialog` shows, `inset` pixels into the part of it in view: a control
+// larger than its scrolled dialog has its middle out of sight.
+inline ax::ui::Point SpotInView(const ax::ui::Window& control, const ax::ui::Window& dialog, int inset = 40) {
+    const ax::ui::Rect r = control.GetWindowRect();
+    ax::ui::Rect view = dialog.GetClientRect();
+    dialog.ClientToScreen(view);
+    return {std::max(r.left, view.left) + inset, std::max(r.top, view.top) + inset};
+}
+
+// Moves the pointer to `screen`, a spot of `control`, and waits until the toolkit has handed the control's
+// window a pointer event: that window is on the screen and takes the pointer's input, so that a press or a
+// turn of the wheel that follows reaches it. The pointer comes from a pixel beside the spot, so that the
+// toolkit sees a move even when it already stood there.
+inline bool PointAt(const ax::ui::Window& control, ax::ui::Point screen,
+                    std::chrono::seconds bound = std::chrono::seconds(20)) {
+    const std::wstring top = TopLevelOf(control).GetWindowText();
+    const long before = ax::ui::wx::LastPointerSeen().count;
+    if (!MoveTo({screen.x - 2, screen.y}) || !MoveTo(screen)) return false;
+    return WaitUntil(
+        [&] {
+            const ax::ui::wx::PointerSeen seen = ax::ui::wx::LastPointerSeen();
+            return seen.count > before && seen.topLevel == top;
+        },
+        bound);
+}
+
+// A click (two: a double click) at `screen` on `control`, once its window has seen the pointer there.
+inline bool ClickOn(const ax::ui::Window& control, ax::ui::Point screen, bool twice = false) {
+    if (!PointAt(control, screen)) return false;
+    return twice ? Xdotool({"click", "--repeat", "2", "--delay", "80", "1"}) : Xdotool({"click", "1"});
+}
+
+// A click at `screen` on a part of a window that tells no pointer events of its own (the window's own scroll
+// bars), once the window has seen the pointer over `control` at `seen`, a spot of it that does.
+inline bool ClickAfterSeen(const ax::ui::Window& control, ax::ui::Point seen, ax::ui::Point screen) {
+    return PointAt(control, seen) && Click(screen);
+}
+
+// A click in the middle of `control`, once its window has seen the pointer there.
+inline bool ClickOn(const ax::ui::Window& control) {
+    return ClickOn(control, Centre(control));
+}
+
+// Whether a list's drop-down or a menu is shown: it has the keys.
+inline bool DropDownShown() {
+    return ShownWindowOfType("'COMBO\\|MENU'") != 0;
+}
+
+// Whether the shown window titled `title` (UTF-8) has the X server's input focus: the keys typed next reach
+// it.
+inline bool HasKeys(const std::string& title) {
+    const std::string id = VisibleWindowId(title);
+    return !id.empty() && Output("xdotool getwindowfocus 2>/dev/null") == id + "\n";
+}
+
+} // namespace look
