@@ -9,7 +9,6 @@
 // Plan sends the plan, and the plan the instrument double received, read back, holds the channels expected.
 #include "foundation/Globals.h"
 #include "link/LinkFixture.h"
-#include "look/Answers.h"
 #include "look/Installation.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
@@ -71,24 +70,19 @@ void ListPlan(ChannelPlanEditor& page) {
 }
 
 // A click (twice: a double click) on channel row `row` with the key `modifier` ("", "ctrl", "shift") held,
-// once the list has seen the pointer there, and no sooner than 700 ms after the click before, so that the two
-// never make a double click.
+// once the list has seen the pointer there.
 bool ClickChannel(const ListCtrl& list, int row, const std::string& modifier, bool twice) {
-    static std::chrono::steady_clock::time_point lastClick;
     Rect place;
     if (!OnUi<bool>([&] { return list.GetItemRect(row, place, LVIR_BOUNDS); })) return false;
     Point at{place.left + 30, (place.top + place.bottom) / 2};
     OnUi([&] { list.ClientToScreen(at); });
     if (!look::PointAt(list, at)) return false;
-    std::this_thread::sleep_until(lastClick + 700ms);
     std::vector<std::string> args;
     if (!modifier.empty()) args = {"keydown", modifier};
     for (const char* word : {"click", "--repeat", twice ? "2" : "1", "--delay", "80", "1"})
         args.push_back(word);
     if (!modifier.empty()) args.insert(args.end(), {"keyup", modifier});
-    const bool clicked = look::Xdotool(args);
-    lastClick = std::chrono::steady_clock::now();
-    return clicked;
+    return ClickApart(args);
 }
 
 std::vector<int> Highlighted(const ListCtrl& list) {
