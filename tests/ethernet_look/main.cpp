@@ -11,6 +11,7 @@
 #include "foundation/Folders.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "look/Answers.h"
 #include "look/LanguageMenu.h"
 #include "look/Look.h"
 #include "look/MenuKeys.h"
@@ -41,7 +42,8 @@ namespace {
 // Clicks into the first field of the dialog's address box and types `address` on the keyboard.
 bool TypeAddress(const Window& dialog, const std::string& address) {
     const Rect box = dialog.GetDlgItem(3872).GetWindowRect();
-    return FocusWindow(ax::WideToUtf8(dialog.GetWindowText())) && Click({box.left + 8, box.top + 6}) &&
+    return FocusWindow(ax::WideToUtf8(dialog.GetWindowText())) &&
+           ClickOn(dialog.GetDlgItem(3872), {box.left + 8, box.top + 6}) &&
            Xdotool({"sleep", "0.3", "type", "--delay", "50", address});
 }
 
@@ -118,11 +120,9 @@ std::string Drive(const fs::path& folder, int port) {
     if (ethernet < 0) return "no Ethernet entry in the port list";
     ports.SetCurSel(ethernet);
     // Detect, clicked with the pointer, has the keys.
-    const Rect detect = main.GetDlgItem(1079).GetWindowRect();
-    if (!Click({(detect.left + detect.right) / 2, (detect.top + detect.bottom) / 2})) return "Detect could not be clicked";
+    if (!ClickOn(main.GetDlgItem(1079))) return "Detect could not be clicked";
     Window telnet = EthernetDialog();
     if (!telnet.IsValid()) return "the Ethernet dialog did not open";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // The user types the address in one go: "." moves on to the next field.
     if (!TypeAddress(telnet, "127.0.0.1")) return "the address could not be typed";
     std::uint8_t typed[4] = {};

@@ -1,6 +1,7 @@
 #pragma once
 // Drop-down lists that stand beside a list's rows in a window that scrolls (the installation report's branch and
 // type panel, the certificate's flat-type lists), driven with the pointer and the keys.
+#include "look/Answers.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "platform/Text.h"
@@ -38,8 +39,8 @@ inline std::string KeysOutOfView(const ax::ui::ComboBox& list, const std::string
                                  const std::function<ax::ui::Rect()>& view,
                                  const std::function<std::string()>& scrollAway) {
     const ax::ui::Rect place = list.GetWindowRect();
-    if (!Click({place.left + 8, (place.top + place.bottom) / 2}) || !Xdotool({"key", "Escape"}))
-        return "xdotool failed";
+    if (!ClickOn(list, {place.left + 8, (place.top + place.bottom) / 2})) return name + " did not see the pointer";
+    if (!Xdotool({"key", "Escape"})) return "xdotool failed";
     if (!WaitUntil([&] { return list.HasFocus(); }, std::chrono::seconds(10))) return name + " clicked took no keys";
     for (const char* key : {"End", "Home"}) {
         if (std::string fault = scrollAway(); !fault.empty()) return fault;

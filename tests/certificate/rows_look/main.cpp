@@ -11,6 +11,7 @@
 #include "datalogger/DlFileBuilder.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "look/Answers.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/RowLists.h"
@@ -138,7 +139,7 @@ int MiddleRow(const Cert& w) {
 // The wheel turned down `notches` times with the pointer at `at`, each notch scrolling the grid; with no number
 // of notches, ten at a time until the grid scrolls no further.
 std::string Wheel(Cert& w, Point at, std::optional<int> notches, const std::string& how) {
-    if (!MoveTo(at)) return "xdotool failed";
+    if (!PointAt(w.dialog, at)) return how + ": the dialog did not see the pointer";
     const std::string repeat = notches ? "1" : "10";
     for (int turn = 0; !notches || turn < *notches; ++turn) {
         const int before = w.grid.ScrollOffset().y;
@@ -165,6 +166,8 @@ Point OverGrid(const Cert& w) {
 // above 1).
 std::string DragThumb(Cert& w, double fraction) {
     const Window bar = w.grid.GetDlgItem(ax::CertificateGrid::kVerticalBar);
+    // The scroll bar tells no pointer events of its own: the dialog sees the pointer over its grid first.
+    if (!PointAt(w.grid.GridList, OverGrid(w))) return "the dialog did not see the pointer over its grid";
     if (std::string fault = DragThumbDown(bar, fraction, 20, 6, [&] { return RowsFault(w, "the scroll bar dragged"); });
         !fault.empty())
         return fault;
@@ -181,8 +184,8 @@ std::string ChooseLaunchBeside(Cert& w, int target) {
     const int middle = (row.top + row.bottom) / 2;
     if (middle < view.top || middle >= view.bottom) return "test point " + std::to_string(target) + " is not in view";
     const Rect column = w.panel.FlatTypeLists[0]->GetWindowRect();
-    if (!Click({column.right - 8, middle})) return "xdotool failed";
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    if (!ClickOn(w.panel, {column.right - 8, middle}) || !WaitUntil(DropDownShown, std::chrono::seconds(10)))
+        return "the flat-type list beside test point " + std::to_string(target) + " did not open at a click";
     if (!Xdotool({"key", "End"}) || !Xdotool({"key", "Return"})) return "xdotool failed";
     const std::wstring launch = ax::FlatTypeNames()[3];
     if (!WaitUntil(
@@ -214,15 +217,13 @@ int GenerateLaunchPoint(Cert& w, const fs::path& pdf, std::string& fault) {
         fault = "the certificate information was not asked";
         return -1;
     }
-    // A click the busy window was not ready for is clicked again.
-    const auto gone = [&] { return !info.IsValid() || !info.IsWindowVisible(); };
-    for (int click = 0; click < 10 && !gone(); ++click) {
-        const Rect done = info.GetDlgItem(IDOK).GetWindowRect();
-        if (!Click({(done.left + done.right) / 2, (done.top + done.bottom) / 2})) {
-            fault = "xdotool failed";
-            return -1;
-        }
-        WaitUntil(gone, std::chrono::seconds(3));
+    if (!ClickOn(info.GetDlgItem(IDOK))) {
+        fault = "the certificate information did not see the pointer over Done";
+        return -1;
+    }
+    if (!WaitUntil([&] { return !info.IsValid() || !info.IsWindowVisible(); }, std::chrono::seconds(10))) {
+        fault = "Done did not end the certificate information";
+        return -1;
     }
     if (!WaitUntil([] { return AnswerBox(ax::WideToUtf8(ax::LanguageText(101))); }, std::chrono::seconds(20))) {
         fault = "no box told the certificate written";

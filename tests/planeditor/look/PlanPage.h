@@ -3,6 +3,7 @@
 // what the look programs do on it with the user's pointer (not part of the product).
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "look/Answers.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/Session.h"
@@ -30,18 +31,29 @@ inline Point Centre(Rect r) {
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
+// The click xdotool makes with `args`, no sooner than 700 ms after the click before, so that the two never make
+// a double click.
+inline bool ClickApart(const std::vector<std::string>& args) {
+    static std::chrono::steady_clock::time_point lastClick;
+    std::this_thread::sleep_until(lastClick + 700ms);
+    const bool clicked = look::Xdotool(args);
+    lastClick = std::chrono::steady_clock::now();
+    return clicked;
+}
+
+// A click on row `row` of `list`, once the list has seen the pointer there.
 inline bool ClickRow(const ListCtrl& list, int row) {
     Rect place;
     if (!look::OnUi<bool>([&] { return list.GetItemRect(row, place, LVIR_BOUNDS); })) return false;
     Point at{place.left + 30, (place.top + place.bottom) / 2};
     look::OnUi([&] { list.ClientToScreen(at); });
-    const bool clicked = look::Click(at);
-    std::this_thread::sleep_for(700ms); // no double click with what follows
-    return clicked;
+    return look::PointAt(list, at) && ClickApart({"click", "1"});
 }
 
+// A click on `button`, once its window has seen the pointer there.
 inline bool PressButton(const Window& button) {
-    return look::Click(Centre(look::OnUi<Rect>([&] { return button.GetWindowRect(); })));
+    return look::PointAt(button, Centre(look::OnUi<Rect>([&] { return button.GetWindowRect(); }))) &&
+           ClickApart({"click", "1"});
 }
 
 // The channel names the list shows (each row a name and its frequency).

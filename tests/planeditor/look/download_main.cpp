@@ -5,6 +5,7 @@
 // Exit code 0 when the message line shows the text, whole, in both languages and the pictures are not blank.
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "look/Answers.h"
 #include "look/Installation.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
@@ -30,24 +31,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Point Centre(Rect r) {
-    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
 std::string Drive(ChannelPlan_Download& dialog, const fs::path& png) {
     if (!WaitUntil([&] { return dialog.IsWindowVisible(); })) return "the dialog did not come up";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ListCtrl sites = dialog.Item<ListCtrl>(ChannelPlan_Download::kSites);
     Rect row;
     look::OnUi([&] {
         sites.GetItemRect(1, row, LVIR_BOUNDS);
         sites.ClientToScreen(row);
     });
-    if (!look::Click({row.left + 20, (row.top + row.bottom) / 2})) return "xdotool could not click the site";
+    if (!look::ClickOn(sites, {row.left + 20, (row.top + row.bottom) / 2}))
+        return "the dialog did not see the pointer over the site";
     if (!WaitUntil([&] { return look::OnUi<int>([&] { return sites.GetNextItem(-1, LVNI_SELECTED); }) == 1; }))
         return "the click did not select the site";
-    const Rect go = look::OnUi<Rect>([&] { return dialog.GetDlgItem(ChannelPlan_Download::kGo).GetWindowRect(); });
-    if (!look::Click(Centre(go))) return "xdotool could not press Go";
+    if (!look::ClickOn(dialog.GetDlgItem(ChannelPlan_Download::kGo))) return "the dialog did not see the pointer over Go";
     const std::wstring expected = dialog_look::Text(606);
     if (expected.empty()) return "the language has no text 606";
     if (!WaitUntil([&] {

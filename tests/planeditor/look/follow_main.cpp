@@ -321,7 +321,6 @@ std::string Send(ChannelPlanEditor& page, sim::Simulator& instrument, int count,
 
 std::string User(ChannelPlanEditor& page, sim::Simulator& instrument, const fs::path& folder,
                  const fs::path& pictures, std::vector<std::string>& notes) {
-    std::this_thread::sleep_for(1500ms); // the window manager frames and shows the window first
     FillPlans(page, 3);
     std::string failures = Keys(page, notes);
     RemovePlans(page);

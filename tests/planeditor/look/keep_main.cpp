@@ -128,8 +128,8 @@ std::string BelowThePlans(ChannelPlanEditor& page, int p, const fs::path& folder
         g_PlanListCtrl.ClientToScreen(point);
         return point;
     });
-    if (!look::Click(below)) return "xdotool could not click";
-    std::this_thread::sleep_for(700ms);
+    if (!look::PointAt(g_PlanListCtrl, below) || !ClickApart({"click", "1"})) return "xdotool could not click";
+    std::this_thread::sleep_for(700ms); // time for a wrong highlight to come
     const auto highlighted = [] { return OnUi<int>([] { return g_PlanListCtrl.GetNextItem(-1, LVNI_SELECTED); }); };
     if (!WaitUntil([&] { return highlighted() == p && OnUi<int>([&] { return page.CurrentPlan; }) == p; }, 5s))
         return at + ": after a click below the last plan, row " + std::to_string(highlighted()) +

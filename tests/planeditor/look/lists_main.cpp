@@ -4,6 +4,7 @@
 // Plan, the new plan's row on the screen (not part of the product).
 //   plan_lists_look <folder for the PNG files>
 // Exit code 0 when each of these rows is in its list's view, as the toolkit places it.
+#include "look/Answers.h"
 #include "look/Installation.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
@@ -116,19 +117,21 @@ std::string Drive(ChannelPlanEditor& page, const fs::path& planSet, const fs::pa
 
     // P01 shown, its channel list scrolled down with the wheel, and P01 shown again: its selected channel shows.
     const Point planMiddle = OnScreen(plans, {40, 40});
-    if (!look::MoveTo(planMiddle) || !look::Xdotool({"click", "--repeat", "15", "--delay", "60", "4"}))
+    if (!look::PointAt(plans, planMiddle) || !look::Xdotool({"click", "--repeat", "15", "--delay", "60", "4"}))
         return "xdotool could not turn the wheel";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    if (!InView(plans, 0)) return "the wheel did not bring P01 into view";
-    if (!look::Click(RowOnScreen(plans, 0))) return "xdotool could not click P01";
+    if (!WaitUntil([&] { return InView(plans, 0); }, std::chrono::seconds(5)))
+        return "the wheel did not bring P01 into view";
+    if (!look::ClickOn(plans, RowOnScreen(plans, 0))) return "xdotool could not click P01";
+    const auto firstClick = std::chrono::steady_clock::now();
     if (!WaitUntil([&] { return Selected(plans) == 0; })) return "the click did not show P01";
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    if (!look::MoveTo(OnScreen(channels, {40, 40})) ||
+    if (!look::PointAt(channels, OnScreen(channels, {40, 40})) ||
         !look::Xdotool({"click", "--repeat", "6", "--delay", "100", "5"}))
         return "xdotool could not turn the wheel";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    if (InView(channels, 0)) return "the wheel did not scroll the channel list";
-    if (!look::Click(RowOnScreen(plans, 0))) return "xdotool could not click P01";
+    if (!WaitUntil([&] { return !InView(channels, 0); }, std::chrono::seconds(5)))
+        return "the wheel did not scroll the channel list";
+    // Far enough from the first click on P01 that the two make no double click.
+    std::this_thread::sleep_until(firstClick + std::chrono::milliseconds(800));
+    if (!look::ClickOn(plans, RowOnScreen(plans, 0))) return "xdotool could not click P01";
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     look::SavePicture(page, folder / "plan_lists_again.png");
     const int channel = Selected(channels);
@@ -140,13 +143,8 @@ std::string Drive(ChannelPlanEditor& page, const fs::path& planSet, const fs::pa
     look::Press(page, kNewPlan);
     const Window attributes = ModalDialog();
     if (!attributes.IsValid()) return "no plan attributes dialog";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const auto centre = [&](int id) {
-        const Rect r = OnUi<Rect>([&] { return attributes.GetDlgItem(id).GetWindowRect(); });
-        return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    };
-    if (!look::Click(centre(1020)) || !look::TypeKeys("NEWPLAN", 30) || !look::Click(centre(1126)) ||
-        !look::Click(centre(1000)))
+    if (!look::ClickOn(attributes.GetDlgItem(1020)) || !look::TypeKeys("NEWPLAN", 30) ||
+        !look::ClickOn(attributes.GetDlgItem(1126)) || !look::ClickOn(attributes.GetDlgItem(1000)))
         return "xdotool could not fill the plan attributes";
     if (!WaitUntil([&] { return OnUi<int>([&] { return plans.GetItemCount(); }) == kPlans + 1; }))
         return "New Plan added no plan";

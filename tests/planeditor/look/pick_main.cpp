@@ -69,21 +69,20 @@ void ListPlan(ChannelPlanEditor& page) {
     });
 }
 
-// A click (twice: a double click) on channel row `row` with the key `modifier` ("", "ctrl", "shift") held.
+// A click (twice: a double click) on channel row `row` with the key `modifier` ("", "ctrl", "shift") held,
+// once the list has seen the pointer there.
 bool ClickChannel(const ListCtrl& list, int row, const std::string& modifier, bool twice) {
     Rect place;
     if (!OnUi<bool>([&] { return list.GetItemRect(row, place, LVIR_BOUNDS); })) return false;
     Point at{place.left + 30, (place.top + place.bottom) / 2};
     OnUi([&] { list.ClientToScreen(at); });
-    if (!look::MoveTo(at)) return false;
+    if (!look::PointAt(list, at)) return false;
     std::vector<std::string> args;
     if (!modifier.empty()) args = {"keydown", modifier};
     for (const char* word : {"click", "--repeat", twice ? "2" : "1", "--delay", "80", "1"})
         args.push_back(word);
     if (!modifier.empty()) args.insert(args.end(), {"keyup", modifier});
-    const bool clicked = look::Xdotool(args);
-    std::this_thread::sleep_for(700ms); // no double click with what follows
-    return clicked;
+    return ClickApart(args);
 }
 
 std::vector<int> Highlighted(const ListCtrl& list) {

@@ -4,6 +4,7 @@
 // product).
 //   plan_set_name_look <folder for the PNG files>
 // Exit code 0 when all of it holds.
+#include "look/Answers.h"
 #include "look/Gtk.h"
 #include "look/Installation.h"
 #include "look/Look.h"
@@ -103,23 +104,16 @@ std::string ListedFiles() {
     });
 }
 
-// The button's middle on the screen.
-Point Middle(const Window& page, int id) {
-    const Rect r = OnUi<Rect>([&] { return page.GetDlgItem(id).GetWindowRect(); });
-    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
 std::string Drive(ChannelPlanEditor& page, const fs::path& planSet, const fs::path& saved, const fs::path& pictures) {
     if (!WaitUntil([&] { return page.IsWindowVisible(); })) return "the page did not come up";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const ListCtrl plans = page.Item<ListCtrl>(kPlanList);
     const auto planCount = [&] { return OnUi<int>([&] { return plans.GetItemCount(); }); };
-    if (!look::Click(Middle(page, kLoadPlanSet)) || !look::ChooseFile("Open", planSet))
+    if (!look::ClickOn(page.GetDlgItem(kLoadPlanSet)) || !look::ChooseFile("Open", planSet))
         return "no file dialog for the plan set";
     if (!WaitUntil([&] { return planCount() == 2; })) return "the plan set was not loaded";
 
     // Save Plan Set, "myset" typed: the box that tells it was saved, and myset.QSX.
-    if (!look::Click(Middle(page, kSavePlanSet)) || !look::ChooseFile("Save As", saved / "myset"))
+    if (!look::ClickOn(page.GetDlgItem(kSavePlanSet)) || !look::ChooseFile("Save As", saved / "myset"))
         return "no file dialog for Save Plan Set";
     const std::string caption = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(101));
     if (!WaitUntil([&] { return !look::VisibleWindowId(caption).empty(); }, std::chrono::seconds(20)))
@@ -131,7 +125,7 @@ std::string Drive(ChannelPlanEditor& page, const fs::path& planSet, const fs::pa
     if (!fs::exists(saved / "myset.QSX")) return "Save Plan Set with \"myset\" typed wrote" + written;
 
     // Load Plan Set's dialog, which opens in the folder the set was saved to, lists it; chosen there, it loads.
-    if (!look::Click(Middle(page, kLoadPlanSet)) || !look::FocusWindow("Open")) return "no file dialog for Load Plan Set";
+    if (!look::ClickOn(page.GetDlgItem(kLoadPlanSet)) || !look::FocusWindow("Open")) return "no file dialog for Load Plan Set";
     std::string listed;
     if (!WaitUntil([&] { return (listed = ListedFiles()).find("myset.QSX\n") != std::string::npos; },
                    std::chrono::seconds(20)))

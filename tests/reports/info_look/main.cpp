@@ -10,6 +10,7 @@
 #include "datalogger/DlFileBuilder.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "look/Answers.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "platform/Files.h"
@@ -53,11 +54,6 @@ std::string Utf8(const std::wstring& text) {
     return ax::WideToUtf8(text);
 }
 
-Point Centre(const Window& control) {
-    const Rect r = control.GetWindowRect();
-    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
 struct Typing {
     int row;
     std::wstring keys;
@@ -76,11 +72,10 @@ std::string FillInformation(const std::vector<Typing>& typing,
         }))
         return "the information dialog did not come up";
     if (!FocusWindow(Utf8(Text(305)))) return "the information dialog cannot be focused";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const ListCtrl table = info.Item<ListCtrl>(ax::CReportInfoDlg::kTable);
     const Window editor = info.GetDlgItem(ax::CReportInfoDlg::kEditor);
     if (load) {
-        if (!Click(Centre(info.GetDlgItem(ax::CReportInfoDlg::kLoad)))) return "xdotool could not press Load";
+        if (!ClickOn(info.GetDlgItem(ax::CReportInfoDlg::kLoad))) return "the dialog did not see the pointer over Load";
         if (!WaitUntil([] { return AnswerBox(Utf8(Text(567))); })) return "no box after the load";
         if (!WaitUntil([&] { return FocusWindow(Utf8(Text(305))); }))
             return "the information dialog is not back";
@@ -90,16 +85,20 @@ std::string FillInformation(const std::vector<Typing>& typing,
     if (!table.GetItemRect(0, row0, LVIR_BOUNDS)) return "no first row";
     Point caption{row0.left + 20, (row0.top + row0.bottom) / 2};
     table.ClientToScreen(caption);
-    if (!Click(caption)) return "xdotool could not click";
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    if (!ClickOn(table, caption)) return "the dialog did not see the pointer over the first row's caption";
+    auto lastClick = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600)); // time for an editor, which must not come
     if (editor.IsWindowVisible()) return "a click on the first row's caption opened the editor";
     for (const auto& [row, keys, pressed] : typing) {
         Rect cell;
         if (!table.GetSubItemRect(row, 1, cell)) return "no cell for row " + std::to_string(row);
         Point at{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
         table.ClientToScreen(at);
-        if (!Click(at) || !TypeKeys(Utf8(keys), 30))
-            return "xdotool could not click or type";
+        // A click must not count as the second half of a double click with the click before.
+        std::this_thread::sleep_until(lastClick + std::chrono::milliseconds(600));
+        if (!ClickOn(table, at)) return "the dialog did not see the pointer over row " + std::to_string(row);
+        lastClick = std::chrono::steady_clock::now();
+        if (!TypeKeys(Utf8(keys), 30)) return "xdotool could not type";
         for (const std::string& key : pressed)
             if (!Xdotool({"key", key})) return "xdotool could not press " + key;
         // The editor covers the clicked cell, and only it.
@@ -110,8 +109,6 @@ std::string FillInformation(const std::vector<Typing>& typing,
             return "the editor of row " + std::to_string(row) + " is not over its cell (editor " +
                    std::to_string(shown.top) + ".." + std::to_string(shown.bottom) + ", cell " +
                    std::to_string(clicked.top) + ".." + std::to_string(clicked.bottom) + ")";
-        // A later click must not count as the second half of a double click.
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
     }
     // The row typed last is still in the editor; a busy window may still be taking its last keys.
     const int editing = typing.back().row;
@@ -126,7 +123,7 @@ std::string FillInformation(const std::vector<Typing>& typing,
     if (!SavePicture(info, g_pictures /
                                ("report_information_" + std::to_string(table.GetItemCount()) + "_rows.png")))
         return "no picture of the information dialog";
-    if (!Click(Centre(info.GetDlgItem(IDOK)))) return "xdotool could not press Done";
+    if (!ClickOn(info.GetDlgItem(IDOK))) return "the dialog did not see the pointer over Done";
     return WaitUntil([&] { return !info.IsValid() || !info.IsWindowVisible(); })
                ? ""
                : "Done did not close the dialog";
@@ -337,9 +334,8 @@ std::string WheelOverGridHeader(ax::CGenericReportView& view) {
         const int top = std::max(shown.top, shownArea.top);
         if (first.top - top < 8)
             return "the grid's header left the view before notch " + std::to_string(notch);
-        if (!MoveTo({std::max(shown.left, shownArea.left) + 60, (top + first.top) / 2}))
-            return "xdotool failed";
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (!PointAt(grid, {std::max(shown.left, shownArea.left) + 60, (top + first.top) / 2}))
+            return "the page did not see the pointer over the grid's header before notch " + std::to_string(notch);
         if (!Xdotool({"click", "5"})) return "xdotool failed";
         if (!WaitUntil([&] { return grid.GetWindowRect().top < shown.top; }, std::chrono::seconds(20)))
             return "notch " + std::to_string(notch) +

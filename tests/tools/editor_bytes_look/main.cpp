@@ -7,6 +7,7 @@
 // Exit code 0 when all of it holds in both languages.
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "look/Answers.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "platform/Files.h"
@@ -38,8 +39,9 @@ std::string Bytes(const fs::path& file) {
 
 // Chooses the `entry`th command of the File menu, opened with F10, in the window titled `title`.
 bool ChooseFileCommand(const std::wstring& title, int entry) {
-    if (!FocusWindow(ax::WideToUtf8(title)) || !Xdotool({"key", "F10"})) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!FocusWindow(ax::WideToUtf8(title)) || !Xdotool({"key", "F10"}) ||
+        !WaitUntil(DropDownShown, std::chrono::seconds(10)))
+        return false;
     for (int step = 0; step < entry; ++step)
         if (!Xdotool({"key", "Down"})) return false;
     return Xdotool({"key", "Return"});

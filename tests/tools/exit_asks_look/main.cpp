@@ -12,6 +12,7 @@
 #include "app/SingleInstance.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "look/Answers.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/Session.h"
@@ -57,11 +58,6 @@ void Picture(const char* name) {
         std::system(("import -window root " + (*g_pictures / (std::string(name) + ".png")).string()).c_str());
 }
 
-Point Middle(const Window& control) {
-    const Rect r = OnUi<Rect>([&] { return control.GetWindowRect(); });
-    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
 std::string Text(int n) {
     return ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(n));
 }
@@ -99,25 +95,25 @@ bool AnswerQuestion(const std::string& box, const char* key) {
 // Set just before the Exit that is to end the program; the program's end before it is a fault. What went
 // wrong before the first Exit is told then too.
 std::atomic<bool> g_lastExit{false};
+std::atomic<bool> g_ending{false};
 std::string g_failuresBeforeExit;
 
 // Help > EMail Log with the keys: the menu bar clicked open at its first menu, Right to the third (Help),
 // Down to its first entry.
-bool OpenEmailDialog() {
+bool OpenEmailDialog(const Window& main) {
     const XPlace window = PlaceOf(AwaitedWindow("Ardelux 4", 10s));
-    return Click({window.x + 20, window.y + 10}) && WaitUntil([] { return ShownMenu() != 0; }, 10s) &&
+    return ClickOn(main, {window.x + 20, window.y + 10}) && WaitUntil([] { return ShownMenu() != 0; }, 10s) &&
            Xdotool({"key", "--delay", "200", "Right", "Right", "Down", "Return"});
 }
 
 // The e-mail dialog: the fields filled, Tab from the description to OK and on to Cancel; the tray's Exit
 // asks, Yes keeps it all; its Cancel then gives the mail up.
-std::string HalfWrittenMail() {
-    if (!OpenEmailDialog()) return "\n  the Help menu could not be used";
+std::string HalfWrittenMail(const Window& main) {
+    if (!OpenEmailDialog(main)) return "\n  the Help menu could not be used";
     const Window dialog = ShownDialog(kEmailTemplate);
     if (!dialog.IsValid()) return "\n  Help > EMail Log showed no e-mail dialog";
-    std::this_thread::sleep_for(500ms);
     const Window address = dialog.GetDlgItem(kAddress), description = dialog.GetDlgItem(kDescription);
-    if (!Click(Middle(address)) || !TypeKeys("user@shop.test", 40) || !Click(Middle(description)) ||
+    if (!ClickOn(address) || !TypeKeys("user@shop.test", 40) || !ClickOn(description) ||
         !TypeKeys(ax::WideToUtf8(kDescribed), 40))
         return "\n  xdotool could not type";
     if (!WaitUntil([&] { return description.GetWindowText() == kDescribed; }, 10s))
@@ -142,13 +138,13 @@ std::string HalfWrittenMail() {
     if (box.empty()) return failures + "\n  the tray's Exit asked nothing about the half-written e-mail";
     Picture("exit_asks_mail_question");
     if (!AnswerQuestion(box, "alt+y")) return failures + "\n  Yes did not close the question";
-    std::this_thread::sleep_for(1s);
+    std::this_thread::sleep_for(1s); // time for a second question, which must not come
     if (!VisibleWindowId(Text(101)).empty()) failures += "\n  the tray's Exit asked on after Yes";
     if (!ShownOnScreen(dialog) || address.GetWindowText() != L"user@shop.test" ||
         description.GetWindowText() != kDescribed)
         failures += "\n  Yes to stay did not keep the e-mail dialog with what was written";
 
-    if (!Click(Middle(dialog.GetDlgItem(kCancel))) || !WaitUntil([&] { return !ShownOnScreen(dialog); }, 10s))
+    if (!ClickOn(dialog.GetDlgItem(kCancel)) || !WaitUntil([&] { return !ShownOnScreen(dialog); }, 10s))
         failures += "\n  Cancel did not end the e-mail dialog";
     return failures;
 }
@@ -161,15 +157,14 @@ std::string UnsavedPlan(Window& main) {
         host = FindWindow(L"Ardelux 4 - " + g_pXmlGlobalObj->GetLanguageText(503));
         return host.IsValid() && ShownOnScreen(host);
     };
-    if (!Click(Middle(main.GetDlgItem(kAdvancedUtilities))) || !WaitUntil(hostShown, 20s))
+    if (!ClickOn(main.GetDlgItem(kAdvancedUtilities)) || !WaitUntil(hostShown, 20s))
         return "\n  the Advanced utilities window did not come up";
-    std::this_thread::sleep_for(500ms);
     auto* tools = dynamic_cast<QzToolsGui*>(host.GetNode()->handler);
     if (!tools) return "\n  the Advanced utilities window is not the program's";
     const Window page = tools->Tabs().Page(kPlanEditorTab);
     const auto planCount = [] { return OnUi<int>([] { return g_PlanListCtrl.GetItemCount(); }); };
     const int plansBefore = planCount();
-    if (!Click(Middle(page.GetDlgItem(plan_editor_ids::kNewPlan))))
+    if (!ClickOn(page.GetDlgItem(plan_editor_ids::kNewPlan)))
         return "\n  New Plan could not be clicked";
     Window attributes;
     WaitUntil([&] {
@@ -178,9 +173,8 @@ std::string UnsavedPlan(Window& main) {
         return attributes.IsValid() && ShownOnScreen(attributes);
     });
     if (!attributes.IsValid()) return "\n  New Plan showed no plan attributes dialog";
-    std::this_thread::sleep_for(500ms);
-    if (!Click(Middle(attributes.GetDlgItem(kPlanName))) || !TypeKeys("NEWPLAN", 40) ||
-        !Click(Middle(attributes.GetDlgItem(kPlanBand))) || !Click(Middle(attributes.GetDlgItem(kPlanOk))))
+    if (!ClickOn(attributes.GetDlgItem(kPlanName)) || !TypeKeys("NEWPLAN", 40) ||
+        !ClickOn(attributes.GetDlgItem(kPlanBand)) || !ClickOn(attributes.GetDlgItem(kPlanOk)))
         return "\n  xdotool could not fill the plan attributes";
     if (!WaitUntil([&] { return planCount() == plansBefore + 1 && g_bPlanModified; }, 20s))
         return "\n  New Plan added no plan";
@@ -190,7 +184,7 @@ std::string UnsavedPlan(Window& main) {
     if (box.empty()) return "\n  the tray's Exit asked nothing about the unsaved plans";
     Picture("exit_asks_plan_question");
     if (!AnswerQuestion(box, "alt+y")) return "\n  Yes did not close the plans' question";
-    std::this_thread::sleep_for(1s);
+    std::this_thread::sleep_for(1s); // time for a second question, which must not come
     std::string failures;
     if (!VisibleWindowId(Text(101)).empty()) failures += "\n  the tray's Exit asked on after Yes";
     if (!ShownOnScreen(host) || planCount() != plansBefore + 1 || !g_bPlanModified)
@@ -202,9 +196,10 @@ std::string UnsavedPlan(Window& main) {
     if (!ChooseTrayExit()) return "\n  the tray menu's Exit could not be chosen again";
     const std::string again = Question();
     if (again.empty()) return "\n  the tray's second Exit asked nothing about the unsaved plans";
-    std::system(("xdotool windowfocus --sync " + again + " key alt+n").c_str());
-    std::this_thread::sleep_for(20s);
-    return "\n  the program did not end after No";
+    if (!AnswerQuestion(again, "alt+n")) return "\n  No did not close the plans' question";
+    if (!WaitUntil([] { return g_ending.load(); }, 60s)) return "\n  the program did not end after No";
+    // The end under way leaves the process (EndNow); this thread tells nothing more.
+    for (;;) std::this_thread::sleep_for(1s);
 }
 
 // Plays the user; what went wrong, one line each.
@@ -216,7 +211,7 @@ std::string Drive() {
                    main.GetDlgItem(kAdvancedUtilities).IsWindowEnabled();
         }))
         return "the main window did not come up";
-    std::string failures = HalfWrittenMail();
+    std::string failures = HalfWrittenMail(main);
     if (!failures.empty()) return failures;
     return UnsavedPlan(main);
 }
@@ -252,6 +247,7 @@ int main(int argc, char** argv) {
     RegisterLogMail();
     RegisterPlanEditor();
     CArdelux40Dlg::SetProcessEnd([](int code) {
+        g_ending = true;
         if (!g_lastExit)
             EndNow(1, g_failuresBeforeExit + "\n  the tray's Exit ended the program without asking");
         EndNow(code,

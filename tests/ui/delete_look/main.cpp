@@ -59,7 +59,6 @@ std::string User(ChannelPlanEditor& page) {
             return names;
         });
     };
-    std::this_thread::sleep_for(1500ms); // the window manager frames and shows the window first
     // The channel list: P1 picked, then K01C02.
     if (!ClickRow(planList, 0) || !ClickRow(channels, 1)) return "xdotool could not click";
     std::string failures;

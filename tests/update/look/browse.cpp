@@ -7,6 +7,7 @@
 // Exit code 0 when the archive was unpacked and the page took its ".INI".
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
+#include "look/Answers.h"
 #include "look/Installation.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
@@ -116,7 +117,7 @@ std::string Drive(ax::update::Manual_Update& page, const fs::path& pictures, con
         return "the page did not come up";
     std::string dialog;
     for (int click = 0; click < 3 && dialog.empty(); ++click) {
-        if (!Click(Middle(page.GetDlgItem(kBrowse).GetWindowRect()))) return "Browse could not be pressed";
+        if (!ClickOn(page.GetDlgItem(kBrowse))) return "Browse could not be pressed";
         WaitUntil([&] { return !(dialog = VisibleWindowId(kTitle)).empty(); }, std::chrono::seconds(20));
     }
     if (dialog.empty()) return "the file dialog did not show";

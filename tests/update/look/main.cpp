@@ -8,6 +8,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
 #include "foundation/StopQuestion.h"
+#include "look/Answers.h"
 #include "look/Installation.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
@@ -43,12 +44,6 @@ std::string Utf8(int text) {
     return ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(text));
 }
 
-// The middle of a control on the screen.
-Point Middle(const Window& control) {
-    const Rect r = control.GetWindowRect();
-    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
 // The archive of an update folder for the simulated instrument: its .INI, a script that sends fw.hex, and fw.hex
 // made by objcopy from random bytes.
 bool MakeArchive(const fs::path& work, const std::string& equipment, const fs::path& zip) {
@@ -79,9 +74,8 @@ std::string Drive(ax::update::AutomaticUpdate& page, const fs::path& folder, con
     // Shown as the main window shows it, with the server's offer.
     OnUi([&] { page.SendMessage(WM_SHOWWINDOW, 1, 0); });
     if (!page.GetDlgItem(kUpdate).IsWindowEnabled()) return "Update is not enabled";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const std::string confirm = Utf8(74);
-    if (!Click(Middle(page.GetDlgItem(kUpdate)))) return "Update could not be pressed";
+    if (!ClickOn(page.GetDlgItem(kUpdate))) return "Update could not be pressed";
     if (!WaitUntil([&] { return AnswerBox(confirm); }, std::chrono::seconds(20)))
         return "the version question did not show";
     ProgressCtrl bar = page.Item<ProgressCtrl>(kBar);
@@ -89,7 +83,7 @@ std::string Drive(ax::update::AutomaticUpdate& page, const fs::path& folder, con
         return "the bar does not move while the firmware comes in";
     if (!SavePicture(page, folder / "automatic_update_download.png")) return "no picture during the download";
     if (fs::exists(archive)) return "the download ended before Cancel";
-    if (!Click(Middle(page.GetDlgItem(kCancel)))) return "Cancel could not be pressed";
+    if (!ClickOn(page.GetDlgItem(kCancel))) return "Cancel could not be pressed";
     if (!WaitUntil([&] { return !VisibleWindowId(confirm).empty(); }, std::chrono::seconds(20)))
         return "the stop question did not show";
     // The question stays open until the whole archive is in and the update waits for the answer.
