@@ -13,10 +13,11 @@ namespace {
 using ax::SerialDevice;
 namespace win32 = ax::win32;
 
-std::string ReadFor(SerialDevice& device, size_t wanted, int ms) {
+// What the device gives until `enough` holds for it, or until `ms` have passed.
+std::string ReadUntil(SerialDevice& device, const std::function<bool(const std::string&)>& enough, int ms) {
     std::string out;
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (out.size() < wanted && std::chrono::steady_clock::now() < end) {
+    while (!enough(out) && std::chrono::steady_clock::now() < end) {
         char buffer[256];
         size_t got = 0;
         if (device.Read(buffer, sizeof(buffer), got, 100) != win32::kSuccess) break;
@@ -25,18 +26,15 @@ std::string ReadFor(SerialDevice& device, size_t wanted, int ms) {
     return out;
 }
 
+std::string ReadFor(SerialDevice& device, size_t wanted, int ms) {
+    return ReadUntil(device, [wanted](const std::string& out) { return out.size() >= wanted; }, ms);
+}
+
 // What the device gives until it holds `text`, or 10 s: the double answers from a thread of this process, which
 // a busy machine may hold up.
 std::string ReadUntil(SerialDevice& device, const std::string& text) {
-    std::string out;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (out.find(text) == std::string::npos && std::chrono::steady_clock::now() < end) {
-        char buffer[256];
-        size_t got = 0;
-        if (device.Read(buffer, sizeof(buffer), got, 100) != win32::kSuccess) break;
-        out.append(buffer, got);
-    }
-    return out;
+    return ReadUntil(device, [&text](const std::string& out) { return out.find(text) != std::string::npos; },
+                     10000);
 }
 
 // Whether `done` came true within 10 s.
