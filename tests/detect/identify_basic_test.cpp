@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 #include "servers/ServletDouble.h"
 #include "simulator/Simulator.h"
+#include "simulator/Waits.h"
 #include "ui/headless/Driver.h"
 
 namespace {
@@ -46,8 +47,7 @@ protected:
         std::ofstream(Program() / "Server.xml") << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Server>"
                                                    "<AccessCode0>*4321&amp;</AccessCode0>"
                                                    "<AccessCode2>*12345</AccessCode2></Server>\n";
-        g_nXonTimeout = 300;
-        g_nAckTimeout = 600;
+        OwnWaits(); // every wait here is answered, by the double's thread, which a busy machine may hold up
         CArdelux40Dlg::CommonFlag = 0;
         g_bCloseRequested = false; // a main window closed by an earlier test of this program leaves it set
     }

@@ -147,15 +147,18 @@ TEST_F(MorvenCommandsTest, CountedWaitsTryAsOftenAsAskedAndStopWithTheRun) {
     EXPECT_LT(took, std::chrono::milliseconds(2000));
     EXPECT_NE(DayLog().find("XON not received after count :1<-->"), std::string::npos);
 
-    // 120 tries of a silent ACK would last minutes; the user's stop ends them between two tries.
-    std::thread stopper([] {
+    // 120 tries of a silent ACK would last minutes; the user's stop ends them between two tries (counted from
+    // the stop, which a busy machine may make late).
+    Clock::time_point stopped;
+    std::thread stopper([&stopped] {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         g_bRun = false;
+        stopped = Clock::now();
     });
-    start = Clock::now();
     EXPECT_FALSE(commands.WaitForAckCounted(120));
+    const auto ended = Clock::now();
     stopper.join();
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_LT(ended - stopped, std::chrono::milliseconds(2000));
 }
 
 } // namespace

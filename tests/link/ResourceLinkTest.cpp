@@ -596,16 +596,18 @@ TEST_P(StopOnEitherLink, TheUsersStopActsWithinOneReceiveTimeOut) {
         instrument.AddCommand({"*?FILE NAME=", true, [](sim::Session&, const sim::Request&) {
                                    return sim::Reply{true, "*FILE SIZE=5000\r", {}};
                                }});
-    std::thread stopper([] {
+    // Counted from the stop, which a busy machine may make late.
+    Clock::time_point stopped;
+    std::thread stopper([&stopped] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         g_bRun = false;
         g_bSendRunning = false;
+        stopped = Clock::now();
     });
-    const auto start = Clock::now();
     EXPECT_EQ(c.run(ethernet), c.result);
-    const auto took = Clock::now() - start;
+    const auto ended = Clock::now();
     stopper.join();
-    EXPECT_LT(took, std::chrono::milliseconds(4000)) << DayLog();
+    EXPECT_LT(ended - stopped, std::chrono::milliseconds(3700)) << DayLog();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLinks, StopOnEitherLink,

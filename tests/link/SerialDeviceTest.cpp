@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <thread>
 
 #include "platform/SerialDevice.h"
 #include "simulator/Simulator.h"
@@ -11,16 +13,38 @@ namespace {
 using ax::SerialDevice;
 namespace win32 = ax::win32;
 
-std::string ReadFor(SerialDevice& device, size_t wanted, int ms) {
+// What the device gives until `enough` holds for it, or until `ms` have passed.
+std::string ReadUntil(SerialDevice& device, const std::function<bool(const std::string&)>& enough, int ms) {
     std::string out;
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (out.size() < wanted && std::chrono::steady_clock::now() < end) {
+    while (!enough(out) && std::chrono::steady_clock::now() < end) {
         char buffer[256];
         size_t got = 0;
         if (device.Read(buffer, sizeof(buffer), got, 100) != win32::kSuccess) break;
         out.append(buffer, got);
     }
     return out;
+}
+
+std::string ReadFor(SerialDevice& device, size_t wanted, int ms) {
+    return ReadUntil(device, [wanted](const std::string& out) { return out.size() >= wanted; }, ms);
+}
+
+// What the device gives until it holds `text`, or 10 s: the double answers from a thread of this process, which
+// a busy machine may hold up.
+std::string ReadUntil(SerialDevice& device, const std::string& text) {
+    return ReadUntil(device, [&text](const std::string& out) { return out.find(text) != std::string::npos; },
+                     10000);
+}
+
+// Whether `done` came true within 10 s.
+bool Within10s(const std::function<bool()>& done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 TEST(SerialDevice, TalksToTheInstrumentInRawMode) {
@@ -32,10 +56,10 @@ TEST(SerialDevice, TalksToTheInstrumentInRawMode) {
     ASSERT_EQ(device.GetLine(line), win32::kSuccess);
     EXPECT_EQ(line.baud, 115200);
     EXPECT_EQ(line.handshake, 0); // XON/XOFF must reach us as bytes
-    EXPECT_EQ(ReadFor(device, 1, 2000).substr(0, 1), "\x11");
+    EXPECT_EQ(ReadFor(device, 1, 10000).substr(0, 1), "\x11");
     size_t written = 0;
     ASSERT_EQ(device.Write("*?NA\r", 5, written), win32::kSuccess);
-    std::string answer = ReadFor(device, 40, 1000);
+    std::string answer = ReadUntil(device, "\x13\x06*NATALISKA-HD\r\x11");
     EXPECT_NE(answer.find("\x13\x06*NATALISKA-HD\r\x11"), std::string::npos);
     EXPECT_EQ(sim->GetTranscript().FromPc(), "*?NA\r");
 }
@@ -61,7 +85,9 @@ TEST(SerialDevice, ReadWaitsForTheFirstByteOnlyUntilItsDeadline) {
     ASSERT_EQ(device.Open(sim->SlavePath()), win32::kSuccess);
     size_t written = 0;
     device.Write("*\r", 2, written);
-    ReadFor(device, 100, 600); // the ready XON and its repeats
+    // Silent from its line on: then only the ready XON and its repeats from before it are to be read.
+    ASSERT_TRUE(Within10s([&] { return sim->LinesHandled() == 1; }));
+    ReadFor(device, 100, 600);
     char buffer[4];
     size_t got = 9;
     auto start = std::chrono::steady_clock::now();
@@ -81,6 +107,7 @@ TEST(SerialDevice, VanishedPortFailsAtOnce) {
     ASSERT_EQ(device.Open(path), win32::kSuccess);
     size_t written = 0;
     device.Write("*\r", 2, written);
+    ASSERT_TRUE(Within10s([&] { return SerialDevice::Check(path) == 1; })) << "the double dropped the port";
     ReadFor(device, 100, 500);
     char buffer[4];
     size_t got = 0;

@@ -91,14 +91,16 @@ TEST_F(DialogTest, WithoutAnAccessCodeNothingGoesInItsPlace) {
 }
 
 // Closing the dialog during a long Morven listing ends the listing at the next name, so the dialog goes at
-// once.
+// once. The names are counted from the stop the close makes (both run flags cleared), which the double sees:
+// at most the one already on its way follows it, however late this thread comes to the close.
 TEST_F(DialogTest, ClosingDuringALongMorvenListingEndsIt) {
     auto& instrument = Instrument(true, true);
-    std::atomic<int> asked{0};
+    std::atomic<int> asked{0}, askedAfterTheStop{0};
     instrument.AddCommand({"*?DIR PATH=", true, [&](sim::Session&, const sim::Request& r) {
                                if (r.line.find("NUMBER=") == std::string::npos)
                                    return sim::Reply{true, std::string("*DIR FILES=5000\r\x11"), {}};
                                ++asked;
+                               if (!g_bRun && !g_bSendRunning) ++askedAfterTheStop;
                                std::this_thread::sleep_for(std::chrono::milliseconds(5));
                                return sim::Reply{true, std::string("*DIR NAME=P.xml\r\x11"), {}};
                            }});
@@ -108,7 +110,7 @@ TEST_F(DialogTest, ClosingDuringALongMorvenListingEndsIt) {
     ui.Close(dialog);
     ASSERT_EQ(run.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(run.get(), ax::ui::IDCANCEL);
-    EXPECT_LT(asked.load(), 200);
+    EXPECT_LE(askedAfterTheStop.load(), 1);
     EXPECT_TRUE(Boxes().empty());
 }
 

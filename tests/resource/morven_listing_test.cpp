@@ -76,7 +76,8 @@ TEST_F(MorvenListingTest, AnAbsurdCountIsNotListed) {
 }
 
 // Cancel during a long listing, answered Yes: the listing ends at the next name instead of asking for them
-// all.
+// all. The names asked for are counted from the stop, which the click has made when it returns: at most the
+// one already on its way follows it, however late this thread comes to the click.
 TEST_F(MorvenListingTest, TheUsersStopEndsALongListing) {
     Instrument("morven.profile", L"MORVEN", L"50");
     Open(L"Equipment");
@@ -85,9 +86,10 @@ TEST_F(MorvenListingTest, TheUsersStopEndsALongListing) {
     ASSERT_TRUE(drv.WaitFor([this] { return asked > 20; }, std::chrono::seconds(30)));
     drv.AnswerNextBox(IDYES);
     drv.Click(page.GetDlgItem(kExit));
+    const int askedAtTheStop = asked;
     EXPECT_EQ(BoxTexts().back(), T(188));
     ASSERT_TRUE(drv.WaitFor([this] { return !page.WorkerRunning(); }, std::chrono::seconds(10)));
-    EXPECT_LT(asked.load(), 200);
+    EXPECT_LE(asked.load(), askedAtTheStop + 1);
     EXPECT_EQ(BoxTexts().size(), 1u) << "a stop is no failure";
 }
 

@@ -32,7 +32,8 @@ protected:
             r.TelnetPort = tcpSim->Port();
             r.CommandType = options.profile.commandType;
         });
-        g_TelnetSocket.SetReceiveTimeout(100);
+        // The socket's own wait: the double answers every read here, from a thread a busy machine may hold up.
+        g_TelnetSocket.SetReceiveTimeout(5000);
     }
     void TearDown() override {
         g_TelnetSocket.Close();
