@@ -9,8 +9,8 @@
 #include "foundation/Globals.h"
 #include "look/Answers.h"
 #include "look/Installation.h"
+#include "look/KeysReach.h"
 #include "look/Look.h"
-#include "look/Native.h"
 #include "look/Pointer.h"
 #include "look/WindowManager.h"
 #include "planeditor/ChannelAttributesDialog.h"
@@ -26,7 +26,6 @@
 #include <vector>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
-#include <wx/toplevel.h>
 
 using namespace ax::ui;
 using namespace plan_editor_ids;
@@ -47,21 +46,6 @@ bool WindowHasKeys(const Window& control) {
     const std::string title =
         ax::WideToUtf8(look::OnUi<std::wstring>([&] { return look::TopLevelOf(control).GetWindowText(); }));
     return look::WaitUntil([&] { return look::HasKeys(title); }, 20s);
-}
-
-// Waits until the keys typed next reach `control`, whose toolkit widget is a `Widget`: the toolkit counts its
-// window as the active one (the X server gave it the keys) and has its focus in the widget.
-template <class Widget> bool KeysReach(const Window& control) {
-    return look::WaitUntil(
-        [&] {
-            return look::OnUi<bool>([&] {
-                wxWindow* focus = wxWindow::FindFocus();
-                Widget* native = look::NativeAt<Widget>(control);
-                auto* top = native ? dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(native)) : nullptr;
-                return focus && native && native->IsDescendant(focus) && top && top->IsActive();
-            });
-        },
-        20s);
 }
 
 // Waits until the first row `list` highlights is `row`.
@@ -85,7 +69,7 @@ std::string User(ChannelPlanEditor& page) {
     if (!shows(PlanChannels(page, 0)))
         return "a click on P1 shows " + Join(ShownChannels(channels)) + ", not " +
                Join(PlanChannels(page, 0)) + deleteUnreached;
-    if (!KeysReach<wxListCtrl>(planList))
+    if (!look::KeysReach<wxListCtrl>(planList))
         return "the keys did not reach the plan list clicked" + deleteUnreached;
     if (!Keys(2, "Down")) return "xdotool could not type" + deleteUnreached;
     if (!Highlights(planList, 2))
@@ -95,7 +79,7 @@ std::string User(ChannelPlanEditor& page) {
                deleteUnreached;
     // The pointer picks K03C01; Down twice highlights K03C03, which Delete channel removes from P3 alone.
     if (!ClickRow(channels, 0)) return "xdotool could not click" + deleteUnreached;
-    if (!KeysReach<wxListCtrl>(channels))
+    if (!look::KeysReach<wxListCtrl>(channels))
         return "the keys did not reach the channel list clicked" + deleteUnreached;
     if (!Keys(2, "Down")) return "xdotool could not type" + deleteUnreached;
     if (!Highlights(channels, 2))
@@ -121,7 +105,7 @@ std::string User(ChannelPlanEditor& page) {
     if (!failures.empty()) return failures + editUnreached;
     // Down highlights K03C05 (the third row highlighted after the delete is K03C04): Edit Channel opens it,
     // and the name typed there is that channel's.
-    if (!KeysReach<wxListCtrl>(channels))
+    if (!look::KeysReach<wxListCtrl>(channels))
         return "the keys did not come back to the channel list from the question" + editUnreached;
     if (!Keys(1, "Down")) return "xdotool could not type" + editUnreached;
     if (!Highlights(channels, 3))
@@ -141,8 +125,9 @@ std::string User(ChannelPlanEditor& page) {
         PressButton(dialog.GetDlgItem(ChannelPLan_NewChannel::kCancel));
         return "K03C05 highlighted with the keys, Edit Channel opens " + ax::WideToUtf8(opened);
     }
-    if (!look::ClickOn(nameEdit) || !KeysReach<wxTextCtrl>(nameEdit) || !look::Xdotool({"key", "ctrl+a"}) ||
-        !look::TypeKeys("RENAMED", 30) || !PressButton(dialog.GetDlgItem(ChannelPLan_NewChannel::kOk))) {
+    if (!look::ClickOn(nameEdit) || !look::KeysReach<wxTextCtrl>(nameEdit) ||
+        !look::Xdotool({"key", "ctrl+a"}) || !look::TypeKeys("RENAMED", 30) ||
+        !PressButton(dialog.GetDlgItem(ChannelPLan_NewChannel::kOk))) {
         PressButton(dialog.GetDlgItem(ChannelPLan_NewChannel::kCancel));
         return "the keys did not reach the name of the channel Edit Channel opened";
     }
