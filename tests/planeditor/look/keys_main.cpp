@@ -6,15 +6,16 @@
 // Exit code 0 when the channels shown follow the plan highlighted with the keys, Delete channel removes the
 // channel highlighted with the keys from that plan only, and Edit Channel opens and renames the one
 // highlighted.
-#include "PlanPage.h"
 #include "foundation/Globals.h"
+#include "look/Answers.h"
 #include "look/Installation.h"
+#include "look/KeysReach.h"
 #include "look/Look.h"
-#include "look/Native.h"
 #include "look/Pointer.h"
 #include "look/WindowManager.h"
 #include "planeditor/ChannelAttributesDialog.h"
 #include "planeditor/ChannelPlanEditor.h"
+#include "PlanPage.h"
 #include "platform/Text.h"
 #include "ui/Backend.h"
 #include "ui/wx/WxBackend.h"
@@ -22,9 +23,9 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 #include <wx/listctrl.h>
+#include <wx/textctrl.h>
 
 using namespace ax::ui;
 using namespace plan_editor_ids;
@@ -40,30 +41,11 @@ bool Keys(int count, const char* key) {
     return true;
 }
 
-// Waits until the titled window that holds `control` is the one the window manager made active: framed, in its
-// place and taking the keys.
-bool WindowActive(const Window& control) {
-    const std::string title = ax::WideToUtf8(look::OnUi<std::wstring>([&] {
-        Window top = control;
-        while (top.GetStyle() & WS_CHILD)
-            top = top.GetParent();
-        return top.GetWindowText();
-    }));
-    return look::WaitUntil([&] { return look::ActiveWindowIs(title); }, 20s);
-}
-
-// Waits until the keys typed next reach `list`: its window is the active one and the toolkit's focus is in the
-// list.
-bool KeysReach(const ListCtrl& list) {
-    return WindowActive(list) && look::WaitUntil(
-                                     [&] {
-                                         return look::OnUi<bool>([&] {
-                                             wxWindow* focus = wxWindow::FindFocus();
-                                             wxListCtrl* native = look::NativeAt<wxListCtrl>(list);
-                                             return focus && native && native->IsDescendant(focus);
-                                         });
-                                     },
-                                     10s);
+// Waits until the X server gives the keys to the titled window that holds `control`.
+bool WindowHasKeys(const Window& control) {
+    const std::string title =
+        ax::WideToUtf8(look::OnUi<std::wstring>([&] { return look::TopLevelOf(control).GetWindowText(); }));
+    return look::WaitUntil([&] { return look::HasKeys(title); }, 20s);
 }
 
 // Waits until the first row `list` highlights is `row`.
@@ -77,60 +59,78 @@ std::string User(ChannelPlanEditor& page) {
     const auto shows = [&](std::vector<std::wstring> names) {
         return look::WaitUntil([&] { return ShownChannels(channels) == names; }, 5s);
     };
+    // Each step needs the one before: a step that fails names the checks it leaves.
+    const std::string deleteUnreached = " (Delete channel and Edit Channel not reached)";
+    const std::string editUnreached = " (Edit Channel not reached)";
     // The window manager frames, shows and activates the window first.
-    if (!WindowActive(page)) return "the page's window did not become the active one";
+    if (!WindowHasKeys(page)) return "the page's window did not get the keys" + deleteUnreached;
     // The pointer picks P1; Down twice highlights P3, whose channels the page shows.
-    if (!ClickRow(planList, 0)) return "xdotool could not click";
+    if (!ClickRow(planList, 0)) return "xdotool could not click" + deleteUnreached;
     if (!shows(PlanChannels(page, 0)))
         return "a click on P1 shows " + Join(ShownChannels(channels)) + ", not " +
-               Join(PlanChannels(page, 0));
-    if (!Keys(2, "Down")) return "xdotool could not type";
-    if (!Highlights(planList, 2)) return "Down twice on the plan list does not highlight P3";
+               Join(PlanChannels(page, 0)) + deleteUnreached;
+    if (!look::KeysReach<wxListCtrl>(planList))
+        return "the keys did not reach the plan list clicked" + deleteUnreached;
+    if (!Keys(2, "Down")) return "xdotool could not type" + deleteUnreached;
+    if (!Highlights(planList, 2))
+        return "Down twice on the plan list does not highlight P3" + deleteUnreached;
     if (!shows(PlanChannels(page, 2)))
-        return "P3 highlighted with the keys, the page shows " + Join(ShownChannels(channels));
+        return "P3 highlighted with the keys, the page shows " + Join(ShownChannels(channels)) +
+               deleteUnreached;
     // The pointer picks K03C01; Down twice highlights K03C03, which Delete channel removes from P3 alone.
-    if (!ClickRow(channels, 0) || !Keys(2, "Down")) return "xdotool could not click or type";
-    if (!Highlights(channels, 2)) return "Down twice on the channel list does not highlight its third row";
-    if (!PressButton(page.GetDlgItem(kDeleteChannel))) return "xdotool could not press Delete channel";
+    if (!ClickRow(channels, 0)) return "xdotool could not click" + deleteUnreached;
+    if (!look::KeysReach<wxListCtrl>(channels))
+        return "the keys did not reach the channel list clicked" + deleteUnreached;
+    if (!Keys(2, "Down")) return "xdotool could not type" + deleteUnreached;
+    if (!Highlights(channels, 2))
+        return "Down twice on the channel list does not highlight its third row" + deleteUnreached;
+    if (!PressButton(page.GetDlgItem(kDeleteChannel)))
+        return "xdotool could not press Delete channel" + deleteUnreached;
     const std::string question = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(74));
-    if (!look::WaitUntil([&] { return look::AnswerBox(question); }, 10s))
-        return "Delete channel asks nothing";
+    if (!look::AnswerWithItsKeys(question)) return "Delete channel asks nothing" + editUnreached;
     if (!look::WaitUntil([&] { return PlanChannels(page, 2).size() == kChannels - 1; }, 10s))
-        return "Delete channel left P3 with " + Join(PlanChannels(page, 2));
+        return "Delete channel left P3 with " + Join(PlanChannels(page, 2)) + editUnreached;
     const std::vector<std::wstring> left = {ChannelName(2, 0), ChannelName(2, 1), ChannelName(2, 3),
                                             ChannelName(2, 4)};
-    if (PlanChannels(page, 2) != left) return "Delete channel left P3 with " + Join(PlanChannels(page, 2));
+    // What the delete left, each checked.
+    std::string failures;
+    const auto fail = [&](const std::string& failure) {
+        failures += (failures.empty() ? "" : "; ") + failure;
+    };
+    if (PlanChannels(page, 2) != left) fail("Delete channel left P3 with " + Join(PlanChannels(page, 2)));
     for (int p : {0, 1})
-        if (PlanChannels(page, p).size() != kChannels) return "Delete channel took a channel of another plan";
-    if (!shows(left)) return "after Delete channel the page shows " + Join(ShownChannels(channels));
+        if (PlanChannels(page, p).size() != kChannels)
+            fail("Delete channel took a channel of P" + std::to_string(p + 1));
+    if (!shows(left)) fail("after Delete channel the page shows " + Join(ShownChannels(channels)));
+    if (!failures.empty()) return failures + editUnreached;
     // Down highlights K03C05 (the third row highlighted after the delete is K03C04): Edit Channel opens it,
     // and the name typed there is that channel's.
-    if (!KeysReach(channels)) return "the keys did not come back to the channel list from the question";
-    if (!Keys(1, "Down")) return "xdotool could not type";
+    if (!look::KeysReach<wxListCtrl>(channels))
+        return "the keys did not come back to the channel list from the question" + editUnreached;
+    if (!Keys(1, "Down")) return "xdotool could not type" + editUnreached;
     if (!Highlights(channels, 3))
-        return "Down on the channel list after Delete channel does not highlight its fourth row";
+        return "Down on the channel list after Delete channel does not highlight its fourth row" +
+               editUnreached;
     if (!PressButton(page.GetDlgItem(kEditChannel))) return "xdotool could not press Edit Channel";
-    Window dialog;
+    const Window dialog = OpenedDialog();
+    if (!dialog.IsValid()) return "Edit Channel opens no dialog";
+    const Window nameEdit = dialog.GetDlgItem(ChannelPLan_NewChannel::kNameEdit);
+    std::wstring opened;
     if (!look::WaitUntil(
             [&] {
-                const std::vector<Window> modal = ModalWindows();
-                if (!modal.empty()) dialog = modal.back();
-                return dialog.IsValid() && dialog.IsWindowVisible();
+                return (opened = look::OnUi<std::wstring>([&] { return nameEdit.GetWindowText(); })) ==
+                       ChannelName(2, 4);
             },
-            10s))
-        return "Edit Channel opens no dialog";
-    std::this_thread::sleep_for(500ms);
-    const std::wstring opened =
-        look::OnUi<std::wstring>([&] { return dialog.GetDlgItemText(ChannelPLan_NewChannel::kNameEdit); });
-    if (opened != ChannelName(2, 4)) {
+            10s)) {
         PressButton(dialog.GetDlgItem(ChannelPLan_NewChannel::kCancel));
         return "K03C05 highlighted with the keys, Edit Channel opens " + ax::WideToUtf8(opened);
     }
-    if (!look::Click(Centre(look::OnUi<Rect>(
-            [&] { return dialog.GetDlgItem(ChannelPLan_NewChannel::kNameEdit).GetWindowRect(); }))) ||
+    if (!look::ClickOn(nameEdit) || !look::KeysReach<wxTextCtrl>(nameEdit) ||
         !look::Xdotool({"key", "ctrl+a"}) || !look::TypeKeys("RENAMED", 30) ||
-        !PressButton(dialog.GetDlgItem(ChannelPLan_NewChannel::kOk)))
-        return "xdotool could not rename the channel";
+        !PressButton(dialog.GetDlgItem(ChannelPLan_NewChannel::kOk))) {
+        PressButton(dialog.GetDlgItem(ChannelPLan_NewChannel::kCancel));
+        return "the keys did not reach the name of the channel Edit Channel opened";
+    }
     const std::vector<std::wstring> renamed = {ChannelName(2, 0), ChannelName(2, 1), ChannelName(2, 3),
                                                L"RENAMED"};
     if (!look::WaitUntil([&] { return PlanChannels(page, 2) == renamed; }, 10s))
