@@ -77,8 +77,10 @@ std::string Session(RefillDialog& dlg) {
     std::string failures;
     const auto fail = [&](const std::string& fault) { failures += (failures.empty() ? "" : "; ") + fault; };
     Rect first;
-    if (!WaitUntil([&] { return list.GetItemRect(0, first, LVIR_BOUNDS) && first.top >= 0 && first.top <= first.Height(); },
-                   10s))
+    const auto atTop = [&] {
+        return list.GetItemRect(0, first, LVIR_BOUNDS) && first.top >= 0 && first.top <= first.Height();
+    };
+    if (!WaitUntil(atTop, 10s))
         fail("the refilled list shows its first row at " + std::to_string(first.top) + ", not at its top");
     std::this_thread::sleep_for(500ms); // a selection that must not come comes meanwhile
     if (SelectedRow(list) != -1) {
