@@ -54,14 +54,16 @@ std::string Do(KeyDialog& dlg, const Step& step) {
         if (!look::WaitUntil([] { return look::ActiveWindowIs(kTitle); }, 20s))
             return "the dialog did not come back to the front after the box";
         // The keys typed next reach a control of the dialog.
-        if (!look::WaitUntil([&] { return look::OnUi<int>([&] { return dlg.Focused(); }) != 0; }, 20s))
+        if (!look::WaitUntil([&] { return look::OnUi<int>([&] { return dlg.Focused(); }) != 0; }, 10s))
             return "no control of the dialog has the keys after the box";
         break;
     case Step::Focus:
         look::OnUi([&] { dlg.GetDlgItem(step.id).SetFocus(); });
+        // A control has the keys at once when its window is active.
         if (!look::WaitUntil([&] { return look::OnUi<bool>([&] { return dlg.GetDlgItem(step.id).HasFocus(); }); },
-                             20s))
-            return "the program's focus did not reach the control";
+                             5s))
+            return std::string("the program's focus did not reach ") + NameOf(step.id) +
+                   (look::ActiveWindowIs(kTitle) ? "" : ": the dialog is not active");
         break;
     }
     return "";
