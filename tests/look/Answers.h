@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 
 namespace look {
 
@@ -61,6 +63,34 @@ inline bool ClickOn(const ax::ui::Window& control, ax::ui::Point screen, bool tw
 // bars), once the window has seen the pointer over `control` at `seen`, a spot of it that does.
 inline bool ClickAfterSeen(const ax::ui::Window& control, ax::ui::Point seen, ax::ui::Point screen) {
     return PointAt(control, seen) && Click(screen);
+}
+
+// Lets `press` press a pointer button no sooner than 700 ms after the press made through here before, so that
+// the two never make a double click; what `press` returned.
+inline bool PressApart(const std::function<bool()>& press) {
+    static std::chrono::steady_clock::time_point last;
+    std::this_thread::sleep_until(last + std::chrono::milliseconds(700));
+    const bool pressed = press();
+    last = std::chrono::steady_clock::now();
+    return pressed;
+}
+
+// A click at `screen` on `control`, once its window has seen the pointer there, with the keys `modifier`
+// ("ctrl", "shift") held when given; kept apart from the click before (PressApart).
+inline bool SingleClickOn(const ax::ui::Window& control, ax::ui::Point screen, const std::string& modifier = "") {
+    return PointAt(control, screen) && PressApart([&] {
+               return modifier.empty() ? Xdotool({"click", "1"})
+                                       : Xdotool({"keydown", modifier, "click", "1", "keyup", modifier});
+           });
+}
+
+// Waits until the toolkit has handled the pointer's and the keys' input sent before: a move of the pointer to
+// `screen` on `control`, which comes after it, seen by the control's window, then a call on the ui thread,
+// which comes after what handling it queued there.
+inline bool InputHandled(const ax::ui::Window& control, ax::ui::Point screen) {
+    if (!PointAt(control, screen)) return false;
+    OnUi([] {});
+    return true;
 }
 
 // A click in the middle of `control`, once its window has seen the pointer there.

@@ -5,8 +5,22 @@
 #include <atomic>
 #include <functional>
 #include <gtk/gtk.h>
+#include <string>
+#include <vector>
 
 namespace look {
+
+// The tree views within `widget`, added to `found`.
+inline void EachTreeView(GtkWidget* widget, std::vector<GtkTreeView*>& found) {
+    if (GTK_IS_TREE_VIEW(widget)) found.push_back(GTK_TREE_VIEW(widget));
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            [](GtkWidget* child, gpointer data) {
+                EachTreeView(child, *static_cast<std::vector<GtkTreeView*>*>(data));
+            },
+            &found);
+}
 
 // Runs `fn` in GTK's main loop, which also turns while a native dialog or box runs its own, and waits for it.
 template <class T> T InGtk(const std::function<T()>& fn) {
@@ -26,6 +40,41 @@ template <class T> T InGtk(const std::function<T()>& fn) {
         &call);
     WaitUntil([&] { return call.done.load(); });
     return call.result;
+}
+
+// The names of the files the shown file chooser lists (its file list's rows, its filter applied), read in
+// GTK's main loop: empty until it has read its folder.
+inline std::vector<std::string> FileChooserNames() {
+    return InGtk<std::vector<std::string>>([] {
+        std::vector<std::string> names;
+        std::vector<GtkTreeView*> views;
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w; w = w->next)
+            if (GTK_IS_FILE_CHOOSER(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+                EachTreeView(GTK_WIDGET(w->data), views);
+        g_list_free(windows);
+        for (GtkTreeView* view : views) {
+            GtkTreeModel* model = gtk_tree_view_get_model(view);
+            // The file list's model holds each row's file in a column of its own.
+            int column = 0;
+            while (model && column < gtk_tree_model_get_n_columns(model) &&
+                   gtk_tree_model_get_column_type(model, column) != G_TYPE_FILE)
+                ++column;
+            if (!model || column == gtk_tree_model_get_n_columns(model)) continue;
+            GtkTreeIter row;
+            for (bool more = gtk_tree_model_get_iter_first(model, &row); more;
+                 more = gtk_tree_model_iter_next(model, &row)) {
+                GFile* file = nullptr;
+                gtk_tree_model_get(model, &row, column, &file, -1);
+                if (!file) continue;
+                gchar* name = g_file_get_basename(file);
+                names.push_back(name ? name : "");
+                g_free(name);
+                g_object_unref(file);
+            }
+        }
+        return names;
+    });
 }
 
 } // namespace look

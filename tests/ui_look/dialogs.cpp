@@ -7,6 +7,8 @@
 // picture.
 //   dialog_look <folder for the PNG files>
 // Exit code 0 when all of it holds.
+#include "look/Answers.h"
+#include "look/Gtk.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/WindowManager.h"
@@ -177,19 +179,26 @@ std::string CheckKeyboard(MainTemplate& main, unsigned long mainId, const fs::pa
         if (!WaitUntil([&] { return FocusedButton(main) != 0; }, std::chrono::seconds(5))) continue;
         visited.insert(FocusedButton(main));
     }
+    // Each check runs whatever the one before found.
+    std::string failures;
+    const auto fail = [&](const std::string& fault) { failures += (failures.empty() ? "" : "\n  ") + fault; };
     for (int id : kModeButtons)
-        if (!visited.count(id)) return "Tab never reached mode button " + std::to_string(id);
+        if (!visited.count(id)) fail("Tab never reached mode button " + std::to_string(id));
+    if (FocusedButton(main) != 1069)
+        return failures + "\n  Tab did not reach flat button 1069; not run: its focus frame, Space on it";
     const fs::path png = folder / "dialog_look_focus.png";
-    if (!SavePicture(main, png)) return "no picture of the main window";
     Rect button = main.GetDlgItem(1069).GetWindowRect();
     main.ScreenToClient(button);
-    if (wx::PictureColourBounds(png, kFocusGreen, button).Width() <= 0)
-        return "the focused flat button shows no focus frame";
+    if (!SavePicture(main, png))
+        fail("no picture of the main window");
+    else if (wx::PictureColourBounds(png, kFocusGreen, button).Width() <= 0)
+        fail("the focused flat button shows no focus frame");
     Xdotool({"key", "space"});
     if (!WaitUntil([&] { return main.pressed == 1069; }, std::chrono::seconds(10)))
-        return "Space did not press the focused flat button";
-    std::printf("dialog_look: Tab visited %zu flat buttons, Space pressed the focused one\n", visited.size());
-    return "";
+        fail("Space did not press the focused flat button");
+    if (failures.empty())
+        std::printf("dialog_look: Tab visited %zu flat buttons, Space pressed the focused one\n", visited.size());
+    return failures;
 }
 
 // Runs a dialog without a parent; checks its owner and its place over the main window.
@@ -233,29 +242,35 @@ std::string CheckUnowned(int templateId, const std::string& title, unsigned long
 // rectangle is its window manager frame, and a click just inside the top of a button's rectangle presses that
 // button.
 std::string CheckScreenPlaces(MainTemplate& main, unsigned long mainId) {
+    // Each check runs whatever the one before found.
+    std::string failures;
+    const auto fail = [&](const std::string& fault) { failures += (failures.empty() ? "" : "\n  ") + fault; };
     const XPlace frame = PlaceOf(FrameOf(mainId));
     const Rect framed{frame.x, frame.y, frame.x + frame.width, frame.y + frame.height};
     if (!WaitUntil([&] { return main.GetWindowRect() == framed; }, std::chrono::seconds(10))) {
         const Rect r = main.GetWindowRect();
-        return "the main window is at " + std::to_string(r.left) + "," + std::to_string(r.top) + " " +
-               std::to_string(r.Width()) + "x" + std::to_string(r.Height()) + " for the layer, its frame at " +
-               std::to_string(frame.x) + "," + std::to_string(frame.y) + " " + std::to_string(frame.width) + "x" +
-               std::to_string(frame.height);
+        fail("the main window is at " + std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+             std::to_string(r.Width()) + "x" + std::to_string(r.Height()) + " for the layer, its frame at " +
+             std::to_string(frame.x) + "," + std::to_string(frame.y) + " " + std::to_string(frame.width) + "x" +
+             std::to_string(frame.height));
     }
     for (int id : kModeButtons) {
         main.pressed = 0;
-        const Rect r = main.GetDlgItem(id).GetWindowRect();
-        Click({(r.left + r.right) / 2, r.top + 3});
-        if (!WaitUntil([&] { return main.pressed == id; }, std::chrono::seconds(5)))
-            return "a click at the top of flat button " + std::to_string(id) + " pressed " +
-                   std::to_string(main.pressed.load());
+        const Window button = main.GetDlgItem(id);
+        const Rect r = button.GetWindowRect();
+        if (!ClickOn(button, {(r.left + r.right) / 2, r.top + 3}))
+            fail("flat button " + std::to_string(id) + " did not see the pointer at its top");
+        else if (!WaitUntil([&] { return main.pressed == id; }, std::chrono::seconds(10)))
+            fail("a click at the top of flat button " + std::to_string(id) + " pressed " +
+                 std::to_string(main.pressed.load()));
     }
     Point origin{0, 0};
     main.ClientToScreen(origin);
     main.ScreenToClient(origin);
-    if (origin.x != 0 || origin.y != 0) return "ScreenToClient does not undo ClientToScreen";
-    std::printf("dialog_look: the main window's frame and its flat buttons are where the layer says\n");
-    return "";
+    if (origin.x != 0 || origin.y != 0) fail("ScreenToClient does not undo ClientToScreen");
+    if (failures.empty())
+        std::printf("dialog_look: the main window's frame and its flat buttons are where the layer says\n");
+    return failures;
 }
 
 // The main window held by a dialog that runs modally, itself held by one that the user minimised (each with
@@ -299,11 +314,11 @@ std::string CheckHeldTwoDeep(MainTemplate& main, unsigned long mainId) {
     Edit field = inner.Item<Edit>(kField);
     const auto handsOn = [&](const char* how, const std::function<bool()>& press) -> std::string {
         OnUi([&] { field.SetWindowText(L""); });
-        Xdotool({"windowminimize", std::to_string(innerId)});
-        if (!WaitUntil([&] { return inner.IsIconic() && !ShownOnScreen(inner); },
-                       std::chrono::seconds(20)))
-            return "the innermost dialog could not be minimised";
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        // Minimised as the window manager shows it, so that it takes the press that follows.
+        if (const std::string fault = MinimiseWindow(inner, std::to_string(innerId), "innermost dialog");
+            !fault.empty())
+            return fault;
+        std::this_thread::sleep_for(std::chrono::seconds(1)); // a return by itself, which must not come
         if (ShownOnScreen(inner)) return "the minimised innermost dialog came back by itself";
         if (!press()) return std::string(how) + " could not be made";
         if (!WaitUntil([&] { return ShownOnScreen(inner); }, std::chrono::seconds(20)))
@@ -356,9 +371,9 @@ std::string CheckEndedRunLeaves(MainTemplate& main) {
                                       std::chrono::seconds(10)))
         failure = "the second dialog could not be moved clear of the first";
     if (failure.empty()) {
-        const Rect cancel = earlier.GetDlgItem(IDCANCEL).GetWindowRect();
-        Click({(cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2});
-        if (!WaitUntil([] { return VisibleWindowId("Earlier run look").empty(); }, std::chrono::seconds(10)))
+        if (!ClickOn(earlier.GetDlgItem(IDCANCEL)))
+            failure = "the first dialog's Cancel did not see the pointer";
+        else if (!WaitUntil([] { return VisibleWindowId("Earlier run look").empty(); }, std::chrono::seconds(10)))
             failure = "a dialog whose modal run ended stayed on the screen while a later modal run went on";
     }
     earlier.EndDialog(IDCANCEL);
@@ -376,7 +391,8 @@ std::vector<std::wstring> ListedFiles(FileDialog& dialog, const std::string& tit
     });
     if (const unsigned long id = IdOf(title)) {
         Xdotool({"windowfocus", "--sync", std::to_string(id)});
-        std::this_thread::sleep_for(std::chrono::seconds(1)); // the folder is read
+        // It has the keys and has read its folder; a dialog that lists nothing is answered all the same.
+        WaitUntil([&] { return HasKeys(title) && !FileChooserNames().empty(); }, std::chrono::seconds(20));
         Xdotool({"key", "ctrl+a"});
         Xdotool({"key", "Return"});
         if (!WaitUntil([&] { return ended.load(); }, std::chrono::seconds(10))) Xdotool({"key", "Escape"});
@@ -390,8 +406,10 @@ std::string CheckFileDialogs(const MainTemplate& main, const fs::path& updates) 
     ini.SetTitle(L"Select firmware  file");
     ini.SetInitialFolder(ax::FromPath(updates));
     const auto inis = ListedFiles(ini, "Select firmware  file");
+    // Each dialog is tried whatever the other found.
+    std::string failures;
     if (inis != std::vector<std::wstring>{ax::FromPath(updates / "update.ini")})
-        return "\"*.INI\" does not list update.ini alone (" + std::to_string(inis.size()) + " files)";
+        failures = "\"*.INI\" does not list update.ini alone (" + std::to_string(inis.size()) + " files)";
 
     FileDialog plans(true, L"", L"", L"XML Files(*.XML)|*.XML||", &main, true);
     plans.SetTitle(L"Open plan");
@@ -399,10 +417,11 @@ std::string CheckFileDialogs(const MainTemplate& main, const fs::path& updates) 
     std::sort(xmls.begin(), xmls.end());
     const fs::path data = ax::DataFolder();
     if (xmls != std::vector<std::wstring>{ax::FromPath(data / "Plan2.Xml"), ax::FromPath(data / "plan.xml")})
-        return "a file dialog without a folder does not list the data folder's plans (" +
-               std::to_string(xmls.size()) + " files)";
-    std::printf("dialog_look: the file dialogs list update.ini and the data folder's plans\n");
-    return "";
+        failures += (failures.empty() ? "" : "\n  ") +
+                    std::string("a file dialog without a folder does not list the data folder's plans (") +
+                    std::to_string(xmls.size()) + " files)";
+    if (failures.empty()) std::printf("dialog_look: the file dialogs list update.ini and the data folder's plans\n");
+    return failures;
 }
 
 // Every check runs; what went wrong, one line each.

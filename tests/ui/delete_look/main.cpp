@@ -32,15 +32,17 @@ namespace {
 using namespace plan_look;
 
 // Presses Delete once on the focused list and answers every question titled `title` that comes within a few
-// seconds after it with Return; the number of questions.
+// seconds after it with Return (the quiet time is for a second question, which must not come); the number of
+// questions.
 int QuestionsAfterOneDelete(const std::string& title) {
     if (!look::Xdotool({"key", "Delete"})) return -1;
     int asked = 0;
     for (auto quiet = std::chrono::steady_clock::now() + 4s; std::chrono::steady_clock::now() < quiet;) {
         if (look::AnswerBox(title)) {
             ++asked;
+            // The answered question leaves before a next one is looked for.
+            if (!look::WaitUntil([&] { return look::VisibleWindowId(title).empty(); }, 20s)) return -1;
             quiet = std::chrono::steady_clock::now() + 3s;
-            std::this_thread::sleep_for(300ms);
         }
         std::this_thread::sleep_for(100ms);
     }
@@ -59,24 +61,31 @@ std::string User(ChannelPlanEditor& page) {
             return names;
         });
     };
-    // The channel list: P1 picked, then K01C02.
-    if (!ClickRow(planList, 0) || !ClickRow(channels, 1)) return "xdotool could not click";
     std::string failures;
     const auto fail = [&](const std::string& fault) {
         std::fprintf(stderr, "delete_look: %s\n", fault.c_str()); // at once: what follows may not end
         failures += fault + "; ";
     };
-    if (const int asked = QuestionsAfterOneDelete(question); asked != 1)
-        fail("one Delete on the channel list asked " + std::to_string(asked) + " times");
-    const std::vector<std::wstring> left = {ChannelName(0, 0), ChannelName(0, 2), ChannelName(0, 3),
-                                            ChannelName(0, 4)};
-    if (planChannels(0) != left) fail("one Delete on the channel list left P1 with " + Join(planChannels(0)));
+    // Each list is tried whatever the one before found.
+    // The channel list: P1 picked, then K01C02.
+    if (!ClickRow(planList, 0) || !ClickRow(channels, 1)) {
+        fail("xdotool could not click, or a list did not see the pointer; not run: Delete on the channel list");
+    } else {
+        if (const int asked = QuestionsAfterOneDelete(question); asked != 1)
+            fail("one Delete on the channel list asked " + std::to_string(asked) + " times");
+        const std::vector<std::wstring> left = {ChannelName(0, 0), ChannelName(0, 2), ChannelName(0, 3),
+                                                ChannelName(0, 4)};
+        if (planChannels(0) != left) fail("one Delete on the channel list left P1 with " + Join(planChannels(0)));
+    }
     // The plan list: P2 picked.
-    if (!ClickRow(planList, 1)) return failures + "xdotool could not click";
-    if (const int asked = QuestionsAfterOneDelete(question); asked != 1)
-        fail("one Delete on the plan list asked " + std::to_string(asked) + " times");
-    if (planNames() != std::vector<std::wstring>{L"P1", L"P3", L""})
-        fail("one Delete on the plan list left the plans " + Join(planNames()));
+    if (!ClickRow(planList, 1)) {
+        fail("xdotool could not click, or the plan list did not see the pointer; not run: Delete on the plan list");
+    } else {
+        if (const int asked = QuestionsAfterOneDelete(question); asked != 1)
+            fail("one Delete on the plan list asked " + std::to_string(asked) + " times");
+        if (planNames() != std::vector<std::wstring>{L"P1", L"P3", L""})
+            fail("one Delete on the plan list left the plans " + Join(planNames()));
+    }
     // The plan's defaults and the first channel's configuration, P1 picked.
     const auto pair = [&](const std::function<std::vector<std::wstring>(const plans::ChannelPlanRecord&)>& read) {
         return look::OnUi<std::vector<std::wstring>>([&] { return read(page.Plans()[0]); });
@@ -90,18 +99,24 @@ std::string User(ChannelPlanEditor& page) {
     const auto oneGone = [](const std::vector<std::wstring>& values) {
         return std::count(values.begin(), values.end(), L"") == 1;
     };
-    if (!ClickRow(planList, 0) || !ClickRow(page.Item<ListCtrl>(kDefaultsList), 0))
-        return failures + "xdotool could not click";
-    if (const int asked = QuestionsAfterOneDelete(question); asked != 1)
-        fail("one Delete on the defaults list asked " + std::to_string(asked) + " times");
-    if (!oneGone(pair(defaults))) fail("one Delete on the defaults list left the defaults " + Join(pair(defaults)));
+    if (!ClickRow(planList, 0) || !ClickRow(page.Item<ListCtrl>(kDefaultsList), 0)) {
+        fail("xdotool could not click, or a list did not see the pointer; not run: Delete on the defaults list");
+    } else {
+        if (const int asked = QuestionsAfterOneDelete(question); asked != 1)
+            fail("one Delete on the defaults list asked " + std::to_string(asked) + " times");
+        if (!oneGone(pair(defaults)))
+            fail("one Delete on the defaults list left the defaults " + Join(pair(defaults)));
+    }
     // Its analogue standard: the signal type's row would take the standard along.
-    if (!ClickRow(channels, 0) || !ClickRow(page.Item<ListCtrl>(kConfigList), 1))
-        return failures + "xdotool could not click";
-    if (const int asked = QuestionsAfterOneDelete(question); asked != 1)
-        fail("one Delete on the configuration list asked " + std::to_string(asked) + " times");
-    if (!oneGone(pair(configuration)))
-        fail("one Delete on the configuration list left K01C01 with " + Join(pair(configuration)));
+    if (!ClickRow(channels, 0) || !ClickRow(page.Item<ListCtrl>(kConfigList), 1)) {
+        fail("xdotool could not click, or a list did not see the pointer; not run: Delete on the configuration "
+             "list");
+    } else {
+        if (const int asked = QuestionsAfterOneDelete(question); asked != 1)
+            fail("one Delete on the configuration list asked " + std::to_string(asked) + " times");
+        if (!oneGone(pair(configuration)))
+            fail("one Delete on the configuration list left K01C01 with " + Join(pair(configuration)));
+    }
     return failures;
 }
 

@@ -6,6 +6,7 @@
 // Exit code 0 when both buttons' drags and the quick one came through and the picture shows the dragged rows
 // over the target.
 #include "TestTemplates.h"
+#include "look/Answers.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "ui/Backend.h"
@@ -122,56 +123,69 @@ Point ScreenOf(const Window& w, Point client) {
     return client;
 }
 
-// Presses `button` on the third row of the source, drags onto the target (in small steps, or in one
-// quick `sweep`) and lets go there.
-std::string Drag(DragDialog& dlg, int button, bool sweep, const fs::path* png, Seen& seen) {
+// Presses `button` on the third row of the source, once the list has seen the pointer there, drags onto the
+// target (in small steps, or in one quick `sweep`) and lets go there. Every check on what the dialog saw runs;
+// what went wrong, "; " between two.
+std::string Drag(DragDialog& dlg, int button, bool sweep, const fs::path* png) {
     const Point press = ScreenOf(dlg.source, {60, 60}), drop = ScreenOf(dlg.target, {70, 90});
+    const std::string drag = "the drag of button " + std::to_string(button) + (sweep ? " in one sweep" : "");
+    dlg.drops = 0;
+    dlg.Take();
+    if (!look::PointAt(dlg.source, press)) return "the source list did not see the pointer; not run: " + drag;
     if (!(sweep ? look::PressAndSweep(press, drop, button, 1) : look::PressAndDrag(press, drop, button)))
         return "xdotool could not press";
-    if (png && !look::SavePicture(dlg, *png)) return "no picture while dragging";
+    std::string failures;
+    const auto fail = [&](const std::string& fault) { failures += (failures.empty() ? "" : "; ") + fault; };
+    if (png && !look::SavePicture(dlg, *png)) fail("no picture while dragging");
     if (!look::Release(button)) return "xdotool could not let go";
-    if (!WaitUntil([&] { return dlg.drops > 0; })) return "the release did not reach the capturing dialog";
-    dlg.drops = 0;
-    seen = dlg.Take();
+    if (!WaitUntil([&] { return dlg.drops > 0; }))
+        return "the release did not reach the capturing dialog; not run: the checks on " + drag;
+    const Seen seen = dlg.Take();
     Point inDialog = ScreenOf(dlg.target, {70, 90});
     dlg.ScreenToClient(inDialog);
     const int expected = button == 1 ? LVN_BEGINDRAG : LVN_BEGINRDRAG;
-    if (seen.beginCode != expected) return "no begin-drag notice of button " + std::to_string(button);
+    if (seen.beginCode != expected) fail("no begin-drag notice of button " + std::to_string(button));
     // The row the layer finds under the press is the one the toolkit pressed and selected.
     const int pressed = dlg.source.HitTest({60, 60});
     if (seen.beginItem < 0 || seen.beginItem != seen.selected || seen.beginItem != pressed)
-        return "the notice names row " + std::to_string(seen.beginItem) + ", the press was on row " +
-               std::to_string(pressed);
+        fail("the notice names row " + std::to_string(seen.beginItem) + ", the press was on row " +
+             std::to_string(pressed));
     if (std::abs(seen.beginPoint.x - 60) > 12 || std::abs(seen.beginPoint.y - 60) > 12)
-        return "the notice's point " + std::to_string(seen.beginPoint.x) + "," + std::to_string(seen.beginPoint.y) +
-               " is not where the button went down";
-    if (seen.moves == 0 || !seen.shownWhileMoving) return "the moves did not reach the dialog with the picture shown";
-    if (seen.upMessage != (button == 1 ? unsigned(WM_LBUTTONUP) : unsigned(WM_RBUTTONUP))) return "wrong release";
+        fail("the notice's point " + std::to_string(seen.beginPoint.x) + "," + std::to_string(seen.beginPoint.y) +
+             " is not where the button went down");
+    if (seen.moves == 0 || !seen.shownWhileMoving) fail("the moves did not reach the dialog with the picture shown");
+    if (seen.upMessage != (button == 1 ? unsigned(WM_LBUTTONUP) : unsigned(WM_RBUTTONUP))) fail("wrong release");
     if (seen.drop != inDialog)
-        return "dropped at " + std::to_string(seen.drop.x) + "," + std::to_string(seen.drop.y) + ", not " +
-               std::to_string(inDialog.x) + "," + std::to_string(inDialog.y);
-    if (!(seen.dropWindow == dlg.target)) return "the window under the drop is not the target list";
-    if (seen.captureAfter || seen.shownAfter) return "the capture or the picture outlived the drop";
-    return "";
+        fail("dropped at " + std::to_string(seen.drop.x) + "," + std::to_string(seen.drop.y) + ", not " +
+             std::to_string(inDialog.x) + "," + std::to_string(inDialog.y));
+    if (!(seen.dropWindow == dlg.target)) fail("the window under the drop is not the target list");
+    if (seen.captureAfter || seen.shownAfter) fail("the capture or the picture outlived the drop");
+    return failures.empty() ? "" : drag + ": " + failures;
 }
 
+// Each drag runs whatever the one before found; what went wrong, "; " between two.
 std::string Session(DragDialog& dlg, const fs::path& folder) {
     if (!WaitUntil([&] { return dlg.IsValid() && dlg.IsWindowVisible(); })) return "the dialog did not come up";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const fs::path png = folder / "drag_look.png";
-    Seen seen;
-    std::string failure = Drag(dlg, 1, false, &png, seen);
-    if (failure.empty()) {
+    std::string failures;
+    const auto step = [&](const std::string& failure) {
+        if (!failure.empty()) failures += (failures.empty() ? "" : "; ") + failure;
+    };
+    fs::remove(png);
+    step(Drag(dlg, 1, false, &png));
+    if (fs::exists(png)) {
         // The rows' picture sits over the target list, beside the (same-coloured) source.
         const Rect rows = ax::ui::wx::PictureColourBounds(png, kRowsBackground);
         Rect target = dlg.target.GetWindowRect();
         dlg.ScreenToClient(target);
-        if (rows.right <= target.left + 20) failure = "the drag picture is not over the target list";
+        if (rows.right <= target.left + 20) step("the drag picture is not over the target list");
+    } else {
+        step("not run: where the drag picture stands");
     }
-    if (failure.empty()) failure = Drag(dlg, 3, false, nullptr, seen);
-    if (failure.empty()) failure = Drag(dlg, 1, true, nullptr, seen);
+    step(Drag(dlg, 3, false, nullptr));
+    step(Drag(dlg, 1, true, nullptr));
     look::Press(dlg, IDCANCEL);
-    return failure;
+    return failures;
 }
 
 } // namespace

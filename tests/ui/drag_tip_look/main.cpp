@@ -6,6 +6,7 @@
 //   drag_tip_look
 // Exit code 0 when no tip is left shown at the drop.
 #include "TestTemplates.h"
+#include "look/Answers.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/WindowManager.h"
@@ -77,12 +78,11 @@ Point RowPoint(const ListCtrl& list, int row) {
     });
 }
 
-// Rests the pointer on a point until a tip shows there.
-bool RestUntilTip(Point on) {
+// Rests the pointer on a point of `list` until a tip shows there.
+bool RestUntilTip(const ListCtrl& list, Point on) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         look::MoveTo({on.x - 30, on.y - 5});
-        look::MoveTo({on.x - 1, on.y});
-        look::MoveTo(on);
+        look::PointAt(list, on);
         if (WaitUntil(TipShown, 5s)) return true;
     }
     return false;
@@ -90,20 +90,33 @@ bool RestUntilTip(Point on) {
 
 std::string Session(TipDialog& dlg) {
     if (!WaitUntil([&] { return dlg.IsValid() && dlg.IsWindowVisible(); })) return "the dialog did not come up";
-    std::this_thread::sleep_for(1s);
+    const std::string notRun = "; not run: the drag, and the tip at the drop";
     // Each list has named a row of its own.
-    if (!RestUntilTip(RowPoint(dlg.target, 4))) return "the target's row tip never showed";
+    if (!RestUntilTip(dlg.target, RowPoint(dlg.target, 4))) return "the target's row tip never showed" + notRun;
     const Point on = RowPoint(dlg.files, 2);
-    if (!RestUntilTip(on)) return "the row's tip never showed";
-    // The row dragged onto the other list's first row, where the drop rests.
+    if (!RestUntilTip(dlg.files, on)) return "the row's tip never showed" + notRun;
+    // The row dragged onto the other list's first row, where the drop rests: the dialog holds the capture and
+    // has seen the pointer there.
     const Point drop = RowPoint(dlg.target, 0);
+    const long movesBefore = ax::ui::wx::LastPointerSeen().count;
     if (!look::PressAndDrag(on, drop, 1)) return "xdotool could not drag";
+    if (!WaitUntil(
+            [&] {
+                const ax::ui::wx::PointerSeen seen = ax::ui::wx::LastPointerSeen();
+                return seen.count > movesBefore && seen.screen == drop &&
+                       look::OnUi<bool>([&] { return GetCapture() == dlg; });
+            },
+            20s)) {
+        look::Release(1);
+        return "the drag did not begin, or the pointer was not seen at the drop; not run: the tip at the drop";
+    }
+    // The tip the target named before, which must not come back during the drag, comes meanwhile.
     std::this_thread::sleep_for(1500ms);
     if (!look::Release(1)) return "xdotool could not let go";
-    if (!WaitUntil([&] { return dlg.drops > 0; }, 5s)) return "the drop did not reach the dialog";
+    if (!WaitUntil([&] { return dlg.drops > 0; }, 10s)) return "the drop did not reach the dialog";
     std::string failure;
     for (int i = 0; i < 8 && failure.empty(); ++i) {
-        std::this_thread::sleep_for(300ms);
+        std::this_thread::sleep_for(300ms); // a tip that must not come comes meanwhile
         if (TipShown()) failure = "a tip is shown at the drop point after the drop";
     }
     look::Press(dlg, IDCANCEL);

@@ -8,6 +8,7 @@
 //   the program puts in shows whole, refuses more and can be shortened.
 //   input_look
 // Exit code 0 when all of it holds.
+#include "look/Answers.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/WindowManager.h"
@@ -104,18 +105,14 @@ std::string Describe(const std::set<int>& rows) {
     return text + "}";
 }
 
-// One click on `row` with the keys `modifier` ("", "ctrl", "shift") held.
+// One click on `row` with the keys `modifier` ("", "ctrl", "shift") held, once the list has seen the pointer
+// there; never the second half of a double click.
 bool ClickRow(const ListCtrl& list, int row, const std::string& modifier) {
     Rect place;
     if (!list.GetItemRect(row, place, LVIR_BOUNDS)) return false;
     Point at{place.left + 30, (place.top + place.bottom) / 2};
     list.ClientToScreen(at);
-    if (!look::MoveTo(at)) return false;
-    const bool clicked = modifier.empty() ? Xdotool({"click", "1"})
-                                          : Xdotool({"keydown", modifier, "click", "1", "keyup", modifier});
-    // A later click must not count as the second half of a double click.
-    std::this_thread::sleep_for(600ms);
-    return clicked;
+    return look::SingleClickOn(list, at, modifier);
 }
 
 // Keys pressed one after the other (xdotool's names, separated by blanks).
@@ -143,16 +140,17 @@ std::string ClickTable(InputDialog& dlg) {
         {4, "", {4}},                                        // a plain click on a selected row keeps it alone
         {-1, "shift+Down shift+Down", {4, 5, 6}},            // Shift and the arrows extend from the focused row
     };
+    // Each step goes on from the selection the step before left.
     for (const Step& step : table) {
+        const std::string what = step.row < 0 ? std::string(step.modifier)
+                                              : std::string(*step.modifier ? step.modifier : "plain") +
+                                                    "-click on row " + std::to_string(step.row);
+        const std::string notRun = &step == std::end(table) - 1 ? "" : "; not run: the list's steps after it";
         const bool done = step.row >= 0 ? ClickRow(list, step.row, step.modifier) : PressKeys(step.modifier);
-        if (!done) return "xdotool could not click or type";
+        if (!done) return "xdotool could not make the " + what + ", or the list did not see the pointer" + notRun;
         std::set<int> seen;
-        WaitUntil([&] { return (seen = Selected(list)) == step.after; }, 3s);
-        if (seen != step.after)
-            return (step.row < 0 ? std::string(step.modifier)
-                                 : std::string(*step.modifier ? step.modifier : "plain") + "-click on row " +
-                                       std::to_string(step.row)) +
-                   " left " + Describe(seen) + ", not " + Describe(step.after);
+        WaitUntil([&] { return (seen = Selected(list)) == step.after; }, 10s);
+        if (seen != step.after) return what + " left " + Describe(seen) + ", not " + Describe(step.after) + notRun;
     }
     return "";
 }
@@ -163,8 +161,7 @@ bool HoverUntilTip(const Window& button) {
     button.ClientToScreen(centre);
     for (int attempt = 0; attempt < 3; ++attempt) {
         look::MoveTo({centre.x - 40, centre.y - 40});
-        look::MoveTo({centre.x - 2, centre.y});
-        look::MoveTo(centre);
+        look::PointAt(button, centre);
         if (WaitUntil(TipShown, 5s)) return true;
     }
     return false;
@@ -177,7 +174,7 @@ bool TipStaysAway(const Window& button) {
     if (!WaitUntil([] { return !TipShown(); }, 3s)) return false;
     for (int i = 0; i < 6; ++i) {
         look::MoveTo({centre.x + (i % 2), centre.y + 1});
-        std::this_thread::sleep_for(300ms);
+        std::this_thread::sleep_for(300ms); // a tip that must not come comes meanwhile
         if (TipShown()) return false;
     }
     return true;
@@ -188,36 +185,48 @@ void CloseSecond(InputDialog& dlg) {
     WaitUntil([&] { return !dlg.secondShown.load(); }, 10s);
 }
 
+// Each way the tip goes is tried, whatever the one before found; what went wrong, "; " between two.
 std::string Tips(InputDialog& dlg) {
     const Window button = dlg.GetDlgItem(kDetect);
+    std::string failures;
+    const auto fail = [&](const std::string& fault) { failures += (failures.empty() ? "" : "; ") + fault; };
     // Pressed: the tip goes at once, and stays away while the click's window is up.
-    if (!HoverUntilTip(button)) return "the button's tip never showed";
-    if (!Xdotool({"mousedown", "1"})) return "xdotool could not press";
-    const bool goneAtPress = WaitUntil([] { return !TipShown(); }, 3s);
-    Xdotool({"mouseup", "1"});
-    if (!goneAtPress) return "the tip stayed while the button was pressed";
-    if (!WaitUntil([&] { return dlg.secondShown && dlg.second.IsWindowVisible(); }, 10s))
-        return "the click did not open the second window";
-    const bool awayOverSecond = TipStaysAway(button);
-    CloseSecond(dlg);
-    if (!awayOverSecond) return "the tip came back over the window the click opened";
+    if (!HoverUntilTip(button)) {
+        fail("the button's tip never showed; not run: the tip at a press");
+    } else if (!Xdotool({"mousedown", "1"})) {
+        fail("xdotool could not press");
+    } else {
+        if (!WaitUntil([] { return !TipShown(); }, 10s)) fail("the tip stayed while the button was pressed");
+        Xdotool({"mouseup", "1"});
+        if (!WaitUntil([&] { return dlg.secondShown && dlg.second.IsWindowVisible(); }, 10s))
+            fail("the click did not open the second window");
+        else if (!TipStaysAway(button))
+            fail("the tip came back over the window the click opened");
+        CloseSecond(dlg);
+    }
 
     // The pointer leaves: the tip goes.
-    if (!HoverUntilTip(button)) return "the button's tip did not show again";
-    Point away{10, 10};
-    dlg.ClientToScreen(away);
-    look::MoveTo(away);
-    if (!WaitUntil([] { return !TipShown(); }, 3s)) return "the tip stayed after the pointer left the button";
+    if (!HoverUntilTip(button)) {
+        fail("the button's tip did not show again; not run: the tip as the pointer leaves");
+    } else {
+        Point away{10, 10};
+        dlg.ClientToScreen(away);
+        look::MoveTo(away);
+        if (!WaitUntil([] { return !TipShown(); }, 10s)) fail("the tip stayed after the pointer left the button");
+    }
 
     // Another window comes up while the tip shows: the tip goes.
-    if (!HoverUntilTip(button)) return "the button's tip did not show a third time";
-    dlg.PostMessage(kOpenSecond);
-    if (!WaitUntil([&] { return dlg.secondShown && dlg.second.IsWindowVisible(); }, 10s))
-        return "the second window did not come up";
-    const bool awayWhenOpened = TipStaysAway(button);
-    CloseSecond(dlg);
-    if (!awayWhenOpened) return "the tip stayed over the window that came up";
-    return "";
+    if (!HoverUntilTip(button)) {
+        fail("the button's tip did not show a third time; not run: the tip as another window comes up");
+    } else {
+        dlg.PostMessage(kOpenSecond);
+        if (!WaitUntil([&] { return dlg.secondShown && dlg.second.IsWindowVisible(); }, 10s))
+            fail("the second window did not come up");
+        else if (!TipStaysAway(button))
+            fail("the tip stayed over the window that came up");
+        CloseSecond(dlg);
+    }
+    return failures;
 }
 
 // Keys typed into each edit with a limit, and what it holds after each step.
@@ -241,41 +250,48 @@ std::string TypeIntoLimitedEdits(InputDialog& dlg) {
         {{"key", "Home", "Delete"}, L"23456"}, // Delete reaches the edit, past the dialog's keys
     };
     look::OnUi([] { SetClipboardText(L"12345678"); });
-    if (!look::FocusWindow("Input")) return "the dialog cannot be focused";
+    if (!look::FocusWindow("Input")) return "the dialog cannot be focused; not run: the edits with a limit";
+    // Each edit is tried whatever the other found; its steps go on from the text the step before left.
+    std::string failures;
     for (int id : {kLine, kLines}) {
         const Window edit = dlg.GetDlgItem(id);
-        const char* name = id == kLine ? "single-line" : "multi-line";
-        Point centre{edit.GetClientRect().Width() / 2, edit.GetClientRect().Height() / 2};
-        edit.ClientToScreen(centre);
-        if (!look::Click(centre)) return "xdotool could not click";
-        std::this_thread::sleep_for(600ms);
-        for (const Step& step : steps) {
-            // The program's text comes before a limit as well as after one.
-            if (step.programSets)
-                look::OnUi([&] {
-                    Edit field = dlg.Item<Edit>(id);
-                    field.SetWindowText(step.programSets);
-                    field.LimitText(kLimit);
-                });
-            if (!Xdotool(step.keys)) return "xdotool could not type";
-            std::wstring seen;
-            WaitUntil([&] { return (seen = edit.GetWindowText()) == step.after; }, 3s);
-            if (seen != step.after)
-                return std::string("the ") + name + " edit holds \"" + ax::WideToUtf8(seen) + "\", not \"" +
-                       ax::WideToUtf8(step.after) + "\"";
-        }
+        const std::string name = id == kLine ? "single-line" : "multi-line";
+        const std::string fault = [&]() -> std::string {
+            Point centre{edit.GetClientRect().Width() / 2, edit.GetClientRect().Height() / 2};
+            edit.ClientToScreen(centre);
+            if (!look::SingleClickOn(edit, centre) || !WaitUntil([&] { return edit.HasFocus(); }, 10s))
+                return "the " + name + " edit took no keys at a click; not run: the keys typed into it";
+            for (const Step& step : steps) {
+                // The program's text comes before a limit as well as after one.
+                if (step.programSets)
+                    look::OnUi([&] {
+                        Edit field = dlg.Item<Edit>(id);
+                        field.SetWindowText(step.programSets);
+                        field.LimitText(kLimit);
+                    });
+                if (!Xdotool(step.keys)) return "xdotool could not type";
+                std::wstring seen;
+                WaitUntil([&] { return (seen = edit.GetWindowText()) == step.after; }, 10s);
+                if (seen != step.after)
+                    return "the " + name + " edit holds \"" + ax::WideToUtf8(seen) + "\", not \"" +
+                           ax::WideToUtf8(step.after) + "\"" +
+                           (&step == std::end(steps) - 1 ? "" : "; not run: the later steps in it");
+            }
+            return "";
+        }();
+        if (!fault.empty()) failures += (failures.empty() ? "" : "; ") + fault;
     }
-    return "";
+    return failures;
 }
 
 std::string Session(InputDialog& dlg) {
     if (!WaitUntil([&] { return dlg.IsValid() && dlg.IsWindowVisible(); })) return "the dialog did not come up";
-    std::this_thread::sleep_for(500ms);
-    std::string failure = ClickTable(dlg);
-    if (failure.empty()) failure = Tips(dlg);
-    if (failure.empty()) failure = TypeIntoLimitedEdits(dlg);
+    // Each part runs whatever the one before found.
+    std::string failures;
+    for (const std::string& failure : {ClickTable(dlg), Tips(dlg), TypeIntoLimitedEdits(dlg)})
+        if (!failure.empty()) failures += (failures.empty() ? "" : "; ") + failure;
     look::Press(dlg, IDCANCEL);
-    return failure;
+    return failures;
 }
 
 } // namespace

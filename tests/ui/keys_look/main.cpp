@@ -5,6 +5,7 @@
 //   keys_look
 // Exit code 0 when every promise was kept; otherwise one line for each promise broken.
 #include "KeyPromises.h"
+#include "look/Answers.h"
 #include "look/Look.h"
 #include "look/MenuKeys.h"
 #include "look/Pointer.h"
@@ -39,8 +40,9 @@ std::string Do(KeyDialog& dlg, const Step& step) {
         break;
     }
     case Step::Click: {
-        const Rect r = dlg.GetDlgItem(step.id).GetWindowRect();
-        if (!look::Click({(r.left + r.right) / 2, (r.top + r.bottom) / 2})) return "xdotool could not click";
+        const Window control = dlg.GetDlgItem(step.id);
+        if (!look::SingleClickOn(control, look::Centre(control)))
+            return "xdotool could not click, or the control did not see the pointer";
         break;
     }
     case Step::AnswerBox:
@@ -51,12 +53,19 @@ std::string Do(KeyDialog& dlg, const Step& step) {
             return "Return did not answer the box";
         if (!look::WaitUntil([] { return look::ActiveWindowIs(kTitle); }, 20s))
             return "the dialog did not come back to the front after the box";
+        // The keys typed next reach a control of the dialog.
+        if (!look::WaitUntil([&] { return look::OnUi<int>([&] { return dlg.Focused(); }) != 0; }, 10s))
+            return "no control of the dialog has the keys after the box";
         break;
     case Step::Focus:
         look::OnUi([&] { dlg.GetDlgItem(step.id).SetFocus(); });
+        // A control has the keys at once when its window is active.
+        if (!look::WaitUntil([&] { return look::OnUi<bool>([&] { return dlg.GetDlgItem(step.id).HasFocus(); }); },
+                             5s))
+            return std::string("the program's focus did not reach ") + NameOf(step.id) +
+                   (look::ActiveWindowIs(kTitle) ? "" : ": the dialog is not active");
         break;
     }
-    std::this_thread::sleep_for(300ms); // the toolkit's own answer to the key comes meanwhile
     return "";
 }
 
@@ -82,13 +91,21 @@ std::string Session(KeyDialog& dlg) {
             continue;
         }
         int focused = 0, ticked = 0;
-        look::OnUi([&] { focused = dlg.Focused(), ticked = dlg.Ticked(); });
-        if (const std::string fault = KeyDialog::Broken(p, focused, ticked, dlg.Presses()); !fault.empty())
-            broken += fault + "\n";
+        const auto read = [&] {
+            look::OnUi([&] { focused = dlg.Focused(), ticked = dlg.Ticked(); });
+            return KeyDialog::Broken(p, focused, ticked, dlg.Presses());
+        };
+        look::WaitUntil([&] { return read().empty(); }, 10s);
+        std::this_thread::sleep_for(300ms); // what comes late, and should not come, comes meanwhile
+        if (const std::string fault = read(); !fault.empty()) broken += fault + "\n";
     }
 
     if (const std::string faults = look::MenusCloseAtEscape(dlg); !faults.empty()) broken += faults.substr(1) + "\n";
     if (!look::Xdotool({"key", "Escape"})) return broken + "xdotool could not press Escape\n";
+    // Escape handled (unless it closed the window), then time for a close that must not come.
+    Point blank{3, 3};
+    dlg.ClientToScreen(blank);
+    look::InputHandled(dlg, blank);
     std::this_thread::sleep_for(500ms);
     if (!look::ShownOnScreen(dlg)) broken += "Escape without a menu closed the window\n";
     return broken;

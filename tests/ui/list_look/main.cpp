@@ -4,6 +4,7 @@
 //   list_look
 // Exit code 0 when every promise was kept; otherwise one line for each promise broken.
 #include "ListPromises.h"
+#include "look/Answers.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/WindowManager.h"
@@ -46,12 +47,8 @@ bool Do(const Dialog& dlg, ListCtrl& list, const Step& step) {
         return look::Xdotool(
             {"key", std::string(step.shift ? "shift+" : "") + (step.ctrl ? "ctrl+" : "") + key});
     }
-    case Step::ClickName: {
-        const bool clicked = look::Click(look::OnUi<Point>([&] { return NameOf(list, step.row); }));
-        // A later click must not make a double click of the two.
-        std::this_thread::sleep_for(700ms);
-        return clicked;
-    }
+    case Step::ClickName:
+        return look::SingleClickOn(list, look::OnUi<Point>([&] { return NameOf(list, step.row); }));
     case Step::Program:
         look::OnUi([&] { step.program(list); });
         return true;
@@ -62,11 +59,9 @@ bool Do(const Dialog& dlg, ListCtrl& list, const Step& step) {
             list.ClientToScreen(p);
             return p;
         });
-        const bool turned =
-            look::MoveTo(middle) &&
-            look::Xdotool({"click", "--repeat", std::to_string(step.key), "--delay", "150", "5"});
-        std::this_thread::sleep_for(300ms);
-        return turned;
+        return look::PointAt(list, middle) &&
+               look::Xdotool({"click", "--repeat", std::to_string(step.key), "--delay", "150", "5"}) &&
+               look::InputHandled(list, middle);
     }
     case Step::Drag: {
         Point from{}, to = kDropPoint;
@@ -74,9 +69,8 @@ bool Do(const Dialog& dlg, ListCtrl& list, const Step& step) {
             from = NameOf(list, step.row);
             dlg.ClientToScreen(to);
         });
-        const bool dragged = look::PressAndDrag(from, to, 1) && look::Release(1);
-        std::this_thread::sleep_for(700ms);
-        return dragged;
+        return look::PointAt(list, from) &&
+               look::PressApart([&] { return look::PressAndDrag(from, to, 1) && look::Release(1); });
     }
     }
     return false;
@@ -85,16 +79,26 @@ bool Do(const Dialog& dlg, ListCtrl& list, const Step& step) {
 std::string Session(PromiseDialog& dlg) {
     if (!look::WaitUntil([&] { return dlg.IsValid() && dlg.IsWindowVisible(); }))
         return "the dialog did not come up";
-    if (!look::FocusWindow("List promises")) return "the dialog did not take the keys";
-    std::this_thread::sleep_for(500ms);
+    if (!look::FocusWindow("List promises") ||
+        !look::WaitUntil([] { return look::HasKeys("List promises"); }, 20s))
+        return "the dialog did not take the keys";
     std::string broken;
     for (const Promise& p : Table()) {
         ListCtrl list = dlg.Item<ListCtrl>(p.list);
         look::OnUi([&] { dlg.Prepare(p); });
-        std::this_thread::sleep_for(300ms);
-        for (const Step& step : p.steps)
-            if (!Do(dlg, list, step)) return "xdotool could not press or click";
-        look::WaitUntil([&] { return dlg.Heard().size() >= p.heard.size(); }, 3s);
+        if (!look::WaitUntil([&] { return look::OnUi<bool>([&] { return list.HasFocus(); }); }, 10s)) {
+            broken += std::string(p.what) + ": the list took no keys; not run\n";
+            continue;
+        }
+        bool done = true;
+        for (auto step = p.steps.begin(); step != p.steps.end() && done; ++step)
+            done = Do(dlg, list, *step);
+        if (!done) {
+            broken += std::string(p.what) + ": xdotool could not press or click, or the list did not see the "
+                                            "pointer; not run\n";
+            continue;
+        }
+        look::WaitUntil([&] { return dlg.Heard().size() >= p.heard.size(); }, 10s);
         std::this_thread::sleep_for(400ms); // what comes late, and should not come, comes meanwhile
         std::vector<int> selected;
         std::string shown;

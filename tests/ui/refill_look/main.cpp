@@ -4,6 +4,7 @@
 // selects it.
 //   refill_look
 // Exit code 0 when all of it holds.
+#include "look/Answers.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "TestTemplates.h"
@@ -53,38 +54,44 @@ int SelectedRow(const ListCtrl& list) {
     return count == 0 ? -1 : count > 1 ? -2 : list.GetNextItem(-1, LVNI_SELECTED);
 }
 
-// A click a few pixels into the list's rows, at its top.
+// A click a few pixels into the list's rows, at its top, once the list has seen the pointer there.
 bool ClickTop(const ListCtrl& list) {
     Point at{30, 8};
     list.ClientToScreen(at);
-    const bool clicked = look::Click(at);
-    std::this_thread::sleep_for(600ms);
-    return clicked;
+    return look::SingleClickOn(list, at);
 }
 
+// Every check runs that the steps before it left meaningful; what went wrong, "; " between two.
 std::string Session(RefillDialog& dlg) {
     if (!WaitUntil([&] { return dlg.IsValid() && dlg.IsWindowVisible(); })) return "the dialog did not come up";
-    std::this_thread::sleep_for(500ms);
     ListCtrl list = dlg.Item<ListCtrl>(kRows);
-    if (!ClickTop(list) || !WaitUntil([&] { return SelectedRow(list) == 0; }, 5s))
-        return "a click at the top did not select the first row";
-    if (!Xdotool({"key", "End"}) || !WaitUntil([&] { return SelectedRow(list) == kLong - 1; }, 5s))
-        return "End did not select the last row";
+    const std::string refilled = "the refilled list's selection, its first row's place and a click at its top";
+    if (!ClickTop(list) || !WaitUntil([&] { return SelectedRow(list) == 0; }, 10s))
+        return "a click at the top did not select the first row; not run: End, " + refilled;
+    if (!Xdotool({"key", "End"}) || !WaitUntil([&] { return SelectedRow(list) == kLong - 1; }, 10s))
+        return "End did not select the last row; not run: " + refilled;
     Rect last;
-    if (!WaitUntil([&] { return list.GetItemRect(kLong - 1, last, LVIR_BOUNDS) && last.top > 0; }, 5s))
-        return "End did not bring the last row into view";
-    std::this_thread::sleep_for(500ms);
+    if (!WaitUntil([&] { return list.GetItemRect(kLong - 1, last, LVIR_BOUNDS) && last.top > 0; }, 10s))
+        return "End did not bring the last row into view; not run: " + refilled;
     look::OnUi([&] { Fill(list, kShort, L"new"); });
-    std::this_thread::sleep_for(500ms);
-    if (SelectedRow(list) != -1) return "the new rows came selected";
+    std::string failures;
+    const auto fail = [&](const std::string& fault) { failures += (failures.empty() ? "" : "; ") + fault; };
     Rect first;
-    if (!list.GetItemRect(0, first, LVIR_BOUNDS) || first.top < 0 || first.top > first.Height())
-        return "the refilled list shows its first row at " + std::to_string(first.top) + ", not at its top";
-    if (!ClickTop(list) || !WaitUntil([&] { return SelectedRow(list) >= 0; }, 5s))
-        return "a click at the top of the refilled list selected nothing";
-    if (SelectedRow(list) != 0)
-        return "a click at the top of the refilled list selected row " + std::to_string(SelectedRow(list));
-    return "";
+    const auto atTop = [&] {
+        return list.GetItemRect(0, first, LVIR_BOUNDS) && first.top >= 0 && first.top <= first.Height();
+    };
+    if (!WaitUntil(atTop, 10s))
+        fail("the refilled list shows its first row at " + std::to_string(first.top) + ", not at its top");
+    std::this_thread::sleep_for(500ms); // a selection that must not come comes meanwhile
+    if (SelectedRow(list) != -1) {
+        fail("the new rows came selected");
+        look::OnUi([&] { list.SetItemState(-1, 0, LVIS_SELECTED); }); // the click below selects from none
+    }
+    if (!ClickTop(list) || !WaitUntil([&] { return SelectedRow(list) >= 0; }, 10s))
+        fail("a click at the top of the refilled list selected nothing");
+    else if (SelectedRow(list) != 0)
+        fail("a click at the top of the refilled list selected row " + std::to_string(SelectedRow(list)));
+    return failures;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 //   scroll_look <folder for the PNG files>
 // Exit code 0 when all of it holds.
 #include "TestTemplates.h"
+#include "look/Answers.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "ui/Controls.h"
@@ -169,32 +170,39 @@ std::string CheckRowsDrawn(ListDialog& dlg, const Screen& s, int bodyTop, const 
     return "";
 }
 
+// Rows asked for far below, in part and wholly, then above; the way up is tried whatever the way down found.
 std::string EnsureVisible(ListDialog& dlg, const fs::path& folder, int bodyTop) {
-    // Row 200 is asked for wholly: it shows whole, the rows above it too.
-    OnUi([&] { dlg.rows.EnsureVisible(200); });
-    auto s = Picture(dlg, folder / "scroll_look_ensure.png");
-    if (!s) return "no picture";
-    if (s->ShownHeight(dlg, 200) < s->rowHeight - 4) return "row 200, asked for, is not on the screen";
-    if (auto failure = CheckRowsDrawn(dlg, *s, bodyTop, "after row 200 was asked for"); !failure.empty()) return failure;
-    const int top = dlg.rows.GetTopIndex();
-    // The row below the whole rows shows in part: enough when a part is asked for, scrolled up when not.
-    const int partly = top + kWholeRows, shown = s->ShownHeight(dlg, partly);
-    if (shown <= 0 || shown >= s->rowHeight - 4)
-        return "the list does not show row " + std::to_string(partly) + " in part (" + std::to_string(shown) +
-               " of " + std::to_string(s->rowHeight) + " pixels)";
-    OnUi([&] { dlg.rows.EnsureVisible(partly, true); });
-    s = Picture(dlg, folder / "scroll_look_partly.png");
-    if (!s || s->ShownHeight(dlg, partly) != shown || dlg.rows.GetTopIndex() != top)
-        return "row " + std::to_string(partly) + ", shown in part, was scrolled although a part was enough";
-    OnUi([&] { dlg.rows.EnsureVisible(partly, false); });
-    s = Picture(dlg, folder / "scroll_look_wholly.png");
-    if (!s || s->ShownHeight(dlg, partly) < s->rowHeight - 4)
-        return "row " + std::to_string(partly) + ", shown in part, was not brought wholly into view";
+    const std::string down = [&]() -> std::string {
+        // Row 200 is asked for wholly: it shows whole, the rows above it too.
+        OnUi([&] { dlg.rows.EnsureVisible(200); });
+        auto s = Picture(dlg, folder / "scroll_look_ensure.png");
+        if (!s) return "no picture";
+        if (s->ShownHeight(dlg, 200) < s->rowHeight - 4) return "row 200, asked for, is not on the screen";
+        if (auto failure = CheckRowsDrawn(dlg, *s, bodyTop, "after row 200 was asked for"); !failure.empty())
+            return failure + "; not run: the row shown in part";
+        const int top = dlg.rows.GetTopIndex();
+        // The row below the whole rows shows in part: enough when a part is asked for, scrolled up when not.
+        const int partly = top + kWholeRows, shown = s->ShownHeight(dlg, partly);
+        if (shown <= 0 || shown >= s->rowHeight - 4)
+            return "the list does not show row " + std::to_string(partly) + " in part (" + std::to_string(shown) +
+                   " of " + std::to_string(s->rowHeight) + " pixels); not run: the row shown in part";
+        OnUi([&] { dlg.rows.EnsureVisible(partly, true); });
+        s = Picture(dlg, folder / "scroll_look_partly.png");
+        if (!s || s->ShownHeight(dlg, partly) != shown || dlg.rows.GetTopIndex() != top)
+            return "row " + std::to_string(partly) + ", shown in part, was scrolled although a part was enough";
+        OnUi([&] { dlg.rows.EnsureVisible(partly, false); });
+        s = Picture(dlg, folder / "scroll_look_wholly.png");
+        if (!s || s->ShownHeight(dlg, partly) < s->rowHeight - 4)
+            return "row " + std::to_string(partly) + ", shown in part, was not brought wholly into view";
+        return "";
+    }();
     // And back up: a row above the shown ones comes to the top.
     OnUi([&] { dlg.rows.EnsureVisible(20); });
-    s = Picture(dlg, folder / "scroll_look_up.png");
-    if (!s || s->ShownHeight(dlg, 20) < s->rowHeight - 4) return "row 20, above the shown rows, did not come into view";
-    return CheckRowsDrawn(dlg, *s, bodyTop, "after row 20 was asked for");
+    const auto s = Picture(dlg, folder / "scroll_look_up.png");
+    std::string up = !s || s->ShownHeight(dlg, 20) < s->rowHeight - 4
+                         ? "row 20, above the shown rows, did not come into view"
+                         : CheckRowsDrawn(dlg, *s, bodyTop, "after row 20 was asked for");
+    return down + (down.empty() || up.empty() ? "" : "; ") + up;
 }
 
 // The wheel turned over the list, `notches` clicks of xdotool's `button` (4 up, 5 down).
@@ -202,10 +210,11 @@ std::string Wheel(ListDialog& dlg, const fs::path& folder, int bodyTop, int butt
     Point middle{100, 100};
     dlg.rows.ClientToScreen(middle);
     const int before = FirstPlacedRow(dlg, bodyTop);
-    if (!look::MoveTo(middle) ||
-        !look::Xdotool({"click", "--repeat", std::to_string(notches), "--delay", "150", std::to_string(button)}))
+    if (!look::PointAt(dlg.rows, middle))
+        return "the list did not see the pointer; not run: the wheel " + std::string(name);
+    if (!look::Xdotool({"click", "--repeat", std::to_string(notches), "--delay", "150", std::to_string(button)}))
         return "xdotool could not turn the wheel";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!look::InputHandled(dlg.rows, middle)) return "the list did not see the pointer after the wheel";
     auto s = Picture(dlg, folder / ("scroll_look_" + std::string(name) + ".png"));
     if (!s) return "no picture";
     if (FirstPlacedRow(dlg, bodyTop) == before) return "the wheel did not scroll the list " + std::string(name);
@@ -221,6 +230,7 @@ std::string DragAfterScrolling(ListDialog& dlg, const fs::path& folder, int body
     Point press{50, (r.top + r.bottom) / 2}, drop{70, 90};
     dlg.rows.ClientToScreen(press);
     dlg.target.ClientToScreen(drop);
+    if (!look::PointAt(dlg.rows, press)) return "the list did not see the pointer; not run: the drag";
     if (!look::PressAndDrag(press, drop, 1)) return "xdotool could not press";
     look::SavePicture(dlg, folder / "scroll_look_drag.png");
     if (!look::Release(1)) return "xdotool could not let go";
@@ -238,8 +248,8 @@ std::string DragAfterScrolling(ListDialog& dlg, const fs::path& folder, int body
 
 std::string Session(ListDialog& dlg, const fs::path& folder) {
     if (!WaitUntil([&] { return dlg.IsValid() && dlg.IsWindowVisible(); })) return "the dialog did not come up";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // The list is made as high as its header, the whole rows and half a row.
+    int height = 0;
     const int bodyTop = OnUi<int>([&] {
         Rect first, second;
         dlg.rows.GetItemRect(0, first, LVIR_BOUNDS);
@@ -249,11 +259,13 @@ std::string Session(ListDialog& dlg, const fs::path& folder) {
         Rect outer = dlg.rows.GetWindowRect();
         dlg.ScreenToClient(outer);
         const int frame = outer.Height() - client.Height();
-        dlg.rows.MoveWindow(outer.left, outer.top, outer.Width(), frame + first.top + kWholeRows * rowHeight +
-                                                                       rowHeight / 2);
+        height = frame + first.top + kWholeRows * rowHeight + rowHeight / 2;
+        dlg.rows.MoveWindow(outer.left, outer.top, outer.Width(), height);
         return first.top;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!WaitUntil([&] { return OnUi<int>([&] { return dlg.rows.GetWindowRect().Height(); }) == height; },
+                   std::chrono::seconds(20)))
+        return "the list could not be made " + std::to_string(height) + " pixels high";
     // Each step tells what it found, whatever the one before it found.
     std::string failures;
     const auto step = [&](const std::string& failure) {
