@@ -103,20 +103,4 @@ inline bool DropDownShown() {
     return ShownWindowOfType("'COMBO\\|MENU'") != 0;
 }
 
-// Whether the shown window titled `title` (UTF-8) has the X server's input focus: the keys typed next reach
-// it.
-inline bool HasKeys(const std::string& title) {
-    const std::string id = VisibleWindowId(title);
-    return !id.empty() && Output("xdotool getwindowfocus 2>/dev/null") == id + "\n";
-}
-
-// Answers the shown box titled `title` (UTF-8) with Return once the window manager has given it the keys, as
-// it gives a user's box. Keys forced onto the box from outside (xdotool windowfocus) stamp the X server's
-// focus later than the window manager's clock: as the box goes, the server refuses the window manager's focus
-// on the window below, and the keys typed next reach no window.
-inline bool AnswerWithItsKeys(const std::string& title,
-                              std::chrono::seconds bound = std::chrono::seconds(20)) {
-    return WaitUntil([&] { return HasKeys(title); }, bound) && Xdotool({"key", "Return"});
-}
-
 } // namespace look
