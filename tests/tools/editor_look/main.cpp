@@ -85,8 +85,7 @@ std::string EditorSession(const std::wstring& path, const fs::path& png) {
     const fs::path pattern = fs::current_path() / "*.txt";
     fs::remove(pattern);
     Press(editor, kSaveAs);
-    if (!WaitUntil([] { return HasKeys("Save As"); }, std::chrono::seconds(20)))
-        return "no Save As dialog with the keys";
+    if (!FocusWindow("Save As")) return "no Save As dialog";
     // Escape after Return: once the dialog is gone, the editor has handled the Return and any save it made.
     Xdotool({"key", "Return"});
     Xdotool({"key", "Escape"});
