@@ -12,7 +12,7 @@ namespace look {
 // Chooses the tray menu's Exit (Help, News, Logging, Exit) with the keys.
 inline bool ChooseTrayExit() {
     return MoveTo({16, ax::ui::GetSystemMetrics(ax::ui::SM_CYSCREEN) - 16}) && Xdotool({"click", "3"}) &&
-           WaitUntil([] { return ShownMenu() != 0; }, std::chrono::seconds(10)) &&
+           WaitUntil([] { return ShownMenu() != 0; }, std::chrono::seconds(20)) &&
            Xdotool({"key", "--delay", "150", "Down", "Down", "Down", "Down", "Return"});
 }
 

@@ -87,7 +87,8 @@ std::string FillInformation(const std::vector<Typing>& typing,
     table.ClientToScreen(caption);
     if (!ClickOn(table, caption)) return "the dialog did not see the pointer over the first row's caption";
     auto lastClick = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(600)); // time for an editor, which must not come
+    // Time for an editor, which must not come.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     if (editor.IsWindowVisible()) return "a click on the first row's caption opened the editor";
     for (const auto& [row, keys, pressed] : typing) {
         Rect cell;
@@ -200,9 +201,9 @@ const std::wstring kIdentification = L"Torre Norte", kAddress = L"Calle Mayor 12
                    kObservations = L"abcdefghijklmnopqrstuvwxyzABCDEFGHI";
 
 std::string GenerateGenericReport(ax::CGenericReportView& view, const fs::path& out) {
-    if (!WaitUntil([&] { return view.IsWindowVisible() && view.Page() && view.Page()->IsWindowVisible(); }))
+    if (!WaitUntil([&] { return view.IsWindowVisible() && view.Page() && view.Page()->IsWindowVisible(); }) ||
+        !WaitUntil([&] { return ShownOnScreen(TopLevelOf(view)); }))
         return "the report view did not come up";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ax::CQZToolRepDlg& page = *view.Page();
     // The PDF output, then "Generate report".
     OnUi([&] { input::Click(page.GetDlgItem(ax::CQZToolRepDlg::kPdf).GetNodePtr()); });
@@ -260,9 +261,9 @@ const std::wstring kSiteAddress = L"Avenida de la Constitucion 128, Bloque 3", k
                    kOnBehalfOf = L"Antenas Sur";
 
 std::string GenerateCertificate(ax::CAX4ZellDlg& dialog, const fs::path& out) {
-    if (!WaitUntil([&] { return dialog.IsWindowVisible() && dialog.FlatPanel() && dialog.TerGrid(); }))
+    if (!WaitUntil([&] { return dialog.IsWindowVisible() && dialog.FlatPanel() && dialog.TerGrid(); }) ||
+        !WaitUntil([&] { return ShownOnScreen(TopLevelOf(dialog)); }))
         return "the certificate dialog did not come up";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // The rows' kinds: Off Air, Launch, one flat.
     OnUi([&] {
         const auto& lists = dialog.FlatPanel()->FlatTypeLists;
@@ -305,10 +306,11 @@ std::string CheckCertificate(const fs::path& pdf) {
 }
 
 // Ends the program at once when a step failed (the dialogs it was driving are still open), with a picture of
-// the screen.
-void EndOnFailure(const std::string& failure) {
+// the screen, told with what went wrong before and the steps `notRun`.
+void EndOnFailure(const std::string& before, const std::string& failure, const std::string& notRun) {
     if (failure.empty()) return;
-    std::fprintf(stderr, "info_look: %s\n", failure.c_str());
+    std::fprintf(stderr, "info_look: %s%s%s\n", before.empty() ? "" : (before + "; ").c_str(), failure.c_str(),
+                 notRun.empty() ? "" : (" (not run: " + notRun + ")").c_str());
     std::system(("import -window root '" + (g_pictures / "info_look_failure.png").string() + "'").c_str());
     std::_Exit(1);
 }
@@ -318,9 +320,9 @@ void EndOnFailure(const std::string& failure) {
 // The generic report page on a long file: three notches of the wheel down with the pointer over the grid's
 // column header, put back on the header before each notch as a user follows it, each scroll the page.
 std::string WheelOverGridHeader(ax::CGenericReportView& view) {
-    if (!WaitUntil([&] { return view.IsWindowVisible() && view.Page() && view.Page()->IsWindowVisible(); }))
+    if (!WaitUntil([&] { return view.IsWindowVisible() && view.Page() && view.Page()->IsWindowVisible(); }) ||
+        !WaitUntil([&] { return ShownOnScreen(TopLevelOf(view)); }))
         return "the report view did not come up";
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     const ax::CQZToolRepDlg& page = *view.Page();
     const ListCtrl grid = page.Item<ListCtrl>(ax::CQZToolRepDlg::kGrid);
     Rect shownArea = page.GetClientRect();
@@ -377,31 +379,41 @@ int main(int argc, char** argv) {
     g_pXmlGlobalObj = &settings;
     if (!StartDisplay(argc, argv, "info_look")) return 1;
     settings.LoadLanguage(L"English");
+    // Each step runs whatever the one before found in its file.
     std::string failure;
+    const auto told = [&](const std::string& fault) {
+        if (!fault.empty()) failure += (failure.empty() ? "" : "; ") + fault;
+    };
     {
         ax::CGenericReportView view(nullptr, L"run.dl;", ax::FromPath(files));
-        std::thread user([&] { EndOnFailure(GenerateGenericReport(view, files / "report")); });
+        std::thread user([&] {
+            EndOnFailure(failure, GenerateGenericReport(view, files / "report"),
+                         "the certificate; the wheel over the grid's header");
+        });
         view.DoModal();
         user.join();
-        failure = CheckGenericReport(files / "report");
+        told(CheckGenericReport(files / "report"));
     }
-    if (failure.empty()) {
+    {
         ax::CAX4ZellDlg dialog(nullptr);
         dialog.SourceFolder = ax::FromPath(files);
         dialog.FileList = L"ter.dl;";
-        std::thread user([&] { EndOnFailure(GenerateCertificate(dialog, files / "certificate.pdf")); });
+        std::thread user([&] {
+            EndOnFailure(failure, GenerateCertificate(dialog, files / "certificate.pdf"),
+                         "the wheel over the grid's header");
+        });
         dialog.DoModal();
         user.join();
-        failure = CheckCertificate(files / "certificate.pdf");
+        told(CheckCertificate(files / "certificate.pdf"));
     }
-    if (failure.empty()) {
+    {
         dltest::DlFile file = GenericFile();
         const std::vector<dltest::DlPoint> two = file.points;
         for (int copy = 0; copy < 60; ++copy)
             file.points.insert(file.points.end(), two.begin(), two.end());
         std::ofstream(files / "long.dl", std::ios::binary) << file.Bytes();
         ax::CGenericReportView view(nullptr, L"long.dl;", ax::FromPath(files));
-        std::thread user([&] { EndOnFailure(WheelOverGridHeader(view)); });
+        std::thread user([&] { EndOnFailure(failure, WheelOverGridHeader(view), ""); });
         view.DoModal();
         user.join();
     }

@@ -7,6 +7,7 @@
 #include "datalogger/DataLoggerTexts.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "look/Answers.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/WindowManager.h"
@@ -71,24 +72,33 @@ std::string LookAndAnswer(const Window& dialog, const fs::path& png) {
     std::string id;
     if (!WaitUntil([&] { return !(id = VisibleWindowId(pattern)).empty(); }, std::chrono::seconds(10)))
         return "the X server shows no window \"" + title + "\"";
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    if (std::system(("import -window root '" + png.string() + "'").c_str()) != 0) return "no picture";
-    std::printf("observation_look: %s\n", png.c_str());
     const unsigned long window = std::stoul(id), frame = FrameOf(window);
     if (frame == 0 || frame == window) return "\"" + title + "\" has no frame of the window manager";
-    const XPlace outer = PlaceOf(frame), inner = PlaceOf(window);
+    // The window manager draws the title bar and the task list in its own time: the screen is pictured again
+    // until both show the title whole, as long as 20 s.
     const int trayHeight = 32, screenHeight = GetSystemMetrics(SM_CYSCREEN);
-    const int shown = TextWidth(LightColumns(png, {outer.x, outer.y, outer.width, inner.y - outer.y}), true);
-    const int whole = TextWidth(LightColumns(png, {0, screenHeight - trayHeight, 640, trayHeight}), false);
+    int shown = 0, whole = 0;
+    bool pictured = false;
+    WaitUntil(
+        [&] {
+            if (std::system(("import -window root '" + png.string() + "'").c_str()) != 0) return false;
+            pictured = true;
+            const XPlace outer = PlaceOf(frame), inner = PlaceOf(window);
+            shown = TextWidth(LightColumns(png, {outer.x, outer.y, outer.width, inner.y - outer.y}), true);
+            whole = TextWidth(LightColumns(png, {0, screenHeight - trayHeight, 640, trayHeight}), false);
+            return whole > 0 && shown + 1 >= whole;
+        },
+        std::chrono::seconds(20));
+    if (!pictured) return "no picture";
+    std::printf("observation_look: %s\n", png.c_str());
     std::printf("observation_look: \"%s\": %d of %d pixels in the title bar\n", title.c_str(), shown, whole);
     std::string failure;
     if (whole == 0 || shown + 1 < whole)
         failure = "the title bar shows " + std::to_string(shown) + " pixels of \"" + title + "\", the task list " +
                   std::to_string(whole);
-    const Rect no = dialog.GetDlgItem(IDCANCEL).GetWindowRect();
-    if (!Click({(no.left + no.right) / 2, (no.top + no.bottom) / 2})) return "xdotool failed";
+    if (!ClickOn(dialog.GetDlgItem(IDCANCEL))) return failure + "; the question did not see the pointer";
     if (!WaitUntil([&] { return !dialog.IsValid() || !dialog.IsWindowVisible(); }, std::chrono::seconds(10)))
-        return "a click on its no button did not answer \"" + title + "\"";
+        return failure + "; a click on its no button did not answer \"" + title + "\"";
     return failure;
 }
 

@@ -34,6 +34,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace ax::ui;
@@ -125,7 +126,9 @@ std::string RowsFault(const Host& h, const std::string& where) {
     return OnUi<std::string>([&] { return RowsFaultNow(h, where); });
 }
 
-// The wheel turned down over the grid until the report scrolls no further.
+// The wheel turned down over the grid until the report scrolls no further: a turn that scrolls nothing with
+// the last test point's row in view. A busy display hands the notches over late, so a turn without a scroll
+// before that row shows is followed by the next.
 std::string WheelToEnd(Host& h) {
     const Rect grid = h.report.GetDlgItem(ax::CTdt2006Dlg::kGrid).GetWindowRect();
     Rect view = h.report.GetClientRect();
@@ -133,10 +136,18 @@ std::string WheelToEnd(Host& h) {
     if (!PointAt(h.report.GetDlgItem(ax::CTdt2006Dlg::kGrid),
                  {std::max(grid.left, view.left) + 40, view.top + view.Height() / 2}))
         return "the report did not see the pointer over its grid";
+    const auto lastRowInView = [&] {
+        const Rect row = PointRow(h, h.points.GetItemCount() - 1), panel = PanelView(h);
+        const int middle = (row.top + row.bottom) / 2;
+        return middle >= panel.top && middle < panel.bottom;
+    };
     for (int turns = 0; turns < 200; ++turns) {
         const int before = h.report.ScrollOffset().y;
         if (!Xdotool({"click", "--repeat", "5", "--delay", "30", "5"})) return "xdotool failed";
-        if (!WaitUntil([&] { return h.report.ScrollOffset().y != before; }, std::chrono::seconds(2))) return "";
+        if (!WaitUntil([&] { return h.report.ScrollOffset().y != before; }, std::chrono::seconds(2))) {
+            if (lastRowInView()) return "";
+            continue;
+        }
         if (std::string fault = RowsFault(h, "the wheel"); !fault.empty()) return fault;
     }
     return "the wheel never reached the end of the report";
@@ -154,7 +165,16 @@ std::string DragThumb(Host& h, double fraction, int& target) {
         return fault;
     if (!WaitUntil([&] { return h.report.ScrollOffset().y > 0; }, std::chrono::seconds(10)))
         return "dragging the scroll bar's thumb did not scroll the report";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The drag's last moves are handled once the report's scroll reads the same on both sides of a turn of the
+    // ui thread.
+    int last = -1;
+    if (!WaitUntil(
+            [&] {
+                const int now = OnUi<int>([&] { return h.report.ScrollOffset().y; });
+                return std::exchange(last, now) == now;
+            },
+            std::chrono::seconds(20)))
+        return "the report went on scrolling after the drag";
     const Rect view = PanelView(h);
     const int middle = (view.top + view.bottom) / 2;
     target = -1;

@@ -73,7 +73,8 @@ std::string TypeAndSave(const Window& editor, const std::wstring& title, const s
     return "";
 }
 
-// The files' sessions in one editor, opened on the UTF-16 file; a fault, or empty.
+// The files' sessions in one editor, opened on the UTF-16 file; a fault, or empty. Each session goes on from
+// where the one before left the editor: a fault names the sessions it leaves.
 std::string Drive(const Files& files, const fs::path& pictures, const std::string& language) {
     const std::wstring path = ax::FromPath(files.utf16);
     Window shown;
@@ -81,21 +82,24 @@ std::string Drive(const Files& files, const fs::path& pictures, const std::strin
             shown = FindWindow(path);
             return shown.IsValid() && shown.IsWindowVisible();
         }))
-        return "the editor did not come up";
+        return "the editor did not come up (no file's session run)";
     if (std::string failure = TypeAndSave(shown, path, L"Se\u00f1al\r\n", files.utf16, kUtf16Bytes + std::string("x\0", 2));
         !failure.empty())
-        return failure;
-    if (!ChooseFileCommand(path, kOpenEntry) || !ChooseFile("Open", files.nul)) return "File > Open could not be used";
+        return failure + " (the NUL file and the broken file not run)";
+    const std::string nulUnreached = " (the NUL file's typing and the broken file not run)";
+    if (!ChooseFileCommand(path, kOpenEntry) || !ChooseFile("Open", files.nul))
+        return "File > Open could not be used" + nulUnreached;
     const std::wstring nulTitle = ax::FromPath(files.nul.filename());
     if (!WaitUntil([&] { return shown.GetWindowText() == nulTitle; }))
-        return "File > Open did not open " + files.nul.string();
+        return "File > Open did not open " + files.nul.string() + nulUnreached;
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // drawn whole
     const bool pictured = SavePicture(shown, pictures / ("text_editor_nul_" + language + ".png"));
     if (std::string failure = TypeAndSave(shown, nulTitle, L"first\u2400second line\n", files.nul, kNulBytes + "x");
         !failure.empty())
-        return failure;
+        return failure + " (the broken file not run)";
     // The broken file: a box, and the text and the file as they were.
-    if (!ChooseFileCommand(nulTitle, kOpenEntry) || !ChooseFile("Open", files.broken)) return "File > Open could not be used";
+    if (!ChooseFileCommand(nulTitle, kOpenEntry) || !ChooseFile("Open", files.broken))
+        return "File > Open could not be used (the broken file not run)";
     const std::string caption = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(99));
     std::string box;
     if (!WaitUntil([&] { return !(box = VisibleWindowId(caption)).empty(); }, std::chrono::seconds(20)))
@@ -126,7 +130,8 @@ void Session(const fs::path& folder, const fs::path& pictures, const std::string
     std::thread user([&] {
         const std::string failure = Drive(files, pictures, language);
         if (failure.empty()) return;
-        std::fprintf(stderr, "editor_bytes_look: %s: %s\n", language.c_str(), failure.c_str());
+        std::fprintf(stderr, "editor_bytes_look: %s: %s%s\n", language.c_str(), failure.c_str(),
+                     language == "English" ? " (Castellano not run)" : "");
         std::fflush(stderr);
         std::_Exit(1);
     });

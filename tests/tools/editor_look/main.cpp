@@ -85,18 +85,17 @@ std::string EditorSession(const std::wstring& path, const fs::path& png) {
     const fs::path pattern = fs::current_path() / "*.txt";
     fs::remove(pattern);
     Press(editor, kSaveAs);
-    if (!WaitUntil([] { return Xdotool({"search", "--onlyvisible", "--name", "^Save As$"}); }))
-        return "no Save As dialog";
+    if (!FocusWindow("Save As")) return "no Save As dialog";
+    // Escape after Return: once the dialog is gone, the editor has handled the Return and any save it made.
     Xdotool({"key", "Return"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const bool savedUnderPattern = fs::exists(pattern);
     Xdotool({"key", "Escape"});
-    if (savedUnderPattern) {
+    if (!WaitUntil([] { return !Xdotool({"search", "--onlyvisible", "--name", "^Save As$"}); }))
+        return "the Save As dialog did not close";
+    OnUi([] {});
+    if (fs::exists(pattern)) {
         Press(editor, kExit);
         return "Enter in Save As saved a file named \"*.txt\"";
     }
-    if (!WaitUntil([] { return !Xdotool({"search", "--onlyvisible", "--name", "^Save As$"}); }))
-        return "the Save As dialog did not close";
     const bool saved = SavePicture(editor, png);
     Press(editor, kExit);
     if (!WaitUntil([&] { return !editor.IsValid() || !editor.IsWindowVisible(); })) return "the editor did not close";
@@ -247,10 +246,10 @@ std::string OpenEach(CCSVEditor& viewer, const std::vector<std::pair<fs::path, i
 }
 
 // A step that failed leaves its window open, and the modal loop would wait for it until the test's time runs
-// out: the failure is told and the program ends at once.
+// out: the failure is told and the program ends at once, its later steps not run.
 void EndOnFailure(const std::string& failure) {
     if (failure.empty()) return;
-    std::fprintf(stderr, "editor_look: %s\n", failure.c_str());
+    std::fprintf(stderr, "editor_look: %s (the steps after it not run)\n", failure.c_str());
     std::fflush(stderr);
     std::_Exit(1);
 }

@@ -13,6 +13,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "look/Answers.h"
+#include "look/Ending.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/Session.h"
@@ -62,8 +63,8 @@ std::string Text(int n) {
     return ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(n));
 }
 
-// The shown dialog made from `templateId`; invalid when none came up.
-Window ShownDialog(int templateId) {
+// The shown dialog made from `templateId`; invalid when none came up within `bound`.
+Window ShownDialog(int templateId, std::chrono::seconds bound = 60s) {
     Window found;
     WaitUntil([&] {
         for (const Window& w : TopLevelWindows()) {
@@ -75,7 +76,7 @@ Window ShownDialog(int templateId) {
             if (match && w.IsWindowVisible() && ShownOnScreen(w)) found = w;
         }
         return found.IsValid();
-    });
+    }, bound);
     return found;
 }
 
@@ -93,9 +94,8 @@ bool AnswerQuestion(const std::string& box, const char* key) {
 }
 
 // Set just before the Exit that is to end the program; the program's end before it is a fault. What went
-// wrong before the first Exit is told then too.
+// wrong before the Exit that ended the program is told then too.
 std::atomic<bool> g_lastExit{false};
-std::atomic<bool> g_ending{false};
 std::string g_failuresBeforeExit;
 
 // Help > EMail Log with the keys: the menu bar clicked open at its first menu, Right to the third (Help),
@@ -109,15 +109,16 @@ bool OpenEmailDialog(const Window& main) {
 // The e-mail dialog: the fields filled, Tab from the description to OK and on to Cancel; the tray's Exit
 // asks, Yes keeps it all; its Cancel then gives the mail up.
 std::string HalfWrittenMail(const Window& main) {
-    if (!OpenEmailDialog(main)) return "\n  the Help menu could not be used";
+    const std::string unreached = " (Tab through the e-mail dialog and the tray's Exit about the mail not run)";
+    if (!OpenEmailDialog(main)) return "\n  the Help menu could not be used" + unreached;
     const Window dialog = ShownDialog(kEmailTemplate);
-    if (!dialog.IsValid()) return "\n  Help > EMail Log showed no e-mail dialog";
+    if (!dialog.IsValid()) return "\n  Help > EMail Log showed no e-mail dialog" + unreached;
     const Window address = dialog.GetDlgItem(kAddress), description = dialog.GetDlgItem(kDescription);
     if (!ClickOn(address) || !TypeKeys("user@shop.test", 40) || !ClickOn(description) ||
         !TypeKeys(ax::WideToUtf8(kDescribed), 40))
-        return "\n  xdotool could not type";
+        return "\n  xdotool could not type" + unreached;
     if (!WaitUntil([&] { return description.GetWindowText() == kDescribed; }, 10s))
-        return "\n  the description reads \"" + ax::WideToUtf8(description.GetWindowText()) + "\"";
+        return "\n  the description reads \"" + ax::WideToUtf8(description.GetWindowText()) + "\"" + unreached;
 
     std::string failures;
     const auto focused = [&](int id) { return OnUi<bool>([&] { return dialog.GetDlgItem(id).HasFocus(); }); };
@@ -133,12 +134,15 @@ std::string HalfWrittenMail(const Window& main) {
     Picture("exit_asks_mail_tab");
     g_failuresBeforeExit = failures;
 
-    if (!ChooseTrayExit()) return failures + "\n  the tray menu's Exit could not be chosen";
+    const std::string yesUnreached = " (Yes keeping the e-mail dialog and its Cancel not run)";
+    if (!ChooseTrayExit()) return failures + "\n  the tray menu's Exit could not be chosen" + yesUnreached;
     const std::string box = Question();
-    if (box.empty()) return failures + "\n  the tray's Exit asked nothing about the half-written e-mail";
+    if (box.empty())
+        return failures + "\n  the tray's Exit asked nothing about the half-written e-mail" + yesUnreached;
     Picture("exit_asks_mail_question");
-    if (!AnswerQuestion(box, "alt+y")) return failures + "\n  Yes did not close the question";
-    std::this_thread::sleep_for(1s); // time for a second question, which must not come
+    if (!AnswerQuestion(box, "alt+y")) return failures + "\n  Yes did not close the question" + yesUnreached;
+    // Time for a second question, which must not come: it would follow the first one's close at once.
+    std::this_thread::sleep_for(1s);
     if (!VisibleWindowId(Text(101)).empty()) failures += "\n  the tray's Exit asked on after Yes";
     if (!ShownOnScreen(dialog) || address.GetWindowText() != L"user@shop.test" ||
         description.GetWindowText() != kDescribed)
@@ -149,57 +153,73 @@ std::string HalfWrittenMail(const Window& main) {
     return failures;
 }
 
+// Asked again, No lets the plan go and the program end (g_lastExit tells the end that it was asked for); the
+// end under way leaves the process. What went wrong.
+std::string NoEndsProgram() {
+    g_lastExit = true;
+    if (!ChooseTrayExit()) return "\n  the tray menu's Exit could not be chosen again (No not run)";
+    const std::string again = Question();
+    if (again.empty()) return "\n  the tray's second Exit asked nothing about the unsaved plans (No not run)";
+    if (!AnswerQuestion(again, "alt+n")) return "\n  No did not close the plans' question";
+    AwaitProgramEnd();
+    return "\n  the program did not end after No";
+}
+
 // The Advanced utilities window, a new plan added with the pointer: the tray's Exit asks as the window's
 // close does; Yes keeps the program, the window and the plan; asked again, No ends the program.
 std::string UnsavedPlan(Window& main) {
+    const std::string unreached = " (the tray's Exit about the unsaved plan, Yes and No not run)";
     Window host;
     const auto hostShown = [&] {
         host = FindWindow(L"Ardelux 4 - " + g_pXmlGlobalObj->GetLanguageText(503));
         return host.IsValid() && ShownOnScreen(host);
     };
     if (!ClickOn(main.GetDlgItem(kAdvancedUtilities)) || !WaitUntil(hostShown, 20s))
-        return "\n  the Advanced utilities window did not come up";
+        return "\n  the Advanced utilities window did not come up" + unreached;
     auto* tools = dynamic_cast<QzToolsGui*>(host.GetNode()->handler);
-    if (!tools) return "\n  the Advanced utilities window is not the program's";
+    if (!tools) return "\n  the Advanced utilities window is not the program's" + unreached;
     const Window page = tools->Tabs().Page(kPlanEditorTab);
     const auto planCount = [] { return OnUi<int>([] { return g_PlanListCtrl.GetItemCount(); }); };
     const int plansBefore = planCount();
     if (!ClickOn(page.GetDlgItem(plan_editor_ids::kNewPlan)))
-        return "\n  New Plan could not be clicked";
+        return "\n  New Plan could not be clicked" + unreached;
     Window attributes;
     WaitUntil([&] {
         const auto modal = ModalWindows();
         if (!modal.empty()) attributes = modal.back();
         return attributes.IsValid() && ShownOnScreen(attributes);
     });
-    if (!attributes.IsValid()) return "\n  New Plan showed no plan attributes dialog";
+    if (!attributes.IsValid()) return "\n  New Plan showed no plan attributes dialog" + unreached;
     if (!ClickOn(attributes.GetDlgItem(kPlanName)) || !TypeKeys("NEWPLAN", 40) ||
         !ClickOn(attributes.GetDlgItem(kPlanBand)) || !ClickOn(attributes.GetDlgItem(kPlanOk)))
-        return "\n  xdotool could not fill the plan attributes";
+        return "\n  xdotool could not fill the plan attributes" + unreached;
     if (!WaitUntil([&] { return planCount() == plansBefore + 1 && g_bPlanModified; }, 20s))
-        return "\n  New Plan added no plan";
+        return "\n  New Plan added no plan" + unreached;
 
-    if (!ChooseTrayExit()) return "\n  the tray menu's Exit could not be chosen with the plan unsaved";
+    if (!ChooseTrayExit()) return "\n  the tray menu's Exit could not be chosen with the plan unsaved" + unreached;
     const std::string box = Question();
-    if (box.empty()) return "\n  the tray's Exit asked nothing about the unsaved plans";
+    if (box.empty()) return "\n  the tray's Exit asked nothing about the unsaved plans" + unreached;
     Picture("exit_asks_plan_question");
-    if (!AnswerQuestion(box, "alt+y")) return "\n  Yes did not close the plans' question";
-    std::this_thread::sleep_for(1s); // time for a second question, which must not come
+    if (!AnswerQuestion(box, "alt+y")) return "\n  Yes did not close the plans' question" + unreached;
+    // Time for a second question, which must not come: it would follow the first one's close at once.
+    std::this_thread::sleep_for(1s);
     std::string failures;
     if (!VisibleWindowId(Text(101)).empty()) failures += "\n  the tray's Exit asked on after Yes";
     if (!ShownOnScreen(host) || planCount() != plansBefore + 1 || !g_bPlanModified)
         failures += "\n  Yes to stay did not keep the Advanced utilities window with the unsaved plan";
-    if (!failures.empty()) return failures;
+    if (!failures.empty()) return failures + " (No ending the program not run)";
+    return NoEndsProgram();
+}
 
-    // No lets the plan go and the program end (g_lastExit tells the end that it was asked for).
-    g_lastExit = true;
-    if (!ChooseTrayExit()) return "\n  the tray menu's Exit could not be chosen again";
-    const std::string again = Question();
-    if (again.empty()) return "\n  the tray's second Exit asked nothing about the unsaved plans";
-    if (!AnswerQuestion(again, "alt+n")) return "\n  No did not close the plans' question";
-    if (!WaitUntil([] { return g_ending.load(); }, 60s)) return "\n  the program did not end after No";
-    // The end under way leaves the process (EndNow); this thread tells nothing more.
-    for (;;) std::this_thread::sleep_for(1s);
+// Gives the main window back after the e-mail's step, whatever it left: a question answered Yes, to stay, and
+// the e-mail dialog cancelled. False when a window stays.
+bool GivenBack(const Window& main) {
+    if (const std::string box = VisibleWindowId(Text(101)); !box.empty()) AnswerQuestion(box, "alt+y");
+    if (const Window dialog = ShownDialog(kEmailTemplate, 0s); dialog.IsValid()) {
+        Press(dialog, kCancel);
+        if (!WaitUntil([&] { return !ShownOnScreen(dialog); }, 10s)) return false;
+    }
+    return ShownOnScreen(main) && VisibleWindowId(Text(101)).empty();
 }
 
 // Plays the user; what went wrong, one line each.
@@ -210,24 +230,12 @@ std::string Drive() {
             return main.IsValid() && ShownOnScreen(main) &&
                    main.GetDlgItem(kAdvancedUtilities).IsWindowEnabled();
         }))
-        return "the main window did not come up";
+        return "the main window did not come up: no step reached";
     std::string failures = HalfWrittenMail(main);
-    if (!failures.empty()) return failures;
-    return UnsavedPlan(main);
-}
-
-std::unique_ptr<Child>* g_windowManager;
-TempFolder* g_temp;
-
-// Ends the program at once, the window manager and the temporary folder with it: the program's way out is the
-// tray's Exit, and a step that went wrong leaves windows waiting for answers.
-[[noreturn]] void EndNow(int code, const std::string& said) {
-    std::fprintf(code ? stderr : stdout, "exit_asks_look: %s\n", said.c_str());
-    std::fflush(nullptr);
-    g_windowManager->reset();
-    std::error_code ignored;
-    fs::remove_all(g_temp->path(), ignored);
-    std::_Exit(code);
+    if (!GivenBack(main))
+        return failures + "\n  the main window was not given back after the e-mail: the unsaved plan's steps not run";
+    g_failuresBeforeExit = failures;
+    return failures + UnsavedPlan(main);
 }
 
 } // namespace
@@ -240,16 +248,16 @@ int main(int argc, char** argv) {
     std::unique_ptr<Child> wm;
     if (!StartWindowManager(wm, temp.path()))
         return std::fprintf(stderr, "exit_asks_look: the window manager did not start\n"), 1;
-    g_windowManager = &wm;
-    g_temp = &temp;
+    EndWith("exit_asks_look", wm, temp.path());
 
     RegisterToolsHost();
     RegisterLogMail();
     RegisterPlanEditor();
     CArdelux40Dlg::SetProcessEnd([](int code) {
-        g_ending = true;
+        ProgramEnding();
         if (!g_lastExit)
             EndNow(1, g_failuresBeforeExit + "\n  the tray's Exit ended the program without asking");
+        if (!g_failuresBeforeExit.empty()) EndNow(1, g_failuresBeforeExit);
         EndNow(code,
                "the tray's Exit asks about a half-written e-mail and unsaved plans, and Yes keeps them; "
                "Tab goes through the e-mail dialog to OK and Cancel");

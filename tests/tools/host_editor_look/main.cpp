@@ -16,9 +16,11 @@
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "look/Answers.h"
+#include "look/Ending.h"
 #include "look/Look.h"
 #include "look/MenuKeys.h"
 #include "look/Pointer.h"
+#include "look/Tray.h"
 #include "look/WindowManager.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
@@ -146,47 +148,54 @@ std::string TitleBarBringsEditorBack(const Window& host, const Child& wm) {
                   {"a press held a moment", {{"mousedown", "1"}, {"mouseup", "1"}}, false}};
     const auto check = [&]() -> std::string {
         for (const auto& click : clicks) {
+            // What a failure leaves unchecked.
+            std::string left;
+            for (const auto* later = &click + 1; later != std::end(clicks); ++later)
+                left += std::string(left.empty() ? " (not run: " : "; ") + later->how;
+            const std::string unreached = left.empty() ? "" : left + ")";
             // The editor's minimise button, left of its close button (it has no maximise button); the
             // window manager's buttons are as wide as its title bar is high.
             const XPlace editorClient = PlaceOf(std::stoul(id)),
                          editorFrame = PlaceOf(FrameOf(std::stoul(id)));
             const int bar = editorClient.y - editorFrame.y;
             if (!Click({editorFrame.x + editorFrame.width - 2 * bar + 4, editorFrame.y + bar / 2}))
-                return "the editor's minimise button could not be clicked";
-            if (auto failure = LeftMinimised(editor, id, "editor"); !failure.empty()) return failure;
+                return "the editor's minimise button could not be clicked" + unreached;
+            if (auto failure = LeftMinimised(editor, id, "editor"); !failure.empty()) return failure + unreached;
+            // Time for a return by itself, which must not come.
             std::this_thread::sleep_for(std::chrono::seconds(1));
-            if (ShownOnScreen(editor)) return "the minimised editor came back by itself";
+            if (ShownOnScreen(editor)) return "the minimised editor came back by itself" + unreached;
             const unsigned long hostId = AwaitedWindow(hostTitle);
             const XPlace client = PlaceOf(hostId), frame = PlaceOf(FrameOf(hostId));
             if (!MoveTo({frame.x + frame.width / 2, (frame.y + client.y) / 2}))
-                return "the pointer could not be moved";
+                return "the pointer could not be moved" + unreached;
             if (click.windowManagerBusy) wm.Signal(SIGSTOP);
             bool clicked = true;
             for (const auto& button : click.buttons)
                 clicked = Xdotool(button) && clicked;
             if (click.windowManagerBusy) {
+                // The window manager held up a moment longer, as load holds it, with the click over.
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 wm.Signal(SIGCONT);
             }
-            if (!clicked) return "the window's title bar could not be clicked";
+            if (!clicked) return "the window's title bar could not be clicked" + unreached;
             const std::string how = std::string(click.how) + " on the title bar of the window it holds";
             if (!WaitUntil([&] { return ShownOnScreen(editor) && Above(title, hostTitle); },
                            std::chrono::seconds(20)))
-                return how + " did not bring the minimised editor back in front";
+                return how + " did not bring the minimised editor back in front" + unreached;
             if (const std::string state = Output("xprop -id " + id + " _NET_WM_STATE");
                 state.find("_NET_WM_STATE_HIDDEN") != std::string::npos)
                 return "the editor brought back by " + how +
-                       " is still minimised for the window manager: " + state;
+                       " is still minimised for the window manager: " + state + unreached;
             // Ctrl+End takes the caret, put at the start, to the end of the log.
             Edit text = editor.Item<Edit>(text_editor_ids::kEditor);
             text.SetSel(0, 0);
             const int length = int(text.GetWindowText().size());
             int start = 0, end = 0;
-            if (!Xdotool({"key", "ctrl+End"})) return "the keys could not be pressed";
+            if (!Xdotool({"key", "ctrl+End"})) return "the keys could not be pressed" + unreached;
             if (length == 0 ||
                 !WaitUntil([&] { return text.GetSel(start, end), start == length && end == length; },
                            std::chrono::seconds(5)))
-                return "the keys pressed after " + how + " did not reach the editor";
+                return "the keys pressed after " + how + " did not reach the editor" + unreached;
         }
         return "";
     };
@@ -212,11 +221,12 @@ bool TextEndsWith(const Window& editor, const std::wstring& typed) {
                      std::chrono::seconds(5));
 }
 
-// Chooses the tray menu's Exit (Help, News, Logging, Exit) with the keys.
-bool ChooseTrayExit() {
+// Chooses the tray menu's Logging > Open: Help, News, Logging; into Logging, whose first entry that can be
+// chosen is On or Off, and Open below. False when the tray icon's right button opened no menu.
+bool ChooseTrayLogOpen() {
     return MoveTo({16, GetSystemMetrics(SM_CYSCREEN) - 16}) && Xdotool({"click", "3"}) &&
-           WaitUntil([] { return ShownMenu() != 0; }, std::chrono::seconds(10)) &&
-           Xdotool({"key", "--delay", "150", "Down", "Down", "Down", "Down", "Return"});
+           WaitUntil([] { return ShownMenu() != 0; }, std::chrono::seconds(20)) &&
+           Xdotool({"key", "--delay", "150", "Down", "Down", "Down", "Right", "Down", "Return"});
 }
 
 // The box that asks about an editor's text, once it is shown; empty when none came up.
@@ -251,10 +261,7 @@ std::string StripAndExit(const Window& host, const std::string& before) {
         return before + "\n  Utilities > Text Editor showed no editor again" + unreached;
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
     PlaceWindow(hostEditor, screenWidth - hostEditor.GetWindowRect().Width(), 0);
-    if (!MoveTo({16, screenHeight - 16}) || !Xdotool({"click", "3"}) ||
-        !WaitUntil([] { return ShownMenu() != 0; }, std::chrono::seconds(10)))
-        return before + "\n  the tray icon's right button opened no menu again" + unreached;
-    std::system("xdotool key --delay 150 Down Down Down Right Down Return");
+    if (!ChooseTrayLogOpen()) return before + "\n  the tray icon's right button opened no menu again" + unreached;
     Window trayEditor = NewEditor({hostEditor});
     if (!trayEditor.IsValid())
         return before + "\n  the tray's Logging > Open showed no editor again" + unreached;
@@ -272,10 +279,9 @@ std::string StripAndExit(const Window& host, const std::string& before) {
     if (!ClickStrip(trayEditor) || !TypeKeys("kept", 40) || !TextEndsWith(trayEditor, L"start kept"))
         failures += "\n  the keys typed after a click on the editor's strip did not reach its text";
     if (!ClickStrip(hostEditor) || !WaitUntil([&] { return Active(hostEditor); }, std::chrono::seconds(10)))
-        return failures + "\n  a click on the strip of the editor behind did not bring it forward (the keys "
-                          "after it and "
-                          "the tray's Exit not reached)";
-    if (!TypeKeys("front", 40) || !TextEndsWith(hostEditor, L"host front"))
+        failures += "\n  a click on the strip of the editor behind did not bring it forward (the keys after it "
+                    "not run)";
+    else if (!TypeKeys("front", 40) || !TextEndsWith(hostEditor, L"host front"))
         failures += "\n  the keys typed after a click on its strip brought the editor forward did not reach its text";
     const std::wstring hostText = hostEditor.GetDlgItemText(text_editor_ids::kEditor),
                        trayText = trayEditor.GetDlgItemText(text_editor_ids::kEditor);
@@ -294,6 +300,7 @@ std::string StripAndExit(const Window& host, const std::string& before) {
     std::system(("xdotool windowfocus --sync " + box + " key Escape").c_str());
     if (!WaitUntil([] { return SaveQuestion().empty(); }, std::chrono::seconds(10)))
         return failures + "\n  Cancel did not close the question (No to both not reached)";
+    // Time for a second question, which must not come: it would follow the first one's close at once.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     if (!SaveQuestion().empty()) failures += "\n  the tray's Exit asked on after Cancel";
     for (const auto& [editor, text] : {std::pair{trayEditor, trayText}, {hostEditor, hostText}})
@@ -305,15 +312,16 @@ std::string StripAndExit(const Window& host, const std::string& before) {
     // way are told then).
     g_failuresBeforeExit = failures;
     g_lastExit = true;
-    if (!ChooseTrayExit()) return failures + "\n  the tray menu's Exit could not be chosen again";
+    if (!ChooseTrayExit()) return failures + "\n  the tray menu's Exit could not be chosen again (No to both not run)";
     for (const char* which : {"first", "second"}) {
         const std::string question = SaveQuestion();
-        if (question.empty()) return failures + "\n  the " + which + " question did not come up";
+        if (question.empty())
+            return failures + "\n  the " + which + " question did not come up (the program's end not checked)";
         std::system(("xdotool windowfocus --sync " + question + " key alt+n").c_str());
         WaitUntil([&] { return VisibleWindowId(ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(239))) != question; },
                   std::chrono::seconds(10));
     }
-    std::this_thread::sleep_for(std::chrono::seconds(20));
+    AwaitProgramEnd();
     return failures + "\n  the program did not end after No to both questions";
 }
 
@@ -333,33 +341,31 @@ std::string EditorHoldsWindow(const Window& host) {
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
     PlaceWindow(hostEditor, screenWidth - hostEditor.GetWindowRect().Width(), 0);
 
-    // The tray's Logging > Open: Help, News, Logging; into Logging, whose first entry that can be chosen is On
-    // or Off, and Open below.
-    if (!MoveTo({16, screenHeight - 16}) || !Xdotool({"click", "3"}) ||
-        !WaitUntil([] { return ShownMenu() != 0; }, std::chrono::seconds(10)))
-        return failures + "\n  the tray icon's right button opened no menu" + unreached;
-    std::system("xdotool key --delay 150 Down Down Down Right Down Return");
+    if (!ChooseTrayLogOpen()) return failures + "\n  the tray icon's right button opened no menu" + unreached;
     Window trayEditor = NewEditor({hostEditor});
     if (!trayEditor.IsValid()) return failures + "\n  the tray's Logging > Open showed no editor" + unreached;
     const Rect trayRect = trayEditor.GetWindowRect();
     PlaceWindow(trayEditor, 0, screenHeight - 40 - trayRect.Height());
 
     // A click on the window's menu bar: held by its editor, it opens no menu and brings the editor forward.
+    // The tray's editor, opened last, is in front: the window's editor comes forward only by the click.
     const XPlace hostPlace = PlaceOnScreen(host);
+    if (!WaitUntil([&] { return Active(trayEditor); }, std::chrono::seconds(10)))
+        failures += "\n  the tray's editor did not come in front";
     Click({hostPlace.x + 20, hostPlace.y + 10});
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    WaitUntil([&] { return ShownMenu() != 0 || Active(hostEditor); }, std::chrono::seconds(20));
     if (ShownMenu()) {
         failures += "\n  a click on the Advanced utilities window opened its menu while its editor ran";
         Xdotool({"key", "Escape"});
         WaitUntil([] { return ShownMenu() == 0; }, std::chrono::seconds(5));
-    } else if (!WaitUntil([&] { return Active(hostEditor); }, std::chrono::seconds(10))) {
+    } else if (!Active(hostEditor)) {
         failures += "\n  a click on the Advanced utilities window did not bring its editor forward";
     }
 
     // File > Exit, the sixth entry, in the window's editor: it leaves the screen while the tray's one runs.
     if (!ChooseFileEntry(hostEditor, 6))
-        return failures + "\n  the File menu of the window's editor could not be used (its Exit not reached)";
-    if (!WaitUntil([&] { return !ShownOnScreen(hostEditor); }, std::chrono::seconds(10)))
+        failures += "\n  the File menu of the window's editor could not be used (its Exit not run)";
+    else if (!WaitUntil([&] { return !ShownOnScreen(hostEditor); }, std::chrono::seconds(10)))
         failures += "\n  the editor ended by its File > Exit stayed on the screen while the tray's editor ran";
     if (!ShownOnScreen(trayEditor)) failures += "\n  the tray's editor left the screen with the other one";
 
@@ -425,20 +431,6 @@ std::string Drive(const Child& wm) {
     return StripAndExit(host, failures);
 }
 
-// Ends the program at once, the window manager and the temporary folder with it: the program's way out is the
-// tray's Exit, and a step that went wrong leaves windows waiting for answers.
-std::unique_ptr<Child>* g_windowManager;
-TempFolder* g_temp;
-
-[[noreturn]] void EndNow(int code, const std::string& said) {
-    std::fprintf(code ? stderr : stdout, "host_editor_look: %s\n", said.c_str());
-    std::fflush(nullptr);
-    g_windowManager->reset();
-    std::error_code ignored;
-    fs::remove_all(g_temp->path(), ignored);
-    std::_Exit(code);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -448,12 +440,12 @@ int main(int argc, char** argv) {
     std::unique_ptr<Child> wm;
     if (!StartWindowManager(wm, temp.path()))
         return std::fprintf(stderr, "host_editor_look: the window manager did not start\n"), 1;
-    g_windowManager = &wm;
-    g_temp = &temp;
+    EndWith("host_editor_look", wm, temp.path());
 
     RegisterToolsHost();
     RegisterTextEditor();
     CArdelux40Dlg::SetProcessEnd([](int code) {
+        ProgramEnding();
         if (!g_lastExit)
             EndNow(1, g_failuresBeforeExit + "\n  the tray's Exit ended the program without asking about the editors' texts");
         if (!g_failuresBeforeExit.empty()) EndNow(1, g_failuresBeforeExit);

@@ -74,7 +74,7 @@ std::string Session(const std::wstring& language, const std::wstring& port, cons
     Press(terminal, 1002);
     if (!WaitUntil([&] { return terminal.GetDlgItemText(1077).find(L"ZENTRO-5 QSX") != std::wstring::npos; }))
         return "the instrument's reply is not shown";
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800)); // drawn whole
     const bool saved = SavePicture(host, png);
     Press(terminal, 1001);
     if (!WaitUntil([&] { return terminal.GetDlgItem(1000).IsWindowEnabled(); })) return "Stop did not stop";

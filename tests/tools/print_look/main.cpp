@@ -210,6 +210,7 @@ std::string PrintSession(Window& editor, PrintServer& server, const fs::path& pi
     const std::string printed = Output("pdftotext '" + server.Printed().string() + "' - 2>/dev/null");
     for (const char* line : {"first line of the text", "line 80 of the text", "last line of the text"})
         if (printed.find(line) == std::string::npos) return std::string("the print lacks \"") + line + "\"";
+    // Time for a box about the print, which must not come.
     std::this_thread::sleep_for(1s);
     if (!ShownBoxText().empty()) return "printing told \"" + ShownBoxText() + "\"";
 

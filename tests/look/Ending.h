@@ -1,0 +1,57 @@
+#pragma once
+// The end of a look program that drives the whole program under a window manager, whose way out is the
+// program's own Exit: at once, the window manager and the temporary folder with it, since a step that went
+// wrong leaves windows waiting for answers and a modal run that would wait on them.
+#include "look/Session.h"
+#include "look/WindowManager.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace look {
+
+struct EndState {
+    const char* program = "look";
+    std::unique_ptr<Child>* windowManager = nullptr;
+    std::filesystem::path temp;
+    std::atomic<bool> programEnding{false};
+};
+inline EndState g_endState;
+
+// What EndNow takes down with the process, named after `program`.
+inline void EndWith(const char* program, std::unique_ptr<Child>& windowManager, const std::filesystem::path& temp) {
+    g_endState.program = program;
+    g_endState.windowManager = &windowManager;
+    g_endState.temp = temp;
+}
+
+// Tells `said` (on standard output for 0, else on standard error) and ends the process with `code`.
+[[noreturn]] inline void EndNow(int code, const std::string& said) {
+    std::fprintf(code ? stderr : stdout, "%s: %s\n", g_endState.program, said.c_str());
+    std::fflush(nullptr);
+    if (g_endState.windowManager) g_endState.windowManager->reset();
+    std::error_code ignored;
+    if (!g_endState.temp.empty()) std::filesystem::remove_all(g_endState.temp, ignored);
+    std::_Exit(code);
+}
+
+// Called first where the program ends itself: its end is under way.
+inline void ProgramEnding() {
+    g_endState.programEnding = true;
+}
+
+// Waits, as long as `bound`, until the program ends itself; then the end under way leaves the process and this
+// never returns. False when the program did not end.
+inline bool AwaitProgramEnd(std::chrono::seconds bound = std::chrono::seconds(60)) {
+    if (!WaitUntil([] { return g_endState.programEnding.load(); }, bound)) return false;
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+} // namespace look
