@@ -119,4 +119,29 @@ inline bool AnswerWithItsKeys(const std::string& title,
     return WaitUntil([&] { return HasKeys(title); }, bound) && Xdotool({"key", "Return"});
 }
 
+// --- Controls inside a native dialog ---
+
+// Moves the pointer to `screen`, a spot of `control` that a native dialog holds (a file dialog's own panel),
+// and waits until the toolkit has handed a window of this program a pointer event inside the control: it is
+// on the screen and takes the pointer's input. Its top-level window is the native dialog, which the program
+// does not name, so the event is known by where it came.
+inline bool PointSeenOver(const ax::ui::Window& control, ax::ui::Point screen,
+                          std::chrono::seconds bound = std::chrono::seconds(20)) {
+    const long before = ax::ui::wx::LastPointerSeen().count;
+    if (!MoveTo({screen.x - 2, screen.y}) || !MoveTo(screen)) return false;
+    return WaitUntil(
+        [&] {
+            const ax::ui::wx::PointerSeen seen = ax::ui::wx::LastPointerSeen();
+            const ax::ui::Rect place = control.GetWindowRect();
+            return seen.count > before && seen.screen.x >= place.left && seen.screen.x < place.right &&
+                   seen.screen.y >= place.top && seen.screen.y < place.bottom;
+        },
+        bound);
+}
+
+// A click in the middle of `control` that a native dialog holds, once the toolkit has seen the pointer over it.
+inline bool ClickInNativeDialog(const ax::ui::Window& control) {
+    return PointSeenOver(control, Centre(control)) && Xdotool({"click", "1"});
+}
+
 } // namespace look
