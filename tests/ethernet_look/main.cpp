@@ -17,6 +17,8 @@
 #include "look/MenuKeys.h"
 #include "look/Pointer.h"
 #include "look/WindowManager.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
@@ -44,7 +46,12 @@ bool TypeAddress(const Window& dialog, const std::string& address) {
     const Rect box = dialog.GetDlgItem(3872).GetWindowRect();
     return FocusWindow(ax::WideToUtf8(dialog.GetWindowText())) &&
            ClickOn(dialog.GetDlgItem(3872), {box.left + 8, box.top + 6}) &&
-           Xdotool({"sleep", "0.3", "type", "--delay", "50", address});
+           WaitUntil([&] { return dialog.GetDlgItem(3872).HasFocus(); }, std::chrono::seconds(20)) &&
+           Xdotool({"type", "--delay", "50", address});
+}
+
+std::string DayLog() {
+    return ax::ReadWholeFile(ax::ToPath(g_strDataFolder.Get()) / "Log" / "Day.log").value_or("");
 }
 
 // The Ethernet dialog once it shows; invalid when it did not come up within `bound`.
@@ -150,8 +157,10 @@ std::string Drive(const fs::path& folder, int port) {
                "\" \"" + ax::WideToUtf8(main.GetDlgItemText(1032)) + "\" \"" +
                ax::WideToUtf8(main.GetDlgItemText(1026)) + "\" \"" + ax::WideToUtf8(main.GetDlgItemText(1025)) +
                "\"";
-    // The firmware check of the server (unreachable here) settles; then the picture.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The firmware check of the server (unreachable here) ends first.
+    if (!WaitUntil([] { return DayLog().find("Internet down or Server unavailable") != std::string::npos; },
+                   std::chrono::seconds(30)))
+        return "the firmware check after the detection did not end";
     // Back after the box, the keys are where the focus frame is: Space presses Detect again.
     if (!WaitUntil([] { return ActiveWindowIs("Ardelux 4"); }, std::chrono::seconds(20)))
         return "the main window did not come back to the front after the detection";
@@ -168,7 +177,7 @@ std::string Drive(const fs::path& folder, int port) {
     // The same window in Castellano, chosen in the Language menu: every text of the language file fits, and
     // the port label still names the address; and back in English.
     faults += PortAfterSwitch(main, L"Castellano", shownPort);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The picture is taken once the toolkit has handled the paints pending.
     if (!SavePicture(main, folder / "main_window_ethernet_Castellano.png"))
         return faults + "\n  no picture of the main window in Castellano";
     faults += Faults(main, "the main window in Castellano");

@@ -194,14 +194,19 @@ int DrawnFrom(const fs::path& png, const XPlace& menu, int entry, int count) {
 std::optional<bool> LoginMarked(const fs::path& png) {
     const unsigned long menu = OpenOptionsMenu();
     if (!menu) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // drawn whole
     const XPlace place = PlaceOf(menu);
-    const bool pictured =
-        std::system(("import -window " + std::to_string(menu) + " '" + png.string() + "'").c_str()) == 0;
+    // Pictured until both entries are drawn in the picture.
+    int login = -1, next = -1;
+    const bool pictured = WaitUntil(
+        [&] {
+            return std::system(("import -window " + std::to_string(menu) + " '" + png.string() + "'").c_str()) ==
+                       0 &&
+                   (login = DrawnFrom(png, place, 1, 4)) >= 0 && (next = DrawnFrom(png, place, 2, 4)) >= 0;
+        },
+        std::chrono::seconds(20));
     std::system("xdotool key Escape key Escape");
     WaitUntil([] { return !MenuShown(); }, std::chrono::seconds(5));
-    const int login = DrawnFrom(png, place, 1, 4), next = DrawnFrom(png, place, 2, 4);
-    if (!pictured || login < 0 || next < 0) return std::nullopt;
+    if (!pictured) return std::nullopt;
     return login + 6 < next;
 }
 
@@ -290,6 +295,7 @@ std::string HeldWindowBringsEditorBack() {
     const auto check = [&]() -> std::string {
         for (const auto& click : clicks) {
             if (auto failure = MinimiseWindow(editor, id, "editor"); !failure.empty()) return failure;
+            // Time for a coming back that must not happen.
             std::this_thread::sleep_for(std::chrono::seconds(1));
             if (ShownOnScreen(editor)) return "the minimised editor came back by itself";
             // Pressed and released as a hand does, not at once.

@@ -25,17 +25,6 @@ inline std::string VisibleWindowNames() {
     return look::Output("xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null");
 }
 
-inline void ClickInWindowNamed(const std::string& name, int x, int y) {
-    const std::string id = look::VisibleWindowId(name);
-    if (id.empty()) return;
-    std::system(("xdotool mousemove --sync --window " + id + " " + std::to_string(x) + " " +
-                 std::to_string(y) + " click 1")
-                    .c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-}
-inline void TypeText(const std::string& text) {
-    std::system(("xdotool type --delay 200 '" + text + "'").c_str());
-}
 inline void Keys(const std::string& keys) {
     std::system(("xdotool key --delay 300 " + keys).c_str());
 }

@@ -72,7 +72,8 @@ TEST_F(FirstRun, ScriptsRunStartsTheProgramWithItsDataFromAnyFolderAndShowsNoBox
         600s))
         << Log();
     ASSERT_TRUE(WaitUntil([] { return VisibleWindowNamed("Ardelux 4"); }));
-    // The port check has ended and the window is at rest: it is the only window shown.
+    // The port check has ended and the window is at rest: it is the only window shown. Time for a box that must
+    // not come.
     std::this_thread::sleep_for(2s);
     EXPECT_EQ(VisibleWindowNames(), "Ardelux 4\n");
     for (const char* name :

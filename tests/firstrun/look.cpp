@@ -13,7 +13,11 @@
 #include "app/MenuResources.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "look/Answers.h"
 #include "look/Look.h"
+#include "look/WindowManager.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
 #include "ui/Backend.h"
@@ -50,23 +54,32 @@ Window Shown(const std::wstring& title) {
     return found;
 }
 
-// The main window's menu as a user picks it: a click on the bar's first menu opens it, `right` steps to the
-// next menus and `down` to the entries.
-void ChooseFromMenu(int right, int down) {
-    ClickInWindowNamed("Ardelux 4", 20, 12);
+std::string DayLog() {
+    return ax::ReadWholeFile(ax::ToPath(g_strDataFolder.Get()) / "Log" / "Day.log").value_or("");
+}
+
+// The main window's menu as a user picks it: a click on the bar's first menu, once the window has seen the
+// pointer, opens it; `right` steps to the next menus and `down` to the entries. False when no menu opened.
+bool ChooseFromMenu(int right, int down) {
+    const Window main = FindWindow(L"Ardelux 4");
+    if (!PointAt(main.GetDlgItem(kDetect), Centre(main.GetDlgItem(kDetect)))) return false;
+    const XPlace window = PlaceOf(AwaitedWindow("Ardelux 4"));
+    if (!Click({window.x + 20, window.y + 12}) || !WaitUntil([] { return ShownMenu() != 0; }, 20s)) return false;
     std::string keys;
     for (int i = 0; i < right; ++i)
         keys += " Right";
     for (int i = 0; i < down; ++i)
         keys += " Down";
     Keys(keys + " Return");
+    return true;
 }
 
 std::string LoginFromMenu(const fs::path& folder, const std::string& language) {
-    ChooseFromMenu(1, 2); // Options > Service User Login
+    if (!ChooseFromMenu(1, 2)) // Options > Service User Login
+        return "a click on the menu bar opened no menu in " + language;
     const Window login = Shown(L"Service User Login");
     if (!login.IsValid()) return "the login dialog did not open from the menu in " + language;
-    std::this_thread::sleep_for(500ms);
+    // The picture is taken once the toolkit has handled the paints pending.
     const bool saved = SavePicture(login, folder / ("login_from_menu_" + language + ".png"));
     Press(login, kLoginCancel);
     if (!WaitUntil([&] { return !FindWindow(L"Service User Login").IsValid(); })) return "the login stayed";
@@ -78,20 +91,26 @@ std::string SizeKeptAcrossLanguageAndPages(const Window& main) {
     WindowGeometry before;
     if (!WaitUntil([&] { return (before = GeometryOf("Ardelux 4")).width > 0; }))
         return "the main window's size could not be read";
-    ChooseFromMenu(0, 2); // Language > Castellano
+    if (!ChooseFromMenu(0, 2)) // Language > Castellano
+        return "a click on the menu bar opened no menu";
     if (!WaitUntil([] { return g_pXmlGlobalObj->LanguageName() == L"Castellano"; }))
         return "the language did not switch";
     for (auto [button, page] :
          {std::pair{kResourceUpdate, L"Resource"}, std::pair{kRunQsxFile, L"Profile"}}) {
         Press(main, button);
         const Window shown = Shown(page);
-        if (!shown.IsValid()) return "a page did not open";
-        std::this_thread::sleep_for(300ms);
+        if (!shown.IsValid() || !WaitUntil([&] { return ShownOnScreen(shown); })) return "a page did not open";
         Press(shown, kPageBack);
         if (!WaitUntil([&] { return main.IsWindowVisible(); }))
             return "Back did not return to the main window";
-        std::this_thread::sleep_for(500ms);
-        const WindowGeometry after = GeometryOf("Ardelux 4");
+        // The X server's size, once the window is back on it and at rest.
+        WindowGeometry after;
+        WaitUntil(
+            [&] {
+                after = GeometryOf("Ardelux 4");
+                return after.width == before.width && after.height == before.height;
+            },
+            20s);
         if (after.width != before.width || after.height != before.height)
             return "the main window is " + std::to_string(after.width) + "x" + std::to_string(after.height) +
                    " after a visit, was " + std::to_string(before.width) + "x" +
@@ -108,10 +127,12 @@ Window DetectOverEthernet(const Window& main) {
     Press(main, kDetect);
     Window telnet = Shown(L"Ethernet");
     if (!telnet.IsValid()) return telnet;
-    std::this_thread::sleep_for(300ms);
-    // The address typed as it is written, into the field's first part.
-    ClickInWindowNamed("Ethernet", 160, 91);
-    TypeText("127.0.0.1");
+    // The address typed as it is written, into the field's first part, once a click there gave it the keys.
+    const Window address = telnet.GetDlgItem(kAddress);
+    const Rect box = address.GetWindowRect();
+    if (!ClickOn(address, {box.left + 8, box.top + 6}) || !WaitUntil([&] { return address.HasFocus(); }, 20s))
+        return {};
+    Xdotool({"type", "--delay", "200", "127.0.0.1"});
     std::uint8_t b[4] = {};
     const bool typed = WaitUntil(
         [&] {
@@ -156,27 +177,39 @@ std::string DemoShowsTheModel(const Window& main, const fs::path& folder) {
                    !FindWindow(L"Ethernet").IsWindowVisible();
         }))
         return "the model reads \"" + ax::WideToUtf8(main.GetDlgItemText(kModelValue)) + "\"";
-    std::this_thread::sleep_for(1500ms);
+    // The firmware check of the server (unreachable here) ends first.
+    if (!WaitUntil([] { return DayLog().find("Internet down or Server unavailable") != std::string::npos; }, 30s))
+        return "the firmware check after the detection did not end";
     return SavePicture(main, folder / "demo_main_window.png") ? "" : "no picture of the demo";
+}
+
+// Cancels the dialogs a failed step may have left open over the window.
+void CloseLeftDialogs() {
+    for (auto [title, cancel] : {std::pair{L"Ethernet", kEthernetCancel}, {L"Service User Login", kLoginCancel}})
+        if (const Window open = FindWindow(title); open.IsValid()) {
+            Press(open, cancel);
+            WaitUntil([&] { return !open.IsValid() || !open.IsWindowVisible(); }, 20s);
+        }
 }
 
 std::string Use(const fs::path& folder) {
     Window main = Shown(L"Ardelux 4");
     if (!main.IsValid() || !WaitUntil([&] { return main.GetDlgItem(kDetect).IsWindowEnabled(); }))
         return "the main window did not come up";
-    std::this_thread::sleep_for(1s);
+    // Each step runs whatever the one before found; a step that failed may have left a dialog open.
+    std::string failures;
     for (auto step : {+[](const Window&, const fs::path&f) { return LoginFromMenu(f, "English"); },
                       +[](const Window&m, const fs::path&) { return SizeKeptAcrossLanguageAndPages(m); },
                       +[](const Window&, const fs::path&f) { return LoginFromMenu(f, "Castellano"); },
                       +[](const Window&m, const fs::path&f) { return UnknownSubfamilyShowsItsBox(m, f); },
                       +[](const Window&m, const fs::path&f) { return DemoShowsTheModel(m, f); }}) {
         const std::string failure = step(main, folder);
-        if (!failure.empty()) {
-            TakeScreen(folder / "firstrun_failure.png");
-            return failure + "; windows shown: " + VisibleWindowNames();
-        }
+        if (failure.empty()) continue;
+        TakeScreen(folder / "firstrun_failure.png");
+        failures += "\n  " + failure + "; windows shown: " + VisibleWindowNames();
+        CloseLeftDialogs();
     }
-    return "";
+    return failures;
 }
 
 } // namespace
@@ -194,10 +227,7 @@ int main(int argc, char** argv) {
     std::string failure = "not run";
     std::thread user([&] {
         failure = Use(*folder);
-        // A step that failed may have left a dialog open over the window.
-        for (auto [title, cancel] :
-             {std::pair{L"Ethernet", kEthernetCancel}, {L"Service User Login", kLoginCancel}})
-            if (const Window open = FindWindow(title); open.IsValid()) Press(open, cancel);
+        CloseLeftDialogs();
         FindWindow(L"Ardelux 4").PostMessage(WM_CLOSE);
     });
     SingleInstance instance;

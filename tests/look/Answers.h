@@ -36,21 +36,27 @@ inline ax::ui::Point SpotInView(const ax::ui::Window& control, const ax::ui::Win
     return {std::max(r.left, view.left) + inset, std::max(r.top, view.top) + inset};
 }
 
-// Moves the pointer to `screen`, a spot of `control`, and waits until the toolkit has handed the control's
-// window a pointer event: that window is on the screen and takes the pointer's input, so that a press or a
-// turn of the wheel that follows reaches it. The pointer comes from a pixel beside the spot, so that the
-// toolkit sees a move even when it already stood there.
-inline bool PointAt(const ax::ui::Window& control, ax::ui::Point screen,
-                    std::chrono::seconds bound = std::chrono::seconds(20)) {
-    const std::wstring top = TopLevelOf(control).GetWindowText();
+// Moves the pointer to `screen` from a pixel beside it, so that the toolkit sees a move even when it already
+// stood there, and waits until the toolkit has handed a window a pointer event that `accepts` takes.
+inline bool PointUntilSeen(ax::ui::Point screen, const std::function<bool(const ax::ui::wx::PointerSeen&)>& accepts,
+                           std::chrono::seconds bound) {
     const long before = ax::ui::wx::LastPointerSeen().count;
     if (!MoveTo({screen.x - 2, screen.y}) || !MoveTo(screen)) return false;
     return WaitUntil(
         [&] {
             const ax::ui::wx::PointerSeen seen = ax::ui::wx::LastPointerSeen();
-            return seen.count > before && seen.topLevel == top;
+            return seen.count > before && accepts(seen);
         },
         bound);
+}
+
+// Moves the pointer to `screen`, a spot of `control`, and waits until the toolkit has handed the control's
+// window a pointer event: that window is on the screen and takes the pointer's input, so that a press or a
+// turn of the wheel that follows reaches it.
+inline bool PointAt(const ax::ui::Window& control, ax::ui::Point screen,
+                    std::chrono::seconds bound = std::chrono::seconds(20)) {
+    const std::wstring top = TopLevelOf(control).GetWindowText();
+    return PointUntilSeen(screen, [&](const ax::ui::wx::PointerSeen& seen) { return seen.topLevel == top; }, bound);
 }
 
 // A click (two: a double click) at `screen` on `control`, once its window has seen the pointer there.
@@ -101,6 +107,29 @@ inline bool ClickOn(const ax::ui::Window& control) {
 // Whether a list's drop-down or a menu is shown: it has the keys.
 inline bool DropDownShown() {
     return ShownWindowOfType("'COMBO\\|MENU'") != 0;
+}
+
+// --- Controls inside a native dialog ---
+
+// Moves the pointer to `screen`, a spot of `control` that a native dialog holds (a file dialog's own panel),
+// and waits until the toolkit has handed a window of this program a pointer event inside the control: it is
+// on the screen and takes the pointer's input. Its top-level window is the native dialog, which the program
+// does not name, so the event is known by where it came.
+inline bool PointSeenOver(const ax::ui::Window& control, ax::ui::Point screen,
+                          std::chrono::seconds bound = std::chrono::seconds(20)) {
+    return PointUntilSeen(
+        screen,
+        [&](const ax::ui::wx::PointerSeen& seen) {
+            const ax::ui::Rect place = control.GetWindowRect();
+            return seen.screen.x >= place.left && seen.screen.x < place.right && seen.screen.y >= place.top &&
+                   seen.screen.y < place.bottom;
+        },
+        bound);
+}
+
+// A click in the middle of `control` that a native dialog holds, once the toolkit has seen the pointer over it.
+inline bool ClickInNativeDialog(const ax::ui::Window& control) {
+    return PointSeenOver(control, Centre(control)) && Xdotool({"click", "1"});
 }
 
 } // namespace look

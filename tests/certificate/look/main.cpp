@@ -6,6 +6,7 @@
 #include "datalogger/DlFileBuilder.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "look/Answers.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "platform/Paths.h"
@@ -61,25 +62,32 @@ Point RowCentre(const ListCtrl& list, int row) {
 std::string Drive(ax::CAX4ZellDlg& dialog, const fs::path& png) {
     if (!WaitUntil([&] { return dialog.IsWindowVisible() && dialog.TerGrid() && dialog.TerGrid()->IsWindowVisible(); }))
         return "the dialog did not come up with its terrestrial grid";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ax::CAX4ZellTerDlg& grid = *dialog.TerGrid();
+    // The rows' places are read once the grid is on the screen and takes the pointer.
+    if (!look::PointAt(grid.GridList, look::Centre(grid.GridList)))
+        return "the dialog did not see the pointer over its grid";
     const Point from = RowCentre(grid.GridList, 4), to = RowCentre(grid.GridList, 1);
-    if (!look::PressAndDrag(from, to, 1)) return "xdotool could not press";
-    if (!grid.Dragging()) return "the grid did not start a row drag";
-    if (!(GetCapture() == grid)) return "the grid does not hold the mouse while dragging";
-    if (!look::SavePicture(dialog, png)) return "no picture while dragging";
-    if (!look::Release(1)) return "xdotool could not let go";
-    if (!WaitUntil([&] { return !grid.Dragging(); })) return "the release did not reach the grid";
+    // Each later check needs the drag, then the drop.
+    const std::string dropChecks = "the rows' order, the names beside, the mouse given back";
+    const std::string afterPress = "; not run: the mouse held, the picture, " + dropChecks,
+                      afterDrop = "; not run: " + dropChecks;
+    if (!look::PressAndDrag(from, to, 1)) return "xdotool could not press" + afterPress;
+    if (!grid.Dragging()) return "the grid did not start a row drag" + afterPress;
+    std::string faults;
+    if (!(GetCapture() == grid)) faults += "\n  the grid does not hold the mouse while dragging";
+    if (!look::SavePicture(dialog, png)) faults += "\n  no picture while dragging";
+    if (!look::Release(1)) return faults + "\n  xdotool could not let go" + afterDrop;
+    if (!WaitUntil([&] { return !grid.Dragging(); })) return faults + "\n  the release did not reach the grid" + afterDrop;
+    // After the drop each check runs, whatever the one before found.
     const std::vector<int> order(grid.RowOrder.begin(), grid.RowOrder.begin() + 6);
     if (order != std::vector<int>{0, 4, 1, 2, 3, 5}) {
-        std::string shown;
+        faults += "\n  the rows' order is";
         for (int p : order)
-            shown += std::to_string(p) + " ";
-        return "the rows' order is " + shown;
+            faults += " " + std::to_string(p);
     }
-    if (dialog.FlatPanel()->RowList.GetItemText(1, 0) != L"P4") return "the names beside the grid did not follow";
-    if (GetCapture().IsValid()) return "the mouse was not given back";
-    return "";
+    if (dialog.FlatPanel()->RowList.GetItemText(1, 0) != L"P4") faults += "\n  the names beside the grid did not follow";
+    if (GetCapture().IsValid()) faults += "\n  the mouse was not given back";
+    return faults;
 }
 
 } // namespace

@@ -6,7 +6,8 @@
 // row and the grid's, each wheel notch scrolls the grid, and the end of a scroll shows the last rows. Then a
 // list the scroll bar took out of view takes End and Home: no choice changes out of view.
 //   certificate_rows_look <folder for the PNG files and the certificates>
-// Exit code 0 when every choice reaches the certificate for its own test point; 1, told, at the first fault.
+// Exit code 0 when every choice reaches the certificate for its own test point; 1 otherwise, each run's fault
+// told (and the runs a fault left unreachable named).
 #include "datalogger/DataLoggerTexts.h"
 #include "datalogger/DlFileBuilder.h"
 #include "foundation/Globals.h"
@@ -25,6 +26,7 @@
 #include "ui/Backend.h"
 #include "ui/wx/WxBackend.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -34,6 +36,7 @@
 #include <regex>
 #include <set>
 #include <thread>
+#include <vector>
 
 using namespace ax::ui;
 using namespace look;
@@ -173,8 +176,10 @@ std::string DragThumb(Cert& w, double fraction) {
         return fault;
     if (!WaitUntil([&] { return w.grid.ScrollOffset().y > 0; }, std::chrono::seconds(10)))
         return "dragging the scroll bar's thumb did not scroll the grid";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    return RowsFault(w, "the scroll bar dragged");
+    // The lists follow the grid's last scroll once the ui thread has handled it: level within the bound.
+    std::string fault;
+    WaitUntil([&] { return (fault = RowsFault(w, "the scroll bar dragged")).empty(); }, std::chrono::seconds(10));
+    return fault;
 }
 
 // The flat-type list beside test point `target`'s row as the screen shows it, opened with a click and made the
@@ -242,21 +247,26 @@ int GenerateLaunchPoint(Cert& w, const fs::path& pdf, std::string& fault) {
 
 // Runs the certificate dialog on `file` while `scroll` brings test point `target` into view (or names the one it
 // brought there); the user then chooses the Launch point beside it, row 0 holding the Off Air point and row 1 the
-// flat. Ends the program, told, on the first fault.
-void RunDialog(const fs::path& files, const std::wstring& file, const std::string& how,
-               const std::function<std::string(Cert&, int&)>& scroll, const fs::path& out) {
+// flat. The fault, told, or empty. A fault that leaves a window open the dialog cannot end past ends the
+// program, naming `notRun`, the runs left.
+std::string RunDialog(const fs::path& files, const std::wstring& file, const std::string& how,
+                      const std::function<std::string(Cert&, int&)>& scroll, const fs::path& out,
+                      const std::string& notRun) {
     ax::CAX4ZellDlg dialog(nullptr);
     dialog.SourceFolder = ax::FromPath(files);
     dialog.FileList = file + L";";
     const std::string where = ax::WideToUtf8(file) + ", " + how + ": ";
     std::string failure;
+    std::atomic<bool> ended{false};
     std::thread user([&] {
         failure = [&]() -> std::string {
             if (!WaitUntil([&] { return dialog.IsWindowVisible() && dialog.TerGrid() && dialog.TerGrid()->IsWindowVisible(); },
                            std::chrono::seconds(120)))
                 return "the dialog did not come up with its terrestrial grid";
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
             Cert w{dialog, *dialog.TerGrid(), *dialog.FlatPanel()};
+            // The rows' places are read once the grid is on the screen and takes the pointer.
+            if (!PointAt(w.grid.GridList, Centre(w.grid.GridList)))
+                return "the dialog did not see the pointer over its grid";
             OnUi([&] {
                 w.panel.FlatTypeLists[0]->SetCurSel(2);
                 w.panel.FlatTypeLists[1]->SetCurSel(1);
@@ -277,16 +287,21 @@ void RunDialog(const fs::path& files, const std::wstring& file, const std::strin
                 return "the Launch point chosen beside P" + std::to_string(target) + " went to P" + std::to_string(named);
             return "";
         }();
-        // A failed step may leave a box or a question open, which no one answers: the program ends at once.
-        if (!failure.empty()) {
-            std::fprintf(stderr, "certificate_rows_look: %s%s\n", where.c_str(), failure.c_str());
+        if (!failure.empty()) std::fprintf(stderr, "certificate_rows_look: %s%s\n", where.c_str(), failure.c_str());
+        OnUi([&] { dialog.EndDialog(IDCANCEL); });
+        // A failed step may leave a box or a question open over the dialog, which no one answers: then the
+        // program ends at once, naming the runs it could not reach.
+        if (!failure.empty() && !WaitUntil([&] { return ended.load(); }, std::chrono::seconds(20))) {
+            std::fprintf(stderr, "certificate_rows_look: a window stayed open after the fault%s%s\n",
+                         notRun.empty() ? "" : "; not run: ", notRun.c_str());
             std::fflush(nullptr);
             std::_Exit(1);
         }
-        OnUi([&] { dialog.EndDialog(IDCANCEL); });
     });
     dialog.DoModal();
+    ended = true;
     user.join();
+    return failure;
 }
 
 } // namespace
@@ -309,36 +324,50 @@ int main(int argc, char** argv) {
     g_pXmlGlobalObj = &settings;
     settings.LoadLanguage(L"English");
     if (!StartDisplay(argc, argv, "certificate_rows_look")) return 1;
+    struct Run {
+        std::wstring file;
+        std::string how;
+        std::function<std::string(Cert&, int&)> scroll;
+    };
+    std::vector<Run> runs;
     for (const wchar_t* file : {L"thirty.dl", L"full.dl"}) {
         // Near the top: two notches over the lists, the test point then in the middle of the view.
-        RunDialog(files, file, "wheel-over-lists", [](Cert& w, int& target) {
+        runs.push_back({file, "wheel-over-lists", [](Cert& w, int& target) {
             std::string fault = Wheel(w, OverLists(w), 2, "the wheel over the flat-type lists");
             target = MiddleRow(w);
             return fault;
-        }, *folder);
-        RunDialog(files, file, "scroll-bar-middle", [](Cert& w, int& target) {
+        }});
+        runs.push_back({file, "scroll-bar-middle", [](Cert& w, int& target) {
             std::string fault = DragThumb(w, 0.5);
             target = MiddleRow(w);
             return fault;
-        }, *folder);
-        RunDialog(files, file, "wheel-to-end", [](Cert& w, int& target) {
+        }});
+        runs.push_back({file, "wheel-to-end", [](Cert& w, int& target) {
             std::string fault = Wheel(w, OverGrid(w), std::nullopt, "the wheel over the grid");
             if (fault.empty()) fault = EndFault(w, "the wheel");
             target = int(w.panel.FlatTypeLists.size()) - 1;
             return fault;
-        }, *folder);
-        RunDialog(files, file, "scroll-bar-end", [](Cert& w, int& target) {
+        }});
+        runs.push_back({file, "scroll-bar-end", [](Cert& w, int& target) {
             std::string fault = DragThumb(w, 2.0);
             if (fault.empty()) fault = EndFault(w, "the scroll bar's thumb dragged");
             target = int(w.panel.FlatTypeLists.size()) - 2;
             return fault;
-        }, *folder);
+        }});
     }
-    RunDialog(files, L"thirty.dl", "keys", [](Cert& w, int&) {
+    runs.push_back({L"thirty.dl", "keys", [](Cert& w, int&) {
         return KeysOutOfView(*w.panel.FlatTypeLists[3], "row 3's flat-type list", [&] { return PanelView(w); },
                              [&] { return DragThumb(w, 2.0); });
-    }, *folder);
+    }});
+    // Each run goes on whatever the one before found.
+    int failed = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        std::string notRun;
+        for (size_t later = i + 1; later < runs.size(); ++later)
+            notRun += (notRun.empty() ? "" : ", ") + ax::WideToUtf8(runs[later].file) + " " + runs[later].how;
+        if (!RunDialog(files, runs[i].file, runs[i].how, runs[i].scroll, *folder, notRun).empty()) ++failed;
+    }
     ax::ui::wx::Stop();
     g_pXmlGlobalObj = nullptr;
-    return 0;
+    return failed == 0 ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 // instrument refuses, and a PC row deleted under its tip leaves no tip behind.
 #include "app/Ardelux40Dlg.h"
 #include "foundation/Globals.h"
+#include "look/Answers.h"
 #include "look/Installation.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
@@ -26,9 +27,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <thread>
+#include <utility>
 
 using namespace ax::ui;
 using namespace resource_ids;
@@ -69,6 +72,7 @@ std::string DragRow(Resource_Update& page, int from, const std::wstring& text, i
     const std::optional<Point> row = RowOnScreen(source, text);
     if (!row) return "no row " + ax::WideToUtf8(text);
     const Point drop = EmptyPartOnScreen(target);
+    if (!PointAt(source, *row)) return "the window did not see the pointer over " + ax::WideToUtf8(text);
     if (!PressAndDrag(*row, drop, 1)) return "xdotool could not press";
     if (!WaitUntil([&] { return page.Dragging; }, std::chrono::seconds(5))) {
         Release(1);
@@ -117,7 +121,7 @@ std::string DeleteUnderTheTip(Resource_Update& page) {
     const std::optional<Point> row = RowOnScreen(pc, last);
     const std::string name = ax::WideToUtf8(last);
     if (!row || last == L"..") return "the PC list shows no file";
-    if (!Click(*row)) return "the PC list could not be clicked";
+    if (!ClickOn(pc, *row)) return "the PC list could not be clicked";
     bool tip = false;
     for (int step = 0; step < 4 && !tip; ++step) {
         MoveTo({row->x + 1 + step % 2, row->y});
@@ -134,6 +138,8 @@ std::string DeleteUnderTheTip(Resource_Update& page) {
     if (!AnswerBox(confirm)) return "the question could not be answered";
     if (!WaitUntil([&] { return !RowOnScreen(pc, last); }, std::chrono::seconds(10)))
         return name + " is still listed";
+    // Time for a tip that must not come: the pointer rests still, and a tip the toolkit still meant to show
+    // would show within it.
     for (int wait = 0; wait < 10; ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         if (TipShown()) return "a tip still names the deleted " + name;
@@ -201,9 +207,8 @@ std::string FailedReceiveCaption(Resource_Update& page, sim::Simulator& instrume
         if (!OpenEquipmentRow(page, L"Equipment", L"Datalogger") || !OpenEquipmentRow(page, L"Datalogger", L"MAST.DL"))
             return "the instrument's data logger files are not listed";
         const std::optional<Point> row = RowOnScreen(equipment, L"MAST.DL");
-        const Rect press = OnUi<Rect>([&] { return page.GetDlgItem(kEquipmentToPc).GetWindowRect(); });
-        const Point button{(press.left + press.right) / 2, (press.top + press.bottom) / 2};
-        if (!row || !Click(*row) || !Click(button)) return "Equipment to PC could not be pressed";
+        if (!row || !ClickOn(equipment, *row) || !ClickOn(page.GetDlgItem(kEquipmentToPc)))
+            return "Equipment to PC could not be pressed";
         const std::string box = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(99));
         if (!WaitUntil([&] { return !VisibleWindowId(box).empty(); })) return "the refused receive shows no box";
         // The ui thread serves the box meanwhile: the caption is read as it stands, and measured once it is gone.
@@ -258,8 +263,8 @@ std::string Drive(Resource_Update& page, const fs::path& folder) {
                 if (fault.find("control " + std::to_string(kProgressCaption)) != std::string::npos)
                     return "a caption does not fit: " + fault;
         }
+        // The picture is taken once the toolkit has handled the paints pending.
         page.SetDlgItemText(kProgressCaption, text(116) + L" BIG.PNG");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const fs::path png = folder / ("resource_window_" + ax::WideToUtf8(language) + ".png");
         if (!SavePicture(page, png)) return "no picture " + png.string();
         std::printf("resource_look: %s\n", png.c_str());
@@ -310,12 +315,20 @@ int main(int argc, char** argv) {
         Resource_Update page;
         page.SetDetectionServices(&ports);
         std::thread user([&] {
-            failure = Drive(page, *folder);
-            if (failure.empty())
-                failure = DragBothWays(page, *folder, data / "Resource", unit, theirs, mine);
-            if (failure.empty()) failure = FailedReceiveCaption(page, *instrument, *folder);
-            if (failure.empty()) failure = DeleteUnderTheTip(page);
-            BoxesUntilTheEnd(page); // a run that failed half-way may have left a transfer and its box
+            const std::pair<const char*, std::function<std::string()>> steps[] = {
+                {"the window", [&] { return Drive(page, *folder); }},
+                {"the drags", [&] { return DragBothWays(page, *folder, data / "Resource", unit, theirs, mine); }},
+                {"the failed receive", [&] { return FailedReceiveCaption(page, *instrument, *folder); }},
+                {"the deletion", [&] { return DeleteUnderTheTip(page); }}};
+            // Each step runs whatever the one before found.
+            failure.clear();
+            for (const auto& [name, step] : steps) {
+                if (std::string fault = step(); !fault.empty()) {
+                    failure += std::string("\n  ") + name + ": " + fault;
+                    instrument->ClearFaults();
+                }
+                BoxesUntilTheEnd(page); // a step that failed half-way may have left a transfer and its box
+            }
             page.EndDialog(IDOK);
         });
         page.DoModal();

@@ -40,10 +40,6 @@ constexpr int kBrowse = 1000, kFileName = 1020, kUpdate = 1055;
 constexpr int kCheckServer = 1, kDownloadToPc = 2, kList = 1034;
 constexpr char kTitle[] = "Select firmware  file";
 
-Point Middle(const Rect& r) {
-    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
 // The shown server panel; an invalid handle while there is none.
 Window ShownPanel() {
     for (const Window& w : TopLevelWindows()) {
@@ -92,15 +88,17 @@ std::string CheckWhileSilent(const Window& panel, const fs::path& pictures) {
         return std::system(("import -window root '" + png.string() + "'").c_str()) == 0;
     };
     if (!picture(before)) return "no picture of the screen";
-    if (!Click(Middle(panel.GetDlgItem(kCheckServer).GetWindowRect())))
-        return "Check Server could not be pressed";
+    if (!ClickInNativeDialog(panel.GetDlgItem(kCheckServer))) return "Check Server could not be pressed";
     const ListBox list = panel.Item<ListBox>(kList);
+    // Looked at until the text and the bar show, or the list came in first.
     bool shown = false;
-    for (int look = 0; look < 12 && !shown && list.GetCount() == 0; ++look) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        shown = picture(during) && list.GetCount() == 0 && Differs(before, during, status) &&
-                Differs(before, during, bar);
-    }
+    WaitUntil(
+        [&] {
+            shown = picture(during) && list.GetCount() == 0 && Differs(before, during, status) &&
+                    Differs(before, during, bar);
+            return shown || list.GetCount() != 0;
+        },
+        std::chrono::seconds(30));
     if (!shown) return "Check Server shows no text and no bar while the server is silent";
     return "";
 }
@@ -142,24 +140,32 @@ std::string Drive(ax::update::Manual_Update& page, const fs::path& pictures, con
     if (!WaitUntil([&] { return list.GetCount() == 2; })) return "the server's files are not listed";
     // The second file, picked as a user does: a click into the list, then the key down.
     const Rect rows = list.GetWindowRect();
-    if (!Click({rows.left + 20, rows.top + 8}) || !Xdotool({"key", "Down"}))
+    if (!PointSeenOver(list, {rows.left + 20, rows.top + 8}) || !Xdotool({"click", "1"}) || !Xdotool({"key", "Down"}))
         return "the list could not be used";
     if (!WaitUntil([&] { return list.GetCurSel() == 1; })) return "the second file is not selected";
     if (!WaitUntil([&] { return panel.GetDlgItem(kDownloadToPc).IsWindowEnabled(); }))
         return "Download to PC is not enabled after the check";
-    if (!Click(Middle(panel.GetDlgItem(kDownloadToPc).GetWindowRect())))
-        return "Download to PC could not be pressed";
+    if (!ClickInNativeDialog(panel.GetDlgItem(kDownloadToPc))) return "Download to PC could not be pressed";
     if (!WaitUntil([&] { return DayLog().find("Successfully downloaded firmware file in Manual Update") !=
                                 std::string::npos; }))
         return "the download did not end well";
     if (!fs::exists(unpacked / "update.ini")) return "the archive was not unpacked";
     if (!WaitUntil([&] { return panel.GetDlgItem(kCheckServer).IsWindowEnabled(); }))
         return "Check Server did not come back";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the last paint
-    const fs::path png = pictures / "update_browse_panel.png";
-    if (std::system(("import -window " + dialog + " '" + png.string() + "'").c_str()) != 0 ||
-        wx::PictureLooksBlank(png))
-        return "no picture of the file dialog";
+    // The dialog pictured until two pictures in a row agree: the last paint is on the screen.
+    const fs::path png = pictures / "update_browse_panel.png", earlier = pictures / "update_browse_panel_earlier.png";
+    const auto pictureOf = [&](const fs::path& to) {
+        return std::system(("import -window " + dialog + " '" + to.string() + "'").c_str()) == 0;
+    };
+    const bool steady = pictureOf(png) && WaitUntil(
+                                              [&] {
+                                                  std::error_code moved;
+                                                  fs::rename(png, earlier, moved);
+                                                  return pictureOf(png) && !Differs(earlier, png, {0, 0, outer.Width(), outer.Height()});
+                                              },
+                                              std::chrono::seconds(20));
+    fs::remove(earlier);
+    if (!steady || wx::PictureLooksBlank(png)) return "no picture of the file dialog";
     std::printf("update_browse_look: %s\n", png.c_str());
     if (!ChooseFile(kTitle, unpacked / "update.ini")) return "the .INI could not be named";
     if (!WaitUntil([&] { return page.GetDlgItemText(kFileName) == L"update.ini"; }))

@@ -106,8 +106,8 @@ std::string Drive(ax::update::AutomaticUpdate& page, const fs::path& folder, con
     for (const wchar_t* language : {L"English", L"Castellano"}) {
         g_pXmlGlobalObj->LoadLanguage(language);
         g_strMode = kOffer;
+        // Shown again on the ui thread; the picture is taken once the toolkit has handled the paints pending.
         OnUi([&] { page.SendMessage(WM_SHOWWINDOW, 1, 0); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const fs::path png = folder / ("automatic_update_stopped_" + ax::WideToUtf8(language) + ".png");
         if (!SavePicture(page, png)) return "no picture " + png.string();
         std::printf("update_look: %s\n", png.c_str());
