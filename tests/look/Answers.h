@@ -36,21 +36,27 @@ inline ax::ui::Point SpotInView(const ax::ui::Window& control, const ax::ui::Win
     return {std::max(r.left, view.left) + inset, std::max(r.top, view.top) + inset};
 }
 
-// Moves the pointer to `screen`, a spot of `control`, and waits until the toolkit has handed the control's
-// window a pointer event: that window is on the screen and takes the pointer's input, so that a press or a
-// turn of the wheel that follows reaches it. The pointer comes from a pixel beside the spot, so that the
-// toolkit sees a move even when it already stood there.
-inline bool PointAt(const ax::ui::Window& control, ax::ui::Point screen,
-                    std::chrono::seconds bound = std::chrono::seconds(20)) {
-    const std::wstring top = TopLevelOf(control).GetWindowText();
+// Moves the pointer to `screen` from a pixel beside it, so that the toolkit sees a move even when it already
+// stood there, and waits until the toolkit has handed a window a pointer event that `accepts` takes.
+inline bool PointUntilSeen(ax::ui::Point screen, const std::function<bool(const ax::ui::wx::PointerSeen&)>& accepts,
+                           std::chrono::seconds bound) {
     const long before = ax::ui::wx::LastPointerSeen().count;
     if (!MoveTo({screen.x - 2, screen.y}) || !MoveTo(screen)) return false;
     return WaitUntil(
         [&] {
             const ax::ui::wx::PointerSeen seen = ax::ui::wx::LastPointerSeen();
-            return seen.count > before && seen.topLevel == top;
+            return seen.count > before && accepts(seen);
         },
         bound);
+}
+
+// Moves the pointer to `screen`, a spot of `control`, and waits until the toolkit has handed the control's
+// window a pointer event: that window is on the screen and takes the pointer's input, so that a press or a
+// turn of the wheel that follows reaches it.
+inline bool PointAt(const ax::ui::Window& control, ax::ui::Point screen,
+                    std::chrono::seconds bound = std::chrono::seconds(20)) {
+    const std::wstring top = TopLevelOf(control).GetWindowText();
+    return PointUntilSeen(screen, [&](const ax::ui::wx::PointerSeen& seen) { return seen.topLevel == top; }, bound);
 }
 
 // A click (two: a double click) at `screen` on `control`, once its window has seen the pointer there.
@@ -103,22 +109,6 @@ inline bool DropDownShown() {
     return ShownWindowOfType("'COMBO\\|MENU'") != 0;
 }
 
-// Whether the shown window titled `title` (UTF-8) has the X server's input focus: the keys typed next reach
-// it.
-inline bool HasKeys(const std::string& title) {
-    const std::string id = VisibleWindowId(title);
-    return !id.empty() && Output("xdotool getwindowfocus 2>/dev/null") == id + "\n";
-}
-
-// Answers the shown box titled `title` (UTF-8) with Return once the window manager has given it the keys, as
-// it gives a user's box. Keys forced onto the box from outside (xdotool windowfocus) stamp the X server's
-// focus later than the window manager's clock: as the box goes, the server refuses the window manager's focus
-// on the window below, and the keys typed next reach no window.
-inline bool AnswerWithItsKeys(const std::string& title,
-                              std::chrono::seconds bound = std::chrono::seconds(20)) {
-    return WaitUntil([&] { return HasKeys(title); }, bound) && Xdotool({"key", "Return"});
-}
-
 // --- Controls inside a native dialog ---
 
 // Moves the pointer to `screen`, a spot of `control` that a native dialog holds (a file dialog's own panel),
@@ -127,14 +117,12 @@ inline bool AnswerWithItsKeys(const std::string& title,
 // does not name, so the event is known by where it came.
 inline bool PointSeenOver(const ax::ui::Window& control, ax::ui::Point screen,
                           std::chrono::seconds bound = std::chrono::seconds(20)) {
-    const long before = ax::ui::wx::LastPointerSeen().count;
-    if (!MoveTo({screen.x - 2, screen.y}) || !MoveTo(screen)) return false;
-    return WaitUntil(
-        [&] {
-            const ax::ui::wx::PointerSeen seen = ax::ui::wx::LastPointerSeen();
+    return PointUntilSeen(
+        screen,
+        [&](const ax::ui::wx::PointerSeen& seen) {
             const ax::ui::Rect place = control.GetWindowRect();
-            return seen.count > before && seen.screen.x >= place.left && seen.screen.x < place.right &&
-                   seen.screen.y >= place.top && seen.screen.y < place.bottom;
+            return seen.screen.x >= place.left && seen.screen.x < place.right && seen.screen.y >= place.top &&
+                   seen.screen.y < place.bottom;
         },
         bound);
 }

@@ -24,11 +24,15 @@ struct EndState {
 };
 inline EndState g_endState;
 
-// What EndNow takes down with the process, named after `program`.
-inline void EndWith(const char* program, std::unique_ptr<Child>& windowManager, const std::filesystem::path& temp) {
+// What EndNow takes down with the process, named after `program`: the temporary folder, and the window manager
+// where the program runs one.
+inline void EndWith(const char* program, const std::filesystem::path& temp) {
     g_endState.program = program;
-    g_endState.windowManager = &windowManager;
     g_endState.temp = temp;
+}
+inline void EndWith(const char* program, std::unique_ptr<Child>& windowManager, const std::filesystem::path& temp) {
+    EndWith(program, temp);
+    g_endState.windowManager = &windowManager;
 }
 
 // Tells `said` (on standard output for 0, else on standard error) and ends the process with `code`.

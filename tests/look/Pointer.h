@@ -93,7 +93,7 @@ inline bool Click(ax::ui::Point screen, bool twice = false) {
 inline bool FocusWindow(const std::string& title) {
     std::string id;
     if (!WaitUntil([&] { return !(id = VisibleWindowId(title)).empty(); })) return false;
-    return Xdotool({"windowfocus", "--sync", id});
+    return GiveKeys(id);
 }
 
 // Names `path` in the shown file dialog titled `title` ("Open", "Save As") and accepts it, as a user types a

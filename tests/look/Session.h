@@ -92,10 +92,42 @@ inline unsigned long AwaitedWindow(const std::string& title, std::chrono::second
     return std::strtoul(id.c_str(), nullptr, 10);
 }
 
-// Answers the shown box titled `title` with Enter, as a user at the display would; false when none is shown.
+// The window manager's own window, named on the root as the standard asks, exists: it manages the display.
+inline bool WindowManagerPresent() {
+    const std::string check = Output("xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null");
+    const std::size_t at = check.find("window id # ");
+    if (at == std::string::npos) return false;
+    const std::string id = check.substr(at + 12, check.find_first_of(", \n", at + 12) - at - 12);
+    return Output("xprop -id " + id + " -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null").find(id) !=
+           std::string::npos;
+}
+
+// Whether the window `id` has the X server's input focus: the keys typed next reach it.
+inline bool FocusIs(const std::string& id) {
+    return !id.empty() && Output("xdotool getwindowfocus 2>/dev/null") == id + "\n";
+}
+
+// Whether the shown window titled `title` (UTF-8) has the keys.
+inline bool HasKeys(const std::string& title) {
+    return FocusIs(VisibleWindowId(title));
+}
+
+// Gives the shown window `id` the keys and waits until it has them. Under a window manager it is asked to, as
+// a user's click asks it: keys forced onto a window from outside (xdotool windowfocus) stamp the X server's
+// focus later than the window manager's clock, so that the server then refuses the window manager's own focus
+// changes (the window below a box that goes) and the keys typed next reach no window. With no window manager
+// nothing else gives a window the keys.
+inline bool GiveKeys(const std::string& id) {
+    if (!WindowManagerPresent()) return std::system(("xdotool windowfocus --sync " + id).c_str()) == 0;
+    return std::system(("timeout 20 xdotool windowactivate --sync " + id + " 2>/dev/null").c_str()) == 0 &&
+           WaitUntil([&] { return FocusIs(id); }, std::chrono::seconds(20));
+}
+
+// Answers the shown box titled `title` (UTF-8) with Return, as a user at the display would; false when none is
+// shown.
 inline bool AnswerBox(const std::string& title) {
     const std::string id = VisibleWindowId(title);
-    return !id.empty() && std::system(("xdotool windowfocus --sync " + id + " key Return").c_str()) == 0;
+    return !id.empty() && GiveKeys(id) && std::system("xdotool key Return") == 0;
 }
 
 } // namespace look

@@ -53,16 +53,6 @@ private:
     pid_t pid_ = -1;
 };
 
-// The window manager's own window, named on the root as the standard asks, exists: it manages the display.
-inline bool WindowManagerPresent() {
-    const std::string check = Output("xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null");
-    const std::size_t at = check.find("window id # ");
-    if (at == std::string::npos) return false;
-    const std::string id = check.substr(at + 12, check.find_first_of(", \n", at + 12) - at - 12);
-    return Output("xprop -id " + id + " -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null").find(id) !=
-           std::string::npos;
-}
-
 // Starts jwm with its configuration in `folder` (click to focus, a panel with a task list after the dock that
 // holds the tray icons) once the display answers, and waits until it manages the display; a jwm that could
 // not open the display is started again. `styles` are more elements of the configuration (fonts, for one).

@@ -172,7 +172,7 @@ int FocusedButton(const MainTemplate& main) {
 }
 
 std::string CheckKeyboard(MainTemplate& main, unsigned long mainId, const fs::path& folder) {
-    Xdotool({"windowfocus", "--sync", std::to_string(mainId)});
+    GiveKeys(std::to_string(mainId));
     std::set<int> visited;
     for (int press = 0; press < 12 && FocusedButton(main) != 1069; ++press) {
         Xdotool({"key", "Tab"});
@@ -390,7 +390,7 @@ std::vector<std::wstring> ListedFiles(FileDialog& dialog, const std::string& tit
         ended = true;
     });
     if (const unsigned long id = IdOf(title)) {
-        Xdotool({"windowfocus", "--sync", std::to_string(id)});
+        GiveKeys(std::to_string(id));
         // It has the keys and has read its folder; a dialog that lists nothing is answered all the same.
         WaitUntil([&] { return HasKeys(title) && !FileChooserNames().empty(); }, std::chrono::seconds(20));
         Xdotool({"key", "ctrl+a"});

@@ -34,11 +34,7 @@ inline Point Centre(Rect r) {
 // The click xdotool makes with `args`, no sooner than 700 ms after the click before, so that the two never make
 // a double click.
 inline bool ClickApart(const std::vector<std::string>& args) {
-    static std::chrono::steady_clock::time_point lastClick;
-    std::this_thread::sleep_until(lastClick + 700ms);
-    const bool clicked = look::Xdotool(args);
-    lastClick = std::chrono::steady_clock::now();
-    return clicked;
+    return look::PressApart([&] { return look::Xdotool(args); });
 }
 
 // A click on row `row` of `list`, once the list has seen the pointer there.

@@ -87,7 +87,7 @@ std::string User(ChannelPlanEditor& page) {
     if (!PressButton(page.GetDlgItem(kDeleteChannel)))
         return "xdotool could not press Delete channel" + deleteUnreached;
     const std::string question = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(74));
-    if (!look::AnswerWithItsKeys(question)) return "Delete channel asks nothing" + editUnreached;
+    if (!look::WaitUntil([&] { return look::AnswerBox(question); }, 20s)) return "Delete channel asks nothing" + editUnreached;
     if (!look::WaitUntil([&] { return PlanChannels(page, 2).size() == kChannels - 1; }, 10s))
         return "Delete channel left P3 with " + Join(PlanChannels(page, 2)) + editUnreached;
     const std::vector<std::wstring> left = {ChannelName(2, 0), ChannelName(2, 1), ChannelName(2, 3),

@@ -89,7 +89,7 @@ std::string Question() {
 
 // Answers the question box with the key of its button (alt+y: Yes, alt+n: No), once it has the keys.
 bool AnswerQuestion(const std::string& box, const char* key) {
-    return std::system(("xdotool windowfocus --sync " + box + " key " + key).c_str()) == 0 &&
+    return GiveKeys(box) && Xdotool({"key", key}) &&
            WaitUntil([&] { return VisibleWindowId(Text(101)) != box; }, 10s);
 }
 

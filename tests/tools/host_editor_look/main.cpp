@@ -297,7 +297,7 @@ std::string StripAndExit(const Window& host, const std::string& before) {
                       hostTitle = ax::WideToUtf8(hostEditor.GetWindowText());
     if (!WaitUntil([&] { return Above(trayTitle, hostTitle); }, std::chrono::seconds(5)))
         failures += "\n  the first question did not bring the editor opened last forward";
-    std::system(("xdotool windowfocus --sync " + box + " key Escape").c_str());
+    if (GiveKeys(box)) Xdotool({"key", "Escape"});
     if (!WaitUntil([] { return SaveQuestion().empty(); }, std::chrono::seconds(10)))
         return failures + "\n  Cancel did not close the question (No to both not reached)";
     // Time for a second question, which must not come: it would follow the first one's close at once.
@@ -317,7 +317,7 @@ std::string StripAndExit(const Window& host, const std::string& before) {
         const std::string question = SaveQuestion();
         if (question.empty())
             return failures + "\n  the " + which + " question did not come up (the program's end not checked)";
-        std::system(("xdotool windowfocus --sync " + question + " key alt+n").c_str());
+        if (GiveKeys(question)) Xdotool({"key", "alt+n"});
         WaitUntil([&] { return VisibleWindowId(ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(239))) != question; },
                   std::chrono::seconds(10));
     }

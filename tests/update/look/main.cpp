@@ -9,6 +9,7 @@
 #include "foundation/Log.h"
 #include "foundation/StopQuestion.h"
 #include "look/Answers.h"
+#include "look/Ending.h"
 #include "look/Installation.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
@@ -149,11 +150,14 @@ int main(int argc, char** argv) {
     g_strMode = kOffer;
 
     if (!StartDisplay(argc, argv, "update_look")) return 1;
+    EndWith("update_look", installation.temp.path());
     std::string failure = "not run";
     {
         ax::update::AutomaticUpdate page;
         std::thread user([&] {
             failure = Drive(page, *folder, installation.data / "Firmware" / "TALISKA" / "SLOW.zip", *instrument);
+            // A step that went wrong can leave a question open, which the page's end would wait on.
+            if (!failure.empty()) EndNow(1, failure);
             page.EndDialog(IDOK);
         });
         page.DoModal();
