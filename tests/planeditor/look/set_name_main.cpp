@@ -60,48 +60,12 @@ fs::path WritePlanSet(const fs::path& folder, const fs::path& other) {
     return folder / "set.QSX";
 }
 
-void FindTreeViews(GtkWidget* widget, std::vector<GtkTreeView*>& found) {
-    if (GTK_IS_TREE_VIEW(widget)) found.push_back(GTK_TREE_VIEW(widget));
-    if (GTK_IS_CONTAINER(widget))
-        gtk_container_forall(
-            GTK_CONTAINER(widget),
-            [](GtkWidget* child, gpointer data) { FindTreeViews(child, *static_cast<std::vector<GtkTreeView*>*>(data)); },
-            &found);
-}
-
-// The names the shown file chooser lists (its file list's rows, the filter applied), one line each.
+// The names the shown file chooser lists, one line each.
 std::string ListedFiles() {
-    return look::InGtk<std::string>([] {
-        std::string listed;
-        GList* windows = gtk_window_list_toplevels();
-        for (GList* w = windows; w; w = w->next) {
-            if (!GTK_IS_FILE_CHOOSER(w->data) || !gtk_widget_get_mapped(GTK_WIDGET(w->data))) continue;
-            std::vector<GtkTreeView*> views;
-            FindTreeViews(GTK_WIDGET(w->data), views);
-            for (GtkTreeView* view : views) {
-                GtkTreeModel* model = gtk_tree_view_get_model(view);
-                // The file list's model holds each row's file in a column of its own.
-                int column = 0;
-                while (model && column < gtk_tree_model_get_n_columns(model) &&
-                       gtk_tree_model_get_column_type(model, column) != G_TYPE_FILE)
-                    ++column;
-                if (!model || column == gtk_tree_model_get_n_columns(model)) continue;
-                GtkTreeIter row;
-                for (bool more = gtk_tree_model_get_iter_first(model, &row); more;
-                     more = gtk_tree_model_iter_next(model, &row)) {
-                    GFile* file = nullptr;
-                    gtk_tree_model_get(model, &row, column, &file, -1);
-                    if (!file) continue;
-                    gchar* name = g_file_get_basename(file);
-                    listed += std::string(name ? name : "") + "\n";
-                    g_free(name);
-                    g_object_unref(file);
-                }
-            }
-        }
-        g_list_free(windows);
-        return listed;
-    });
+    std::string listed;
+    for (const std::string& name : look::FileChooserNames())
+        listed += name + "\n";
+    return listed;
 }
 
 std::string Drive(ChannelPlanEditor& page, const fs::path& planSet, const fs::path& saved, const fs::path& pictures) {
