@@ -139,10 +139,13 @@ int MiddleRow(const Cert& w) {
     });
 }
 
+// How long a dialog of the store's largest file may keep a busy machine's ui thread from the pointer.
+constexpr std::chrono::seconds kBusyDialog(120);
+
 // The wheel turned down `notches` times with the pointer at `at`, each notch scrolling the grid; with no number
 // of notches, ten at a time until the grid scrolls no further.
 std::string Wheel(Cert& w, Point at, std::optional<int> notches, const std::string& how) {
-    if (!PointAt(w.dialog, at)) return how + ": the dialog did not see the pointer";
+    if (!PointAt(w.dialog, at, kBusyDialog)) return how + ": the dialog did not see the pointer";
     const std::string repeat = notches ? "1" : "10";
     for (int turn = 0; !notches || turn < *notches; ++turn) {
         const int before = w.grid.ScrollOffset().y;
@@ -170,7 +173,7 @@ Point OverGrid(const Cert& w) {
 std::string DragThumb(Cert& w, double fraction) {
     const Window bar = w.grid.GetDlgItem(ax::CertificateGrid::kVerticalBar);
     // The scroll bar tells no pointer events of its own: the dialog sees the pointer over its grid first.
-    if (!PointAt(w.grid.GridList, OverGrid(w))) return "the dialog did not see the pointer over its grid";
+    if (!PointAt(w.grid.GridList, OverGrid(w), kBusyDialog)) return "the dialog did not see the pointer over its grid";
     if (std::string fault = DragThumbDown(bar, fraction, 20, 6, [&] { return RowsFault(w, "the scroll bar dragged"); });
         !fault.empty())
         return fault;
@@ -265,7 +268,7 @@ std::string RunDialog(const fs::path& files, const std::wstring& file, const std
                 return "the dialog did not come up with its terrestrial grid";
             Cert w{dialog, *dialog.TerGrid(), *dialog.FlatPanel()};
             // The rows' places are read once the grid is on the screen and takes the pointer.
-            if (!PointAt(w.grid.GridList, Centre(w.grid.GridList)))
+            if (!PointAt(w.grid.GridList, Centre(w.grid.GridList), kBusyDialog))
                 return "the dialog did not see the pointer over its grid";
             OnUi([&] {
                 w.panel.FlatTypeLists[0]->SetCurSel(2);
