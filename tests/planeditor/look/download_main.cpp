@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -51,10 +52,16 @@ std::string Drive(ChannelPlan_Download& dialog, const fs::path& png) {
                        [&] { return dialog.GetDlgItemText(ChannelPlan_Download::kMessage); }) == expected;
         }))
         return "the message line does not say the address is not opened";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    for (const std::string& fault : wx::LayoutFaults(dialog))
-        if (fault.find("control " + std::to_string(ChannelPlan_Download::kMessage)) != std::string::npos)
-            return fault;
+    // The message line's fault, once the toolkit has laid the new text out; empty when it shows whole.
+    std::string messageFault;
+    const auto messageWhole = [&] {
+        messageFault.clear();
+        for (const std::string& fault : wx::LayoutFaults(dialog))
+            if (fault.find("control " + std::to_string(ChannelPlan_Download::kMessage)) != std::string::npos)
+                messageFault = fault;
+        return messageFault.empty();
+    };
+    if (!WaitUntil(messageWhole, std::chrono::seconds(10))) return messageFault;
     if (!look::SavePicture(dialog, png)) return "no picture";
     return "";
 }

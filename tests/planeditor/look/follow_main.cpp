@@ -9,6 +9,7 @@
 // sends it, Delete channel takes a channel of it and Del Plan deletes it.
 #include "foundation/Globals.h"
 #include "link/LinkFixture.h"
+#include "look/Answers.h"
 #include "look/Installation.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
@@ -132,13 +133,24 @@ std::string Keys(ChannelPlanEditor& page, std::vector<std::string>& notes) {
         int to;
         bool layerTellsIt; // the real window's list tells this key's move as a change notice
     } rows[] = {{0, "End", 2, true}, {2, "Home", 0, true}, {0, "Next", 2, false}, {2, "Prior", 0, false}};
+    const std::string title =
+        ax::WideToUtf8(OnUi<std::wstring>([] { return look::TopLevelOf(g_PlanListCtrl).GetWindowText(); }));
     for (const auto& row : rows) {
         const std::string after = std::string(row.key) + " from P0" + std::to_string(row.from + 1);
         if (!ClickRow(g_PlanListCtrl, row.from)) return "xdotool could not click";
         if (!WaitUntil([&] { return WhatIsShown(page).plan == row.from; }, 5s))
             return "a click on P0" + std::to_string(row.from + 1) + " does not show it";
+        // The click gave the list the toolkit's focus; the key needs its window to have the X server's too.
+        if (!WaitUntil([&] { return look::HasKeys(title); }, 20s)) return "the page's window does not have the keys";
         if (!look::Xdotool({"key", row.key})) return "xdotool could not type";
-        std::this_thread::sleep_for(500ms);
+        // A key the list does not tell the page about may leave it on the plan before, which is only noted:
+        // a shorter wait for that one.
+        WaitUntil(
+            [&] {
+                const Shown now = WhatIsShown(page);
+                return now.highlighted == row.to && now.plan == row.to;
+            },
+            row.layerTellsIt ? 10s : 3s);
         const Shown shown = WhatIsShown(page);
         if (shown.highlighted != row.to || shown.plan != row.to) {
             const std::string seen = after + " highlights row " + std::to_string(shown.highlighted) +
@@ -273,9 +285,15 @@ std::string Send(ChannelPlanEditor& page, sim::Simulator& instrument, int count,
         if (!Answer(101, 120s)) return at + ": Send Plan ends without its box";
     }
     if (!WaitUntil([] { return !g_bPlanTransferBusy.load(); }, 20s)) return at + ": the send does not end";
-    std::this_thread::sleep_for(500ms);
+    const auto rowsHighlighted = [] { return OnUi<int>([] { return g_PlanListCtrl.GetSelectedCount(); }); };
+    WaitUntil(
+        [&] {
+            const Shown now = WhatIsShown(page);
+            return now.highlighted == last && now.plan == last && rowsHighlighted() == 1;
+        },
+        10s);
     const Shown shown = WhatIsShown(page);
-    const int highlightedRows = OnUi<int>([] { return g_PlanListCtrl.GetSelectedCount(); });
+    const int highlightedRows = rowsHighlighted();
     if (shown.highlighted != last || highlightedRows != 1 || shown.plan != last)
         Add(failures, at + ": after Send Plan " + std::to_string(highlightedRows) +
                           " rows are highlighted, the first " + std::to_string(shown.highlighted) +

@@ -101,7 +101,6 @@ Window ModalDialog() {
 
 std::string Drive(ChannelPlanEditor& page, const fs::path& planSet, const fs::path& folder) {
     if (!WaitUntil([&] { return page.IsWindowVisible(); })) return "the page did not come up";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const ListCtrl plans = page.Item<ListCtrl>(kPlanList), channels = page.Item<ListCtrl>(kChannelList);
     std::string failures;
     const auto fail = [&](const std::string& failure) { failures += (failures.empty() ? "" : "; ") + failure; };
@@ -111,9 +110,9 @@ std::string Drive(ChannelPlanEditor& page, const fs::path& planSet, const fs::pa
     if (!look::ChooseFile("Open", planSet)) return "no file dialog for the plan set";
     if (!WaitUntil([&] { return OnUi<int>([&] { return plans.GetItemCount(); }) == kPlans; }))
         return "the plan set was not loaded";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const bool lastInView = WaitUntil([&] { return InView(plans, kPlans - 1); }, std::chrono::seconds(10));
     look::SavePicture(page, folder / "plan_lists_loaded.png");
-    if (!InView(plans, kPlans - 1)) fail("the last plan read, " + ax::WideToUtf8(PlanName(kPlans - 1)) + ", is not in view");
+    if (!lastInView) fail("the last plan read, " + ax::WideToUtf8(PlanName(kPlans - 1)) + ", is not in view");
 
     // P01 shown, its channel list scrolled down with the wheel, and P01 shown again: its selected channel shows.
     const Point planMiddle = OnScreen(plans, {40, 40});
@@ -121,18 +120,20 @@ std::string Drive(ChannelPlanEditor& page, const fs::path& planSet, const fs::pa
         return "xdotool could not turn the wheel";
     if (!WaitUntil([&] { return InView(plans, 0); }, std::chrono::seconds(5)))
         return "the wheel did not bring P01 into view";
-    if (!look::ClickOn(plans, RowOnScreen(plans, 0))) return "xdotool could not click P01";
-    const auto firstClick = std::chrono::steady_clock::now();
+    if (!look::SingleClickOn(plans, RowOnScreen(plans, 0))) return "xdotool could not click P01";
     if (!WaitUntil([&] { return Selected(plans) == 0; })) return "the click did not show P01";
     if (!look::PointAt(channels, OnScreen(channels, {40, 40})) ||
         !look::Xdotool({"click", "--repeat", "6", "--delay", "100", "5"}))
         return "xdotool could not turn the wheel";
     if (!WaitUntil([&] { return !InView(channels, 0); }, std::chrono::seconds(5)))
         return "the wheel did not scroll the channel list";
-    // Far enough from the first click on P01 that the two make no double click.
-    std::this_thread::sleep_until(firstClick + std::chrono::milliseconds(800));
-    if (!look::ClickOn(plans, RowOnScreen(plans, 0))) return "xdotool could not click P01";
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // Kept apart from the first click on P01, so that the two make no double click.
+    const Point firstPlan = RowOnScreen(plans, 0);
+    if (!look::SingleClickOn(plans, firstPlan)) return "xdotool could not click P01";
+    // The channel selected before may already be in view: the check waits for the click to be handled first.
+    if (!look::InputHandled(plans, firstPlan)) return "the plan list did not see the pointer after the click";
+    WaitUntil([&] { return Selected(channels) >= 0 && InView(channels, Selected(channels)); },
+              std::chrono::seconds(10));
     look::SavePicture(page, folder / "plan_lists_again.png");
     const int channel = Selected(channels);
     if (channel < 0) fail("showing P01 again selects no channel");
@@ -148,9 +149,9 @@ std::string Drive(ChannelPlanEditor& page, const fs::path& planSet, const fs::pa
         return "xdotool could not fill the plan attributes";
     if (!WaitUntil([&] { return OnUi<int>([&] { return plans.GetItemCount(); }) == kPlans + 1; }))
         return "New Plan added no plan";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const bool newInView = WaitUntil([&] { return InView(plans, kPlans); }, std::chrono::seconds(10));
     look::SavePicture(page, folder / "plan_lists_new.png");
-    if (!InView(plans, kPlans)) fail("the new plan's row is not in view");
+    if (!newInView) fail("the new plan's row is not in view");
     return failures;
 }
 
