@@ -125,10 +125,17 @@ std::string DriveFullPanel(ax::ReportHolder& host, const fs::path& folder) {
         return "255 test points: the report did not see the pointer over its scroll bar";
     if (!WaitUntil([&] { return report.ScrollOffset().y > 0; }, std::chrono::seconds(10)))
         return "a click in the scroll bar did not scroll the report";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    for (int r = 0; r < panel.RowCount(); ++r)
-        if (std::string fault = RowPlaceFault(report, panel, r); !fault.empty())
-            return "scrolled by " + std::to_string(report.ScrollOffset().y) + ", " + fault;
+    // The panel follows the report: every row comes to stand beside its test point.
+    std::string placeFault;
+    if (!WaitUntil(
+            [&] {
+                placeFault.clear();
+                for (int r = 0; r < panel.RowCount() && placeFault.empty(); ++r)
+                    placeFault = RowPlaceFault(report, panel, r);
+                return placeFault.empty();
+            },
+            std::chrono::seconds(10)))
+        return "scrolled by " + std::to_string(report.ScrollOffset().y) + ", " + placeFault;
     for (const Window* window : {static_cast<const Window*>(&report), static_cast<const Window*>(&panel)})
         for (const std::string& fault : wx::LayoutFaults(*window))
             return "scrolled: " + fault;
@@ -179,6 +186,24 @@ std::string DriveFullPanel(ax::ReportHolder& host, const fs::path& folder) {
     return "";
 }
 
+// What the toolkit's own drop-down list at the control's place shows, read on the ui thread: its text and
+// whether it takes input (not the layer's model of it).
+struct ShownList {
+    std::string text;
+    bool takesInput = false;
+    bool found = false;
+};
+
+ShownList Shown(const ComboBox& list) {
+    return OnUi<ShownList>([&] {
+        const wxComboBox* b = NativeAt<wxComboBox>(list);
+        if (!b) return ShownList{};
+        GtkWidget* entry = gtk_bin_get_child(GTK_BIN(b->GetHandle()));
+        return ShownList{entry ? gtk_entry_get_text(GTK_ENTRY(entry)) : "",
+                         gtk_widget_is_sensitive(b->GetHandle()) != 0, true};
+    });
+}
+
 // Whether the screen rectangle lies whole within the window's client area.
 bool WithinClient(const Window& window, const Rect& r) {
     Rect view = window.GetClientRect();
@@ -199,7 +224,15 @@ std::string DriveWheel(ax::ReportHolder& host) {
     // Each row a branch of its own, as a user classifying the test points leaves them.
     for (int r = 0; r < panel.RowCount(); ++r)
         panel.BranchList(r).SetCurSel(1 + r % 9);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (!WaitUntil(
+            [&] {
+                for (int r = 0; r < panel.RowCount(); ++r)
+                    if (Shown(panel.BranchList(r)).text != ax::WideToUtf8(panel.BranchList(r).GetLBText(1 + r % 9)))
+                        return false;
+                return true;
+            },
+            std::chrono::seconds(10)))
+        return where + "the branch lists do not show the branches chosen";
     auto lists = [&] {
         std::vector<std::wstring> texts;
         for (int r = 0; r < panel.RowCount(); ++r) {
@@ -235,15 +268,17 @@ std::string DriveWheel(ax::ReportHolder& host) {
         }
     };
     const Rect branch = panel.BranchList(2).GetWindowRect();
-    if (!PointAt(panel.BranchList(2), {(branch.left + branch.right) / 2, (branch.top + branch.bottom) / 2}))
-        return where + "the host did not see the pointer over row 2's branch list";
+    const Point spot{(branch.left + branch.right) / 2, (branch.top + branch.bottom) / 2};
+    if (!PointAt(panel.BranchList(2), spot)) return where + "the host did not see the pointer over row 2's branch list";
     for (int notch = 1; notch <= 60 && !std::all_of(seen.begin() + kFirst, seen.end(), [](bool b) { return b; });
          ++notch) {
         const int before = report.ScrollOffset().y;
         if (!Xdotool({"click", "5"})) return "xdotool failed";
         const bool scrolled =
             WaitUntil([&] { return report.ScrollOffset().y > before; }, std::chrono::seconds(20));
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        // The notch handled whole, wherever the content carried the lists, before any list is read.
+        if (!InputHandled(panel, spot))
+            return where + "notch " + std::to_string(notch) + ": the host did not see the pointer after it";
         if (std::string fault = changedList(); !fault.empty())
             return where + "notch " + std::to_string(notch) + ": " + fault;
         if (!scrolled)
@@ -289,24 +324,6 @@ std::string DriveHeaderWheel(ax::ReportHolder& host, const std::string& button) 
     return "";
 }
 
-// What the toolkit's own drop-down list at the control's place shows, read on the ui thread: its text and
-// whether it takes input (not the layer's model of it).
-struct ShownList {
-    std::string text;
-    bool takesInput = false;
-    bool found = false;
-};
-
-ShownList Shown(const ComboBox& list) {
-    return OnUi<ShownList>([&] {
-        const wxComboBox* b = NativeAt<wxComboBox>(list);
-        if (!b) return ShownList{};
-        GtkWidget* entry = gtk_bin_get_child(GTK_BIN(b->GetHandle()));
-        return ShownList{entry ? gtk_entry_get_text(GTK_ENTRY(entry)) : "",
-                         gtk_widget_is_sensitive(b->GetHandle()) != 0, true};
-    });
-}
-
 // Opens the list with a click on its arrow and chooses its entry `index` with the keys.
 bool ChooseWithKeys(const ComboBox& list, int index) {
     const Rect r = list.GetWindowRect();
@@ -338,7 +355,9 @@ std::string DriveSecondInput(ax::ReportHolder& host) {
     if (!Xdotool({"key", "Return"})) return "xdotool failed";
     if (!WaitUntil([&] { return VisibleWindowId(box).empty(); }, std::chrono::seconds(5)))
         return where + "the box \"" + box + "\" did not take Return: it does not have the keys";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The host has the keys back and its lists show what the box left: the branch list takes input.
+    WaitUntil([&] { return HasKeys(ax::WideToUtf8(host.GetWindowText())) && Shown(secondBranch).takesInput; },
+              std::chrono::seconds(10));
     const ShownList first = Shown(firstType), type = Shown(secondType), branch = Shown(secondBranch);
     if (!first.found || !type.found || !branch.found) return where + "a row's list is not on the screen";
     std::string faults;
