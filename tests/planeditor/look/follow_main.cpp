@@ -121,7 +121,7 @@ std::string DeleteShownChannel(ChannelPlanEditor& page, const std::string& after
 void Add(std::string& failures, const std::string& failure) {
     if (failure.empty()) return;
     std::fprintf(stderr, "plan_follow_look: %s\n", failure.c_str());
-    failures += (failures.empty() ? "" : "; ") + failure;
+    look::AddFault(failures, failure);
 }
 
 // The keys on the plan list, each from a plan clicked first.

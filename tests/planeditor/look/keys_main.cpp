@@ -95,7 +95,7 @@ std::string User(ChannelPlanEditor& page) {
     // What the delete left, each checked.
     std::string failures;
     const auto fail = [&](const std::string& failure) {
-        failures += (failures.empty() ? "" : "; ") + failure;
+        look::AddFault(failures, failure);
     };
     if (PlanChannels(page, 2) != left) fail("Delete channel left P3 with " + Join(PlanChannels(page, 2)));
     for (int p : {0, 1})

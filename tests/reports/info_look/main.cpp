@@ -382,7 +382,7 @@ int main(int argc, char** argv) {
     // Each step runs whatever the one before found in its file.
     std::string failure;
     const auto told = [&](const std::string& fault) {
-        if (!fault.empty()) failure += (failure.empty() ? "" : "; ") + fault;
+        look::AddFault(failure, fault);
     };
     {
         ax::CGenericReportView view(nullptr, L"run.dl;", ax::FromPath(files));
