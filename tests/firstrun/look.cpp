@@ -14,10 +14,9 @@
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "look/Answers.h"
+#include "look/DayLog.h"
 #include "look/Look.h"
 #include "look/WindowManager.h"
-#include "platform/Files.h"
-#include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
 #include "ui/Backend.h"
@@ -52,10 +51,6 @@ Window Shown(const std::wstring& title) {
         return found.IsValid() && found.IsWindowVisible();
     });
     return found;
-}
-
-std::string DayLog() {
-    return ax::ReadWholeFile(ax::ToPath(g_strDataFolder.Get()) / "Log" / "Day.log").value_or("");
 }
 
 // The main window's menu as a user picks it: a click on the bar's first menu, once the window has seen the
