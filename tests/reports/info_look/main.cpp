@@ -85,8 +85,7 @@ std::string FillInformation(const std::vector<Typing>& typing,
     if (!table.GetItemRect(0, row0, LVIR_BOUNDS)) return "no first row";
     Point caption{row0.left + 20, (row0.top + row0.bottom) / 2};
     table.ClientToScreen(caption);
-    if (!ClickOn(table, caption)) return "the dialog did not see the pointer over the first row's caption";
-    auto lastClick = std::chrono::steady_clock::now();
+    if (!SingleClickOn(table, caption)) return "the dialog did not see the pointer over the first row's caption";
     // Time for an editor, which must not come.
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     if (editor.IsWindowVisible()) return "a click on the first row's caption opened the editor";
@@ -95,10 +94,8 @@ std::string FillInformation(const std::vector<Typing>& typing,
         if (!table.GetSubItemRect(row, 1, cell)) return "no cell for row " + std::to_string(row);
         Point at{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
         table.ClientToScreen(at);
-        // A click must not count as the second half of a double click with the click before.
-        std::this_thread::sleep_until(lastClick + std::chrono::milliseconds(600));
-        if (!ClickOn(table, at)) return "the dialog did not see the pointer over row " + std::to_string(row);
-        lastClick = std::chrono::steady_clock::now();
+        // Kept apart from the click before, so that the two make no double click.
+        if (!SingleClickOn(table, at)) return "the dialog did not see the pointer over row " + std::to_string(row);
         if (!TypeKeys(Utf8(keys), 30)) return "xdotool could not type";
         for (const std::string& key : pressed)
             if (!Xdotool({"key", key})) return "xdotool could not press " + key;
