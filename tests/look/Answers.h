@@ -36,18 +36,24 @@ inline ax::ui::Point SpotInView(const ax::ui::Window& control, const ax::ui::Win
     return {std::max(r.left, view.left) + inset, std::max(r.top, view.top) + inset};
 }
 
-// Moves the pointer to `screen` from a pixel beside it, so that the toolkit sees a move even when it already
-// stood there, and waits until the toolkit has handed a window a pointer event that `accepts` takes.
-inline bool PointUntilSeen(ax::ui::Point screen, const std::function<bool(const ax::ui::wx::PointerSeen&)>& accepts,
-                           std::chrono::seconds bound) {
-    const long before = ax::ui::wx::LastPointerSeen().count;
-    if (!MoveTo({screen.x - 2, screen.y}) || !MoveTo(screen)) return false;
+// Waits until the toolkit has handed a window a pointer event, after the `before`-th it counted, that `accepts`
+// takes.
+inline bool PointerSeenSince(long before, const std::function<bool(const ax::ui::wx::PointerSeen&)>& accepts,
+                             std::chrono::seconds bound) {
     return WaitUntil(
         [&] {
             const ax::ui::wx::PointerSeen seen = ax::ui::wx::LastPointerSeen();
             return seen.count > before && accepts(seen);
         },
         bound);
+}
+
+// Moves the pointer to `screen` from a pixel beside it, so that the toolkit sees a move even when it already
+// stood there, and waits until the toolkit has handed a window a pointer event that `accepts` takes.
+inline bool PointUntilSeen(ax::ui::Point screen, const std::function<bool(const ax::ui::wx::PointerSeen&)>& accepts,
+                           std::chrono::seconds bound) {
+    const long before = ax::ui::wx::LastPointerSeen().count;
+    return MoveTo({screen.x - 2, screen.y}) && MoveTo(screen) && PointerSeenSince(before, accepts, bound);
 }
 
 // Moves the pointer to `screen`, a spot of `control`, and waits until the toolkit has handed the control's
