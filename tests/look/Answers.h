@@ -4,6 +4,7 @@
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/WindowManager.h"
+#include "platform/Text.h"
 #include "ui/wx/WxBackend.h"
 
 #include <algorithm>
@@ -108,6 +109,12 @@ inline bool InputHandled(const ax::ui::Window& control, ax::ui::Point screen) {
 // A click in the middle of `control`, once its window has seen the pointer there.
 inline bool ClickOn(const ax::ui::Window& control) {
     return ClickOn(control, Centre(control));
+}
+
+// Waits until the X server gives the keys to the titled window that holds `control`.
+inline bool WindowHasKeys(const ax::ui::Window& control, std::chrono::seconds bound = std::chrono::seconds(20)) {
+    const std::string title = ax::WideToUtf8(OnUi<std::wstring>([&] { return TopLevelOf(control).GetWindowText(); }));
+    return WaitUntil([&] { return HasKeys(title); }, bound);
 }
 
 // Whether a list's drop-down or a menu is shown: it has the keys.
