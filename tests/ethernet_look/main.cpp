@@ -42,11 +42,7 @@ namespace {
 
 // Clicks into the first field of the dialog's address box and types `address` on the keyboard.
 bool TypeAddress(const Window& dialog, const std::string& address) {
-    const Rect box = dialog.GetDlgItem(3872).GetWindowRect();
-    return FocusWindow(ax::WideToUtf8(dialog.GetWindowText())) &&
-           ClickOn(dialog.GetDlgItem(3872), {box.left + 8, box.top + 6}) &&
-           WaitUntil([&] { return dialog.GetDlgItem(3872).HasFocus(); }, std::chrono::seconds(20)) &&
-           Xdotool({"type", "--delay", "50", address});
+    return FocusWindow(ax::WideToUtf8(dialog.GetWindowText())) && ClickAndType(dialog.GetDlgItem(3872), address, 50);
 }
 
 // The Ethernet dialog once it shows; invalid when it did not come up within `bound`.

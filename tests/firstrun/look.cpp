@@ -123,11 +123,7 @@ Window DetectOverEthernet(const Window& main) {
     Window telnet = Shown(L"Ethernet");
     if (!telnet.IsValid()) return telnet;
     // The address typed as it is written, into the field's first part, once a click there gave it the keys.
-    const Window address = telnet.GetDlgItem(kAddress);
-    const Rect box = address.GetWindowRect();
-    if (!ClickOn(address, {box.left + 8, box.top + 6}) || !WaitUntil([&] { return address.HasFocus(); }, 20s))
-        return {};
-    Xdotool({"type", "--delay", "200", "127.0.0.1"});
+    if (!ClickAndType(telnet.GetDlgItem(kAddress), "127.0.0.1", 200)) return {};
     std::uint8_t b[4] = {};
     const bool typed = WaitUntil(
         [&] {

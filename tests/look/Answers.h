@@ -111,6 +111,15 @@ inline bool ClickOn(const ax::ui::Window& control) {
     return ClickOn(control, Centre(control));
 }
 
+// Types `text` into `field` (xdotool's `delayMs` between two keys) once a click near its start, seen by its
+// window, has given it the keys.
+inline bool ClickAndType(const ax::ui::Window& field, const std::string& text, int delayMs) {
+    const ax::ui::Rect r = field.GetWindowRect();
+    return ClickOn(field, {r.left + 8, r.top + 6}) &&
+           WaitUntil([&] { return field.HasFocus(); }, std::chrono::seconds(20)) &&
+           Xdotool({"type", "--delay", std::to_string(delayMs), text});
+}
+
 // Waits until the X server gives the keys to the titled window that holds `control`.
 inline bool WindowHasKeys(const ax::ui::Window& control, std::chrono::seconds bound = std::chrono::seconds(20)) {
     const std::string title = ax::WideToUtf8(OnUi<std::wstring>([&] { return TopLevelOf(control).GetWindowText(); }));
