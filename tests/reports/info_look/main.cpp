@@ -11,6 +11,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "look/Answers.h"
+#include "look/Ending.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "platform/Files.h"
@@ -306,10 +307,8 @@ std::string CheckCertificate(const fs::path& pdf) {
 // the screen, told with what went wrong before and the steps `notRun`.
 void EndOnFailure(const std::string& before, const std::string& failure, const std::string& notRun) {
     if (failure.empty()) return;
-    std::fprintf(stderr, "info_look: %s%s%s\n", before.empty() ? "" : (before + "; ").c_str(), failure.c_str(),
-                 notRun.empty() ? "" : (" (not run: " + notRun + ")").c_str());
     std::system(("import -window root '" + (g_pictures / "info_look_failure.png").string() + "'").c_str());
-    std::_Exit(1);
+    EndNow(1, (before.empty() ? "" : before + "; ") + failure + (notRun.empty() ? "" : " (not run: " + notRun + ")"));
 }
 
 } // namespace
@@ -375,6 +374,7 @@ int main(int argc, char** argv) {
     Xml_GlobalObj settings;
     g_pXmlGlobalObj = &settings;
     if (!StartDisplay(argc, argv, "info_look")) return 1;
+    EndWith("info_look", temp.path());
     settings.LoadLanguage(L"English");
     // Each step runs whatever the one before found in its file.
     std::string failure;
