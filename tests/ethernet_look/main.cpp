@@ -42,7 +42,8 @@ namespace {
 
 // Clicks into the first field of the dialog's address box and types `address` on the keyboard.
 bool TypeAddress(const Window& dialog, const std::string& address) {
-    return FocusWindow(ax::WideToUtf8(dialog.GetWindowText())) && ClickAndType(dialog.GetDlgItem(3872), address, 50);
+    return FocusWindow(ax::WideToUtf8(dialog.GetWindowText())) &&
+           ClickAndType(dialog.GetDlgItem(3872), address, 50);
 }
 
 // The Ethernet dialog once it shows; invalid when it did not come up within `bound`.

@@ -97,7 +97,8 @@ TEST(SerialDevice, VanishedPortFailsAtOnce) {
     ASSERT_EQ(device.Open(path), win32::kSuccess);
     size_t written = 0;
     device.Write("*\r", 2, written);
-    ASSERT_TRUE(look::WaitUntil([&] { return SerialDevice::Check(path) == 1; }, std::chrono::seconds(10))) << "the double dropped the port";
+    ASSERT_TRUE(look::WaitUntil([&] { return SerialDevice::Check(path) == 1; }, std::chrono::seconds(10)))
+        << "the double dropped the port";
     ReadFor(device, 100, 500);
     char buffer[4];
     size_t got = 0;

@@ -37,8 +37,8 @@ inline ax::ui::Point SpotInView(const ax::ui::Window& control, const ax::ui::Win
     return {std::max(r.left, view.left) + inset, std::max(r.top, view.top) + inset};
 }
 
-// Waits until the toolkit has handed a window a pointer event, after the `before`-th it counted, that `accepts`
-// takes.
+// Waits until the toolkit has handed a window a pointer event, after the `before`-th it counted, that
+// `accepts` takes.
 inline bool PointerSeenSince(long before, const std::function<bool(const ax::ui::wx::PointerSeen&)>& accepts,
                              std::chrono::seconds bound) {
     return WaitUntil(
@@ -51,7 +51,8 @@ inline bool PointerSeenSince(long before, const std::function<bool(const ax::ui:
 
 // Moves the pointer to `screen` from a pixel beside it, so that the toolkit sees a move even when it already
 // stood there, and waits until the toolkit has handed a window a pointer event that `accepts` takes.
-inline bool PointUntilSeen(ax::ui::Point screen, const std::function<bool(const ax::ui::wx::PointerSeen&)>& accepts,
+inline bool PointUntilSeen(ax::ui::Point screen,
+                           const std::function<bool(const ax::ui::wx::PointerSeen&)>& accepts,
                            std::chrono::seconds bound) {
     const long before = ax::ui::wx::LastPointerSeen().count;
     return MoveTo({screen.x - 2, screen.y}) && MoveTo(screen) && PointerSeenSince(before, accepts, bound);
@@ -121,8 +122,10 @@ inline bool ClickAndType(const ax::ui::Window& field, const std::string& text, i
 }
 
 // Waits until the X server gives the keys to the titled window that holds `control`.
-inline bool WindowHasKeys(const ax::ui::Window& control, std::chrono::seconds bound = std::chrono::seconds(20)) {
-    const std::string title = ax::WideToUtf8(OnUi<std::wstring>([&] { return TopLevelOf(control).GetWindowText(); }));
+inline bool WindowHasKeys(const ax::ui::Window& control,
+                          std::chrono::seconds bound = std::chrono::seconds(20)) {
+    const std::string title =
+        ax::WideToUtf8(OnUi<std::wstring>([&] { return TopLevelOf(control).GetWindowText(); }));
     return WaitUntil([&] { return HasKeys(title); }, bound);
 }
 

@@ -416,8 +416,10 @@ std::string CheckFileDialogs(const MainTemplate& main, const fs::path& updates) 
     std::sort(xmls.begin(), xmls.end());
     const fs::path data = ax::DataFolder();
     if (xmls != std::vector<std::wstring>{ax::FromPath(data / "Plan2.Xml"), ax::FromPath(data / "plan.xml")})
-        look::AddFault(failures, std::string("a file dialog without a folder does not list the data folder's plans (") +
-                    std::to_string(xmls.size()) + " files)", "\n  ");
+        look::AddFault(failures,
+                       std::string("a file dialog without a folder does not list the data folder's plans (") +
+                           std::to_string(xmls.size()) + " files)",
+                       "\n  ");
     if (failures.empty()) std::printf("dialog_look: the file dialogs list update.ini and the data folder's plans\n");
     return failures;
 }

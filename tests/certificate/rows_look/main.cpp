@@ -296,7 +296,8 @@ std::string RunDialog(const fs::path& files, const std::wstring& file, const std
         // A failed step may leave a box or a question open over the dialog, which no one answers: then the
         // program ends at once, naming the runs it could not reach.
         if (!failure.empty() && !WaitUntil([&] { return ended.load(); }, std::chrono::seconds(20)))
-            EndNow(1, "a window stayed open after the fault" + (notRun.empty() ? "" : "; not run: " + notRun));
+            EndNow(1,
+                   "a window stayed open after the fault" + (notRun.empty() ? "" : "; not run: " + notRun));
     });
     dialog.DoModal();
     ended = true;

@@ -87,9 +87,7 @@ std::string User(ChannelPlanEditor& page) {
                                             ChannelName(2, 4)};
     // What the delete left, each checked.
     std::string failures;
-    const auto fail = [&](const std::string& failure) {
-        look::AddFault(failures, failure);
-    };
+    const auto fail = [&](const std::string& failure) { look::AddFault(failures, failure); };
     if (PlanChannels(page, 2) != left) fail("Delete channel left P3 with " + Join(PlanChannels(page, 2)));
     for (int p : {0, 1})
         if (PlanChannels(page, p).size() != kChannels)

@@ -86,7 +86,8 @@ std::string FillInformation(const std::vector<Typing>& typing,
     if (!table.GetItemRect(0, row0, LVIR_BOUNDS)) return "no first row";
     Point caption{row0.left + 20, (row0.top + row0.bottom) / 2};
     table.ClientToScreen(caption);
-    if (!SingleClickOn(table, caption)) return "the dialog did not see the pointer over the first row's caption";
+    if (!SingleClickOn(table, caption))
+        return "the dialog did not see the pointer over the first row's caption";
     // Time for an editor, which must not come.
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     if (editor.IsWindowVisible()) return "a click on the first row's caption opened the editor";
@@ -96,7 +97,8 @@ std::string FillInformation(const std::vector<Typing>& typing,
         Point at{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
         table.ClientToScreen(at);
         // Kept apart from the click before, so that the two make no double click.
-        if (!SingleClickOn(table, at)) return "the dialog did not see the pointer over row " + std::to_string(row);
+        if (!SingleClickOn(table, at))
+            return "the dialog did not see the pointer over row " + std::to_string(row);
         if (!TypeKeys(Utf8(keys), 30)) return "xdotool could not type";
         for (const std::string& key : pressed)
             if (!Xdotool({"key", key})) return "xdotool could not press " + key;
@@ -308,7 +310,8 @@ std::string CheckCertificate(const fs::path& pdf) {
 void EndOnFailure(const std::string& before, const std::string& failure, const std::string& notRun) {
     if (failure.empty()) return;
     std::system(("import -window root '" + (g_pictures / "info_look_failure.png").string() + "'").c_str());
-    EndNow(1, (before.empty() ? "" : before + "; ") + failure + (notRun.empty() ? "" : " (not run: " + notRun + ")"));
+    EndNow(1, (before.empty() ? "" : before + "; ") + failure +
+                  (notRun.empty() ? "" : " (not run: " + notRun + ")"));
 }
 
 } // namespace
@@ -378,9 +381,7 @@ int main(int argc, char** argv) {
     settings.LoadLanguage(L"English");
     // Each step runs whatever the one before found in its file.
     std::string failure;
-    const auto told = [&](const std::string& fault) {
-        look::AddFault(failure, fault);
-    };
+    const auto told = [&](const std::string& fault) { look::AddFault(failure, fault); };
     {
         ax::CGenericReportView view(nullptr, L"run.dl;", ax::FromPath(files));
         std::thread user([&] {

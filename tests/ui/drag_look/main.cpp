@@ -168,9 +168,7 @@ std::string Session(DragDialog& dlg, const fs::path& folder) {
     if (!WaitUntil([&] { return dlg.IsValid() && dlg.IsWindowVisible(); })) return "the dialog did not come up";
     const fs::path png = folder / "drag_look.png";
     std::string failures;
-    const auto step = [&](const std::string& failure) {
-        look::AddFault(failures, failure);
-    };
+    const auto step = [&](const std::string& failure) { look::AddFault(failures, failure); };
     fs::remove(png);
     step(Drag(dlg, 1, false, &png));
     if (fs::exists(png)) {

@@ -269,9 +269,7 @@ std::string Session(ListDialog& dlg, const fs::path& folder) {
         return "the list could not be made " + std::to_string(height) + " pixels high";
     // Each step tells what it found, whatever the one before it found.
     std::string failures;
-    const auto step = [&](const std::string& failure) {
-        look::AddFault(failures, failure);
-    };
+    const auto step = [&](const std::string& failure) { look::AddFault(failures, failure); };
     step(Wheel(dlg, folder, bodyTop, 5, 5, "down"));
     step(Wheel(dlg, folder, bodyTop, 4, 2, "up"));
     step(DragAfterScrolling(dlg, folder, bodyTop));
