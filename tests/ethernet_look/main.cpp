@@ -12,13 +12,12 @@
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "look/Answers.h"
+#include "look/DayLog.h"
 #include "look/LanguageMenu.h"
 #include "look/Look.h"
 #include "look/MenuKeys.h"
 #include "look/Pointer.h"
 #include "look/WindowManager.h"
-#include "platform/Files.h"
-#include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
@@ -43,15 +42,8 @@ namespace {
 
 // Clicks into the first field of the dialog's address box and types `address` on the keyboard.
 bool TypeAddress(const Window& dialog, const std::string& address) {
-    const Rect box = dialog.GetDlgItem(3872).GetWindowRect();
     return FocusWindow(ax::WideToUtf8(dialog.GetWindowText())) &&
-           ClickOn(dialog.GetDlgItem(3872), {box.left + 8, box.top + 6}) &&
-           WaitUntil([&] { return dialog.GetDlgItem(3872).HasFocus(); }, std::chrono::seconds(20)) &&
-           Xdotool({"type", "--delay", "50", address});
-}
-
-std::string DayLog() {
-    return ax::ReadWholeFile(ax::ToPath(g_strDataFolder.Get()) / "Log" / "Day.log").value_or("");
+           ClickAndType(dialog.GetDlgItem(3872), address, 50);
 }
 
 // The Ethernet dialog once it shows; invalid when it did not come up within `bound`.

@@ -14,10 +14,9 @@
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "look/Answers.h"
+#include "look/DayLog.h"
 #include "look/Look.h"
 #include "look/WindowManager.h"
-#include "platform/Files.h"
-#include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
 #include "ui/Backend.h"
@@ -52,10 +51,6 @@ Window Shown(const std::wstring& title) {
         return found.IsValid() && found.IsWindowVisible();
     });
     return found;
-}
-
-std::string DayLog() {
-    return ax::ReadWholeFile(ax::ToPath(g_strDataFolder.Get()) / "Log" / "Day.log").value_or("");
 }
 
 // The main window's menu as a user picks it: a click on the bar's first menu, once the window has seen the
@@ -128,11 +123,7 @@ Window DetectOverEthernet(const Window& main) {
     Window telnet = Shown(L"Ethernet");
     if (!telnet.IsValid()) return telnet;
     // The address typed as it is written, into the field's first part, once a click there gave it the keys.
-    const Window address = telnet.GetDlgItem(kAddress);
-    const Rect box = address.GetWindowRect();
-    if (!ClickOn(address, {box.left + 8, box.top + 6}) || !WaitUntil([&] { return address.HasFocus(); }, 20s))
-        return {};
-    Xdotool({"type", "--delay", "200", "127.0.0.1"});
+    if (!ClickAndType(telnet.GetDlgItem(kAddress), "127.0.0.1", 200)) return {};
     std::uint8_t b[4] = {};
     const bool typed = WaitUntil(
         [&] {

@@ -3,8 +3,8 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
 
+#include "look/Session.h"
 #include "platform/SerialDevice.h"
 #include "simulator/Simulator.h"
 
@@ -35,16 +35,6 @@ std::string ReadFor(SerialDevice& device, size_t wanted, int ms) {
 std::string ReadUntil(SerialDevice& device, const std::string& text) {
     return ReadUntil(device, [&text](const std::string& out) { return out.find(text) != std::string::npos; },
                      10000);
-}
-
-// Whether `done` came true within 10 s.
-bool Within10s(const std::function<bool()>& done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 TEST(SerialDevice, TalksToTheInstrumentInRawMode) {
@@ -86,7 +76,7 @@ TEST(SerialDevice, ReadWaitsForTheFirstByteOnlyUntilItsDeadline) {
     size_t written = 0;
     device.Write("*\r", 2, written);
     // Silent from its line on: then only the ready XON and its repeats from before it are to be read.
-    ASSERT_TRUE(Within10s([&] { return sim->LinesHandled() == 1; }));
+    ASSERT_TRUE(look::WaitUntil([&] { return sim->LinesHandled() == 1; }, std::chrono::seconds(10)));
     ReadFor(device, 100, 600);
     char buffer[4];
     size_t got = 9;
@@ -107,7 +97,8 @@ TEST(SerialDevice, VanishedPortFailsAtOnce) {
     ASSERT_EQ(device.Open(path), win32::kSuccess);
     size_t written = 0;
     device.Write("*\r", 2, written);
-    ASSERT_TRUE(Within10s([&] { return SerialDevice::Check(path) == 1; })) << "the double dropped the port";
+    ASSERT_TRUE(look::WaitUntil([&] { return SerialDevice::Check(path) == 1; }, std::chrono::seconds(10)))
+        << "the double dropped the port";
     ReadFor(device, 100, 500);
     char buffer[4];
     size_t got = 0;

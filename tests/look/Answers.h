@@ -4,6 +4,7 @@
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/WindowManager.h"
+#include "platform/Text.h"
 #include "ui/wx/WxBackend.h"
 
 #include <algorithm>
@@ -36,18 +37,25 @@ inline ax::ui::Point SpotInView(const ax::ui::Window& control, const ax::ui::Win
     return {std::max(r.left, view.left) + inset, std::max(r.top, view.top) + inset};
 }
 
-// Moves the pointer to `screen` from a pixel beside it, so that the toolkit sees a move even when it already
-// stood there, and waits until the toolkit has handed a window a pointer event that `accepts` takes.
-inline bool PointUntilSeen(ax::ui::Point screen, const std::function<bool(const ax::ui::wx::PointerSeen&)>& accepts,
-                           std::chrono::seconds bound) {
-    const long before = ax::ui::wx::LastPointerSeen().count;
-    if (!MoveTo({screen.x - 2, screen.y}) || !MoveTo(screen)) return false;
+// Waits until the toolkit has handed a window a pointer event, after the `before`-th it counted, that
+// `accepts` takes.
+inline bool PointerSeenSince(long before, const std::function<bool(const ax::ui::wx::PointerSeen&)>& accepts,
+                             std::chrono::seconds bound) {
     return WaitUntil(
         [&] {
             const ax::ui::wx::PointerSeen seen = ax::ui::wx::LastPointerSeen();
             return seen.count > before && accepts(seen);
         },
         bound);
+}
+
+// Moves the pointer to `screen` from a pixel beside it, so that the toolkit sees a move even when it already
+// stood there, and waits until the toolkit has handed a window a pointer event that `accepts` takes.
+inline bool PointUntilSeen(ax::ui::Point screen,
+                           const std::function<bool(const ax::ui::wx::PointerSeen&)>& accepts,
+                           std::chrono::seconds bound) {
+    const long before = ax::ui::wx::LastPointerSeen().count;
+    return MoveTo({screen.x - 2, screen.y}) && MoveTo(screen) && PointerSeenSince(before, accepts, bound);
 }
 
 // Moves the pointer to `screen`, a spot of `control`, and waits until the toolkit has handed the control's
@@ -102,6 +110,23 @@ inline bool InputHandled(const ax::ui::Window& control, ax::ui::Point screen) {
 // A click in the middle of `control`, once its window has seen the pointer there.
 inline bool ClickOn(const ax::ui::Window& control) {
     return ClickOn(control, Centre(control));
+}
+
+// Types `text` into `field` (xdotool's `delayMs` between two keys) once a click near its start, seen by its
+// window, has given it the keys.
+inline bool ClickAndType(const ax::ui::Window& field, const std::string& text, int delayMs) {
+    const ax::ui::Rect r = field.GetWindowRect();
+    return ClickOn(field, {r.left + 8, r.top + 6}) &&
+           WaitUntil([&] { return field.HasFocus(); }, std::chrono::seconds(20)) &&
+           Xdotool({"type", "--delay", std::to_string(delayMs), text});
+}
+
+// Waits until the X server gives the keys to the titled window that holds `control`.
+inline bool WindowHasKeys(const ax::ui::Window& control,
+                          std::chrono::seconds bound = std::chrono::seconds(20)) {
+    const std::string title =
+        ax::WideToUtf8(OnUi<std::wstring>([&] { return TopLevelOf(control).GetWindowText(); }));
+    return WaitUntil([&] { return HasKeys(title); }, bound);
 }
 
 // Whether a list's drop-down or a menu is shown: it has the keys.

@@ -1,7 +1,7 @@
 #pragma once
-// The end of a look program that drives the whole program under a window manager, whose way out is the
-// program's own Exit: at once, the window manager and the temporary folder with it, since a step that went
-// wrong leaves windows waiting for answers and a modal run that would wait on them.
+// The end of a look program at once, told, its temporary folder and window manager with it: a step that went
+// wrong leaves windows waiting for answers and a modal run that would wait on them. A look program whose way
+// out is the program's own Exit also awaits that end here.
 #include "look/Session.h"
 #include "look/WindowManager.h"
 

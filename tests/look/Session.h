@@ -39,6 +39,13 @@ inline void SetUpEmptyHome(const std::filesystem::path& temp) {
         setenv(proxy, "http://127.0.0.1:9", 1);
 }
 
+// Adds `fault`, when there is one, to the faults found so far, `between` the two.
+inline void AddFault(std::string& faults, const std::string& fault, const char* between = "; ") {
+    if (fault.empty()) return;
+    if (!faults.empty()) faults += between;
+    faults += fault;
+}
+
 inline bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(60)) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (!done()) {

@@ -6,14 +6,23 @@
 #include "ui/Window.h"
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 namespace look {
 
+// Opens the tray icon's menu with the right button and, once it shows, chooses in it with `keys` (xdotool's
+// names). False when no menu opened.
+inline bool ChooseFromTrayMenu(const std::vector<std::string>& keys) {
+    std::vector<std::string> pressed = {"key", "--delay", "150"};
+    pressed.insert(pressed.end(), keys.begin(), keys.end());
+    return MoveTo({16, ax::ui::GetSystemMetrics(ax::ui::SM_CYSCREEN) - 16}) && Xdotool({"click", "3"}) &&
+           WaitUntil([] { return ShownMenu() != 0; }, std::chrono::seconds(20)) && Xdotool(pressed);
+}
+
 // Chooses the tray menu's Exit (Help, News, Logging, Exit) with the keys.
 inline bool ChooseTrayExit() {
-    return MoveTo({16, ax::ui::GetSystemMetrics(ax::ui::SM_CYSCREEN) - 16}) && Xdotool({"click", "3"}) &&
-           WaitUntil([] { return ShownMenu() != 0; }, std::chrono::seconds(20)) &&
-           Xdotool({"key", "--delay", "150", "Down", "Down", "Down", "Down", "Return"});
+    return ChooseFromTrayMenu({"Down", "Down", "Down", "Down", "Return"});
 }
 
 } // namespace look

@@ -181,7 +181,7 @@ std::string CheckKeyboard(MainTemplate& main, unsigned long mainId, const fs::pa
     }
     // Each check runs whatever the one before found.
     std::string failures;
-    const auto fail = [&](const std::string& fault) { failures += (failures.empty() ? "" : "\n  ") + fault; };
+    const auto fail = [&](const std::string& fault) { look::AddFault(failures, fault, "\n  "); };
     for (int id : kModeButtons)
         if (!visited.count(id)) fail("Tab never reached mode button " + std::to_string(id));
     if (FocusedButton(main) != 1069)
@@ -244,7 +244,7 @@ std::string CheckUnowned(int templateId, const std::string& title, unsigned long
 std::string CheckScreenPlaces(MainTemplate& main, unsigned long mainId) {
     // Each check runs whatever the one before found.
     std::string failures;
-    const auto fail = [&](const std::string& fault) { failures += (failures.empty() ? "" : "\n  ") + fault; };
+    const auto fail = [&](const std::string& fault) { look::AddFault(failures, fault, "\n  "); };
     const XPlace frame = PlaceOf(FrameOf(mainId));
     const Rect framed{frame.x, frame.y, frame.x + frame.width, frame.y + frame.height};
     if (!WaitUntil([&] { return main.GetWindowRect() == framed; }, std::chrono::seconds(10))) {
@@ -332,8 +332,7 @@ std::string CheckHeldTwoDeep(MainTemplate& main, unsigned long mainId) {
     std::string failures = middleId && innerId ? "" : "the dialogs did not come up";
     for (const auto& press : presses) {
         if (!middleId || !innerId) break;
-        if (const std::string failure = handsOn(press.how, press.press); !failure.empty())
-            failures += (failures.empty() ? "" : "\n  ") + failure;
+        look::AddFault(failures, handsOn(press.how, press.press), "\n  ");
     }
     inner.EndDialog(IDCANCEL);
     middle.EndDialog(IDCANCEL);
@@ -417,9 +416,10 @@ std::string CheckFileDialogs(const MainTemplate& main, const fs::path& updates) 
     std::sort(xmls.begin(), xmls.end());
     const fs::path data = ax::DataFolder();
     if (xmls != std::vector<std::wstring>{ax::FromPath(data / "Plan2.Xml"), ax::FromPath(data / "plan.xml")})
-        failures += (failures.empty() ? "" : "\n  ") +
-                    std::string("a file dialog without a folder does not list the data folder's plans (") +
-                    std::to_string(xmls.size()) + " files)";
+        look::AddFault(failures,
+                       std::string("a file dialog without a folder does not list the data folder's plans (") +
+                           std::to_string(xmls.size()) + " files)",
+                       "\n  ");
     if (failures.empty()) std::printf("dialog_look: the file dialogs list update.ini and the data folder's plans\n");
     return failures;
 }

@@ -13,6 +13,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "look/Answers.h"
+#include "look/Ending.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/RowLists.h"
@@ -294,12 +295,9 @@ std::string RunDialog(const fs::path& files, const std::wstring& file, const std
         OnUi([&] { dialog.EndDialog(IDCANCEL); });
         // A failed step may leave a box or a question open over the dialog, which no one answers: then the
         // program ends at once, naming the runs it could not reach.
-        if (!failure.empty() && !WaitUntil([&] { return ended.load(); }, std::chrono::seconds(20))) {
-            std::fprintf(stderr, "certificate_rows_look: a window stayed open after the fault%s%s\n",
-                         notRun.empty() ? "" : "; not run: ", notRun.c_str());
-            std::fflush(nullptr);
-            std::_Exit(1);
-        }
+        if (!failure.empty() && !WaitUntil([&] { return ended.load(); }, std::chrono::seconds(20)))
+            EndNow(1,
+                   "a window stayed open after the fault" + (notRun.empty() ? "" : "; not run: " + notRun));
     });
     dialog.DoModal();
     ended = true;
@@ -327,6 +325,7 @@ int main(int argc, char** argv) {
     g_pXmlGlobalObj = &settings;
     settings.LoadLanguage(L"English");
     if (!StartDisplay(argc, argv, "certificate_rows_look")) return 1;
+    EndWith("certificate_rows_look", temp.path());
     struct Run {
         std::wstring file;
         std::string how;

@@ -178,7 +178,7 @@ inline std::string InEnglishAndCastellano(ChannelPlanEditor& page,
     g_pXmlGlobalObj->LoadLanguage(L"Castellano");
     look::OnUi([&] { page.SendMessage(WM_SHOWWINDOW, 1, 0); });
     const std::string castellano = language("Castellano");
-    if (!castellano.empty()) failure += (failure.empty() ? "" : "; ") + castellano;
+    look::AddFault(failure, castellano);
     return failure;
 }
 

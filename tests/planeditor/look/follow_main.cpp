@@ -121,7 +121,7 @@ std::string DeleteShownChannel(ChannelPlanEditor& page, const std::string& after
 void Add(std::string& failures, const std::string& failure) {
     if (failure.empty()) return;
     std::fprintf(stderr, "plan_follow_look: %s\n", failure.c_str());
-    failures += (failures.empty() ? "" : "; ") + failure;
+    look::AddFault(failures, failure);
 }
 
 // The keys on the plan list, each from a plan clicked first.
@@ -133,15 +133,13 @@ std::string Keys(ChannelPlanEditor& page, std::vector<std::string>& notes) {
         int to;
         bool layerTellsIt; // the real window's list tells this key's move as a change notice
     } rows[] = {{0, "End", 2, true}, {2, "Home", 0, true}, {0, "Next", 2, false}, {2, "Prior", 0, false}};
-    const std::string title =
-        ax::WideToUtf8(OnUi<std::wstring>([] { return look::TopLevelOf(g_PlanListCtrl).GetWindowText(); }));
     for (const auto& row : rows) {
         const std::string after = std::string(row.key) + " from P0" + std::to_string(row.from + 1);
         if (!ClickRow(g_PlanListCtrl, row.from)) return "xdotool could not click";
         if (!WaitUntil([&] { return WhatIsShown(page).plan == row.from; }, 5s))
             return "a click on P0" + std::to_string(row.from + 1) + " does not show it";
         // The click gave the list the toolkit's focus; the key needs its window to have the X server's too.
-        if (!WaitUntil([&] { return look::HasKeys(title); }, 20s)) return "the page's window does not have the keys";
+        if (!look::WindowHasKeys(g_PlanListCtrl)) return "the page's window does not have the keys";
         if (!look::Xdotool({"key", row.key})) return "xdotool could not type";
         // A key the list does not tell the page about may leave it on the plan before, which is only noted:
         // a shorter wait for that one.

@@ -169,7 +169,7 @@ std::string Language(ChannelPlanEditor& page, const fs::path& folder, const fs::
     ListPlans(page);
     std::string failure = KeepChannel(page, 0, pictures, at);
     if (const std::string below = BelowThePlans(page, 1, folder, pictures, at); !below.empty())
-        failure += (failure.empty() ? "" : "; ") + below;
+        look::AddFault(failure, below);
     RemovePlans(page);
     return failure;
 }

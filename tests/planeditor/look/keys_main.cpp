@@ -41,13 +41,6 @@ bool Keys(int count, const char* key) {
     return true;
 }
 
-// Waits until the X server gives the keys to the titled window that holds `control`.
-bool WindowHasKeys(const Window& control) {
-    const std::string title =
-        ax::WideToUtf8(look::OnUi<std::wstring>([&] { return look::TopLevelOf(control).GetWindowText(); }));
-    return look::WaitUntil([&] { return look::HasKeys(title); }, 20s);
-}
-
 // Waits until the first row `list` highlights is `row`.
 bool Highlights(const ListCtrl& list, int row) {
     return look::WaitUntil(
@@ -63,7 +56,7 @@ std::string User(ChannelPlanEditor& page) {
     const std::string deleteUnreached = " (Delete channel and Edit Channel not reached)";
     const std::string editUnreached = " (Edit Channel not reached)";
     // The window manager frames, shows and activates the window first.
-    if (!WindowHasKeys(page)) return "the page's window did not get the keys" + deleteUnreached;
+    if (!look::WindowHasKeys(page)) return "the page's window did not get the keys" + deleteUnreached;
     // The pointer picks P1; Down twice highlights P3, whose channels the page shows.
     if (!ClickRow(planList, 0)) return "xdotool could not click" + deleteUnreached;
     if (!shows(PlanChannels(page, 0)))
@@ -94,9 +87,7 @@ std::string User(ChannelPlanEditor& page) {
                                             ChannelName(2, 4)};
     // What the delete left, each checked.
     std::string failures;
-    const auto fail = [&](const std::string& failure) {
-        failures += (failures.empty() ? "" : "; ") + failure;
-    };
+    const auto fail = [&](const std::string& failure) { look::AddFault(failures, failure); };
     if (PlanChannels(page, 2) != left) fail("Delete channel left P3 with " + Join(PlanChannels(page, 2)));
     for (int p : {0, 1})
         if (PlanChannels(page, p).size() != kChannels)

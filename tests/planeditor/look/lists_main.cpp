@@ -103,7 +103,7 @@ std::string Drive(ChannelPlanEditor& page, const fs::path& planSet, const fs::pa
     if (!WaitUntil([&] { return page.IsWindowVisible(); })) return "the page did not come up";
     const ListCtrl plans = page.Item<ListCtrl>(kPlanList), channels = page.Item<ListCtrl>(kChannelList);
     std::string failures;
-    const auto fail = [&](const std::string& failure) { failures += (failures.empty() ? "" : "; ") + failure; };
+    const auto fail = [&](const std::string& failure) { look::AddFault(failures, failure); };
 
     // Load Plan Set: the last plan read shows.
     look::Press(page, kLoadPlanSet);

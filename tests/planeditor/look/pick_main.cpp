@@ -212,7 +212,7 @@ std::string Language(ChannelPlanEditor& page, const fs::path& unit, const fs::pa
     if (!ClickRow(g_PlanListCtrl, 0)) return "xdotool could not click";
     std::string failure = DoubleClicks(page, unit, pictures, at);
     if (const std::string keys = KeysOnTheFocusedRow(page, unit, pictures, at); !keys.empty())
-        failure += (failure.empty() ? "" : "; ") + keys;
+        look::AddFault(failure, keys);
     RemovePlans(page);
     return failure;
 }

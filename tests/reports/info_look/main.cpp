@@ -11,6 +11,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "look/Answers.h"
+#include "look/Ending.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "platform/Files.h"
@@ -85,8 +86,8 @@ std::string FillInformation(const std::vector<Typing>& typing,
     if (!table.GetItemRect(0, row0, LVIR_BOUNDS)) return "no first row";
     Point caption{row0.left + 20, (row0.top + row0.bottom) / 2};
     table.ClientToScreen(caption);
-    if (!ClickOn(table, caption)) return "the dialog did not see the pointer over the first row's caption";
-    auto lastClick = std::chrono::steady_clock::now();
+    if (!SingleClickOn(table, caption))
+        return "the dialog did not see the pointer over the first row's caption";
     // Time for an editor, which must not come.
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     if (editor.IsWindowVisible()) return "a click on the first row's caption opened the editor";
@@ -95,10 +96,9 @@ std::string FillInformation(const std::vector<Typing>& typing,
         if (!table.GetSubItemRect(row, 1, cell)) return "no cell for row " + std::to_string(row);
         Point at{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
         table.ClientToScreen(at);
-        // A click must not count as the second half of a double click with the click before.
-        std::this_thread::sleep_until(lastClick + std::chrono::milliseconds(600));
-        if (!ClickOn(table, at)) return "the dialog did not see the pointer over row " + std::to_string(row);
-        lastClick = std::chrono::steady_clock::now();
+        // Kept apart from the click before, so that the two make no double click.
+        if (!SingleClickOn(table, at))
+            return "the dialog did not see the pointer over row " + std::to_string(row);
         if (!TypeKeys(Utf8(keys), 30)) return "xdotool could not type";
         for (const std::string& key : pressed)
             if (!Xdotool({"key", key})) return "xdotool could not press " + key;
@@ -309,10 +309,9 @@ std::string CheckCertificate(const fs::path& pdf) {
 // the screen, told with what went wrong before and the steps `notRun`.
 void EndOnFailure(const std::string& before, const std::string& failure, const std::string& notRun) {
     if (failure.empty()) return;
-    std::fprintf(stderr, "info_look: %s%s%s\n", before.empty() ? "" : (before + "; ").c_str(), failure.c_str(),
-                 notRun.empty() ? "" : (" (not run: " + notRun + ")").c_str());
     std::system(("import -window root '" + (g_pictures / "info_look_failure.png").string() + "'").c_str());
-    std::_Exit(1);
+    EndNow(1, (before.empty() ? "" : before + "; ") + failure +
+                  (notRun.empty() ? "" : " (not run: " + notRun + ")"));
 }
 
 } // namespace
@@ -378,12 +377,11 @@ int main(int argc, char** argv) {
     Xml_GlobalObj settings;
     g_pXmlGlobalObj = &settings;
     if (!StartDisplay(argc, argv, "info_look")) return 1;
+    EndWith("info_look", temp.path());
     settings.LoadLanguage(L"English");
     // Each step runs whatever the one before found in its file.
     std::string failure;
-    const auto told = [&](const std::string& fault) {
-        if (!fault.empty()) failure += (failure.empty() ? "" : "; ") + fault;
-    };
+    const auto told = [&](const std::string& fault) { look::AddFault(failure, fault); };
     {
         ax::CGenericReportView view(nullptr, L"run.dl;", ax::FromPath(files));
         std::thread user([&] {

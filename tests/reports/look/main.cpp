@@ -17,6 +17,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "look/Answers.h"
+#include "look/Ending.h"
 #include "look/Look.h"
 #include "look/Native.h"
 #include "look/Pointer.h"
@@ -526,11 +527,7 @@ std::string WriteWithObservation(const fs::path& pdf) {
     report->BestCount = report->WorstCount = 1;
     std::thread user([] {
         // The writer waits in the dialog for an answer that a failed step never gives: the program ends.
-        const auto fail = [](const std::string& failure) {
-            std::fprintf(stderr, "ict_look: observations: %s\n", failure.c_str());
-            std::fflush(stderr);
-            std::_Exit(1);
-        };
+        const auto fail = [](const std::string& failure) { EndNow(1, "observations: " + failure); };
         Window dialog;
         if (!WaitUntil([&] {
                 dialog = FindWindow(ax::LanguageText(301) + L"?");
@@ -600,6 +597,7 @@ int main(int argc, char** argv) {
     Xml_GlobalObj settings;
     g_pXmlGlobalObj = &settings;
     if (!StartDisplay(argc, argv, "ict_look")) return 1;
+    EndWith("ict_look", temp.path());
     // Every step runs, each on a host of its own, whatever the one before found: each fault is told at once.
     bool failed = false;
     const auto told = [&](const std::string& failure) {

@@ -13,6 +13,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "look/Answers.h"
+#include "look/Ending.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/RowLists.h"
@@ -313,12 +314,7 @@ void RunHost(const fs::path& files, const std::wstring& file, int target, const 
             return "";
         }();
         // A failed step may leave a box or a question open, which no one answers: the program ends at once.
-        if (!failure.empty()) {
-            std::fprintf(stderr, "ict_rows_look: %s%s\n", where.c_str(), failure.c_str());
-            if (!after.empty()) std::fprintf(stderr, "ict_rows_look: not reached: %s\n", after.c_str());
-            std::fflush(nullptr);
-            std::_Exit(1);
-        }
+        if (!failure.empty()) EndNow(1, where + failure + (after.empty() ? "" : "; not reached: " + after));
         OnUi([&] { holder.EndDialog(IDOK); });
     });
     holder.DoModal();
@@ -345,6 +341,7 @@ int main(int argc, char** argv) {
     g_pXmlGlobalObj = &settings;
     settings.LoadLanguage(L"English");
     if (!StartDisplay(argc, argv, "ict_rows_look")) return 1;
+    EndWith("ict_rows_look", temp.path());
     const struct {
         const wchar_t* file;
         int last, tabTarget;

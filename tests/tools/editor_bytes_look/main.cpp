@@ -8,6 +8,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "look/Answers.h"
+#include "look/Ending.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "platform/Files.h"
@@ -130,10 +131,7 @@ void Session(const fs::path& folder, const fs::path& pictures, const std::string
     std::thread user([&] {
         const std::string failure = Drive(files, pictures, language);
         if (failure.empty()) return;
-        std::fprintf(stderr, "editor_bytes_look: %s: %s%s\n", language.c_str(), failure.c_str(),
-                     language == "English" ? " (Castellano not run)" : "");
-        std::fflush(stderr);
-        std::_Exit(1);
+        EndNow(1, language + ": " + failure + (language == "English" ? " (Castellano not run)" : ""));
     });
     editor.DoModal();
     user.join();
@@ -152,6 +150,7 @@ int main(int argc, char** argv) {
     Xml_GlobalObj settings;
     g_pXmlGlobalObj = &settings;
     if (!StartDisplay(argc, argv, "editor_bytes_look")) return 1;
+    EndWith("editor_bytes_look", temp.path());
     for (const wchar_t* language : {L"English", L"Castellano"}) {
         settings.LoadLanguage(language);
         Session(temp.path(), *pictures, ax::WideToUtf8(language));

@@ -12,6 +12,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "look/Answers.h"
+#include "look/Ending.h"
 #include "look/Look.h"
 #include "look/Native.h"
 #include "look/Pointer.h"
@@ -249,9 +250,7 @@ std::string OpenEach(CCSVEditor& viewer, const std::vector<std::pair<fs::path, i
 // out: the failure is told and the program ends at once, its later steps not run.
 void EndOnFailure(const std::string& failure) {
     if (failure.empty()) return;
-    std::fprintf(stderr, "editor_look: %s (the steps after it not run)\n", failure.c_str());
-    std::fflush(stderr);
-    std::_Exit(1);
+    EndNow(1, failure + " (the steps after it not run)");
 }
 
 // Runs the modal `window` while `user` drives it.
@@ -376,6 +375,7 @@ int main(int argc, char** argv) {
             out << line << ",474.000,DVB-T,52.3,31.5,2.1E-05,OK\r\n";
     }
     if (!StartDisplay(argc, argv, "editor_look")) return 1;
+    EndWith("editor_look", temp.path());
     // The editor runs over a shown window with a default button, as over the main window when the tray opens
     // it: the keys it leaves to its edit must not press the owner's button.
     Dialog owner;

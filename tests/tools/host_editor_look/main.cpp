@@ -224,9 +224,7 @@ bool TextEndsWith(const Window& editor, const std::wstring& typed) {
 // Chooses the tray menu's Logging > Open: Help, News, Logging; into Logging, whose first entry that can be
 // chosen is On or Off, and Open below. False when the tray icon's right button opened no menu.
 bool ChooseTrayLogOpen() {
-    return MoveTo({16, GetSystemMetrics(SM_CYSCREEN) - 16}) && Xdotool({"click", "3"}) &&
-           WaitUntil([] { return ShownMenu() != 0; }, std::chrono::seconds(20)) &&
-           Xdotool({"key", "--delay", "150", "Down", "Down", "Down", "Right", "Down", "Return"});
+    return ChooseFromTrayMenu({"Down", "Down", "Down", "Right", "Down", "Return"});
 }
 
 // The box that asks about an editor's text, once it is shown; empty when none came up.

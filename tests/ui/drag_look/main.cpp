@@ -135,7 +135,7 @@ std::string Drag(DragDialog& dlg, int button, bool sweep, const fs::path* png) {
     if (!(sweep ? look::PressAndSweep(press, drop, button, 1) : look::PressAndDrag(press, drop, button)))
         return "xdotool could not press";
     std::string failures;
-    const auto fail = [&](const std::string& fault) { failures += (failures.empty() ? "" : "; ") + fault; };
+    const auto fail = [&](const std::string& fault) { look::AddFault(failures, fault); };
     if (png && !look::SavePicture(dlg, *png)) fail("no picture while dragging");
     if (!look::Release(button)) return "xdotool could not let go";
     if (!WaitUntil([&] { return dlg.drops > 0; }))
@@ -168,9 +168,7 @@ std::string Session(DragDialog& dlg, const fs::path& folder) {
     if (!WaitUntil([&] { return dlg.IsValid() && dlg.IsWindowVisible(); })) return "the dialog did not come up";
     const fs::path png = folder / "drag_look.png";
     std::string failures;
-    const auto step = [&](const std::string& failure) {
-        if (!failure.empty()) failures += (failures.empty() ? "" : "; ") + failure;
-    };
+    const auto step = [&](const std::string& failure) { look::AddFault(failures, failure); };
     fs::remove(png);
     step(Drag(dlg, 1, false, &png));
     if (fs::exists(png)) {

@@ -100,11 +100,10 @@ std::string Session(TipDialog& dlg) {
     const Point drop = RowPoint(dlg.target, 0);
     const long movesBefore = ax::ui::wx::LastPointerSeen().count;
     if (!look::PressAndDrag(on, drop, 1)) return "xdotool could not drag";
-    if (!WaitUntil(
-            [&] {
-                const ax::ui::wx::PointerSeen seen = ax::ui::wx::LastPointerSeen();
-                return seen.count > movesBefore && seen.screen == drop &&
-                       look::OnUi<bool>([&] { return GetCapture() == dlg; });
+    if (!look::PointerSeenSince(
+            movesBefore,
+            [&](const ax::ui::wx::PointerSeen& seen) {
+                return seen.screen == drop && look::OnUi<bool>([&] { return GetCapture() == dlg; });
             },
             20s)) {
         look::Release(1);

@@ -189,7 +189,7 @@ void CloseSecond(InputDialog& dlg) {
 std::string Tips(InputDialog& dlg) {
     const Window button = dlg.GetDlgItem(kDetect);
     std::string failures;
-    const auto fail = [&](const std::string& fault) { failures += (failures.empty() ? "" : "; ") + fault; };
+    const auto fail = [&](const std::string& fault) { look::AddFault(failures, fault); };
     // Pressed: the tip goes at once, and stays away while the click's window is up.
     if (!HoverUntilTip(button)) {
         fail("the button's tip never showed; not run: the tip at a press");
@@ -279,7 +279,7 @@ std::string TypeIntoLimitedEdits(InputDialog& dlg) {
             }
             return "";
         }();
-        if (!fault.empty()) failures += (failures.empty() ? "" : "; ") + fault;
+        look::AddFault(failures, fault);
     }
     return failures;
 }
@@ -289,7 +289,7 @@ std::string Session(InputDialog& dlg) {
     // Each part runs whatever the one before found.
     std::string failures;
     for (const std::string& failure : {ClickTable(dlg), Tips(dlg), TypeIntoLimitedEdits(dlg)})
-        if (!failure.empty()) failures += (failures.empty() ? "" : "; ") + failure;
+        look::AddFault(failures, failure);
     look::Press(dlg, IDCANCEL);
     return failures;
 }

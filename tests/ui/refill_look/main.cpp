@@ -75,7 +75,7 @@ std::string Session(RefillDialog& dlg) {
         return "End did not bring the last row into view; not run: " + refilled;
     look::OnUi([&] { Fill(list, kShort, L"new"); });
     std::string failures;
-    const auto fail = [&](const std::string& fault) { failures += (failures.empty() ? "" : "; ") + fault; };
+    const auto fail = [&](const std::string& fault) { look::AddFault(failures, fault); };
     Rect first;
     const auto atTop = [&] {
         return list.GetItemRect(0, first, LVIR_BOUNDS) && first.top >= 0 && first.top <= first.Height();

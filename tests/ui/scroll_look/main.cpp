@@ -199,10 +199,11 @@ std::string EnsureVisible(ListDialog& dlg, const fs::path& folder, int bodyTop) 
     // And back up: a row above the shown ones comes to the top.
     OnUi([&] { dlg.rows.EnsureVisible(20); });
     const auto s = Picture(dlg, folder / "scroll_look_up.png");
-    std::string up = !s || s->ShownHeight(dlg, 20) < s->rowHeight - 4
-                         ? "row 20, above the shown rows, did not come into view"
-                         : CheckRowsDrawn(dlg, *s, bodyTop, "after row 20 was asked for");
-    return down + (down.empty() || up.empty() ? "" : "; ") + up;
+    std::string faults = down;
+    look::AddFault(faults, !s || s->ShownHeight(dlg, 20) < s->rowHeight - 4
+                               ? "row 20, above the shown rows, did not come into view"
+                               : CheckRowsDrawn(dlg, *s, bodyTop, "after row 20 was asked for"));
+    return faults;
 }
 
 // The wheel turned over the list, `notches` clicks of xdotool's `button` (4 up, 5 down).
@@ -268,9 +269,7 @@ std::string Session(ListDialog& dlg, const fs::path& folder) {
         return "the list could not be made " + std::to_string(height) + " pixels high";
     // Each step tells what it found, whatever the one before it found.
     std::string failures;
-    const auto step = [&](const std::string& failure) {
-        if (!failure.empty()) failures += (failures.empty() ? "" : "; ") + failure;
-    };
+    const auto step = [&](const std::string& failure) { look::AddFault(failures, failure); };
     step(Wheel(dlg, folder, bodyTop, 5, 5, "down"));
     step(Wheel(dlg, folder, bodyTop, 4, 2, "up"));
     step(DragAfterScrolling(dlg, folder, bodyTop));

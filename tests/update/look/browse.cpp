@@ -8,12 +8,11 @@
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
 #include "look/Answers.h"
+#include "look/DayLog.h"
 #include "look/Installation.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/WindowManager.h"
-#include "platform/Files.h"
-#include "platform/Paths.h"
 #include "platform/Text.h"
 #include "server/ZipFixture.h"
 #include "servers/ServletDouble.h"
@@ -61,10 +60,6 @@ Rect Geometry(const std::string& id) {
         if (line.rfind("HEIGHT=", 0) == 0) height = value;
     }
     return {x, y, x + width, y + height};
-}
-
-std::string DayLog() {
-    return ax::ReadWholeFile(fs::path(ax::ToPath(g_strDataFolder.Get())) / "Log" / "Day.log").value_or("");
 }
 
 // Whether the part `part` of the screen differs between two of its pictures.

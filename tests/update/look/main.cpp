@@ -9,12 +9,12 @@
 #include "foundation/Log.h"
 #include "foundation/StopQuestion.h"
 #include "look/Answers.h"
+#include "look/DayLog.h"
 #include "look/Ending.h"
 #include "look/Installation.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "platform/Files.h"
-#include "platform/Paths.h"
 #include "platform/RandomBytes.h"
 #include "platform/Text.h"
 #include "server/ZipFixture.h"
@@ -98,8 +98,7 @@ std::string Drive(ax::update::AutomaticUpdate& page, const fs::path& folder, con
     if (instrument.LinesHandled() != 0 || !instrument.Image().empty())
         return "the instrument received " + std::to_string(instrument.LinesHandled()) + " records after Yes";
     if (!VisibleWindowId(Utf8(101)).empty()) return "a success box shows";
-    const std::string log = ax::ReadWholeFile(fs::path(ax::ToPath(g_strDataFolder.Get())) / "Log" / "Day.log")
-                                .value_or("");
+    const std::string log = DayLog();
     if (log.find("successfully completed") != std::string::npos) return "the log tells a success";
     if (!page.IsWindowVisible()) return "the page went away";
     if (fs::exists(archive)) return "the stopped download's archive is left";
