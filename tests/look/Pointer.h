@@ -96,17 +96,4 @@ inline bool FocusWindow(const std::string& title) {
     return GiveKeys(id);
 }
 
-// Names `path` in the shown file dialog titled `title` ("Open", "Save As") and accepts it, as a user types a
-// location.
-inline bool ChooseFile(const std::string& title, const std::filesystem::path& path) {
-    if (!FocusWindow(title)) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    if (!Xdotool({"key", "ctrl+l"}) || !Xdotool({"key", "ctrl+a"}) ||
-        !Xdotool({"type", "--delay", "20", path.string()}))
-        return false;
-    // The location's completion settles first.
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    return Xdotool({"key", "Return"});
-}
-
 } // namespace look

@@ -10,6 +10,7 @@
 #include "foundation/Globals.h"
 #include "link/LinkFixture.h"
 #include "look/Answers.h"
+#include "look/FileDialog.h"
 #include "look/Installation.h"
 #include "look/Look.h"
 #include "look/Pointer.h"

@@ -8,6 +8,7 @@
 // one Plan then writes and Del Plan deletes, and from which Up and Down go on.
 #include "PlanPage.h"
 #include "foundation/Globals.h"
+#include "look/FileDialog.h"
 #include "look/Installation.h"
 #include "look/Look.h"
 #include "look/Pointer.h"

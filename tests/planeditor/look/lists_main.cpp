@@ -5,6 +5,7 @@
 //   plan_lists_look <folder for the PNG files>
 // Exit code 0 when each of these rows is in its list's view, as the toolkit places it.
 #include "look/Answers.h"
+#include "look/FileDialog.h"
 #include "look/Installation.h"
 #include "look/Look.h"
 #include "look/Pointer.h"

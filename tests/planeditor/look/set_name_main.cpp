@@ -5,6 +5,7 @@
 //   plan_set_name_look <folder for the PNG files>
 // Exit code 0 when all of it holds.
 #include "look/Answers.h"
+#include "look/FileDialog.h"
 #include "look/Gtk.h"
 #include "look/Installation.h"
 #include "look/Look.h"

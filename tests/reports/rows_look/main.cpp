@@ -14,6 +14,7 @@
 #include "foundation/Settings.h"
 #include "look/Answers.h"
 #include "look/Ending.h"
+#include "look/FileDialog.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/RowLists.h"

@@ -9,6 +9,7 @@
 #include "foundation/Log.h"
 #include "look/Answers.h"
 #include "look/DayLog.h"
+#include "look/FileDialog.h"
 #include "look/Installation.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
