@@ -7,7 +7,9 @@
 #include "ui/wx/WxBackend.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -43,6 +45,36 @@ inline void OnUi(const std::function<void()>& fn) {
 inline bool SavePicture(const ax::ui::Window& window, const std::filesystem::path& png) {
     return OnUi<bool>([&] { return ax::ui::wx::SaveScreenshot(window, png); }) &&
            !ax::ui::wx::PictureLooksBlank(png);
+}
+
+// Takes pictures with `take` into `png` until two in a row agree and are not blank: the last paint is on the
+// screen. False when that does not come within 20 s.
+inline bool SteadyPicture(const std::function<bool(const std::filesystem::path&)>& take,
+                          const std::filesystem::path& png) {
+    const std::filesystem::path earlier = png.string() + ".earlier.png";
+    const bool steady =
+        take(png) && WaitUntil(
+                         [&] {
+                             std::error_code moved;
+                             std::filesystem::rename(png, earlier, moved);
+                             if (!take(png)) return false;
+                             const std::string differing = Output("compare -metric AE '" + earlier.string() +
+                                                                  "' '" + png.string() + "' null: 2>&1");
+                             return differing.rfind("0", 0) == 0 && !ax::ui::wx::PictureLooksBlank(png);
+                         },
+                         std::chrono::seconds(20));
+    std::error_code removed;
+    std::filesystem::remove(earlier, removed);
+    return steady;
+}
+
+// A picture of the shown X window `id` once it is steady (see SteadyPicture).
+inline bool SteadyPictureOf(const std::string& id, const std::filesystem::path& png) {
+    return SteadyPicture(
+        [&](const std::filesystem::path& to) {
+            return std::system(("import -window " + id + " '" + to.string() + "'").c_str()) == 0;
+        },
+        png);
 }
 
 // Whether the window is shown whole, also as the X server has it: shown, not minimised, and viewable there

@@ -94,8 +94,8 @@ std::string Drive(const Files& files, const fs::path& pictures, const std::strin
     const std::wstring nulTitle = ax::FromPath(files.nul.filename());
     if (!WaitUntil([&] { return shown.GetWindowText() == nulTitle; }))
         return "File > Open did not open " + files.nul.string() + nulUnreached;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // drawn whole
-    const bool pictured = SavePicture(shown, pictures / ("text_editor_nul_" + language + ".png"));
+    const bool pictured = SteadyPicture([&](const fs::path& to) { return SavePicture(shown, to); },
+                                        pictures / ("text_editor_nul_" + language + ".png"));
     if (std::string failure = TypeAndSave(shown, nulTitle, L"first\u2400second line\n", files.nul, kNulBytes + "x");
         !failure.empty())
         return failure + " (the broken file not run)";
@@ -107,10 +107,7 @@ std::string Drive(const Files& files, const fs::path& pictures, const std::strin
     if (!WaitUntil([&] { return !(box = VisibleWindowId(caption)).empty(); }, std::chrono::seconds(20)))
         return "the broken UTF-16 file was opened without a box: the editor shows \"" +
                ax::WideToUtf8(shown.GetDlgItemText(kEditor)) + "\"";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // drawn whole
-    const fs::path boxPicture = pictures / ("text_editor_refused_" + language + ".png");
-    const bool boxPictured = std::system(("import -window " + box + " '" + boxPicture.string() + "'").c_str()) == 0 &&
-                             !ax::ui::wx::PictureLooksBlank(boxPicture);
+    const bool boxPictured = SteadyPictureOf(box, pictures / ("text_editor_refused_" + language + ".png"));
     if (!AnswerBox(caption)) return "the box could not be answered";
     if (shown.GetDlgItemText(kEditor) != L"first\u2400second line\nx" || shown.GetWindowText() != nulTitle)
         return "the refused file replaced the text or its name";

@@ -123,9 +123,7 @@ std::string CodePageSession(const std::wstring& path, const fs::path& png) {
         return "Save wrote the code page over a character it cannot hold without asking: the file holds \"" +
                ax::ReadWholeFile(ax::ToPath(path)).value_or("") + "\"";
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // drawn whole
-    const bool pictured = std::system(("import -window " + box + " '" + png.string() + "'").c_str()) == 0 &&
-                          !ax::ui::wx::PictureLooksBlank(png);
+    const bool pictured = SteadyPictureOf(box, png);
     if (!AnswerBox(caption)) return "the box could not be answered";
     if (!WaitUntil([&] { return ax::ReadWholeFile(ax::ToPath(path)) == "first line\n\xce\xa9"; }))
         return "Yes saved \"" + ax::ReadWholeFile(ax::ToPath(path)).value_or("") + "\", not the text in UTF-8";
