@@ -102,9 +102,14 @@ std::string KeepChannel(ChannelPlanEditor& page, int p, const fs::path& pictures
     if (!PressButton(page.GetDlgItem(kEditChannel))) return "xdotool could not press Edit Channel";
     dialog = OpenedDialog();
     if (!dialog.IsValid()) return at + ": Edit Channel opens no dialog";
-    std::this_thread::sleep_for(300ms);
-    const std::wstring opened =
-        OnUi<std::wstring>([&] { return dialog.GetDlgItemText(ChannelPLan_NewChannel::kNameEdit); });
+    // The dialog fills its name as it opens.
+    std::wstring opened;
+    WaitUntil(
+        [&] {
+            opened = OnUi<std::wstring>([&] { return dialog.GetDlgItemText(ChannelPLan_NewChannel::kNameEdit); });
+            return opened == b;
+        },
+        10s);
     if (!PressButton(dialog.GetDlgItem(ChannelPLan_NewChannel::kCancel)) || !Closed(dialog))
         return at + ": Edit Channel's Cancel does not close it";
     if (opened != b) return at + ": Edit Channel opens " + ax::WideToUtf8(opened);
@@ -129,7 +134,10 @@ std::string BelowThePlans(ChannelPlanEditor& page, int p, const fs::path& folder
         return point;
     });
     if (!look::PointAt(g_PlanListCtrl, below) || !ClickApart({"click", "1"})) return "xdotool could not click";
-    std::this_thread::sleep_for(700ms); // time for a wrong highlight to come
+    if (!look::InputHandled(g_PlanListCtrl, below)) return at + ": the list did not see the pointer after the click";
+    // Time for a wrong highlight that must not come, from the click handled on: one the list still meant to
+    // make would show within it.
+    std::this_thread::sleep_for(700ms);
     const auto highlighted = [] { return OnUi<int>([] { return g_PlanListCtrl.GetNextItem(-1, LVNI_SELECTED); }); };
     if (!WaitUntil([&] { return highlighted() == p && OnUi<int>([&] { return page.CurrentPlan; }) == p; }, 5s))
         return at + ": after a click below the last plan, row " + std::to_string(highlighted()) +
