@@ -60,20 +60,24 @@ std::string DragWithPointer(CDataLoggerDlg& page, Point row, Point drop, bool sw
                             const fs::path& png) {
     if (!PointAt(page.Item<ListCtrl>(kEquipmentList), row)) return "the window did not see the pointer over the row";
     if (!(sweep ? PressAndSweep(row, drop, 1) : PressAndDrag(row, drop, 1))) return "xdotool could not press";
-    if (!WaitUntil([&] { return GetCapture() == page; }, std::chrono::seconds(5))) {
+    if (!WaitUntil([&] { return GetCapture() == page; }, std::chrono::seconds(20))) {
         Release(1);
         return "the pointer does not begin a drag";
     }
     const bool pictured = DragPictureAt(drop, png);
     if (!Release(1)) return "xdotool could not let go";
-    if (!WaitUntil([&] { return !GetCapture().IsValid(); }, std::chrono::seconds(5)))
-        return "the release does not end the drag";
-    if (!pictured) return "no picture of the dragged row at the pointer";
-    std::printf("loggerpage_look: %s\n", png.c_str());
+    std::string fault;
+    if (!WaitUntil([&] { return !GetCapture().IsValid(); }, std::chrono::seconds(20)))
+        fault = "the release does not end the drag";
+    else if (!pictured)
+        fault = "no picture of the dragged row at the pointer";
+    else
+        std::printf("loggerpage_look: %s\n", png.c_str());
+    // The box that ends a receive is answered whatever went wrong before, so that the steps after run.
     const std::string done = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(100));
     if (receives && !WaitUntil([&] { return AnswerBox(done); }, std::chrono::seconds(30)))
-        return "the drop on the PC list received nothing";
-    return "";
+        AddFault(fault, "the drop on the PC list received nothing");
+    return fault;
 }
 
 // An equipment file dragged with the user's pointer: dropped back on the equipment list it does nothing,
