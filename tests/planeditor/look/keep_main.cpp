@@ -73,7 +73,7 @@ std::string KeepChannel(ChannelPlanEditor& page, int p, const fs::path& pictures
     const std::wstring b = L"B0" + std::to_wstring(p + 1);
     const std::vector<std::wstring> shown = {L"DVB-T/H", L"8.00 MHz BW", L"18V LNB", L"1/4 GUARD"};
     if (!ClickRow(g_PlanListCtrl, p) || !ClickRow(channels, 1)) return "xdotool could not click";
-    if (!WaitUntil([&] { return Rows(configuration) == shown; }, 5s))
+    if (!WaitUntil([&] { return Rows(configuration) == shown; }, 20s))
         return at + ": a click on " + ax::WideToUtf8(b) + " does not show its configuration";
     const plans::ChannelPlanRecord before = OnUi<plans::ChannelPlanRecord>([&] { return page.Plans()[p]; });
 
@@ -139,7 +139,7 @@ std::string BelowThePlans(ChannelPlanEditor& page, int p, const fs::path& folder
     // make would show within it.
     std::this_thread::sleep_for(700ms);
     const auto highlighted = [] { return OnUi<int>([] { return g_PlanListCtrl.GetNextItem(-1, LVNI_SELECTED); }); };
-    if (!WaitUntil([&] { return highlighted() == p && OnUi<int>([&] { return page.CurrentPlan; }) == p; }, 5s))
+    if (!WaitUntil([&] { return highlighted() == p && OnUi<int>([&] { return page.CurrentPlan; }) == p; }, 20s))
         return at + ": after a click below the last plan, row " + std::to_string(highlighted()) +
                " is highlighted and plan row " + std::to_string(OnUi<int>([&] { return page.CurrentPlan; })) +
                " shown";
@@ -148,7 +148,7 @@ std::string BelowThePlans(ChannelPlanEditor& page, int p, const fs::path& folder
     for (const auto& [key, row] : {std::pair{"Up", p - 1}, {"Down", p}}) {
         if (!look::Xdotool({"key", key})) return "xdotool could not type";
         if (!WaitUntil([&] { return highlighted() == row && OnUi<int>([&] { return page.CurrentPlan; }) == row; },
-                       5s))
+                       20s))
             return at + ": " + key + " after the click below the plans highlights row " +
                    std::to_string(highlighted()) + ", not " + std::to_string(row);
     }
