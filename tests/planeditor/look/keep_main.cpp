@@ -72,7 +72,12 @@ std::string KeepChannel(ChannelPlanEditor& page, int p, const fs::path& pictures
     ListCtrl channels = page.Item<ListCtrl>(kChannelList), configuration = page.Item<ListCtrl>(kConfigList);
     const std::wstring b = L"B0" + std::to_wstring(p + 1);
     const std::vector<std::wstring> shown = {L"DVB-T/H", L"8.00 MHz BW", L"18V LNB", L"1/4 GUARD"};
-    if (!ClickRow(g_PlanListCtrl, p) || !ClickRow(channels, 1)) return "xdotool could not click";
+    const std::vector<std::wstring> planChannels = {L"A0" + std::to_wstring(p + 1), b};
+    if (!ClickRow(g_PlanListCtrl, p)) return "xdotool could not click";
+    // The channel clicked next is one of the plan's own.
+    if (!WaitUntil([&] { return ShownChannels(channels) == planChannels; }, 20s))
+        return at + ": a click on plan row " + std::to_string(p) + " does not show its channels";
+    if (!ClickRow(channels, 1)) return "xdotool could not click";
     if (!WaitUntil([&] { return Rows(configuration) == shown; }, 20s))
         return at + ": a click on " + ax::WideToUtf8(b) + " does not show its configuration";
     const plans::ChannelPlanRecord before = OnUi<plans::ChannelPlanRecord>([&] { return page.Plans()[p]; });
@@ -83,7 +88,8 @@ std::string KeepChannel(ChannelPlanEditor& page, int p, const fs::path& pictures
     if (!PressButton(dialog.GetDlgItem(ChannelPLan_NewChannel::kCancel)) || !Closed(dialog))
         return at + ": New channel's Cancel does not close it";
     look::SavePicture(page.GetParent(), pictures / ("plan_keep_cancelled_" + at + ".png"));
-    if (OnUi<std::wstring>([] { return g_strPlanExchange[13]; }) != b || Rows(configuration) != shown)
+    if (!WaitUntil([&] { return OnUi<std::wstring>([] { return g_strPlanExchange[13]; }) == b && Rows(configuration) == shown; },
+                   20s))
         return at + ": after New channel and Cancel the page no longer holds " + ax::WideToUtf8(b);
 
     if (!PressButton(page.GetDlgItem(kEditConfig))) return "xdotool could not press Edit Config";
