@@ -46,9 +46,8 @@ inline void OnUi(const std::function<void()>& fn) {
 // returns what it returned.
 template <class T> T AsUser(const std::function<T()>& user) {
     auto run = std::async(std::launch::async, user);
-    while (!ax::ui::WaitPumping([&] { return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                                std::chrono::minutes(1))) {
-    }
+    ax::ui::GetBackend().RunLoopUntil(
+        [&] { return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     return run.get();
 }
 
