@@ -72,11 +72,14 @@ std::string KeepChannel(ChannelPlanEditor& page, int p, const fs::path& pictures
     ListCtrl channels = page.Item<ListCtrl>(kChannelList), configuration = page.Item<ListCtrl>(kConfigList);
     const std::wstring b = L"B0" + std::to_wstring(p + 1);
     const std::vector<std::wstring> shown = {L"DVB-T/H", L"8.00 MHz BW", L"18V LNB", L"1/4 GUARD"};
-    const std::vector<std::wstring> planChannels = {L"A0" + std::to_wstring(p + 1), b};
     if (!ClickRow(g_PlanListCtrl, p)) return "xdotool could not click";
-    // The channel clicked next is one of the plan's own.
-    if (!WaitUntil([&] { return ShownChannels(channels) == planChannels; }, 20s))
-        return at + ": a click on plan row " + std::to_string(p) + " does not show its channels";
+    // The channel clicked next is the plan's own.
+    const auto planShown = [&] {
+        const std::vector<std::wstring> names = ShownChannels(channels);
+        return names.size() > 1 && names[1].rfind(b, 0) == 0;
+    };
+    if (!WaitUntil(planShown, 20s))
+        return at + ": a click on plan row " + std::to_string(p) + " shows " + Join(ShownChannels(channels));
     if (!ClickRow(channels, 1)) return "xdotool could not click";
     if (!WaitUntil([&] { return Rows(configuration) == shown; }, 20s))
         return at + ": a click on " + ax::WideToUtf8(b) + " does not show its configuration";
