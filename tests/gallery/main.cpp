@@ -8,7 +8,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "Gallery.h"
-#include "look/Session.h"
+#include "look/Look.h"
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "ui/Controls.h"
@@ -137,13 +137,14 @@ int RunFaultProbe() {
         clipped.SetCurSel(0);
     }
     probe.ShowWindow(SW_SHOW);
-    wx::Settle(300);
+    const TempFolder temp;
+    const auto png = temp.path() / "probe.png";
+    // Pictured once drawn, then measured.
+    const bool pictured = look::PictureShowing(probe, png);
     std::string all;
     for (const std::string& fault : wx::LayoutFaults(probe))
         all += fault + "\n";
-    const TempFolder temp;
-    const auto png = temp.path() / "probe.png";
-    if (wx::SaveScreenshot(probe, png))
+    if (pictured)
         for (const std::string& fault : TextsOnTheBand(probe, png))
             all += fault + "\n";
     std::printf("%s", all.c_str());
@@ -182,7 +183,9 @@ int Show(const ResourceEntry& e, const std::filesystem::path& folder, const std:
     int faults = 0;
     dialog->MoveWindow(40, 40, dialog->GetWindowRect().Width(), dialog->GetWindowRect().Height());
     dialog->ShowWindow(SW_SHOW);
-    wx::Settle(400);
+    // Pictured once drawn (on a loaded machine the first paint may come late), then measured.
+    const auto png = folder / (name + (language == "English" ? "" : "_" + language) + ".png");
+    const bool saved = look::PictureShowing(*dialog, png);
     for (const TemplateItem& item : t->items) {
         bool found = false;
         for (const Window& c : dialog->GetChildren())
@@ -196,19 +199,8 @@ int Show(const ResourceEntry& e, const std::filesystem::path& folder, const std:
         std::fprintf(stderr, "gallery: %s: %s\n", shown.c_str(), fault.c_str());
         ++faults;
     }
-    const auto png = folder / (name + (language == "English" ? "" : "_" + language) + ".png");
-    // On a loaded machine the first paint may come late: a few tries before a picture counts as blank.
-    bool saved = false;
-    for (int tries = 0; tries < 20; ++tries) {
-        saved = wx::SaveScreenshot(*dialog, png);
-        if (saved && !wx::PictureLooksBlank(png)) break;
-        wx::Settle(500);
-    }
     if (!saved) {
-        std::fprintf(stderr, "gallery: no picture of %s\n", shown.c_str());
-        ++faults;
-    } else if (wx::PictureLooksBlank(png)) {
-        std::fprintf(stderr, "gallery: the picture of %s is blank\n", shown.c_str());
+        std::fprintf(stderr, "gallery: no picture of %s, or a blank one\n", shown.c_str());
         ++faults;
     } else {
         std::printf("gallery: %s -> %s\n", shown.c_str(), png.string().c_str());
@@ -218,7 +210,7 @@ int Show(const ResourceEntry& e, const std::filesystem::path& folder, const std:
         }
     }
     dialog->DestroyWindow();
-    wx::Settle(50);
+    wx::Settle(50); // the toolkit deletes the window it hid; nothing waits on it
     return faults;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 
 namespace look {
 
@@ -39,6 +40,16 @@ inline void OnUi(const std::function<void()>& fn) {
         fn();
         return true;
     });
+}
+
+// For a program that drives its windows from the ui thread: runs `user` (a pointer's or the keys' input, which
+// waits until the windows answer) on a thread of its own while the toolkit here handles what comes, and
+// returns what it returned.
+template <class T> T AsUser(const std::function<T()>& user) {
+    auto run = std::async(std::launch::async, user);
+    ax::ui::GetBackend().RunLoopUntil(
+        [&] { return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    return run.get();
 }
 
 // A picture of the window, taken on the ui thread; false when it is missing or blank.
@@ -75,6 +86,22 @@ inline bool SteadyPictureOf(const std::string& id, const std::filesystem::path& 
             return std::system(("import -window " + id + " '" + to.string() + "'").c_str()) == 0;
         },
         png);
+}
+
+// For a program that drives its windows from the ui thread: a picture of `window` once it is not blank and
+// shows what `shows` (when given) looks for in it, retaken while the toolkit draws what is pending (each
+// picture lets it first), up to `bound`; false when none did, the last picture left in `png`.
+inline bool PictureShowing(const ax::ui::Window& window, const std::filesystem::path& png,
+                           const std::function<bool(const std::filesystem::path&)>& shows = {},
+                           std::chrono::seconds bound = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    std::filesystem::remove(png);
+    for (;;) {
+        if (ax::ui::wx::SaveScreenshot(window, png) && !ax::ui::wx::PictureLooksBlank(png) && (!shows || shows(png)))
+            return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        ax::ui::WaitPumping([] { return false; }, std::chrono::milliseconds(100)); // a window not shown takes none
+    }
 }
 
 // Whether the window is shown whole, also as the X server has it: shown, not minimised, and viewable there

@@ -10,8 +10,11 @@
 #include "ui/TestTemplates.h"
 #include "ui/wx/WxBackend.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -29,18 +32,36 @@ enum { kList = 300, kFirstRadio = 301, kSecondRadio = 302 };
 const std::vector<int> kBitmaps = {169, 332, 163};
 const Colour kColours[] = {RGB(232, 184, 74), RGB(217, 83, 79), RGB(47, 109, 181)};
 
-// The pointer's picture as the X server shows it, with the pointer at a screen point.
-std::vector<unsigned long> PointerAt(Display* display, Point screen) {
-    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, screen.x, screen.y);
-    XSync(display, False);
-    wx::Settle(300);
-    std::vector<unsigned long> picture;
+using Shape = std::vector<unsigned long>;
+
+// The pointer's picture as the X server shows it.
+Shape ShownShape(Display* display) {
+    Shape picture;
     if (XFixesCursorImage* image = XFixesGetCursorImage(display)) {
         picture.assign({image->width, image->height, image->xhot, image->yhot});
         picture.insert(picture.end(), image->pixels, image->pixels + image->width * image->height);
         XFree(image);
     }
     return picture;
+}
+
+// The pointer's picture with the pointer at a screen point over `window`, once the toolkit has seen the
+// pointer over that window and the picture is one `awaited` takes (the toolkit gives its windows a new shape
+// as it turns); the picture as it stands after 10 s when none came.
+Shape PointerAt(Display* display, const ax::ui::Window& window, Point screen,
+                const std::function<bool(const Shape&)>& awaited) {
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, screen.x, screen.y);
+    XSync(display, False);
+    const Rect place = window.GetWindowRect();
+    const auto over = [&] {
+        const wx::PointerSeen seen = wx::LastPointerSeen();
+        return seen.screen.x >= place.left && seen.screen.x < place.right && seen.screen.y >= place.top &&
+               seen.screen.y < place.bottom;
+    };
+    WaitPumping(over, std::chrono::seconds(10));
+    Shape shown;
+    WaitPumping([&] { return awaited(shown = ShownShape(display)); }, std::chrono::seconds(10));
+    return shown;
 }
 
 // Each shape reaches the windows, a window shown meanwhile included; the arrow gives the first look back. The
@@ -51,13 +72,20 @@ std::string CheckCursors(const Dialog& first) {
     const Rect at = first.GetWindowRect();
     const Point inside{at.left + 4, at.bottom - 4};
     std::string failure;
-    const auto arrow = PointerAt(display, inside);
+    const auto differs = [](std::vector<const Shape*> others) {
+        return [others](const Shape& shape) {
+            return !shape.empty() && std::none_of(others.begin(), others.end(), [&](const Shape* other) {
+                return *other == shape;
+            });
+        };
+    };
+    const auto arrow = PointerAt(display, first, inside, differs({}));
     SetCursor(ax::ui::Cursor::Wait);
-    const auto wait = PointerAt(display, inside);
+    const auto wait = PointerAt(display, first, inside, differs({&arrow}));
     SetCursor(ax::ui::Cursor::No);
-    const auto no = PointerAt(display, inside);
+    const auto no = PointerAt(display, first, inside, differs({&arrow, &wait}));
     SetCursor(ax::ui::Cursor::Hand);
-    const auto hand = PointerAt(display, inside);
+    const auto hand = PointerAt(display, first, inside, differs({&arrow, &wait, &no}));
     if (arrow.empty() || wait == arrow || no == arrow || hand == arrow || no == wait || hand == wait ||
         hand == no)
         failure = "the four shapes do not all differ on the display";
@@ -67,13 +95,13 @@ std::string CheckCursors(const Dialog& first) {
     second.Create();
     second.MoveWindow(at.right + 20, at.top, at.Width(), at.Height());
     second.ShowWindow(SW_SHOW);
-    wx::Settle(300);
     const Rect other = second.GetWindowRect();
-    const auto shown = PointerAt(display, {other.left + 4, other.bottom - 4});
+    const auto shown = PointerAt(display, second, {other.left + 4, other.bottom - 4}, differs({&arrow, &no, &hand}));
     if (failure.empty() && (shown == arrow || shown == no || shown == hand))
         failure = "a window shown while waiting does not show the watch";
     SetCursor(ax::ui::Cursor::Arrow);
-    if (failure.empty() && PointerAt(display, inside) != arrow) failure = "the arrow does not come back";
+    if (failure.empty() && PointerAt(display, first, inside, [&](const Shape& shape) { return shape == arrow; }) != arrow)
+        failure = "the arrow does not come back";
     second.DestroyWindow();
     XCloseDisplay(display);
     return failure;
@@ -95,9 +123,9 @@ std::string CheckRadios(const fs::path& folder) {
         dlg.GetDlgItem(id).SetCtlColors(kNoColour, kShade);
     dlg.Item<Button>(kFirstRadio).SetCheck(1);
     dlg.ShowWindow(SW_SHOW);
-    wx::Settle(500);
     const fs::path png = folder / "ui_radios.png";
-    const bool pictured = wx::SaveScreenshot(dlg, png);
+    const bool pictured = look::PictureShowing(
+        dlg, png, [&](const fs::path& picture) { return wx::PictureColourBounds(picture, kShade).Width() > 0; });
     const Rect frame = dlg.GetWindowRect();
     std::vector<Rect> marks;
     for (int id : {kFirstRadio, kSecondRadio}) {
@@ -106,11 +134,37 @@ std::string CheckRadios(const fs::path& folder) {
         marks.push_back({x - 3, y - 3, x + 3, y + 3});
     }
     dlg.DestroyWindow();
-    if (!pictured) return "no picture of the radios";
+    if (!pictured && !fs::exists(png)) return "no picture of the radios";
     if (wx::PictureColourBounds(png, kShade).Width() <= 0) return "the radios' background does not show";
     for (const Rect& mark : marks)
         if (wx::PictureColourBounds(png, kShade, mark).Width() > 0)
             return "a radio's mark is painted in its background";
+    return "";
+}
+
+// Each row of the shown list `dlg` shows its own image in front of its text.
+std::string CheckImages(const Dialog& dlg, const fs::path& folder) {
+    const auto list = dlg.Item<ListCtrl>(kList);
+    const fs::path png = folder / "ui_list_images.png";
+    // Pictured once every row's image is drawn, or as it stands when not.
+    const auto imagesDrawn = [](const fs::path& picture) {
+        return std::all_of(std::begin(kColours), std::end(kColours),
+                           [&](Colour colour) { return wx::PictureColourBounds(picture, colour).Width() > 0; });
+    };
+    if (!look::PictureShowing(dlg, png, imagesDrawn) && !fs::exists(png)) return "no picture of the list";
+    const Rect box = list.GetWindowRect(), frame = dlg.GetWindowRect();
+    Rect previous;
+    for (int row = 0; row < 3; ++row) {
+        const Rect found = wx::PictureColourBounds(png, kColours[row]);
+        std::printf("ui_look: image %d at %d,%d-%d,%d\n", row, found.left, found.top, found.right,
+                    found.bottom);
+        if (found.Width() <= 0 || found.Width() > 16 || found.Height() > 16)
+            return "row " + std::to_string(row) + " shows no 16 x 16 image";
+        if (found.left < box.left - frame.left || found.right > box.left - frame.left + 24)
+            return "row " + std::to_string(row) + "'s image is not in front of its text";
+        if (row > 0 && found.top <= previous.top) return "the rows' images are not in their order";
+        previous = found;
+    }
     return "";
 }
 
@@ -129,25 +183,11 @@ std::string Check(const fs::path& folder) {
     for (int row = 0; row < 3; ++row)
         list.InsertItem(row, L"Row " + std::to_wstring(row), row);
     dlg.ShowWindow(SW_SHOW);
-    wx::Settle(500);
-
-    const fs::path png = folder / "ui_list_images.png";
-    if (!wx::SaveScreenshot(dlg, png)) return "no picture of the list";
-    const Rect box = list.GetWindowRect(), frame = dlg.GetWindowRect();
-    Rect previous;
-    for (int row = 0; row < 3; ++row) {
-        const Rect found = wx::PictureColourBounds(png, kColours[row]);
-        std::printf("ui_look: image %d at %d,%d-%d,%d\n", row, found.left, found.top, found.right,
-                    found.bottom);
-        if (found.Width() <= 0 || found.Width() > 16 || found.Height() > 16)
-            return "row " + std::to_string(row) + " shows no 16 x 16 image";
-        if (found.left < box.left - frame.left || found.right > box.left - frame.left + 24)
-            return "row " + std::to_string(row) + "'s image is not in front of its text";
-        if (row > 0 && found.top <= previous.top) return "the rows' images are not in their order";
-        previous = found;
-    }
-    if (const std::string failure = CheckRadios(folder); !failure.empty()) return failure;
-    return CheckCursors(dlg);
+    // Each check runs whatever the one before found.
+    std::string failure = CheckImages(dlg, folder);
+    look::AddFault(failure, CheckRadios(folder));
+    look::AddFault(failure, CheckCursors(dlg));
+    return failure;
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "foundation/Globals.h"
 #include "link/Serial.h"
 #include "loggerpage/DataLoggerDlg.h"
+#include "look/Answers.h"
 #include "look/Installation.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
@@ -28,7 +29,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <future>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace ax::ui;
 using namespace datalogger_ids;
@@ -38,15 +41,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kHarnessTemplate = 261;
-
-bool SettleUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        wx::Settle(100);
-    }
-    return true;
-}
+// How long a listing or a receive may take on a busy machine, and the page's answer to a click.
+constexpr std::chrono::seconds kBound(60), kResultBound(10);
+// What runs once the page shows the equipment's files.
+constexpr const char* kNotRun = "; not run: the pictures, the drags, going up, the ticks, the report kinds, the folder dialog";
 
 // A point of a list's empty lower part on the screen.
 Point EmptyPartOnScreen(const ListCtrl& list) {
@@ -60,21 +58,26 @@ Point EmptyPartOnScreen(const ListCtrl& list) {
 // answers the box that ends the receive. Runs beside the ui thread.
 std::string DragWithPointer(CDataLoggerDlg& page, Point row, Point drop, bool sweep, bool receives,
                             const fs::path& png) {
+    if (!PointAt(page.Item<ListCtrl>(kEquipmentList), row)) return "the window did not see the pointer over the row";
     if (!(sweep ? PressAndSweep(row, drop, 1) : PressAndDrag(row, drop, 1))) return "xdotool could not press";
-    if (!WaitUntil([&] { return GetCapture() == page; }, std::chrono::seconds(5))) {
+    if (!WaitUntil([&] { return GetCapture() == page; }, std::chrono::seconds(20))) {
         Release(1);
         return "the pointer does not begin a drag";
     }
     const bool pictured = DragPictureAt(drop, png);
     if (!Release(1)) return "xdotool could not let go";
-    if (!WaitUntil([&] { return !GetCapture().IsValid(); }, std::chrono::seconds(5)))
-        return "the release does not end the drag";
-    if (!pictured) return "no picture of the dragged row at the pointer";
-    std::printf("loggerpage_look: %s\n", png.c_str());
+    std::string fault;
+    if (!WaitUntil([&] { return !GetCapture().IsValid(); }, std::chrono::seconds(20)))
+        fault = "the release does not end the drag";
+    else if (!pictured)
+        fault = "no picture of the dragged row at the pointer";
+    else
+        std::printf("loggerpage_look: %s\n", png.c_str());
+    // The box that ends a receive is answered whatever went wrong before, so that the steps after run.
     const std::string done = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(100));
     if (receives && !WaitUntil([&] { return AnswerBox(done); }, std::chrono::seconds(30)))
-        return "the drop on the PC list received nothing";
-    return "";
+        AddFault(fault, "the drop on the PC list received nothing");
+    return fault;
 }
 
 // An equipment file dragged with the user's pointer: dropped back on the equipment list it does nothing,
@@ -96,12 +99,11 @@ std::string DragToPc(CDataLoggerDlg& page, const fs::path& folder, const fs::pat
                  {kPcList, true, "datalogger_page_drag.png"}};
     for (const auto& drop : drops) {
         const bool receives = drop.onto == kPcList;
-        auto user = std::async(std::launch::async, DragWithPointer, std::ref(page), row,
-                               EmptyPartOnScreen(page.Item<ListCtrl>(drop.onto)), drop.sweep, receives,
-                               folder / drop.png);
-        SettleUntil([&] { return user.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-        if (const std::string fault = user.get(); !fault.empty()) return fault;
-        if (!SettleUntil([&] { return !page.IsBusy(); })) return "the receive does not end";
+        const Point onto = EmptyPartOnScreen(page.Item<ListCtrl>(drop.onto));
+        const std::string fault = AsUser<std::string>(
+            [&] { return DragWithPointer(page, row, onto, drop.sweep, receives, folder / drop.png); });
+        if (!fault.empty()) return fault;
+        if (!WaitPumping([&] { return !page.IsBusy(); }, kBound)) return "the receive does not end";
         if (fs::exists(received) != receives) return receives ? "nothing received" : "a drop back received a file";
     }
     return ax::ReadWholeFile(received) == bytes ? "" : "the received file is not the equipment's";
@@ -118,14 +120,17 @@ std::string ClickAfterGoingUp(CDataLoggerDlg& page) {
         equipment.ClientToScreen(centre);
         return centre;
     };
-    const auto selects = [&](int i) {
-        return SettleUntil([&] { return equipment.GetNextItem(-1, LVNI_SELECTED) == i; });
+    const auto clicked = [&](int i, bool twice) {
+        const Point row = rowOnScreen(i);
+        return AsUser<bool>([&] { return ClickOn(equipment, row, twice); });
     };
-    if (!Click(rowOnScreen(2)) || !selects(2)) return "a click does not select a file";
-    if (!Click(rowOnScreen(0), true) || !SettleUntil([&] { return equipment.GetItemCount() == 1; }))
+    const auto selects = [&](int i) {
+        return WaitPumping([&] { return equipment.GetNextItem(-1, LVNI_SELECTED) == i; }, kBound);
+    };
+    if (!clicked(2, false) || !selects(2)) return "a click does not select a file";
+    if (!clicked(0, true) || !WaitPumping([&] { return equipment.GetItemCount() == 1; }, kBound))
         return "\"..\" does not go back to the folder row";
-    wx::Settle(300);
-    if (!Click(rowOnScreen(0)) || !selects(0)) return "a click on the folder row left does not select it";
+    if (!clicked(0, false) || !selects(0)) return "a click on the folder row left does not select it";
     return "";
 }
 
@@ -145,10 +150,9 @@ std::string TicksByClicks(CDataLoggerDlg& page) {
         Point at{row.left + click.x, (row.top + row.bottom) / 2};
         pc.ClientToScreen(at);
         const bool before = pc.GetCheck(kRow);
-        if (!Click(at)) return "xdotool could not click";
-        // Long enough for the next click not to make a double click of the two.
-        wx::Settle(800);
-        if (pc.GetCheck(kRow) == before)
+        // Kept apart from the click before, so that the two make no double click.
+        if (!AsUser<bool>([&] { return SingleClickOn(pc, at); })) return "the list did not see the pointer";
+        if (!WaitPumping([&] { return pc.GetCheck(kRow) != before; }, kResultBound))
             return std::string("a click ") + click.where +
                    (before ? " leaves its tick" : " does not tick it");
     }
@@ -161,15 +165,15 @@ std::string ReportFollowsNameClicks(CDataLoggerDlg& page) {
     ListCtrl pc = page.Item<ListCtrl>(kPcList);
     for (int i = 0; i < pc.GetItemCount(); ++i)
         pc.SetCheck(i, false);
-    wx::Settle(300);
     constexpr int kRow = 1;
     for (const bool ticks : {true, false}) {
         Rect row;
         pc.GetItemRect(kRow, row, LVIR_BOUNDS);
         Point name{row.left + 60, (row.top + row.bottom) / 2};
         pc.ClientToScreen(name);
-        if (!Click(name)) return "xdotool could not click";
-        wx::Settle(800);
+        if (!AsUser<bool>([&] { return SingleClickOn(pc, name); })) return "the list did not see the pointer";
+        WaitPumping([&] { return pc.GetCheck(kRow) == ticks && page.GetDlgItem(kReportList).IsWindowEnabled() == ticks; },
+                    kResultBound);
         if (pc.GetCheck(kRow) != ticks) return "a click on a file's name does not turn its tick over";
         if (page.GetDlgItem(kReportList).IsWindowEnabled() != ticks)
             return ticks ? "a click on a name ticks the first file, and Generate Report stays greyed"
@@ -183,10 +187,9 @@ std::string ReportFollowsNameClicks(CDataLoggerDlg& page) {
 std::string FolderTitleOnOneLine(CDataLoggerDlg& page) {
     const std::wstring expected =
         L"Default Path : " + page.GetDlgItemText(kFolder) + L"  " + g_pXmlGlobalObj->GetLanguageText(579);
-    const Rect button = page.GetDlgItem(kBrowse).GetWindowRect();
-    auto user = std::async(std::launch::async, [&]() -> std::string {
-        if (!Click({(button.left + button.right) / 2, (button.top + button.bottom) / 2}))
-            return "xdotool could not click Browse";
+    const Window browse = page.GetDlgItem(kBrowse);
+    return AsUser<std::string>([&]() -> std::string {
+        if (!ClickOn(browse)) return "the window did not see the pointer over Browse";
         std::string id;
         if (!WaitUntil(
                 [&] {
@@ -198,13 +201,9 @@ std::string FolderTitleOnOneLine(CDataLoggerDlg& page) {
         id = id.substr(0, id.find('\n'));
         std::string title = Output("xdotool getwindowname " + id);
         if (!title.empty() && title.back() == '\n') title.pop_back();
-        Xdotool({"windowfocus", "--sync", id});
-        Xdotool({"key", "Escape"});
+        if (!GiveKeys(id) || !Xdotool({"key", "Escape"})) return "the folder dialog could not be closed";
         return title == ax::WideToUtf8(expected) ? "" : "the folder dialog is titled \"" + title + "\"";
     });
-    if (!SettleUntil([&] { return user.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }))
-        return "the folder dialog did not end";
-    return user.get();
 }
 
 std::string Drive(const fs::path& folder, const fs::path& received, const std::string& bytes) {
@@ -212,7 +211,7 @@ std::string Drive(const fs::path& folder, const fs::path& received, const std::s
     RegisterToolsTab(kDataLoggerTab, [] { return std::make_unique<CDataLoggerDlg>(); });
     Ctab tabs;
     if (!harness.Create(kHarnessTemplate, nullptr) || !harness.SubclassDlgItem(host_ids::kTabs, tabs))
-        return "the page does not open";
+        return std::string("the page does not open") + kNotRun;
     tabs.CreatePages(harness);
     auto& page = static_cast<CDataLoggerDlg&>(tabs.Page(kDataLoggerTab));
     harness.MoveWindow(40, 40, harness.GetWindowRect().Width(), harness.GetWindowRect().Height());
@@ -222,9 +221,9 @@ std::string Drive(const fs::path& folder, const fs::path& received, const std::s
     ListCtrl equipment = page.Item<ListCtrl>(kEquipmentList);
     equipment.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
     page.OnEquipmentListDblClk(0);
-    if (!SettleUntil([&] { return !page.IsBusy(); }) || equipment.GetItemCount() < 3)
-        return "the equipment's files are not listed";
-    if (page.Item<ListCtrl>(kPcList).GetItemCount() < 2) return "the PC list is empty";
+    if (!WaitPumping([&] { return !page.IsBusy(); }, kBound) || equipment.GetItemCount() < 3)
+        return std::string("the equipment's files are not listed") + kNotRun;
+    if (page.Item<ListCtrl>(kPcList).GetItemCount() < 2) return std::string("the PC list is empty") + kNotRun;
     page.Item<ListCtrl>(kPcList).SetCheck(0, true);
     std::string failure;
     for (const wchar_t* language : {L"English", L"Castellano"}) {
@@ -232,21 +231,30 @@ std::string Drive(const fs::path& folder, const fs::path& received, const std::s
         ShowNotified(page, false);
         ShowNotified(page, true);
         page.OnEquipmentListDblClk(0);
-        if (!SettleUntil([&] { return !page.IsBusy(); })) return "the listing does not end";
+        if (!WaitPumping([&] { return !page.IsBusy(); }, kBound))
+            failure += ax::WideToUtf8(language) + ": the listing does not end\n";
         // The longest progress line, that of a main file's second child file.
         page.SetDlgItemText(kProgress, g_pXmlGlobalObj->GetLanguageText(116) + L" FIBRE.xml(2 of 2)");
-        wx::Settle(500);
-        for (const std::string& fault : wx::LayoutFaults(harness))
+        // The faults once the toolkit has laid the new line out, or as they stand then.
+        std::vector<std::string> faults;
+        WaitPumping([&] { return (faults = wx::LayoutFaults(harness)).empty(); }, kResultBound);
+        for (const std::string& fault : faults)
             failure += ax::WideToUtf8(language) + ": " + fault + "\n";
         const fs::path png = folder / ("datalogger_page_" + ax::WideToUtf8(language) + ".png");
-        if (!wx::SaveScreenshot(harness, png) || wx::PictureLooksBlank(png)) return "no picture " + png.string();
-        std::printf("loggerpage_look: %s\n", png.c_str());
+        if (!PictureShowing(harness, png))
+            failure += "no picture " + png.string() + "\n";
+        else
+            std::printf("loggerpage_look: %s\n", png.c_str());
     }
-    if (const std::string fault = DragToPc(page, folder, received, bytes); !fault.empty()) return fault;
-    if (const std::string fault = ClickAfterGoingUp(page); !fault.empty()) return fault;
-    if (const std::string fault = TicksByClicks(page); !fault.empty()) return fault;
-    if (const std::string fault = ReportFollowsNameClicks(page); !fault.empty()) return fault;
-    if (const std::string fault = FolderTitleOnOneLine(page); !fault.empty()) return fault;
+    const std::pair<const char*, std::function<std::string()>> steps[] = {
+        {"the drags", [&] { return DragToPc(page, folder, received, bytes); }},
+        {"going up", [&] { return ClickAfterGoingUp(page); }},
+        {"the ticks", [&] { return TicksByClicks(page); }},
+        {"the report kinds", [&] { return ReportFollowsNameClicks(page); }},
+        {"the folder dialog", [&] { return FolderTitleOnOneLine(page); }}};
+    // Each step runs whatever the one before found.
+    for (const auto& [name, step] : steps)
+        if (const std::string fault = step(); !fault.empty()) failure += std::string(name) + ": " + fault + "\n";
     harness.DestroyWindow();
     return failure;
 }

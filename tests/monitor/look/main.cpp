@@ -74,15 +74,12 @@ std::string LiveScreen(const ScreenLayout& layout, const fs::path& png) {
     Rect frame = page.GetDlgItem(monitor_ids::kFrame).GetWindowRect();
     page.ScreenToClient(frame);
     screen.MoveWindow(frame);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!ShowsTheInstrument(screen)) {
-        if (std::chrono::steady_clock::now() > deadline) return "the labels do not show the instrument's values";
-        wx::Settle(100);
-    }
-    wx::Settle(400);
+    if (!WaitPumping([&] { return ShowsTheInstrument(screen); }, std::chrono::seconds(30)))
+        return "the labels do not show the instrument's values";
     // The screen's labels must be in the picture, across most of the frame.
-    const bool saved = wx::SaveScreenshot(harness, png) && !wx::PictureLooksBlank(png) &&
-                       wx::PictureColourBounds(png, kLabelBlue).Width() > frame.Width() / 2;
+    const bool saved = PictureShowing(harness, png, [&](const fs::path& picture) {
+        return wx::PictureColourBounds(picture, kLabelBlue).Width() > frame.Width() / 2;
+    });
     screen.Stop();
     screen.DestroyWindow();
     page.DestroyWindow();

@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -200,10 +199,7 @@ inline std::string OnPlanTab(const std::function<void(ChannelPlanEditor&)>& setU
     tabs.LayOutPages();
     ShowNotified(page, true);
     setUp(page);
-    auto run = std::async(std::launch::async, user, std::ref(page));
-    while (run.wait_for(0s) != std::future_status::ready)
-        wx::Settle(100);
-    const std::string failure = run.get();
+    const std::string failure = look::AsUser<std::string>([&] { return user(page); });
     g_bPlanModified = false; // nothing to ask about as the window goes
     harness.DestroyWindow();
     return failure;

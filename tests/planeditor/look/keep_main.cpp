@@ -73,8 +73,16 @@ std::string KeepChannel(ChannelPlanEditor& page, int p, const fs::path& pictures
     ListCtrl channels = page.Item<ListCtrl>(kChannelList), configuration = page.Item<ListCtrl>(kConfigList);
     const std::wstring b = L"B0" + std::to_wstring(p + 1);
     const std::vector<std::wstring> shown = {L"DVB-T/H", L"8.00 MHz BW", L"18V LNB", L"1/4 GUARD"};
-    if (!ClickRow(g_PlanListCtrl, p) || !ClickRow(channels, 1)) return "xdotool could not click";
-    if (!WaitUntil([&] { return Rows(configuration) == shown; }, 5s))
+    if (!ClickRow(g_PlanListCtrl, p)) return "xdotool could not click";
+    // The channel clicked next is the plan's own.
+    const auto planShown = [&] {
+        const std::vector<std::wstring> names = ShownChannels(channels);
+        return names.size() > 1 && names[1].rfind(b, 0) == 0;
+    };
+    if (!WaitUntil(planShown, 20s))
+        return at + ": a click on plan row " + std::to_string(p) + " shows " + Join(ShownChannels(channels));
+    if (!ClickRow(channels, 1)) return "xdotool could not click";
+    if (!WaitUntil([&] { return Rows(configuration) == shown; }, 20s))
         return at + ": a click on " + ax::WideToUtf8(b) + " does not show its configuration";
     const plans::ChannelPlanRecord before = OnUi<plans::ChannelPlanRecord>([&] { return page.Plans()[p]; });
 
@@ -84,7 +92,8 @@ std::string KeepChannel(ChannelPlanEditor& page, int p, const fs::path& pictures
     if (!PressButton(dialog.GetDlgItem(ChannelPLan_NewChannel::kCancel)) || !Closed(dialog))
         return at + ": New channel's Cancel does not close it";
     look::SavePicture(page.GetParent(), pictures / ("plan_keep_cancelled_" + at + ".png"));
-    if (OnUi<std::wstring>([] { return g_strPlanExchange[13]; }) != b || Rows(configuration) != shown)
+    if (!WaitUntil([&] { return OnUi<std::wstring>([] { return g_strPlanExchange[13]; }) == b && Rows(configuration) == shown; },
+                   20s))
         return at + ": after New channel and Cancel the page no longer holds " + ax::WideToUtf8(b);
 
     if (!PressButton(page.GetDlgItem(kEditConfig))) return "xdotool could not press Edit Config";
@@ -103,9 +112,14 @@ std::string KeepChannel(ChannelPlanEditor& page, int p, const fs::path& pictures
     if (!PressButton(page.GetDlgItem(kEditChannel))) return "xdotool could not press Edit Channel";
     dialog = OpenedDialog();
     if (!dialog.IsValid()) return at + ": Edit Channel opens no dialog";
-    std::this_thread::sleep_for(300ms);
-    const std::wstring opened =
-        OnUi<std::wstring>([&] { return dialog.GetDlgItemText(ChannelPLan_NewChannel::kNameEdit); });
+    // The dialog fills its name as it opens.
+    std::wstring opened;
+    WaitUntil(
+        [&] {
+            opened = OnUi<std::wstring>([&] { return dialog.GetDlgItemText(ChannelPLan_NewChannel::kNameEdit); });
+            return opened == b;
+        },
+        10s);
     if (!PressButton(dialog.GetDlgItem(ChannelPLan_NewChannel::kCancel)) || !Closed(dialog))
         return at + ": Edit Channel's Cancel does not close it";
     if (opened != b) return at + ": Edit Channel opens " + ax::WideToUtf8(opened);
@@ -130,9 +144,12 @@ std::string BelowThePlans(ChannelPlanEditor& page, int p, const fs::path& folder
         return point;
     });
     if (!look::PointAt(g_PlanListCtrl, below) || !ClickApart({"click", "1"})) return "xdotool could not click";
-    std::this_thread::sleep_for(700ms); // time for a wrong highlight to come
+    if (!look::InputHandled(g_PlanListCtrl, below)) return at + ": the list did not see the pointer after the click";
+    // Time for a wrong highlight that must not come, from the click handled on: one the list still meant to
+    // make would show within it.
+    std::this_thread::sleep_for(700ms);
     const auto highlighted = [] { return OnUi<int>([] { return g_PlanListCtrl.GetNextItem(-1, LVNI_SELECTED); }); };
-    if (!WaitUntil([&] { return highlighted() == p && OnUi<int>([&] { return page.CurrentPlan; }) == p; }, 5s))
+    if (!WaitUntil([&] { return highlighted() == p && OnUi<int>([&] { return page.CurrentPlan; }) == p; }, 20s))
         return at + ": after a click below the last plan, row " + std::to_string(highlighted()) +
                " is highlighted and plan row " + std::to_string(OnUi<int>([&] { return page.CurrentPlan; })) +
                " shown";
@@ -141,7 +158,7 @@ std::string BelowThePlans(ChannelPlanEditor& page, int p, const fs::path& folder
     for (const auto& [key, row] : {std::pair{"Up", p - 1}, {"Down", p}}) {
         if (!look::Xdotool({"key", key})) return "xdotool could not type";
         if (!WaitUntil([&] { return highlighted() == row && OnUi<int>([&] { return page.CurrentPlan; }) == row; },
-                       5s))
+                       20s))
             return at + ": " + key + " after the click below the plans highlights row " +
                    std::to_string(highlighted()) + ", not " + std::to_string(row);
     }
