@@ -7,9 +7,11 @@
 #include "ui/wx/WxBackend.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 namespace look {
 
@@ -37,6 +39,14 @@ inline void OnUi(const std::function<void()>& fn) {
         fn();
         return true;
     });
+}
+
+// Time for a window that must not come after what the program was told (a second question at the first's
+// answer): a turn of the ui thread, by which the program has gone on from it and shown such a window, then a
+// second for the window manager to put it on the screen.
+inline void TimeForWhatMustNotCome() {
+    OnUi([] {});
+    std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
 // A picture of the window, taken on the ui thread; false when it is missing or blank.
