@@ -295,9 +295,7 @@ std::string HeldWindowBringsEditorBack() {
     const auto check = [&]() -> std::string {
         for (const auto& click : clicks) {
             if (auto failure = MinimiseWindow(editor, id, "editor"); !failure.empty()) return failure;
-            // Time for a coming back that must not happen.
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            if (ShownOnScreen(editor)) return "the minimised editor came back by itself";
+            if (auto failure = StaysMinimised(editor, id, "editor"); !failure.empty()) return failure;
             // Pressed and released as a hand does, not at once.
             if (!MoveTo(click.point) || !Xdotool({"mousedown", "1"}) || !Xdotool({"mouseup", "1"}))
                 return std::string("the main window could not be clicked ") + click.where;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <thread>
 
 namespace look {
 
@@ -50,6 +51,14 @@ template <class T> T AsUser(const std::function<T()>& user) {
     ax::ui::GetBackend().RunLoopUntil(
         [&] { return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     return run.get();
+}
+
+// Time for a window that must not come after what the program was told (a second question at the first's
+// answer): a turn of the ui thread, by which the program has gone on from it and shown such a window, then a
+// second for the window manager to put it on the screen.
+inline void TimeForWhatMustNotCome() {
+    OnUi([] {});
+    std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
 // A picture of the window, taken on the ui thread; false when it is missing or blank.

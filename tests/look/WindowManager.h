@@ -5,6 +5,7 @@
 #include "look/Session.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -151,6 +152,30 @@ inline std::string LeftMinimised(const ax::ui::Window& window, const std::string
     if (state.find("_NET_WM_STATE_SKIP_TASKBAR") != std::string::npos)
         return "the minimised " + what + " has no taskbar entry";
     return "";
+}
+
+// The X id of the window the window manager made active; 0 when none is.
+inline unsigned long ActiveWindow() {
+    const std::string active = Output("xprop -root -notype _NET_ACTIVE_WINDOW 2>/dev/null");
+    const std::size_t at = active.find("# 0x");
+    return at == std::string::npos ? 0 : std::strtoul(active.c_str() + at + 2, nullptr, 16);
+}
+
+// What is wrong with the window `window`, minimised a moment ago, as it stays so, or nothing: the window manager
+// activates another window as it minimises one, and the window the activation reaches, held by this one, must
+// not bring it back of itself. `id` is its X window, `what` names it.
+inline std::string StaysMinimised(const ax::ui::Window& window, const std::string& id, const std::string& what) {
+    const unsigned long minimised = std::strtoul(id.c_str(), nullptr, 10);
+    if (!WaitUntil(
+            [&] {
+                const unsigned long active = ActiveWindow();
+                return active != 0 && active != minimised;
+            },
+            std::chrono::seconds(20)))
+        return "the window manager made no other window active as the " + what +
+               " was minimised (its staying so not checked)";
+    TimeForWhatMustNotCome(); // a return by itself, which would follow the activation at once
+    return ShownOnScreen(window) ? "the minimised " + what + " came back by itself" : "";
 }
 
 // Minimises the window through the window manager; what is wrong, as LeftMinimised.

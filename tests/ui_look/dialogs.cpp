@@ -318,8 +318,9 @@ std::string CheckHeldTwoDeep(MainTemplate& main, unsigned long mainId) {
         if (const std::string fault = MinimiseWindow(inner, std::to_string(innerId), "innermost dialog");
             !fault.empty())
             return fault;
-        std::this_thread::sleep_for(std::chrono::seconds(1)); // a return by itself, which must not come
-        if (ShownOnScreen(inner)) return "the minimised innermost dialog came back by itself";
+        if (const std::string fault = StaysMinimised(inner, std::to_string(innerId), "innermost dialog");
+            !fault.empty())
+            return fault;
         if (!press()) return std::string(how) + " could not be made";
         if (!WaitUntil([&] { return ShownOnScreen(inner); }, std::chrono::seconds(20)))
             return std::string(how) + " held two deep did not bring the minimised innermost dialog back";

@@ -61,6 +61,7 @@ bool Focus(ShownEditor& editor) {
 // in place of its text. The program is first busy for a moment (as while it loads a long log), so that both
 // editors look at the clipboard at once as soon as it is free again.
 std::string CopyAndPaste(ShownEditor& from, ShownEditor& to, const std::string& word) {
+    // Not a wait for anything: the busy moment itself, longer than the editors' half-second look.
     OnUi([] { std::this_thread::sleep_for(std::chrono::milliseconds(600)); });
     if (!Focus(from) || !Xdotool({"key", "ctrl+a"}) || !TypeKeys(word, 20)) return "xdotool could not type";
     const std::wstring wide = ax::Utf8ToWideLossy(word);

@@ -141,8 +141,7 @@ std::string HalfWrittenMail(const Window& main) {
         return failures + "\n  the tray's Exit asked nothing about the half-written e-mail" + yesUnreached;
     Picture("exit_asks_mail_question");
     if (!AnswerQuestion(box, "alt+y")) return failures + "\n  Yes did not close the question" + yesUnreached;
-    // Time for a second question, which must not come: it would follow the first one's close at once.
-    std::this_thread::sleep_for(1s);
+    TimeForWhatMustNotCome(); // a second question, which would follow the first one's close at once
     if (!VisibleWindowId(Text(101)).empty()) failures += "\n  the tray's Exit asked on after Yes";
     if (!ShownOnScreen(dialog) || address.GetWindowText() != L"user@shop.test" ||
         description.GetWindowText() != kDescribed)
@@ -201,8 +200,7 @@ std::string UnsavedPlan(Window& main) {
     if (box.empty()) return "\n  the tray's Exit asked nothing about the unsaved plans" + unreached;
     Picture("exit_asks_plan_question");
     if (!AnswerQuestion(box, "alt+y")) return "\n  Yes did not close the plans' question" + unreached;
-    // Time for a second question, which must not come: it would follow the first one's close at once.
-    std::this_thread::sleep_for(1s);
+    TimeForWhatMustNotCome(); // a second question, which would follow the first one's close at once
     std::string failures;
     if (!VisibleWindowId(Text(101)).empty()) failures += "\n  the tray's Exit asked on after Yes";
     if (!ShownOnScreen(host) || planCount() != plansBefore + 1 || !g_bPlanModified)

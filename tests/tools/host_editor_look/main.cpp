@@ -103,9 +103,7 @@ Window NewEditor(const std::vector<Window>& others) {
 
 bool Active(const Window& window) {
     const std::string id = VisibleWindowId(ax::WideToUtf8(window.GetWindowText()));
-    const std::string active = Output("xprop -root -notype _NET_ACTIVE_WINDOW");
-    return !id.empty() && active.find("# 0x") != std::string::npos &&
-           std::stoul(active.substr(active.find("# 0x") + 2), nullptr, 16) == std::stoul(id);
+    return !id.empty() && ActiveWindow() == std::stoul(id);
 }
 
 // Moves the window to (x, y) and waits until the X server shows it moved and still there.
@@ -161,9 +159,7 @@ std::string TitleBarBringsEditorBack(const Window& host, const Child& wm) {
             if (!Click({editorFrame.x + editorFrame.width - 2 * bar + 4, editorFrame.y + bar / 2}))
                 return "the editor's minimise button could not be clicked" + unreached;
             if (auto failure = LeftMinimised(editor, id, "editor"); !failure.empty()) return failure + unreached;
-            // Time for a return by itself, which must not come.
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            if (ShownOnScreen(editor)) return "the minimised editor came back by itself" + unreached;
+            if (auto failure = StaysMinimised(editor, id, "editor"); !failure.empty()) return failure + unreached;
             const unsigned long hostId = AwaitedWindow(hostTitle);
             const XPlace client = PlaceOf(hostId), frame = PlaceOf(FrameOf(hostId));
             if (!MoveTo({frame.x + frame.width / 2, (frame.y + client.y) / 2}))
@@ -298,8 +294,7 @@ std::string StripAndExit(const Window& host, const std::string& before) {
     if (GiveKeys(box)) Xdotool({"key", "Escape"});
     if (!WaitUntil([] { return SaveQuestion().empty(); }, std::chrono::seconds(10)))
         return failures + "\n  Cancel did not close the question (No to both not reached)";
-    // Time for a second question, which must not come: it would follow the first one's close at once.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    TimeForWhatMustNotCome(); // a second question, which would follow the first one's close at once
     if (!SaveQuestion().empty()) failures += "\n  the tray's Exit asked on after Cancel";
     for (const auto& [editor, text] : {std::pair{trayEditor, trayText}, {hostEditor, hostText}})
         if (!ShownOnScreen(editor) || editor.GetDlgItemText(text_editor_ids::kEditor) != text)

@@ -109,8 +109,10 @@ std::string Session(TipDialog& dlg) {
         look::Release(1);
         return "the drag did not begin, or the pointer was not seen at the drop; not run: the tip at the drop";
     }
-    // The tip the target named before, which must not come back during the drag, comes meanwhile.
+    // The tip the target named before, which must not come back during the drag, comes meanwhile: its timer,
+    // due by then, has run once the ui thread has taken a turn.
     std::this_thread::sleep_for(1500ms);
+    look::OnUi([] {});
     if (!look::Release(1)) return "xdotool could not let go";
     if (!WaitUntil([&] { return dlg.drops > 0; }, 10s)) return "the drop did not reach the dialog";
     std::string failure;
