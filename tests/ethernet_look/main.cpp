@@ -108,11 +108,11 @@ std::string LogoFault(const Window& main, const fs::path& png) {
 std::string Drive(const fs::path& folder, int port) {
     // What each step leaves unchecked when it goes wrong: the checks after it need it, or a window it leaves
     // open stands in their way.
-    const std::string afterSpace = "the main window's menus, picture, layout and logo, and its port label in "
-                                   "Castellano and English",
-                      afterDetection = "the firmware check, Space on Detect after the box, " + afterSpace,
-                      afterAddress = "the detection's labels, " + afterDetection,
-                      afterDialog = "the address, the Ethernet dialog's picture and layout, " + afterAddress;
+    const std::string afterSpace =
+        "the main window's menus, picture, layout and logo, and its port label in Castellano and English";
+    const std::string afterDetection = "the firmware check, Space on Detect after the box, " + afterSpace;
+    const std::string afterAddress = "the detection's labels, " + afterDetection;
+    const std::string afterDialog = "the address, the Ethernet dialog's picture and layout, " + afterAddress;
     const auto stop = [](const std::string& faults, const std::string& fault, const std::string& notRun) {
         return StoppedAt(faults, fault, notRun, "\n  ");
     };
@@ -125,7 +125,8 @@ std::string Drive(const fs::path& folder, int port) {
         return stop("", "the main window did not come up", "the picture at start, Detect, " + afterDialog);
     std::string faults;
     // Before a detection the update buttons are disabled, and look it.
-    if (!SavePicture(main, folder / "main_window_start.png")) fail(faults, "no picture of the main window at start");
+    if (!SavePicture(main, folder / "main_window_start.png"))
+        fail(faults, "no picture of the main window at start");
     ComboBox ports = main.Item<ComboBox>(1015);
     const int ethernet = ports.FindStringExact(-1, L"Ethernet");
     if (ethernet < 0) return stop(faults, "no Ethernet entry in the port list", "Detect, " + afterDialog);
@@ -144,9 +145,10 @@ std::string Drive(const fs::path& folder, int port) {
     if (!TypeAddress(telnet, "127.0.0.1"))
         typingFault = "the address could not be typed";
     else if (!WaitUntil(typedIn, std::chrono::seconds(10)))
-        typingFault = "typing 127.0.0.1 gave " + std::to_string(typed[0]) + "." + std::to_string(typed[1]) + "." +
-                      std::to_string(typed[2]) + "." + std::to_string(typed[3]);
-    if (!SavePicture(telnet, folder / "ethernet_dialog.png")) fail(faults, "no picture of the Ethernet dialog");
+        typingFault = "typing 127.0.0.1 gave " + std::to_string(typed[0]) + "." + std::to_string(typed[1]) +
+                      "." + std::to_string(typed[2]) + "." + std::to_string(typed[3]);
+    if (!SavePicture(telnet, folder / "ethernet_dialog.png"))
+        fail(faults, "no picture of the Ethernet dialog");
     faults += Faults(telnet, "the Ethernet dialog");
     if (!typingFault.empty()) return stop(faults, typingFault, afterAddress);
     Press(telnet, 3857);
@@ -181,7 +183,8 @@ std::string Drive(const fs::path& folder, int port) {
     } else {
         Press(again, 3858);
         if (!WaitUntil([] { return ActiveWindowIs("Ardelux 4"); }, std::chrono::seconds(20)))
-            return stop(faults, "the main window did not come back to the front after the Ethernet dialog's Cancel",
+            return stop(faults,
+                        "the main window did not come back to the front after the Ethernet dialog's Cancel",
                         afterSpace);
     }
     faults += MenusCloseAtEscape(main);

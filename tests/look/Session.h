@@ -46,8 +46,8 @@ inline void AddFault(std::string& faults, const std::string& fault, const char* 
     faults += fault;
 }
 
-// The faults found so far and `fault`, `between` the two, a step that the checks `notRun` need: they cannot be
-// run after it.
+// The faults found so far and `fault`, `between` the two, a step that the checks `notRun` need: they cannot
+// be run after it.
 inline std::string StoppedAt(std::string faults, const std::string& fault, const std::string& notRun,
                              const char* between = "; ") {
     AddFault(faults, fault + "; not run: " + notRun, between);

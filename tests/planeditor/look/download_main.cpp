@@ -69,7 +69,8 @@ std::string GoOnSite(ChannelPlan_Download& dialog) {
 
 std::string Drive(ChannelPlan_Download& dialog, const fs::path& png) {
     if (!WaitUntil([&] { return dialog.IsWindowVisible(); }))
-        return look::StoppedAt("", "the dialog did not come up", "the site, Go, the message line, its layout, the picture");
+        return look::StoppedAt("", "the dialog did not come up",
+                               "the site, Go, the message line, its layout, the picture");
     std::string faults = GoOnSite(dialog);
     if (!look::SavePicture(dialog, png)) look::AddFault(faults, "no picture");
     return faults;

@@ -143,8 +143,9 @@ std::string Keys(ChannelPlanEditor& page, std::vector<std::string>& notes) {
             continue;
         }
         if (!WaitUntil([&] { return WhatIsShown(page).plan == row.from; }, 5s)) {
-            Add(failures, look::StoppedAt("", "a click on P0" + std::to_string(row.from + 1) + " does not show it",
-                                          notRun));
+            Add(failures,
+                look::StoppedAt("", "a click on P0" + std::to_string(row.from + 1) + " does not show it",
+                                notRun));
             continue;
         }
         // The click gave the list the toolkit's focus; the key needs its window to have the X server's too.
@@ -293,21 +294,23 @@ bool WatchSends(ChannelPlanEditor& page, sim::Simulator& instrument, int count, 
 std::string Send(ChannelPlanEditor& page, sim::Simulator& instrument, int count, const fs::path& folder,
                  const fs::path& pictures, const std::string& language, const std::string& later) {
     const std::string at = language + ", " + std::to_string(count) + " plans";
-    const std::string afterDelete = "Del Plan" + later, afterSendOne = "Delete channel, " + afterDelete,
-                      afterSave = "Send one Plan, " + afterSendOne,
-                      afterSend = "the highlight after Send Plan, Save one Plan, " + afterSave;
+    const std::string afterSendOne = "Delete channel, Del Plan" + later;
+    const std::string afterSave = "Send one Plan, " + afterSendOne;
+    const std::string afterSend = "the highlight after Send Plan, Save one Plan, " + afterSave;
     FillPlans(page, count);
     const int last = count - 1;
     std::string failures;
     if (count <= 5) {
-        if (!WatchSends(page, instrument, count, pictures, at, failures)) EndAt(at + ": Send Plan did not end as it should", afterSend);
+        if (!WatchSends(page, instrument, count, pictures, at, failures))
+            EndAt(at + ": Send Plan did not end as it should", afterSend);
     } else {
         if (!PressButton(page.GetDlgItem(kSendPlan)))
             return look::StoppedAt("", at + ": xdotool could not press Send Plan", afterSend);
         // The many plans' transfer goes at the machine's pace before the box comes.
         if (!Answer(101, 120s)) EndAt(at + ": Send Plan ends without its box", afterSend);
     }
-    if (!WaitUntil([] { return !g_bPlanTransferBusy.load(); }, 20s)) EndAt(at + ": the send does not end", afterSend);
+    if (!WaitUntil([] { return !g_bPlanTransferBusy.load(); }, 20s))
+        EndAt(at + ": the send does not end", afterSend);
     const auto rowsHighlighted = [] { return OnUi<int>([] { return g_PlanListCtrl.GetSelectedCount(); }); };
     WaitUntil(
         [&] {
@@ -326,9 +329,11 @@ std::string Send(ChannelPlanEditor& page, sim::Simulator& instrument, int count,
     // Save one Plan writes the plan shown.
     const fs::path saved = folder / ("SAVED" + std::to_string(count) + ".XML");
     if (!PressButton(page.GetDlgItem(kSaveOnePlan))) {
-        Add(failures, look::StoppedAt("", at + ": xdotool could not press Save one Plan", "the plan it writes"));
+        Add(failures,
+            look::StoppedAt("", at + ": xdotool could not press Save one Plan", "the plan it writes"));
     } else {
-        if (!look::ChooseFile("Save As", saved)) EndAt(at + ": Save one Plan shows no save dialog", afterSave);
+        if (!look::ChooseFile("Save As", saved))
+            EndAt(at + ": Save one Plan shows no save dialog", afterSave);
         if (!Answer(101)) EndAt(at + ": Save one Plan ends without its box", afterSave);
         const std::string file = ax::ReadWholeFile(saved).value_or("");
         const std::string lastChannel = ax::WideToUtf8(Numbered(L"A", count) + Numbered(L"C", 1));
@@ -339,7 +344,8 @@ std::string Send(ChannelPlanEditor& page, sim::Simulator& instrument, int count,
     // Send one Plan sends it.
     instrument.GetTranscript().Clear();
     if (!PressButton(page.GetDlgItem(kSendOnePlan))) {
-        Add(failures, look::StoppedAt("", at + ": xdotool could not press Send one Plan", "the plan it sends"));
+        Add(failures,
+            look::StoppedAt("", at + ": xdotool could not press Send one Plan", "the plan it sends"));
     } else {
         if (!Answer(101)) EndAt(at + ": Send one Plan ends without its box", afterSendOne);
         const std::string sent = instrument.GetTranscript().FromPc();

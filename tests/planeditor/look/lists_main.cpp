@@ -111,7 +111,8 @@ std::string ShowAgain(ChannelPlanEditor& page, const fs::path& folder) {
         return look::StoppedAt("", "the wheel did not bring P01 into view", notRun);
     if (!look::SingleClickOn(plans, RowOnScreen(plans, 0)))
         return look::StoppedAt("", "xdotool could not click P01", notRun);
-    if (!WaitUntil([&] { return Selected(plans) == 0; })) return look::StoppedAt("", "the click did not show P01", notRun);
+    if (!WaitUntil([&] { return Selected(plans) == 0; }))
+        return look::StoppedAt("", "the click did not show P01", notRun);
     if (!look::PointAt(channels, OnScreen(channels, {40, 40})) ||
         !look::Xdotool({"click", "--repeat", "6", "--delay", "100", "5"}))
         return look::StoppedAt("", "xdotool could not turn the wheel over the channel list", notRun);
@@ -119,7 +120,8 @@ std::string ShowAgain(ChannelPlanEditor& page, const fs::path& folder) {
         return look::StoppedAt("", "the wheel did not scroll the channel list", notRun);
     // Kept apart from the first click on P01, so that the two make no double click.
     const Point firstPlan = RowOnScreen(plans, 0);
-    if (!look::SingleClickOn(plans, firstPlan)) return look::StoppedAt("", "xdotool could not click P01 again", notRun);
+    if (!look::SingleClickOn(plans, firstPlan))
+        return look::StoppedAt("", "xdotool could not click P01 again", notRun);
     // The channel selected before may already be in view: the check waits for the click to be handled first.
     if (!look::InputHandled(plans, firstPlan))
         return look::StoppedAt("", "the plan list did not see the pointer after the click", notRun);
@@ -139,11 +141,13 @@ std::string NewPlan(ChannelPlanEditor& page, const fs::path& folder) {
     const int before = OnUi<int>([&] { return plans.GetItemCount(); });
     look::Press(page, kNewPlan);
     const Window attributes = ModalDialog();
-    if (!attributes.IsValid()) return look::StoppedAt("", "no plan attributes dialog", "the new plan's row in view");
+    if (!attributes.IsValid())
+        return look::StoppedAt("", "no plan attributes dialog", "the new plan's row in view");
     // The dialog, not filled, stays open over the page.
     if (!look::ClickOn(attributes.GetDlgItem(1020)) || !look::TypeKeys("NEWPLAN", 30) ||
         !look::ClickOn(attributes.GetDlgItem(1126)) || !look::ClickOn(attributes.GetDlgItem(1000)))
-        look::EndNow(1, look::StoppedAt("", "xdotool could not fill the plan attributes", "the new plan's row in view"));
+        look::EndNow(1, look::StoppedAt("", "xdotool could not fill the plan attributes",
+                                        "the new plan's row in view"));
     if (!WaitUntil([&] { return OnUi<int>([&] { return plans.GetItemCount(); }) == before + 1; }))
         return look::StoppedAt("", "New Plan added no plan", "the new plan's row in view");
     const bool newInView = WaitUntil([&] { return InView(plans, before); }, std::chrono::seconds(10));
@@ -167,10 +171,12 @@ std::string Drive(ChannelPlanEditor& page, const fs::path& planSet, const fs::pa
         look::AddFault(failures, look::StoppedAt("", "the plan set was not loaded",
                                                  "its last plan in view, P01 shown again"));
     } else {
-        const bool lastInView = WaitUntil([&] { return InView(plans, kPlans - 1); }, std::chrono::seconds(10));
+        const bool lastInView =
+            WaitUntil([&] { return InView(plans, kPlans - 1); }, std::chrono::seconds(10));
         look::SavePicture(page, folder / "plan_lists_loaded.png");
         if (!lastInView)
-            look::AddFault(failures, "the last plan read, " + ax::WideToUtf8(PlanName(kPlans - 1)) + ", is not in view");
+            look::AddFault(failures, "the last plan read, " + ax::WideToUtf8(PlanName(kPlans - 1)) +
+                                         ", is not in view");
         look::AddFault(failures, ShowAgain(page, folder));
     }
     look::AddFault(failures, NewPlan(page, folder));

@@ -100,10 +100,10 @@ std::string CheckWhileSilent(const Window& panel, const fs::path& pictures) {
 
 std::string Drive(ax::update::Manual_Update& page, const fs::path& pictures, const fs::path& unpacked) {
     // What each step leaves unchecked when it goes wrong: the checks after it need it.
-    const std::string afterDownload = "the unpacked archive, the picture of the file dialog, the pick of its .INI "
-                                      "and the page's checks after it",
-                      afterList = "the pick of the second file, Download to PC, " + afterDownload,
-                      afterPanel = "Check Server, " + afterList;
+    const std::string afterDownload = "the unpacked archive, the picture of the file dialog, the pick of its "
+                                      ".INI and the page's checks after it";
+    const std::string afterList = "the pick of the second file, Download to PC, " + afterDownload;
+    const std::string afterPanel = "Check Server, " + afterList;
     // The page shown on the X server and left where the window manager placed it; a busy machine can still let
     // the first click go by, and the user clicks again.
     Rect placed;
@@ -115,7 +115,8 @@ std::string Drive(ax::update::Manual_Update& page, const fs::path& pictures, con
         return StoppedAt("", "the page did not come up", "Browse, " + afterPanel);
     std::string dialog;
     for (int click = 0; click < 3 && dialog.empty(); ++click) {
-        if (!ClickOn(page.GetDlgItem(kBrowse))) return StoppedAt("", "Browse could not be pressed", afterPanel);
+        if (!ClickOn(page.GetDlgItem(kBrowse)))
+            return StoppedAt("", "Browse could not be pressed", afterPanel);
         WaitUntil([&] { return !(dialog = VisibleWindowId(kTitle)).empty(); }, std::chrono::seconds(20));
     }
     if (dialog.empty()) return StoppedAt("", "the file dialog did not show", afterPanel);
@@ -137,7 +138,8 @@ std::string Drive(ax::update::Manual_Update& page, const fs::path& pictures, con
         AddFault(faults, "the server panel does not lie inside the file dialog");
     if (!FocusWindow(kTitle)) return StoppedAt(faults, "the file dialog takes no keys", afterPanel);
     ListBox list = panel.Item<ListBox>(kList);
-    if (panel.GetDlgItem(kDownloadToPc).IsWindowEnabled()) AddFault(faults, "Download to PC is enabled before a check");
+    if (panel.GetDlgItem(kDownloadToPc).IsWindowEnabled())
+        AddFault(faults, "Download to PC is enabled before a check");
     AddFault(faults, CheckWhileSilent(panel, pictures));
     if (!WaitUntil([&] { return list.GetCount() == 2; }))
         return StoppedAt(faults, "the server's files are not listed", afterList);
@@ -169,10 +171,13 @@ std::string Drive(ax::update::Manual_Update& page, const fs::path& pictures, con
                                               },
                                               std::chrono::seconds(20));
     fs::remove(earlier);
-    if (!steady || wx::PictureLooksBlank(png)) AddFault(faults, "no picture of the file dialog");
-    else std::printf("update_browse_look: %s\n", png.c_str());
+    if (!steady || wx::PictureLooksBlank(png))
+        AddFault(faults, "no picture of the file dialog");
+    else
+        std::printf("update_browse_look: %s\n", png.c_str());
     const std::string afterPick = "the page's checks after the pick of the .INI";
-    if (!fs::exists(unpacked / "update.ini")) return StoppedAt(faults, "the archive was not unpacked", afterPick);
+    if (!fs::exists(unpacked / "update.ini"))
+        return StoppedAt(faults, "the archive was not unpacked", afterPick);
     if (!ChooseFile(kTitle, unpacked / "update.ini"))
         return StoppedAt(faults, "the .INI could not be named", afterPick);
     if (!WaitUntil([&] { return page.GetDlgItemText(kFileName) == L"update.ini"; }))

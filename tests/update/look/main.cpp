@@ -72,15 +72,16 @@ void ServeFrom(const fs::path& program, const std::string& location) {
 std::string Drive(ax::update::AutomaticUpdate& page, const fs::path& folder, const fs::path& archive,
                   const sim::Simulator& instrument) {
     // What each step leaves unchecked when it goes wrong: the checks after it need it.
-    const std::string afterYes = "the checks after Yes (the page idle, no record sent, no success shown or logged, "
-                                 "the page kept, no archive left) and the pictures after the stop",
-                      afterCancel = "the stop question, its wait for the answer, " + afterYes,
-                      afterUpdate = "the bar, the picture during the download, Cancel, " + afterCancel;
+    const std::string afterYes = "the checks after Yes (the page idle, no record sent, no success shown or "
+                                 "logged, the page kept, no archive left) and the pictures after the stop";
+    const std::string afterCancel = "the stop question, its wait for the answer, " + afterYes;
+    const std::string afterUpdate = "the bar, the picture during the download, Cancel, " + afterCancel;
     if (!WaitUntil([&] { return page.IsWindowVisible(); }))
         return StoppedAt("", "the page did not come up", "Update, " + afterUpdate);
     // Shown as the main window shows it, with the server's offer.
     OnUi([&] { page.SendMessage(WM_SHOWWINDOW, 1, 0); });
-    if (!page.GetDlgItem(kUpdate).IsWindowEnabled()) return StoppedAt("", "Update is not enabled", afterUpdate);
+    if (!page.GetDlgItem(kUpdate).IsWindowEnabled())
+        return StoppedAt("", "Update is not enabled", afterUpdate);
     const std::string confirm = Utf8(74);
     if (!ClickOn(page.GetDlgItem(kUpdate))) return StoppedAt("", "Update could not be pressed", afterUpdate);
     if (!WaitUntil([&] { return AnswerBox(confirm); }, std::chrono::seconds(20)))
@@ -92,21 +93,25 @@ std::string Drive(ax::update::AutomaticUpdate& page, const fs::path& folder, con
     if (!SavePicture(page, folder / "automatic_update_download.png"))
         AddFault(faults, "no picture during the download");
     if (fs::exists(archive)) return StoppedAt(faults, "the download ended before Cancel", afterCancel);
-    if (!ClickOn(page.GetDlgItem(kCancel))) return StoppedAt(faults, "Cancel could not be pressed", afterCancel);
+    if (!ClickOn(page.GetDlgItem(kCancel)))
+        return StoppedAt(faults, "Cancel could not be pressed", afterCancel);
     if (!WaitUntil([&] { return !VisibleWindowId(confirm).empty(); }, std::chrono::seconds(20)))
         return StoppedAt(faults, "the stop question did not show", "its wait for the answer, " + afterYes);
     // The question stays open until the whole archive is in and the update waits for the answer.
     if (!WaitUntil([&] { return fs::exists(archive) && HeldByStopQuestion(); }))
         AddFault(faults, "the update did not wait for the answer");
-    if (instrument.LinesHandled() != 0) AddFault(faults, "the instrument received records while the question was open");
+    if (instrument.LinesHandled() != 0)
+        AddFault(faults, "the instrument received records while the question was open");
     if (!AnswerBox(confirm)) return StoppedAt(faults, "the stop question could not be answered", afterYes);
     const std::wstring exitText = g_pXmlGlobalObj->GetLanguageText(29);
     if (!WaitUntil([&] { return page.GetDlgItemText(kCancel) == exitText; }, std::chrono::seconds(20)))
         AddFault(faults, "the page did not come back to idle");
     if (instrument.LinesHandled() != 0 || !instrument.Image().empty())
-        AddFault(faults, "the instrument received " + std::to_string(instrument.LinesHandled()) + " records after Yes");
+        AddFault(faults, "the instrument received " + std::to_string(instrument.LinesHandled()) +
+                             " records after Yes");
     if (!VisibleWindowId(Utf8(101)).empty()) AddFault(faults, "a success box shows");
-    if (DayLog().find("successfully completed") != std::string::npos) AddFault(faults, "the log tells a success");
+    if (DayLog().find("successfully completed") != std::string::npos)
+        AddFault(faults, "the log tells a success");
     if (!page.IsWindowVisible()) AddFault(faults, "the page went away");
     if (fs::exists(archive)) AddFault(faults, "the stopped download's archive is left");
     for (const wchar_t* language : {L"English", L"Castellano"}) {
