@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <iterator>
 
 using namespace ax::ui;
 using namespace datalogger_ids;
@@ -226,27 +227,51 @@ std::string Drive(const fs::path& folder, const fs::path& received, const std::s
         return "the equipment's files are not listed";
     if (page.Item<ListCtrl>(kPcList).GetItemCount() < 2) return "the PC list is empty";
     page.Item<ListCtrl>(kPcList).SetCheck(0, true);
+    // The checks with the user's pointer, each from the page as it stands: a fault in one leaves the next
+    // ones to run.
+    const struct {
+        const char* name;
+        std::function<std::string()> check;
+    } pointerChecks[] = {
+        {"the drags to the PC list", [&] { return DragToPc(page, folder, received, bytes); }},
+        {"the click after going up", [&] { return ClickAfterGoingUp(page); }},
+        {"the ticks by clicks", [&] { return TicksByClicks(page); }},
+        {"Generate Report after name clicks", [&] { return ReportFollowsNameClicks(page); }},
+        {"the folder dialog's title", [&] { return FolderTitleOnOneLine(page); }}};
+    const auto notRunFrom = [&](std::size_t first) {
+        std::string names;
+        for (std::size_t i = first; i < std::size(pointerChecks); ++i)
+            AddFault(names, pointerChecks[i].name, ", ");
+        return names;
+    };
     std::string failure;
     for (const wchar_t* language : {L"English", L"Castellano"}) {
         g_pXmlGlobalObj->LoadLanguage(language);
         ShowNotified(page, false);
         ShowNotified(page, true);
         page.OnEquipmentListDblClk(0);
-        if (!SettleUntil([&] { return !page.IsBusy(); })) return "the listing does not end";
+        if (!SettleUntil([&] { return !page.IsBusy(); }))
+            return StoppedAt(failure, ax::WideToUtf8(language) + ": the listing does not end",
+                             "the pictures after it, " + notRunFrom(0), "\n");
         // The longest progress line, that of a main file's second child file.
         page.SetDlgItemText(kProgress, g_pXmlGlobalObj->GetLanguageText(116) + L" FIBRE.xml(2 of 2)");
         wx::Settle(500);
         for (const std::string& fault : wx::LayoutFaults(harness))
-            failure += ax::WideToUtf8(language) + ": " + fault + "\n";
+            AddFault(failure, ax::WideToUtf8(language) + ": " + fault, "\n");
         const fs::path png = folder / ("datalogger_page_" + ax::WideToUtf8(language) + ".png");
-        if (!wx::SaveScreenshot(harness, png) || wx::PictureLooksBlank(png)) return "no picture " + png.string();
-        std::printf("loggerpage_look: %s\n", png.c_str());
+        if (wx::SaveScreenshot(harness, png) && !wx::PictureLooksBlank(png))
+            std::printf("loggerpage_look: %s\n", png.c_str());
+        else
+            AddFault(failure, "no picture " + png.string(), "\n");
     }
-    if (const std::string fault = DragToPc(page, folder, received, bytes); !fault.empty()) return fault;
-    if (const std::string fault = ClickAfterGoingUp(page); !fault.empty()) return fault;
-    if (const std::string fault = TicksByClicks(page); !fault.empty()) return fault;
-    if (const std::string fault = ReportFollowsNameClicks(page); !fault.empty()) return fault;
-    if (const std::string fault = FolderTitleOnOneLine(page); !fault.empty()) return fault;
+    const std::string done = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(100));
+    for (std::size_t i = 0; i < std::size(pointerChecks); ++i) {
+        AddFault(failure, pointerChecks[i].check(), "\n");
+        // A receive still under way, or its box left open, holds the page from the pointer.
+        if ((page.IsBusy() || !VisibleWindowId(done).empty()) && i + 1 < std::size(pointerChecks))
+            return StoppedAt(failure, std::string("the page is held after ") + pointerChecks[i].name,
+                             notRunFrom(i + 1), "\n");
+    }
     harness.DestroyWindow();
     return failure;
 }
