@@ -114,23 +114,8 @@ std::string CheckRadios(const fs::path& folder) {
     return "";
 }
 
-std::string Check(const fs::path& folder) {
-    DialogTemplate t = test::Template(200, 120);
-    t.style |= WS_CAPTION;
-    t.title = L"List images";
-    t.items = {test::Item(kList, 0, LVS_REPORT, 10, 10, 180, 100)};
-    t.items[0].windowClass = {-1, kListViewClass};
-    test::AddTemplates({{61300, t}});
-    Dialog dlg(61300);
-    if (!dlg.Create()) return "the dialog was not created";
-    auto list = dlg.Item<ListCtrl>(kList);
-    list.InsertColumn(0, L"Name", LVCFMT_LEFT, 150);
-    list.SetImageList(ImageList(kBitmaps));
-    for (int row = 0; row < 3; ++row)
-        list.InsertItem(row, L"Row " + std::to_wstring(row), row);
-    dlg.ShowWindow(SW_SHOW);
-    wx::Settle(500);
-
+// The list's rows, each drawn with its 16 x 16 image in front of its text, in their order.
+std::string CheckListImages(const Dialog& dlg, const ListCtrl& list, const fs::path& folder) {
     const fs::path png = folder / "ui_list_images.png";
     if (!wx::SaveScreenshot(dlg, png)) return "no picture of the list";
     const Rect box = list.GetWindowRect(), frame = dlg.GetWindowRect();
@@ -146,8 +131,35 @@ std::string Check(const fs::path& folder) {
         if (row > 0 && found.top <= previous.top) return "the rows' images are not in their order";
         previous = found;
     }
-    if (const std::string failure = CheckRadios(folder); !failure.empty()) return failure;
-    return CheckCursors(dlg);
+    return "";
+}
+
+// The list's images, the radios and the cursor shapes, each checked whatever the others found.
+std::string Check(const fs::path& folder) {
+    DialogTemplate t = test::Template(200, 120);
+    t.style |= WS_CAPTION;
+    t.title = L"List images";
+    t.items = {test::Item(kList, 0, LVS_REPORT, 10, 10, 180, 100)};
+    t.items[0].windowClass = {-1, kListViewClass};
+    test::AddTemplates({{61300, t}});
+    Dialog dlg(61300);
+    if (!dlg.Create()) {
+        std::string faults =
+            look::StoppedAt("", "the list dialog was not created", "its images, the cursors");
+        look::AddFault(faults, CheckRadios(folder));
+        return faults;
+    }
+    auto list = dlg.Item<ListCtrl>(kList);
+    list.InsertColumn(0, L"Name", LVCFMT_LEFT, 150);
+    list.SetImageList(ImageList(kBitmaps));
+    for (int row = 0; row < 3; ++row)
+        list.InsertItem(row, L"Row " + std::to_wstring(row), row);
+    dlg.ShowWindow(SW_SHOW);
+    wx::Settle(500);
+    std::string faults = CheckListImages(dlg, list, folder);
+    look::AddFault(faults, CheckRadios(folder));
+    look::AddFault(faults, CheckCursors(dlg));
+    return faults;
 }
 
 } // namespace
