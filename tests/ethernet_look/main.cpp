@@ -106,34 +106,51 @@ std::string LogoFault(const Window& main, const fs::path& png) {
 // Plays the user: Ethernet, Detect, the address, Ok; takes a picture of the dialog and one of the main window
 // and closes the program. Returns what went wrong, or nothing.
 std::string Drive(const fs::path& folder, int port) {
+    // What each step leaves unchecked when it goes wrong: the checks after it need it, or a window it leaves
+    // open stands in their way.
+    const std::string afterSpace =
+        "the main window's menus, picture, layout and logo, and its port label in Castellano and English";
+    const std::string afterDetection = "the firmware check, Space on Detect after the box, " + afterSpace;
+    const std::string afterAddress = "the detection's labels, " + afterDetection;
+    const std::string afterDialog = "the address, the Ethernet dialog's picture and layout, " + afterAddress;
+    const auto stop = [](const std::string& faults, const std::string& fault, const std::string& notRun) {
+        return StoppedAt(faults, fault, notRun, "\n  ");
+    };
+    const auto fail = [](std::string& faults, const std::string& fault) { AddFault(faults, fault, "\n  "); };
     Window main;
     if (!WaitUntil([&] {
             main = FindWindow(L"Ardelux 4");
             return main.IsValid() && main.IsWindowVisible() && main.GetDlgItem(1079).IsWindowEnabled();
         }))
-        return "the main window did not come up";
+        return stop("", "the main window did not come up", "the picture at start, Detect, " + afterDialog);
+    std::string faults;
     // Before a detection the update buttons are disabled, and look it.
-    if (!SavePicture(main, folder / "main_window_start.png")) return "no picture of the main window at start";
+    if (!SavePicture(main, folder / "main_window_start.png"))
+        fail(faults, "no picture of the main window at start");
     ComboBox ports = main.Item<ComboBox>(1015);
     const int ethernet = ports.FindStringExact(-1, L"Ethernet");
-    if (ethernet < 0) return "no Ethernet entry in the port list";
+    if (ethernet < 0) return stop(faults, "no Ethernet entry in the port list", "Detect, " + afterDialog);
     ports.SetCurSel(ethernet);
     // Detect, clicked with the pointer, has the keys.
-    if (!ClickOn(main.GetDlgItem(1079))) return "Detect could not be clicked";
+    if (!ClickOn(main.GetDlgItem(1079))) return stop(faults, "Detect could not be clicked", afterDialog);
     Window telnet = EthernetDialog();
-    if (!telnet.IsValid()) return "the Ethernet dialog did not open";
+    if (!telnet.IsValid()) return stop(faults, "the Ethernet dialog did not open", afterDialog);
     // The user types the address in one go: "." moves on to the next field.
-    if (!TypeAddress(telnet, "127.0.0.1")) return "the address could not be typed";
+    std::string typingFault;
     std::uint8_t typed[4] = {};
     const auto typedIn = [&] {
         return telnet.Item<IpAddressCtrl>(3872).GetAddress(typed[0], typed[1], typed[2], typed[3]) == 4 &&
                typed[0] == 127 && !typed[1] && !typed[2] && typed[3] == 1;
     };
-    if (!WaitUntil(typedIn, std::chrono::seconds(10)))
-        return "typing 127.0.0.1 gave " + std::to_string(typed[0]) + "." + std::to_string(typed[1]) + "." +
-               std::to_string(typed[2]) + "." + std::to_string(typed[3]);
-    if (!SavePicture(telnet, folder / "ethernet_dialog.png")) return "no picture of the Ethernet dialog";
-    if (auto faults = Faults(telnet, "the Ethernet dialog"); !faults.empty()) return faults;
+    if (!TypeAddress(telnet, "127.0.0.1"))
+        typingFault = "the address could not be typed";
+    else if (!WaitUntil(typedIn, std::chrono::seconds(10)))
+        typingFault = "typing 127.0.0.1 gave " + std::to_string(typed[0]) + "." + std::to_string(typed[1]) +
+                      "." + std::to_string(typed[2]) + "." + std::to_string(typed[3]);
+    if (!SavePicture(telnet, folder / "ethernet_dialog.png"))
+        fail(faults, "no picture of the Ethernet dialog");
+    faults += Faults(telnet, "the Ethernet dialog");
+    if (!typingFault.empty()) return stop(faults, typingFault, afterAddress);
     Press(telnet, 3857);
     const std::wstring shownPort = L"127.0.0.1(" + std::to_wstring(port) + L")";
     // The detection's box ("detected") is answered when it shows.
@@ -145,33 +162,43 @@ std::string Drive(const fs::path& folder, int port) {
                    main.GetDlgItemText(1024) == L"MORVEN-8" && main.GetDlgItemText(1026) == L"1.02" &&
                    main.GetDlgItemText(1025) == L"40123";
         }))
-        return "the labels do not show the instrument: \"" + ax::WideToUtf8(main.GetDlgItemText(1024)) +
-               "\" \"" + ax::WideToUtf8(main.GetDlgItemText(1032)) + "\" \"" +
-               ax::WideToUtf8(main.GetDlgItemText(1026)) + "\" \"" + ax::WideToUtf8(main.GetDlgItemText(1025)) +
-               "\"";
+        return stop(faults,
+                    "the labels do not show the instrument: \"" + ax::WideToUtf8(main.GetDlgItemText(1024)) +
+                        "\" \"" + ax::WideToUtf8(main.GetDlgItemText(1032)) + "\" \"" +
+                        ax::WideToUtf8(main.GetDlgItemText(1026)) + "\" \"" +
+                        ax::WideToUtf8(main.GetDlgItemText(1025)) + "\"",
+                    afterDetection);
     // The firmware check of the server (unreachable here) ends first.
     if (!WaitUntil([] { return DayLog().find("Internet down or Server unavailable") != std::string::npos; },
                    std::chrono::seconds(30)))
-        return "the firmware check after the detection did not end";
+        fail(faults, "the firmware check after the detection did not end");
     // Back after the box, the keys are where the focus frame is: Space presses Detect again.
     if (!WaitUntil([] { return ActiveWindowIs("Ardelux 4"); }, std::chrono::seconds(20)))
-        return "the main window did not come back to the front after the detection";
-    if (!Xdotool({"key", "space"})) return "xdotool could not press Space";
-    if (Window again = EthernetDialog(std::chrono::seconds(10)); !again.IsValid())
-        return "Space after the detection's box did not press Detect, which has the focus frame";
-    else
+        return stop(faults, "the main window did not come back to the front after the detection",
+                    "Space on Detect after the box, " + afterSpace);
+    if (!Xdotool({"key", "space"}))
+        return stop(faults, "xdotool could not press Space", "Space on Detect after the box, " + afterSpace);
+    if (Window again = EthernetDialog(std::chrono::seconds(10)); !again.IsValid()) {
+        fail(faults, "Space after the detection's box did not press Detect, which has the focus frame");
+    } else {
         Press(again, 3858);
-    if (!WaitUntil([] { return ActiveWindowIs("Ardelux 4"); }, std::chrono::seconds(20)))
-        return "the main window did not come back to the front after the Ethernet dialog's Cancel";
-    std::string faults = MenusCloseAtEscape(main);
-    if (!SavePicture(main, folder / "main_window_ethernet.png")) return "no picture of the main window";
-    faults += Faults(main, "the main window") + LogoFault(main, folder / "main_window_ethernet.png");
+        if (!WaitUntil([] { return ActiveWindowIs("Ardelux 4"); }, std::chrono::seconds(20)))
+            return stop(faults,
+                        "the main window did not come back to the front after the Ethernet dialog's Cancel",
+                        afterSpace);
+    }
+    faults += MenusCloseAtEscape(main);
+    if (SavePicture(main, folder / "main_window_ethernet.png"))
+        fail(faults, LogoFault(main, folder / "main_window_ethernet.png"));
+    else
+        fail(faults, "no picture of the main window; not run: the logo in it");
+    faults += Faults(main, "the main window");
     // The same window in Castellano, chosen in the Language menu: every text of the language file fits, and
     // the port label still names the address; and back in English.
     faults += PortAfterSwitch(main, L"Castellano", shownPort);
     // The picture is taken once the toolkit has handled the paints pending.
     if (!SavePicture(main, folder / "main_window_ethernet_Castellano.png"))
-        return faults + "\n  no picture of the main window in Castellano";
+        fail(faults, "no picture of the main window in Castellano");
     faults += Faults(main, "the main window in Castellano");
     faults += PortAfterSwitch(main, L"English", shownPort);
     main.PostMessage(WM_CLOSE);

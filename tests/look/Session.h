@@ -46,6 +46,14 @@ inline void AddFault(std::string& faults, const std::string& fault, const char* 
     faults += fault;
 }
 
+// The faults found so far and `fault`, `between` the two, a step that the checks `notRun` need: they cannot
+// be run after it.
+inline std::string StoppedAt(std::string faults, const std::string& fault, const std::string& notRun,
+                             const char* between = "; ") {
+    AddFault(faults, fault + "; not run: " + notRun, between);
+    return faults;
+}
+
 inline bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(60)) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (!done()) {

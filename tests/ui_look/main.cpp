@@ -168,6 +168,7 @@ std::string CheckImages(const Dialog& dlg, const fs::path& folder) {
     return "";
 }
 
+// The list's images, the radios and the cursor shapes, each checked whatever the others found.
 std::string Check(const fs::path& folder) {
     DialogTemplate t = test::Template(200, 120);
     t.style |= WS_CAPTION;
@@ -176,14 +177,18 @@ std::string Check(const fs::path& folder) {
     t.items[0].windowClass = {-1, kListViewClass};
     test::AddTemplates({{61300, t}});
     Dialog dlg(61300);
-    if (!dlg.Create()) return "the dialog was not created";
+    if (!dlg.Create()) {
+        std::string faults =
+            look::StoppedAt("", "the dialog was not created", "its images, the cursors");
+        look::AddFault(faults, CheckRadios(folder));
+        return faults;
+    }
     auto list = dlg.Item<ListCtrl>(kList);
     list.InsertColumn(0, L"Name", LVCFMT_LEFT, 150);
     list.SetImageList(ImageList(kBitmaps));
     for (int row = 0; row < 3; ++row)
         list.InsertItem(row, L"Row " + std::to_wstring(row), row);
     dlg.ShowWindow(SW_SHOW);
-    // Each check runs whatever the one before found.
     std::string failure = CheckImages(dlg, folder);
     look::AddFault(failure, CheckRadios(folder));
     look::AddFault(failure, CheckCursors(dlg));

@@ -29,6 +29,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -225,6 +227,23 @@ std::string Drive(const fs::path& folder, const fs::path& received, const std::s
         return std::string("the equipment's files are not listed") + kNotRun;
     if (page.Item<ListCtrl>(kPcList).GetItemCount() < 2) return std::string("the PC list is empty") + kNotRun;
     page.Item<ListCtrl>(kPcList).SetCheck(0, true);
+    // The checks with the user's pointer, each from the page as it stands: a fault in one leaves the next
+    // ones to run.
+    const struct {
+        const char* name;
+        std::function<std::string()> check;
+    } pointerChecks[] = {
+        {"the drags to the PC list", [&] { return DragToPc(page, folder, received, bytes); }},
+        {"the click after going up", [&] { return ClickAfterGoingUp(page); }},
+        {"the ticks by clicks", [&] { return TicksByClicks(page); }},
+        {"Generate Report after name clicks", [&] { return ReportFollowsNameClicks(page); }},
+        {"the folder dialog's title", [&] { return FolderTitleOnOneLine(page); }}};
+    const auto notRunFrom = [&](std::size_t first) {
+        std::string names;
+        for (std::size_t i = first; i < std::size(pointerChecks); ++i)
+            AddFault(names, pointerChecks[i].name, ", ");
+        return names;
+    };
     std::string failure;
     for (const wchar_t* language : {L"English", L"Castellano"}) {
         g_pXmlGlobalObj->LoadLanguage(language);
@@ -246,15 +265,14 @@ std::string Drive(const fs::path& folder, const fs::path& received, const std::s
         else
             std::printf("loggerpage_look: %s\n", png.c_str());
     }
-    const std::pair<const char*, std::function<std::string()>> steps[] = {
-        {"the drags", [&] { return DragToPc(page, folder, received, bytes); }},
-        {"going up", [&] { return ClickAfterGoingUp(page); }},
-        {"the ticks", [&] { return TicksByClicks(page); }},
-        {"the report kinds", [&] { return ReportFollowsNameClicks(page); }},
-        {"the folder dialog", [&] { return FolderTitleOnOneLine(page); }}};
-    // Each step runs whatever the one before found.
-    for (const auto& [name, step] : steps)
-        if (const std::string fault = step(); !fault.empty()) failure += std::string(name) + ": " + fault + "\n";
+    const std::string done = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(100));
+    for (std::size_t i = 0; i < std::size(pointerChecks); ++i) {
+        AddFault(failure, pointerChecks[i].check(), "\n");
+        // A receive still under way, or its box left open, holds the page from the pointer.
+        if ((page.IsBusy() || !VisibleWindowId(done).empty()) && i + 1 < std::size(pointerChecks))
+            return StoppedAt(failure, std::string("the page is held after ") + pointerChecks[i].name,
+                             notRunFrom(i + 1), "\n");
+    }
     harness.DestroyWindow();
     return failure;
 }

@@ -32,8 +32,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Drive(ChannelPlan_Download& dialog, const fs::path& png) {
-    if (!WaitUntil([&] { return dialog.IsWindowVisible(); })) return "the dialog did not come up";
+// The second site clicked and Go pressed: the message line says, whole, that the address is not opened.
+std::string GoOnSite(ChannelPlan_Download& dialog) {
+    const std::string notRun = "the message line and its layout";
     ListCtrl sites = dialog.Item<ListCtrl>(ChannelPlan_Download::kSites);
     Rect row;
     look::OnUi([&] {
@@ -41,17 +42,18 @@ std::string Drive(ChannelPlan_Download& dialog, const fs::path& png) {
         sites.ClientToScreen(row);
     });
     if (!look::ClickOn(sites, {row.left + 20, (row.top + row.bottom) / 2}))
-        return "the dialog did not see the pointer over the site";
+        return look::StoppedAt("", "the dialog did not see the pointer over the site", "Go, " + notRun);
     if (!WaitUntil([&] { return look::OnUi<int>([&] { return sites.GetNextItem(-1, LVNI_SELECTED); }) == 1; }))
-        return "the click did not select the site";
-    if (!look::ClickOn(dialog.GetDlgItem(ChannelPlan_Download::kGo))) return "the dialog did not see the pointer over Go";
+        return look::StoppedAt("", "the click did not select the site", "Go, " + notRun);
+    if (!look::ClickOn(dialog.GetDlgItem(ChannelPlan_Download::kGo)))
+        return look::StoppedAt("", "the dialog did not see the pointer over Go", notRun);
     const std::wstring expected = dialog_look::Text(606);
-    if (expected.empty()) return "the language has no text 606";
+    if (expected.empty()) return look::StoppedAt("", "the language has no text 606", notRun);
     if (!WaitUntil([&] {
             return look::OnUi<std::wstring>(
                        [&] { return dialog.GetDlgItemText(ChannelPlan_Download::kMessage); }) == expected;
         }))
-        return "the message line does not say the address is not opened";
+        return look::StoppedAt("", "the message line does not say the address is not opened", "its layout");
     // The message line's fault, once the toolkit has laid the new text out; empty when it shows whole.
     std::string messageFault;
     const auto messageWhole = [&] {
@@ -61,9 +63,17 @@ std::string Drive(ChannelPlan_Download& dialog, const fs::path& png) {
                 messageFault = fault;
         return messageFault.empty();
     };
-    if (!WaitUntil(messageWhole, std::chrono::seconds(10))) return messageFault;
-    if (!look::SavePicture(dialog, png)) return "no picture";
-    return "";
+    WaitUntil(messageWhole, std::chrono::seconds(10));
+    return messageFault;
+}
+
+std::string Drive(ChannelPlan_Download& dialog, const fs::path& png) {
+    if (!WaitUntil([&] { return dialog.IsWindowVisible(); }))
+        return look::StoppedAt("", "the dialog did not come up",
+                               "the site, Go, the message line, its layout, the picture");
+    std::string faults = GoOnSite(dialog);
+    if (!look::SavePicture(dialog, png)) look::AddFault(faults, "no picture");
+    return faults;
 }
 
 } // namespace
@@ -81,27 +91,27 @@ int main(int argc, char** argv) {
     ::chmod(opener.c_str(), 0755);
     setenv("PATH", (installation.temp.path().string() + ":" + std::getenv("PATH")).c_str(), 1);
     if (!look::StartDisplay(argc, argv, "plan_download_look")) return 1;
-    std::string failure;
+    std::string failures;
     for (const wchar_t* language : {L"English", L"Castellano"}) {
         installation.settings.LoadLanguage(language);
         ChannelPlan_Download dialog(nullptr);
         const fs::path png = *folder / ("plan_download_" + ax::WideToUtf8(language) + ".png");
+        std::string failure;
         std::thread user([&] {
             failure = Drive(dialog, png);
             look::OnUi([&] { dialog.EndDialog(IDCANCEL); });
         });
         dialog.DoModal();
         user.join();
-        if (!failure.empty()) {
-            failure = ax::WideToUtf8(language) + ": " + failure;
-            break;
-        }
-        std::printf("plan_download_look: %s\n", png.c_str());
+        if (failure.empty())
+            std::printf("plan_download_look: %s\n", png.c_str());
+        else
+            look::AddFault(failures, ax::WideToUtf8(language) + ": " + failure);
     }
-    if (failure.empty() && fs::exists(opened)) failure = "the opener was started";
+    if (fs::exists(opened)) look::AddFault(failures, "the opener was started");
     ax::ui::wx::Stop();
-    if (!failure.empty()) {
-        std::fprintf(stderr, "plan_download_look: %s\n", failure.c_str());
+    if (!failures.empty()) {
+        std::fprintf(stderr, "plan_download_look: %s\n", failures.c_str());
         return 1;
     }
     return 0;

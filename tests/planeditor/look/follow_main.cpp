@@ -10,6 +10,7 @@
 #include "foundation/Globals.h"
 #include "link/LinkFixture.h"
 #include "look/Answers.h"
+#include "look/Ending.h"
 #include "look/FileDialog.h"
 #include "look/Installation.h"
 #include "look/Look.h"
@@ -107,7 +108,7 @@ std::string DeleteShownChannel(ChannelPlanEditor& page, const std::string& after
     auto& plan = expected[std::size_t(shown.plan)];
     plan.erase(plan.begin() + 1);
     if (!ClickRow(page.Item<ListCtrl>(kChannelList), 1) || !PressButton(page.GetDlgItem(kDeleteChannel)))
-        return "xdotool could not click";
+        return look::StoppedAt("", after + ": xdotool could not click", "Delete channel");
     if (!Answer(74)) return after + ": Delete channel asks nothing";
     if (!WaitUntil([&] { return AllChannels(page) == expected; }, 10s)) {
         std::string plans;
@@ -136,12 +137,27 @@ std::string Keys(ChannelPlanEditor& page, std::vector<std::string>& notes) {
     } rows[] = {{0, "End", 2, true}, {2, "Home", 0, true}, {0, "Next", 2, false}, {2, "Prior", 0, false}};
     for (const auto& row : rows) {
         const std::string after = std::string(row.key) + " from P0" + std::to_string(row.from + 1);
-        if (!ClickRow(g_PlanListCtrl, row.from)) return "xdotool could not click";
-        if (!WaitUntil([&] { return WhatIsShown(page).plan == row.from; }, 5s))
-            return "a click on P0" + std::to_string(row.from + 1) + " does not show it";
+        // Each key starts from a click of its own: a key that went wrong leaves the next ones to run.
+        const std::string notRun = after + " and Delete channel after it";
+        if (!ClickRow(g_PlanListCtrl, row.from)) {
+            Add(failures, look::StoppedAt("", "xdotool could not click", notRun));
+            continue;
+        }
+        if (!WaitUntil([&] { return WhatIsShown(page).plan == row.from; }, 5s)) {
+            Add(failures,
+                look::StoppedAt("", "a click on P0" + std::to_string(row.from + 1) + " does not show it",
+                                notRun));
+            continue;
+        }
         // The click gave the list the toolkit's focus; the key needs its window to have the X server's too.
-        if (!look::WindowHasKeys(g_PlanListCtrl)) return "the page's window does not have the keys";
-        if (!look::Xdotool({"key", row.key})) return "xdotool could not type";
+        if (!look::WindowHasKeys(g_PlanListCtrl)) {
+            Add(failures, look::StoppedAt("", "the page's window does not have the keys", notRun));
+            continue;
+        }
+        if (!look::Xdotool({"key", row.key})) {
+            Add(failures, look::StoppedAt("", "xdotool could not type", notRun));
+            continue;
+        }
         // A key the list does not tell the page about may leave it on the plan before, which is only noted:
         // a shorter wait for that one.
         WaitUntil(
@@ -269,21 +285,33 @@ bool WatchSends(ChannelPlanEditor& page, sim::Simulator& instrument, int count, 
     return true;
 }
 
-// Send Plan of `count` plans, then the commands for one plan.
+// Ends the run at once on a step that can leave a box or a dialog over the page, which would hold every step
+// after it: the faults before it were told as they were found.
+[[noreturn]] void EndAt(const std::string& fault, const std::string& notRun) {
+    look::EndNow(1, look::StoppedAt("", fault, notRun));
+}
+
+// Send Plan of `count` plans, then the commands for one plan; `later`, the runs after this one.
 std::string Send(ChannelPlanEditor& page, sim::Simulator& instrument, int count, const fs::path& folder,
-                 const fs::path& pictures, const std::string& language) {
+                 const fs::path& pictures, const std::string& language, const std::string& later) {
     const std::string at = language + ", " + std::to_string(count) + " plans";
+    const std::string afterSendOne = "Delete channel, Del Plan" + later;
+    const std::string afterSave = "Send one Plan, " + afterSendOne;
+    const std::string afterSend = "the highlight after Send Plan, Save one Plan, " + afterSave;
     FillPlans(page, count);
     const int last = count - 1;
     std::string failures;
     if (count <= 5) {
-        if (!WatchSends(page, instrument, count, pictures, at, failures)) return failures;
+        if (!WatchSends(page, instrument, count, pictures, at, failures))
+            EndAt(at + ": Send Plan did not end as it should", afterSend);
     } else {
-        if (!PressButton(page.GetDlgItem(kSendPlan))) return "xdotool could not press Send Plan";
+        if (!PressButton(page.GetDlgItem(kSendPlan)))
+            return look::StoppedAt("", at + ": xdotool could not press Send Plan", afterSend);
         // The many plans' transfer goes at the machine's pace before the box comes.
-        if (!Answer(101, 120s)) return at + ": Send Plan ends without its box";
+        if (!Answer(101, 120s)) EndAt(at + ": Send Plan ends without its box", afterSend);
     }
-    if (!WaitUntil([] { return !g_bPlanTransferBusy.load(); }, 20s)) return at + ": the send does not end";
+    if (!WaitUntil([] { return !g_bPlanTransferBusy.load(); }, 20s))
+        EndAt(at + ": the send does not end", afterSend);
     const auto rowsHighlighted = [] { return OnUi<int>([] { return g_PlanListCtrl.GetSelectedCount(); }); };
     WaitUntil(
         [&] {
@@ -301,22 +329,31 @@ std::string Send(ChannelPlanEditor& page, sim::Simulator& instrument, int count,
 
     // Save one Plan writes the plan shown.
     const fs::path saved = folder / ("SAVED" + std::to_string(count) + ".XML");
-    if (!PressButton(page.GetDlgItem(kSaveOnePlan))) return "xdotool could not press Save one Plan";
-    if (!look::ChooseFile("Save As", saved)) return at + ": Save one Plan shows no save dialog";
-    if (!Answer(101)) return at + ": Save one Plan ends without its box";
-    const std::string file = ax::ReadWholeFile(saved).value_or("");
-    const std::string lastChannel = ax::WideToUtf8(Numbered(L"A", count) + Numbered(L"C", 1));
-    if (file.find(lastChannel) == std::string::npos || file.find("A01C01") != std::string::npos)
-        Add(failures, at + ": Save one Plan wrote another plan than the one shown");
+    if (!PressButton(page.GetDlgItem(kSaveOnePlan))) {
+        Add(failures,
+            look::StoppedAt("", at + ": xdotool could not press Save one Plan", "the plan it writes"));
+    } else {
+        if (!look::ChooseFile("Save As", saved))
+            EndAt(at + ": Save one Plan shows no save dialog", afterSave);
+        if (!Answer(101)) EndAt(at + ": Save one Plan ends without its box", afterSave);
+        const std::string file = ax::ReadWholeFile(saved).value_or("");
+        const std::string lastChannel = ax::WideToUtf8(Numbered(L"A", count) + Numbered(L"C", 1));
+        if (file.find(lastChannel) == std::string::npos || file.find("A01C01") != std::string::npos)
+            Add(failures, at + ": Save one Plan wrote another plan than the one shown");
+    }
 
     // Send one Plan sends it.
     instrument.GetTranscript().Clear();
-    if (!PressButton(page.GetDlgItem(kSendOnePlan))) return "xdotool could not press Send one Plan";
-    if (!Answer(101)) return at + ": Send one Plan ends without its box";
-    const std::string sent = instrument.GetTranscript().FromPc();
-    const std::string command = "*FILE NAME=plans/TER/" + ax::WideToUtf8(Numbered(L"P", count)) + ".XML";
-    if (sent.find(command) == std::string::npos)
-        Add(failures, at + ": Send one Plan sent " + sent.substr(0, sent.find('\r')));
+    if (!PressButton(page.GetDlgItem(kSendOnePlan))) {
+        Add(failures,
+            look::StoppedAt("", at + ": xdotool could not press Send one Plan", "the plan it sends"));
+    } else {
+        if (!Answer(101)) EndAt(at + ": Send one Plan ends without its box", afterSendOne);
+        const std::string sent = instrument.GetTranscript().FromPc();
+        const std::string command = "*FILE NAME=plans/TER/" + ax::WideToUtf8(Numbered(L"P", count)) + ".XML";
+        if (sent.find(command) == std::string::npos)
+            Add(failures, at + ": Send one Plan sent " + sent.substr(0, sent.find('\r')));
+    }
 
     // Delete channel takes a channel of it.
     Add(failures, DeleteShownChannel(page, at + ", after Send Plan"));
@@ -324,12 +361,17 @@ std::string Send(ChannelPlanEditor& page, sim::Simulator& instrument, int count,
     // Del Plan deletes it.
     auto expected = AllChannels(page);
     const int plan = WhatIsShown(page).plan;
-    if (plan < 0 || plan >= int(expected.size())) return failures + "; " + at + ": no plan is shown for Del Plan";
-    expected.erase(expected.begin() + plan);
-    if (!PressButton(page.GetDlgItem(kDelPlan))) return "xdotool could not press Del Plan";
-    if (!Answer(74)) return at + ": Del Plan asks nothing";
-    if (!WaitUntil([&] { return AllChannels(page) == expected; }, 10s))
-        Add(failures, at + ": Del Plan did not delete the plan shown alone");
+    if (plan < 0 || plan >= int(expected.size())) {
+        Add(failures, look::StoppedAt("", at + ": no plan is shown for Del Plan", "Del Plan"));
+    } else {
+        expected.erase(expected.begin() + plan);
+        if (!PressButton(page.GetDlgItem(kDelPlan)))
+            Add(failures, look::StoppedAt("", at + ": xdotool could not press Del Plan", "Del Plan"));
+        else if (!Answer(74))
+            Add(failures, at + ": Del Plan asks nothing");
+        else if (!WaitUntil([&] { return AllChannels(page) == expected; }, 10s))
+            Add(failures, at + ": Del Plan did not delete the plan shown alone");
+    }
 
     // The next run starts from an empty page.
     RemovePlans(page);
@@ -341,10 +383,10 @@ std::string User(ChannelPlanEditor& page, sim::Simulator& instrument, const fs::
     FillPlans(page, 3);
     std::string failures = Keys(page, notes);
     RemovePlans(page);
-    Add(failures, Send(page, instrument, 5, folder, pictures, "English"));
+    Add(failures, Send(page, instrument, 5, folder, pictures, "English", ", the run in Castellano"));
     g_pXmlGlobalObj->LoadLanguage(L"Castellano");
     OnUi([&] { page.SendMessage(WM_SHOWWINDOW, 1, 0); });
-    Add(failures, Send(page, instrument, 40, folder, pictures, "Castellano"));
+    Add(failures, Send(page, instrument, 40, folder, pictures, "Castellano", ""));
     return failures;
 }
 
@@ -365,6 +407,7 @@ int main(int argc, char** argv) {
     if (!look::StartWindowManager(wm, installation.temp.path()))
         return std::fprintf(stderr, "plan_follow_look: no window manager\n"), 1;
     if (!look::StartDisplay(argc, argv, "plan_follow_look")) return 1;
+    look::EndWith("plan_follow_look", wm, installation.temp.path());
     std::vector<std::string> notes;
     const std::string failure = plan_look::OnPlanTab([](ChannelPlanEditor&) {}, [&](ChannelPlanEditor& page) {
         return User(page, *instrument, installation.temp.path(), pictures, notes);

@@ -5,6 +5,7 @@
 //   plan_lists_look <folder for the PNG files>
 // Exit code 0 when each of these rows is in its list's view, as the toolkit places it.
 #include "look/Answers.h"
+#include "look/Ending.h"
 #include "look/FileDialog.h"
 #include "look/Installation.h"
 #include "look/Look.h"
@@ -100,59 +101,86 @@ Window ModalDialog() {
     return shown;
 }
 
-std::string Drive(ChannelPlanEditor& page, const fs::path& planSet, const fs::path& folder) {
-    if (!WaitUntil([&] { return page.IsWindowVisible(); })) return "the page did not come up";
+// P01 shown, its channel list scrolled down with the wheel, and P01 shown again: its selected channel shows.
+std::string ShowAgain(ChannelPlanEditor& page, const fs::path& folder) {
     const ListCtrl plans = page.Item<ListCtrl>(kPlanList), channels = page.Item<ListCtrl>(kChannelList);
-    std::string failures;
-    const auto fail = [&](const std::string& failure) { look::AddFault(failures, failure); };
-
-    // Load Plan Set: the last plan read shows.
-    look::Press(page, kLoadPlanSet);
-    if (!look::ChooseFile("Open", planSet)) return "no file dialog for the plan set";
-    if (!WaitUntil([&] { return OnUi<int>([&] { return plans.GetItemCount(); }) == kPlans; }))
-        return "the plan set was not loaded";
-    const bool lastInView = WaitUntil([&] { return InView(plans, kPlans - 1); }, std::chrono::seconds(10));
-    look::SavePicture(page, folder / "plan_lists_loaded.png");
-    if (!lastInView) fail("the last plan read, " + ax::WideToUtf8(PlanName(kPlans - 1)) + ", is not in view");
-
-    // P01 shown, its channel list scrolled down with the wheel, and P01 shown again: its selected channel shows.
+    const std::string notRun = "the selected channel in view once P01 is shown again";
     const Point planMiddle = OnScreen(plans, {40, 40});
     if (!look::PointAt(plans, planMiddle) || !look::Xdotool({"click", "--repeat", "15", "--delay", "60", "4"}))
-        return "xdotool could not turn the wheel";
+        return look::StoppedAt("", "xdotool could not turn the wheel over the plan list", notRun);
     if (!WaitUntil([&] { return InView(plans, 0); }, std::chrono::seconds(5)))
-        return "the wheel did not bring P01 into view";
-    if (!look::SingleClickOn(plans, RowOnScreen(plans, 0))) return "xdotool could not click P01";
-    if (!WaitUntil([&] { return Selected(plans) == 0; })) return "the click did not show P01";
+        return look::StoppedAt("", "the wheel did not bring P01 into view", notRun);
+    if (!look::SingleClickOn(plans, RowOnScreen(plans, 0)))
+        return look::StoppedAt("", "xdotool could not click P01", notRun);
+    if (!WaitUntil([&] { return Selected(plans) == 0; }))
+        return look::StoppedAt("", "the click did not show P01", notRun);
     if (!look::PointAt(channels, OnScreen(channels, {40, 40})) ||
         !look::Xdotool({"click", "--repeat", "6", "--delay", "100", "5"}))
-        return "xdotool could not turn the wheel";
+        return look::StoppedAt("", "xdotool could not turn the wheel over the channel list", notRun);
     if (!WaitUntil([&] { return !InView(channels, 0); }, std::chrono::seconds(5)))
-        return "the wheel did not scroll the channel list";
+        return look::StoppedAt("", "the wheel did not scroll the channel list", notRun);
     // Kept apart from the first click on P01, so that the two make no double click.
     const Point firstPlan = RowOnScreen(plans, 0);
-    if (!look::SingleClickOn(plans, firstPlan)) return "xdotool could not click P01";
+    if (!look::SingleClickOn(plans, firstPlan))
+        return look::StoppedAt("", "xdotool could not click P01 again", notRun);
     // The channel selected before may already be in view: the check waits for the click to be handled first.
-    if (!look::InputHandled(plans, firstPlan)) return "the plan list did not see the pointer after the click";
+    if (!look::InputHandled(plans, firstPlan))
+        return look::StoppedAt("", "the plan list did not see the pointer after the click", notRun);
     WaitUntil([&] { return Selected(channels) >= 0 && InView(channels, Selected(channels)); },
               std::chrono::seconds(10));
     look::SavePicture(page, folder / "plan_lists_again.png");
     const int channel = Selected(channels);
-    if (channel < 0) fail("showing P01 again selects no channel");
-    else if (!InView(channels, channel))
-        fail("showing P01 again selects channel " + std::to_string(channel) + ", which is not in view");
+    if (channel < 0) return "showing P01 again selects no channel";
+    if (!InView(channels, channel))
+        return "showing P01 again selects channel " + std::to_string(channel) + ", which is not in view";
+    return "";
+}
 
-    // New Plan: its row, at the end of the list, shows.
+// New Plan: its row, at the end of the list, shows.
+std::string NewPlan(ChannelPlanEditor& page, const fs::path& folder) {
+    const ListCtrl plans = page.Item<ListCtrl>(kPlanList);
+    const int before = OnUi<int>([&] { return plans.GetItemCount(); });
     look::Press(page, kNewPlan);
     const Window attributes = ModalDialog();
-    if (!attributes.IsValid()) return "no plan attributes dialog";
+    if (!attributes.IsValid())
+        return look::StoppedAt("", "no plan attributes dialog", "the new plan's row in view");
+    // The dialog, not filled, stays open over the page.
     if (!look::ClickOn(attributes.GetDlgItem(1020)) || !look::TypeKeys("NEWPLAN", 30) ||
         !look::ClickOn(attributes.GetDlgItem(1126)) || !look::ClickOn(attributes.GetDlgItem(1000)))
-        return "xdotool could not fill the plan attributes";
-    if (!WaitUntil([&] { return OnUi<int>([&] { return plans.GetItemCount(); }) == kPlans + 1; }))
-        return "New Plan added no plan";
-    const bool newInView = WaitUntil([&] { return InView(plans, kPlans); }, std::chrono::seconds(10));
+        look::EndNow(1, look::StoppedAt("", "xdotool could not fill the plan attributes",
+                                        "the new plan's row in view"));
+    if (!WaitUntil([&] { return OnUi<int>([&] { return plans.GetItemCount(); }) == before + 1; }))
+        return look::StoppedAt("", "New Plan added no plan", "the new plan's row in view");
+    const bool newInView = WaitUntil([&] { return InView(plans, before); }, std::chrono::seconds(10));
     look::SavePicture(page, folder / "plan_lists_new.png");
-    if (!newInView) fail("the new plan's row is not in view");
+    return newInView ? "" : "the new plan's row is not in view";
+}
+
+std::string Drive(ChannelPlanEditor& page, const fs::path& planSet, const fs::path& folder) {
+    if (!WaitUntil([&] { return page.IsWindowVisible(); }))
+        return look::StoppedAt("", "the page did not come up", "Load Plan Set, P01 shown again, New Plan");
+    const ListCtrl plans = page.Item<ListCtrl>(kPlanList);
+    std::string failures;
+
+    // Load Plan Set: the last plan read shows.
+    look::Press(page, kLoadPlanSet);
+    // A file dialog that took no file stays open over the page.
+    if (!look::ChooseFile("Open", planSet))
+        look::EndNow(1, look::StoppedAt("", "no file dialog for the plan set",
+                                        "the plan set's last plan in view, P01 shown again, New Plan"));
+    if (!WaitUntil([&] { return OnUi<int>([&] { return plans.GetItemCount(); }) == kPlans; })) {
+        look::AddFault(failures, look::StoppedAt("", "the plan set was not loaded",
+                                                 "its last plan in view, P01 shown again"));
+    } else {
+        const bool lastInView =
+            WaitUntil([&] { return InView(plans, kPlans - 1); }, std::chrono::seconds(10));
+        look::SavePicture(page, folder / "plan_lists_loaded.png");
+        if (!lastInView)
+            look::AddFault(failures, "the last plan read, " + ax::WideToUtf8(PlanName(kPlans - 1)) +
+                                         ", is not in view");
+        look::AddFault(failures, ShowAgain(page, folder));
+    }
+    look::AddFault(failures, NewPlan(page, folder));
     return failures;
 }
 
@@ -164,6 +192,7 @@ int main(int argc, char** argv) {
     look::Installation installation;
     const fs::path planSet = WritePlanSet(installation.temp.path() / "set");
     if (!look::StartDisplay(argc, argv, "plan_lists_look")) return 1;
+    look::EndWith("plan_lists_look", installation.temp.path());
     std::string failure;
     {
         ChannelPlanEditor page;

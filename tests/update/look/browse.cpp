@@ -100,6 +100,11 @@ std::string CheckWhileSilent(const Window& panel, const fs::path& pictures) {
 }
 
 std::string Drive(ax::update::Manual_Update& page, const fs::path& pictures, const fs::path& unpacked) {
+    // What each step leaves unchecked when it goes wrong: the checks after it need it.
+    const std::string afterDownload = "the unpacked archive, the picture of the file dialog, the pick of its "
+                                      ".INI and the page's checks after it";
+    const std::string afterList = "the pick of the second file, Download to PC, " + afterDownload;
+    const std::string afterPanel = "Check Server, " + afterList;
     // The page shown on the X server and left where the window manager placed it; a busy machine can still let
     // the first click go by, and the user clicks again.
     Rect placed;
@@ -108,15 +113,18 @@ std::string Drive(ax::update::Manual_Update& page, const fs::path& pictures, con
             return page.IsWindowVisible() && !VisibleWindowId(ax::WideToUtf8(page.GetWindowText())).empty() &&
                    placed == before;
         }))
-        return "the page did not come up";
+        return StoppedAt("", "the page did not come up", "Browse, " + afterPanel);
     std::string dialog;
     for (int click = 0; click < 3 && dialog.empty(); ++click) {
-        if (!ClickOn(page.GetDlgItem(kBrowse))) return "Browse could not be pressed";
+        if (!ClickOn(page.GetDlgItem(kBrowse)))
+            return StoppedAt("", "Browse could not be pressed", afterPanel);
         WaitUntil([&] { return !(dialog = VisibleWindowId(kTitle)).empty(); }, std::chrono::seconds(20));
     }
-    if (dialog.empty()) return "the file dialog did not show";
+    if (dialog.empty()) return StoppedAt("", "the file dialog did not show", afterPanel);
     Window panel;
-    if (!WaitUntil([&] { return (panel = ShownPanel()).IsValid(); })) return "the server panel did not show";
+    if (!WaitUntil([&] { return (panel = ShownPanel()).IsValid(); }))
+        return StoppedAt("", "the server panel did not show", afterPanel);
+    std::string faults;
     // The panel lies inside the file dialog, both at rest, once the window manager has placed the dialog and
     // the ui thread has heard where (a busy ui thread hears it late).
     Rect outer, inner;
@@ -128,26 +136,29 @@ std::string Drive(ax::update::Manual_Update& page, const fs::path& pictures, con
             return outer == before && inner.left >= outer.left && inner.right <= outer.right &&
                    inner.top >= outer.top && inner.bottom <= outer.bottom;
         }))
-        return "the server panel does not lie inside the file dialog";
-    if (!FocusWindow(kTitle)) return "the file dialog takes no keys";
+        AddFault(faults, "the server panel does not lie inside the file dialog");
+    if (!FocusWindow(kTitle)) return StoppedAt(faults, "the file dialog takes no keys", afterPanel);
     ListBox list = panel.Item<ListBox>(kList);
-    if (panel.GetDlgItem(kDownloadToPc).IsWindowEnabled()) return "Download to PC is enabled before a check";
-    if (auto failure = CheckWhileSilent(panel, pictures); !failure.empty()) return failure;
-    if (!WaitUntil([&] { return list.GetCount() == 2; })) return "the server's files are not listed";
+    if (panel.GetDlgItem(kDownloadToPc).IsWindowEnabled())
+        AddFault(faults, "Download to PC is enabled before a check");
+    AddFault(faults, CheckWhileSilent(panel, pictures));
+    if (!WaitUntil([&] { return list.GetCount() == 2; }))
+        return StoppedAt(faults, "the server's files are not listed", afterList);
     // The second file, picked as a user does: a click into the list, then the key down.
     const Rect rows = list.GetWindowRect();
     if (!PointSeenOver(list, {rows.left + 20, rows.top + 8}) || !Xdotool({"click", "1"}) || !Xdotool({"key", "Down"}))
-        return "the list could not be used";
-    if (!WaitUntil([&] { return list.GetCurSel() == 1; })) return "the second file is not selected";
+        return StoppedAt(faults, "the list could not be used", afterList);
+    if (!WaitUntil([&] { return list.GetCurSel() == 1; }))
+        return StoppedAt(faults, "the second file is not selected", "Download to PC, " + afterDownload);
     if (!WaitUntil([&] { return panel.GetDlgItem(kDownloadToPc).IsWindowEnabled(); }))
-        return "Download to PC is not enabled after the check";
-    if (!ClickInNativeDialog(panel.GetDlgItem(kDownloadToPc))) return "Download to PC could not be pressed";
+        return StoppedAt(faults, "Download to PC is not enabled after the check", afterDownload);
+    if (!ClickInNativeDialog(panel.GetDlgItem(kDownloadToPc)))
+        return StoppedAt(faults, "Download to PC could not be pressed", afterDownload);
     if (!WaitUntil([&] { return DayLog().find("Successfully downloaded firmware file in Manual Update") !=
                                 std::string::npos; }))
-        return "the download did not end well";
-    if (!fs::exists(unpacked / "update.ini")) return "the archive was not unpacked";
+        return StoppedAt(faults, "the download did not end well", afterDownload);
     if (!WaitUntil([&] { return panel.GetDlgItem(kCheckServer).IsWindowEnabled(); }))
-        return "Check Server did not come back";
+        AddFault(faults, "Check Server did not come back");
     // The dialog pictured until two pictures in a row agree: the last paint is on the screen.
     const fs::path png = pictures / "update_browse_panel.png", earlier = pictures / "update_browse_panel_earlier.png";
     const auto pictureOf = [&](const fs::path& to) {
@@ -161,16 +172,22 @@ std::string Drive(ax::update::Manual_Update& page, const fs::path& pictures, con
                                               },
                                               std::chrono::seconds(20));
     fs::remove(earlier);
-    if (!steady || wx::PictureLooksBlank(png)) return "no picture of the file dialog";
-    std::printf("update_browse_look: %s\n", png.c_str());
-    if (!ChooseFile(kTitle, unpacked / "update.ini")) return "the .INI could not be named";
+    if (!steady || wx::PictureLooksBlank(png))
+        AddFault(faults, "no picture of the file dialog");
+    else
+        std::printf("update_browse_look: %s\n", png.c_str());
+    const std::string afterPick = "the page's checks after the pick of the .INI";
+    if (!fs::exists(unpacked / "update.ini"))
+        return StoppedAt(faults, "the archive was not unpacked", afterPick);
+    if (!ChooseFile(kTitle, unpacked / "update.ini"))
+        return StoppedAt(faults, "the .INI could not be named", afterPick);
     if (!WaitUntil([&] { return page.GetDlgItemText(kFileName) == L"update.ini"; }))
-        return "the page does not show the picked file";
-    if (!page.GetDlgItem(kUpdate).IsWindowEnabled()) return "Update is not enabled";
+        AddFault(faults, "the page does not show the picked file");
+    if (!page.GetDlgItem(kUpdate).IsWindowEnabled()) AddFault(faults, "Update is not enabled");
     if (DayLog().find("File selected : " + (unpacked / "update.ini").string()) == std::string::npos)
-        return "the page did not take the unpacked folder's .INI";
-    if (ShownPanel().IsValid()) return "the panel stays after its dialog closed";
-    return "";
+        AddFault(faults, "the page did not take the unpacked folder's .INI");
+    if (ShownPanel().IsValid()) AddFault(faults, "the panel stays after its dialog closed");
+    return faults;
 }
 
 } // namespace

@@ -71,47 +71,61 @@ void ServeFrom(const fs::path& program, const std::string& location) {
 
 std::string Drive(ax::update::AutomaticUpdate& page, const fs::path& folder, const fs::path& archive,
                   const sim::Simulator& instrument) {
-    if (!WaitUntil([&] { return page.IsWindowVisible(); })) return "the page did not come up";
+    // What each step leaves unchecked when it goes wrong: the checks after it need it.
+    const std::string afterYes = "the checks after Yes (the page idle, no record sent, no success shown or "
+                                 "logged, the page kept, no archive left) and the pictures after the stop";
+    const std::string afterCancel = "the stop question, its wait for the answer, " + afterYes;
+    const std::string afterUpdate = "the bar, the picture during the download, Cancel, " + afterCancel;
+    if (!WaitUntil([&] { return page.IsWindowVisible(); }))
+        return StoppedAt("", "the page did not come up", "Update, " + afterUpdate);
     // Shown as the main window shows it, with the server's offer.
     OnUi([&] { page.SendMessage(WM_SHOWWINDOW, 1, 0); });
-    if (!page.GetDlgItem(kUpdate).IsWindowEnabled()) return "Update is not enabled";
+    if (!page.GetDlgItem(kUpdate).IsWindowEnabled())
+        return StoppedAt("", "Update is not enabled", afterUpdate);
     const std::string confirm = Utf8(74);
-    if (!ClickOn(page.GetDlgItem(kUpdate))) return "Update could not be pressed";
+    if (!ClickOn(page.GetDlgItem(kUpdate))) return StoppedAt("", "Update could not be pressed", afterUpdate);
     if (!WaitUntil([&] { return AnswerBox(confirm); }, std::chrono::seconds(20)))
-        return "the version question did not show";
+        return StoppedAt("", "the version question did not show", afterUpdate);
+    std::string faults;
     ProgressCtrl bar = page.Item<ProgressCtrl>(kBar);
     if (!WaitUntil([&] { return bar.GetPos() > 10; }, std::chrono::seconds(30)))
-        return "the bar does not move while the firmware comes in";
-    if (!SavePicture(page, folder / "automatic_update_download.png")) return "no picture during the download";
-    if (fs::exists(archive)) return "the download ended before Cancel";
-    if (!ClickOn(page.GetDlgItem(kCancel))) return "Cancel could not be pressed";
+        AddFault(faults, "the bar does not move while the firmware comes in");
+    if (!SavePicture(page, folder / "automatic_update_download.png"))
+        AddFault(faults, "no picture during the download");
+    if (fs::exists(archive)) return StoppedAt(faults, "the download ended before Cancel", afterCancel);
+    if (!ClickOn(page.GetDlgItem(kCancel)))
+        return StoppedAt(faults, "Cancel could not be pressed", afterCancel);
     if (!WaitUntil([&] { return !VisibleWindowId(confirm).empty(); }, std::chrono::seconds(20)))
-        return "the stop question did not show";
+        return StoppedAt(faults, "the stop question did not show", "its wait for the answer, " + afterYes);
     // The question stays open until the whole archive is in and the update waits for the answer.
     if (!WaitUntil([&] { return fs::exists(archive) && HeldByStopQuestion(); }))
-        return "the update did not wait for the answer";
-    if (instrument.LinesHandled() != 0) return "the instrument received records while the question was open";
-    if (!AnswerBox(confirm)) return "the stop question could not be answered";
+        AddFault(faults, "the update did not wait for the answer");
+    if (instrument.LinesHandled() != 0)
+        AddFault(faults, "the instrument received records while the question was open");
+    if (!AnswerBox(confirm)) return StoppedAt(faults, "the stop question could not be answered", afterYes);
     const std::wstring exitText = g_pXmlGlobalObj->GetLanguageText(29);
     if (!WaitUntil([&] { return page.GetDlgItemText(kCancel) == exitText; }, std::chrono::seconds(20)))
-        return "the page did not come back to idle";
+        AddFault(faults, "the page did not come back to idle");
     if (instrument.LinesHandled() != 0 || !instrument.Image().empty())
-        return "the instrument received " + std::to_string(instrument.LinesHandled()) + " records after Yes";
-    if (!VisibleWindowId(Utf8(101)).empty()) return "a success box shows";
-    const std::string log = DayLog();
-    if (log.find("successfully completed") != std::string::npos) return "the log tells a success";
-    if (!page.IsWindowVisible()) return "the page went away";
-    if (fs::exists(archive)) return "the stopped download's archive is left";
+        AddFault(faults, "the instrument received " + std::to_string(instrument.LinesHandled()) +
+                             " records after Yes");
+    if (!VisibleWindowId(Utf8(101)).empty()) AddFault(faults, "a success box shows");
+    if (DayLog().find("successfully completed") != std::string::npos)
+        AddFault(faults, "the log tells a success");
+    if (!page.IsWindowVisible()) AddFault(faults, "the page went away");
+    if (fs::exists(archive)) AddFault(faults, "the stopped download's archive is left");
     for (const wchar_t* language : {L"English", L"Castellano"}) {
         g_pXmlGlobalObj->LoadLanguage(language);
         g_strMode = kOffer;
         // Shown again on the ui thread; the picture is taken once the toolkit has handled the paints pending.
         OnUi([&] { page.SendMessage(WM_SHOWWINDOW, 1, 0); });
         const fs::path png = folder / ("automatic_update_stopped_" + ax::WideToUtf8(language) + ".png");
-        if (!SavePicture(page, png)) return "no picture " + png.string();
-        std::printf("update_look: %s\n", png.c_str());
+        if (SavePicture(page, png))
+            std::printf("update_look: %s\n", png.c_str());
+        else
+            AddFault(faults, "no picture " + png.string());
     }
-    return "";
+    return faults;
 }
 
 } // namespace
