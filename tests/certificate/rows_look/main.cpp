@@ -269,7 +269,7 @@ std::string RunDialog(const fs::path& files, const std::wstring& file, const std
                 return "the dialog did not come up with its terrestrial grid";
             Cert w{dialog, *dialog.TerGrid(), *dialog.FlatPanel()};
             // The rows' places are read once the grid is on the screen and takes the pointer.
-            if (!PointAt(w.grid.GridList, Centre(w.grid.GridList), kBusyDialog))
+            if (!PointAt(w.grid.GridList, SpotInView(w.grid.GridList, w.grid), kBusyDialog))
                 return "the dialog did not see the pointer over its grid";
             OnUi([&] {
                 w.panel.FlatTypeLists[0]->SetCurSel(2);
