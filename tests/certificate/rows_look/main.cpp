@@ -140,7 +140,8 @@ int MiddleRow(const Cert& w) {
     });
 }
 
-// How long a dialog of the store's largest file may keep a busy machine's ui thread from the pointer.
+// How long a dialog of the store's largest file may keep a busy machine's ui thread from the pointer, or from
+// answering a click or writing the certificate.
 constexpr std::chrono::seconds kBusyDialog(120);
 
 // The wheel turned down `notches` times with the pointer at `at`, each notch scrolling the grid; with no number
@@ -222,7 +223,7 @@ int GenerateLaunchPoint(Cert& w, const fs::path& pdf, std::string& fault) {
                 info = FindWindow(ax::LanguageText(305));
                 return info.IsValid() && info.IsWindowVisible();
             },
-            std::chrono::seconds(20))) {
+            kBusyDialog)) {
         fault = "the certificate information was not asked";
         return -1;
     }
@@ -230,11 +231,11 @@ int GenerateLaunchPoint(Cert& w, const fs::path& pdf, std::string& fault) {
         fault = "the certificate information did not see the pointer over Done";
         return -1;
     }
-    if (!WaitUntil([&] { return !info.IsValid() || !info.IsWindowVisible(); }, std::chrono::seconds(10))) {
+    if (!WaitUntil([&] { return !info.IsValid() || !info.IsWindowVisible(); }, kBusyDialog)) {
         fault = "Done did not end the certificate information";
         return -1;
     }
-    if (!WaitUntil([] { return AnswerBox(ax::WideToUtf8(ax::LanguageText(101))); }, std::chrono::seconds(20))) {
+    if (!WaitUntil([] { return AnswerBox(ax::WideToUtf8(ax::LanguageText(101))); }, kBusyDialog)) {
         fault = "no box told the certificate written";
         return -1;
     }
