@@ -117,6 +117,10 @@ std::string RowsFault(const Cert& w, const std::string& where) {
     return OnUi<std::string>([&] { return RowsFaultNow(w, where); });
 }
 
+// How long a dialog of the store's largest file may keep a busy machine's ui thread from the pointer, or from
+// answering a click or writing the certificate.
+constexpr std::chrono::seconds kBusyDialog(120);
+
 // At the end of a scroll the last test point's row stands whole in view.
 std::string EndFault(const Cert& w, const std::string& how) {
     return OnUi<std::string>([&]() -> std::string {
@@ -129,6 +133,14 @@ std::string EndFault(const Cert& w, const std::string& how) {
     });
 }
 
+// EndFault once the ui thread has handled the scroll's last moves, which a busy machine leaves queued after the
+// pointer stopped: empty as soon as the last row stands in view.
+std::string EndFaultOnceScrolled(const Cert& w, const std::string& how) {
+    std::string fault;
+    WaitUntil([&] { return (fault = EndFault(w, how)).empty(); }, kBusyDialog);
+    return fault;
+}
+
 // The test point whose row stands in the middle of the view.
 int MiddleRow(const Cert& w) {
     return OnUi<int>([&] {
@@ -139,10 +151,6 @@ int MiddleRow(const Cert& w) {
         return -1;
     });
 }
-
-// How long a dialog of the store's largest file may keep a busy machine's ui thread from the pointer, or from
-// answering a click or writing the certificate.
-constexpr std::chrono::seconds kBusyDialog(120);
 
 // The wheel turned down `notches` times with the pointer at `at`, each notch scrolling the grid; with no number
 // of notches, ten at a time until the grid scrolls no further.
@@ -347,13 +355,13 @@ int main(int argc, char** argv) {
         }});
         runs.push_back({file, "wheel-to-end", [](Cert& w, int& target) {
             std::string fault = Wheel(w, OverGrid(w), std::nullopt, "the wheel over the grid");
-            if (fault.empty()) fault = EndFault(w, "the wheel");
+            if (fault.empty()) fault = EndFaultOnceScrolled(w, "the wheel");
             target = int(w.panel.FlatTypeLists.size()) - 1;
             return fault;
         }});
         runs.push_back({file, "scroll-bar-end", [](Cert& w, int& target) {
             std::string fault = DragThumb(w, 2.0);
-            if (fault.empty()) fault = EndFault(w, "the scroll bar's thumb dragged");
+            if (fault.empty()) fault = EndFaultOnceScrolled(w, "the scroll bar's thumb dragged");
             target = int(w.panel.FlatTypeLists.size()) - 2;
             return fault;
         }});
