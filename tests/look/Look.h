@@ -25,7 +25,9 @@ inline bool StartDisplay(int& argc, char** argv, const char* program) {
     return false;
 }
 
-// Runs `fn` on the ui thread and waits for its result.
+// Runs `fn` on the ui thread and waits for its result. The call, once queued, holds this frame's references: a
+// ui thread that a busy machine keeps from it past any sensible time ends the program, told, since returning
+// without the result would leave the call to run later on a frame that is gone.
 template <class T> T OnUi(const std::function<T()>& fn) {
     std::atomic<bool> done{false};
     T result{};
@@ -33,7 +35,11 @@ template <class T> T OnUi(const std::function<T()>& fn) {
         result = fn();
         done = true;
     });
-    WaitUntil([&] { return done.load(); });
+    if (!WaitUntil([&] { return done.load(); }, std::chrono::minutes(10))) {
+        std::fprintf(stderr, "the ui thread did not answer within ten minutes\n");
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
     return result;
 }
 inline void OnUi(const std::function<void()>& fn) {

@@ -38,6 +38,14 @@ inline bool TypeKeys(const std::string& utf8, int delayMs) {
     return Xdotool({"type", "--delay", std::to_string(delayMs), utf8});
 }
 
+// Where the X server has the pointer.
+inline ax::ui::Point PointerPlace() {
+    const std::string place = Output("xdotool getmouselocation --shell");
+    const std::size_t x = place.find("X="), y = place.find("Y=");
+    if (x == std::string::npos || y == std::string::npos) return {-1, -1};
+    return {std::atoi(place.c_str() + x + 2), std::atoi(place.c_str() + y + 2)};
+}
+
 inline bool MoveTo(ax::ui::Point screen) {
     return Xdotool({"mousemove", std::to_string(screen.x), std::to_string(screen.y)});
 }

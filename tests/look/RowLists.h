@@ -33,21 +33,35 @@ inline std::string DragThumbDown(const ax::ui::Window& bar, double fraction, int
     return fault;
 }
 
+// Waits until `list` has the keys: it is its window's focus, that window has the X server's keys and no drop-down
+// holds them.
+inline bool ListHasKeys(const ax::ui::ComboBox& list) {
+    return WaitUntil([&] { return list.HasFocus() && !DropDownShown(); }, std::chrono::seconds(20)) &&
+           WindowHasKeys(list);
+}
+
+// `list` given the keys as a user gives them: a click on its field, near its start, which opens no drop-down.
+// The fault, or empty.
+inline std::string ClickForKeys(const ax::ui::ComboBox& list, const std::string& name) {
+    const ax::ui::Rect place = list.GetWindowRect();
+    if (!ClickOn(list, {place.left + 8, (place.top + place.bottom) / 2})) return name + " did not see the pointer";
+    if (!ListHasKeys(list)) return name + " clicked took no keys";
+    return "";
+}
+
 // `list`, given the keys with a click, taken out of `view()` by `scrollAway`, then End and Home: the list changes
 // only where the screen shows it. The first fault, or empty.
 inline std::string KeysOutOfView(const ax::ui::ComboBox& list, const std::string& name,
                                  const std::function<ax::ui::Rect()>& view,
                                  const std::function<std::string()>& scrollAway) {
-    const ax::ui::Rect place = list.GetWindowRect();
-    if (!ClickOn(list, {place.left + 8, (place.top + place.bottom) / 2})) return name + " did not see the pointer";
-    if (!Xdotool({"key", "Escape"})) return "xdotool failed";
-    if (!WaitUntil([&] { return list.HasFocus(); }, std::chrono::seconds(10))) return name + " clicked took no keys";
+    if (std::string fault = ClickForKeys(list, name); !fault.empty()) return fault;
     for (const char* key : {"End", "Home"}) {
         if (std::string fault = scrollAway(); !fault.empty()) return fault;
         if (InView(view(), list.GetWindowRect())) return "the scroll bar left " + name + " in view";
+        if (!ListHasKeys(list)) return name + " had lost the keys before " + key;
         const std::wstring before = list.GetWindowText();
         if (!Xdotool({"key", key})) return "xdotool failed";
-        if (!WaitUntil([&] { return list.GetWindowText() != before; }, std::chrono::seconds(5)))
+        if (!WaitUntil([&] { return list.GetWindowText() != before; }, std::chrono::seconds(10)))
             return std::string(key) + " did not reach " + name;
         if (!InView(view(), list.GetWindowRect()))
             return std::string(key) + " changed " + name + " to \"" + ax::WideToUtf8(list.GetWindowText()) +

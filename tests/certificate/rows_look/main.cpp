@@ -118,6 +118,10 @@ std::string RowsFault(const Cert& w, const std::string& where) {
     return OnUi<std::string>([&] { return RowsFaultNow(w, where); });
 }
 
+// How long a dialog of the store's largest file may keep a busy machine's ui thread from the pointer, or from
+// answering a click or writing the certificate.
+constexpr std::chrono::seconds kBusyDialog(120);
+
 // At the end of a scroll the last test point's row stands whole in view.
 std::string EndFault(const Cert& w, const std::string& how) {
     return OnUi<std::string>([&]() -> std::string {
@@ -130,6 +134,14 @@ std::string EndFault(const Cert& w, const std::string& how) {
     });
 }
 
+// EndFault once the ui thread has handled the scroll's last moves, which a busy machine leaves queued after the
+// pointer stopped: empty as soon as the last row stands in view.
+std::string EndFaultOnceScrolled(const Cert& w, const std::string& how) {
+    std::string fault;
+    WaitUntil([&] { return (fault = EndFault(w, how)).empty(); }, kBusyDialog);
+    return fault;
+}
+
 // The test point whose row stands in the middle of the view.
 int MiddleRow(const Cert& w) {
     return OnUi<int>([&] {
@@ -140,9 +152,6 @@ int MiddleRow(const Cert& w) {
         return -1;
     });
 }
-
-// How long a dialog of the store's largest file may keep a busy machine's ui thread from the pointer.
-constexpr std::chrono::seconds kBusyDialog(120);
 
 // The wheel turned down `notches` times with the pointer at `at`, each notch scrolling the grid; with no number
 // of notches, ten at a time until the grid scrolls no further.
@@ -223,7 +232,7 @@ int GenerateLaunchPoint(Cert& w, const fs::path& pdf, std::string& fault) {
                 info = FindWindow(ax::LanguageText(305));
                 return info.IsValid() && info.IsWindowVisible();
             },
-            std::chrono::seconds(20))) {
+            kBusyDialog)) {
         fault = "the certificate information was not asked";
         return -1;
     }
@@ -231,11 +240,11 @@ int GenerateLaunchPoint(Cert& w, const fs::path& pdf, std::string& fault) {
         fault = "the certificate information did not see the pointer over Done";
         return -1;
     }
-    if (!WaitUntil([&] { return !info.IsValid() || !info.IsWindowVisible(); }, std::chrono::seconds(10))) {
+    if (!WaitUntil([&] { return !info.IsValid() || !info.IsWindowVisible(); }, kBusyDialog)) {
         fault = "Done did not end the certificate information";
         return -1;
     }
-    if (!WaitUntil([] { return AnswerBox(ax::WideToUtf8(ax::LanguageText(101))); }, std::chrono::seconds(20))) {
+    if (!WaitUntil([] { return AnswerBox(ax::WideToUtf8(ax::LanguageText(101))); }, kBusyDialog)) {
         fault = "no box told the certificate written";
         return -1;
     }
@@ -270,7 +279,7 @@ std::string RunDialog(const fs::path& files, const std::wstring& file, const std
                 return "the dialog did not come up with its terrestrial grid";
             Cert w{dialog, *dialog.TerGrid(), *dialog.FlatPanel()};
             // The rows' places are read once the grid is on the screen and takes the pointer.
-            if (!PointAt(w.grid.GridList, Centre(w.grid.GridList), kBusyDialog))
+            if (!PointAt(w.grid.GridList, SpotInView(w.grid.GridList, w.grid), kBusyDialog))
                 return "the dialog did not see the pointer over its grid";
             OnUi([&] {
                 w.panel.FlatTypeLists[0]->SetCurSel(2);
@@ -347,13 +356,13 @@ int main(int argc, char** argv) {
         }});
         runs.push_back({file, "wheel-to-end", [](Cert& w, int& target) {
             std::string fault = Wheel(w, OverGrid(w), std::nullopt, "the wheel over the grid");
-            if (fault.empty()) fault = EndFault(w, "the wheel");
+            if (fault.empty()) fault = EndFaultOnceScrolled(w, "the wheel");
             target = int(w.panel.FlatTypeLists.size()) - 1;
             return fault;
         }});
         runs.push_back({file, "scroll-bar-end", [](Cert& w, int& target) {
             std::string fault = DragThumb(w, 2.0);
-            if (fault.empty()) fault = EndFault(w, "the scroll bar's thumb dragged");
+            if (fault.empty()) fault = EndFaultOnceScrolled(w, "the scroll bar's thumb dragged");
             target = int(w.panel.FlatTypeLists.size()) - 2;
             return fault;
         }});

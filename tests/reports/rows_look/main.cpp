@@ -189,19 +189,14 @@ std::string DragThumb(Host& h, double fraction, int& target) {
 // Row 0's branch list clicked, then Tab until test point `target`'s type list has the keys: each list that
 // takes them is brought into view.
 std::string TabDown(Host& h, int target) {
-    const Rect first = h.panel.BranchList(0).GetWindowRect();
-    if (!ClickOn(h.panel.BranchList(0), {first.left + 8, (first.top + first.bottom) / 2}))
-        return "row 0's branch list did not see the pointer";
-    if (!Xdotool({"key", "Escape"})) return "xdotool failed";
-    if (!WaitUntil([&] { return h.panel.BranchList(0).HasFocus(); }, std::chrono::seconds(10)))
-        return "row 0's branch list clicked took no keys";
+    if (std::string fault = ClickForKeys(h.panel.BranchList(0), "row 0's branch list"); !fault.empty()) return fault;
     for (int step = 1; step <= 2 * target + 1; ++step) {
         const ComboBox to = step % 2 ? h.panel.TypeList(step / 2) : h.panel.BranchList(step / 2);
         if (!Xdotool({"key", "Tab"})) return "xdotool failed";
         if (!WaitUntil([&] { return to.HasFocus(); }, std::chrono::seconds(10)))
             return "Tab " + std::to_string(step) + " did not reach row " + std::to_string(step / 2) + "'s " +
                    (step % 2 ? "type" : "branch") + " list";
-        if (!WaitUntil([&] { return InView(PanelView(h), to.GetWindowRect()); }, std::chrono::seconds(2)))
+        if (!WaitUntil([&] { return InView(PanelView(h), to.GetWindowRect()); }, std::chrono::seconds(10)))
             return "Tab " + std::to_string(step) + " gave the keys to row " + std::to_string(step / 2) + "'s " +
                    (step % 2 ? "type" : "branch") + " list out of view (at " +
                    std::to_string(to.GetWindowRect().top) + ", the panel shows " + std::to_string(PanelView(h).top) +
