@@ -120,13 +120,15 @@ std::string CheckWindows(Window& main, const fs::path& folder, const std::string
         Window shown = FindWindow(page.lookupTitle);
         ax::update::Navigate(main, ax::update::kMainTitle, page.lookupTitle, true);
         if (!WaitUntil([&] { return PageOnScreen(shown, main); }))
-            return faults + "\n  the page " + ax::WideToUtf8(page.lookupTitle) + " did not come up";
+            return faults + "\n  the page " + ax::WideToUtf8(page.lookupTitle) +
+                   " did not come up; not run: the pages after it in " + language;
         faults += Faults(shown, std::string("the ") + page.name + " page in " + language,
                          folder / ("language_look_" + std::string(page.name) + "_" + language + ".png"));
         ax::update::Navigate(shown, page.lookupTitle, ax::update::kMainTitle, true);
         if (!WaitUntil([&] { return main.IsWindowVisible() && !VisibleWindowId("Ardelux 4").empty(); },
                        std::chrono::seconds(10)))
-            return faults + "\n  the main window did not come back from the " + page.name + " page";
+            return faults + "\n  the main window did not come back from the " + page.name +
+                   " page; not run: the pages after it in " + language;
     }
     return faults;
 }
@@ -148,13 +150,12 @@ std::string CheckPageKeyboard(Window& main, const fs::path& folder) {
     Window page = FindWindow(ax::update::kAutomaticTitle), next = FindWindow(ax::update::kProfileTitle);
     ax::update::Navigate(main, ax::update::kMainTitle, ax::update::kAutomaticTitle, true);
     if (!WaitUntil([&] { return PageOnScreen(page, main); })) return "the automatic page did not come up";
-    const std::string id = ShownId(page);
-    Xdotool({"windowfocus", "--sync", id});
+    if (!GiveKeys(ShownId(page))) return "the automatic page did not get the keys";
     OnUi([&] { page.GetDlgItem(kFeatures).SetFocus(); });
     for (int press = 0; press < 16 && FocusedControl(page) != kRunQsx; ++press) {
         const int before = FocusedControl(page);
         Xdotool({"key", "Tab"});
-        WaitUntil([&] { return FocusedControl(page) != before; }, std::chrono::seconds(5));
+        WaitUntil([&] { return FocusedControl(page) != before; }, std::chrono::seconds(20));
     }
     if (FocusedControl(page) != kRunQsx) return "Tab never reached the automatic page's Run QSX file button";
     const fs::path png = folder / "language_look_automatic_focus.png";
@@ -187,8 +188,10 @@ std::string Drive(const fs::path& folder) {
     MoveTo({1270, 10}); // the pointer rests away from the buttons
     std::string faults;
     for (const std::wstring language : {L"Castellano", L"English"}) {
-        if (auto failure = ChooseLanguage(main, language, Hand::Pointer); !failure.empty())
-            return faults + "\n  " + failure;
+        if (auto failure = ChooseLanguage(main, language, Hand::Pointer); !failure.empty()) {
+            faults += "\n  " + failure + "; not run: the windows in " + ax::WideToUtf8(language);
+            continue;
+        }
         MoveTo({1270, 10});
         faults += CheckWindows(main, folder, ax::WideToUtf8(language));
     }

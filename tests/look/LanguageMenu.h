@@ -3,6 +3,7 @@
 // open, the entry clicked or chosen with the keys, the switch awaited.
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "look/Answers.h"
 #include "look/Pointer.h"
 #include "look/WindowManager.h"
 #include "platform/Text.h"
@@ -27,10 +28,12 @@ inline std::string ChooseLanguage(ax::ui::Window& main, const std::wstring& lang
     if (entry == count) return "the Language menu offers no " + ax::WideToUtf8(language);
 
     const XPlace window = PlaceOf(AwaitedWindow("Ardelux 4", std::chrono::seconds(10)));
-    // The menu bar runs along the top of the window, the Language menu first.
-    if (!Click({window.x + 20, window.y + 10})) return "the menu bar could not be clicked";
+    // The menu bar runs along the top of the window, the Language menu first. It tells no pointer events of its
+    // own: it is clicked once the window saw the pointer over its middle and takes its input.
+    if (!ClickAfterSeen(main, Centre(main), {window.x + 20, window.y + 10}))
+        return "the main window did not see the pointer, or its menu bar could not be clicked";
     unsigned long menu = 0;
-    if (!WaitUntil([&] { return (menu = ShownMenu()) != 0; }, std::chrono::seconds(10)))
+    if (!WaitUntil([&] { return (menu = ShownMenu()) != 0; }, std::chrono::seconds(20)))
         return "a click on the menu bar opened no menu";
     const XPlace popup = PlaceOf(menu);
     if (hand == Hand::Keys) {

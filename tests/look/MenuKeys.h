@@ -1,6 +1,7 @@
 #pragma once
 // A menu of a window's menu bar as a keyboard user leaves it: opened with F10 or with a click on the bar, it
 // closes at Escape, and the window, which refuses Escape itself, stays.
+#include "look/Answers.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/WindowManager.h"
@@ -30,12 +31,13 @@ inline std::string MenuClosesAtEscape(const ax::ui::Window& window, const std::s
 }
 
 // Both ways into the window's menu bar, whose first menu's title lies 20 pixels into the bar: F10, and a click
-// there. Faults, one line each, or empty.
+// there once the window saw the pointer over its middle (the bar tells no pointer events of its own). Faults,
+// one line each, or empty.
 inline std::string MenusCloseAtEscape(const ax::ui::Window& window) {
     return MenuClosesAtEscape(window, "F10", [] { return Xdotool({"key", "F10"}); }) +
            MenuClosesAtEscape(window, "a click on the menu bar", [&] {
                const XPlace place = PlaceOf(std::stoul(VisibleWindowId(ax::WideToUtf8(window.GetWindowText()))));
-               return Click({place.x + 20, place.y + 10});
+               return ClickAfterSeen(window, Centre(window), {place.x + 20, place.y + 10});
            });
 }
 
