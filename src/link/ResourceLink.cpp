@@ -304,13 +304,17 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
     LinkInUse link;
     link.StopWhen(RunCleared);
     ExchangeScope exchange(link);
+    // The stop ends the waits of the command's exchange too: a step it cut short is the user's stop, not a
+    // silent unit.
     if (WaitFor(link, kXon, how.xonCount, &g_bSendRunning) != L"XON") {
+        if (RunCleared()) return L"Abort";
         LogXon(command);
         return L"ErrXON";
     }
     link.Send(line);
     if (how.echoAfterSend && link.Ethernet()) LogEcho(g_TelnetSocket.ReceiveBuffer(100).bytes, command);
     if (WaitFor(link, kXoff, how.xoffCount, &g_bSendRunning) != L"XOFF") {
+        if (RunCleared()) return L"Abort";
         LogXoff(command);
         return L"ErrXOFF";
     }
@@ -320,6 +324,7 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
         return L"ErrNAK";
     }
     if (verdict != L"ACK") {
+        if (RunCleared()) return L"Abort";
         WriteLog(L"Not received ACK or NAK,Serial port error");
         return L"Error";
     }
@@ -331,6 +336,7 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
     WriteLog(L"Result for the Command :" + LoggedName(sizeText));
     const int64_t announced = MorvenFileSize(sizeText);
     if (announced < 0) {
+        if (RunCleared()) return L"Abort";
         WriteLog(L"Unknow result from our equipment");
         return L"Error";
     }

@@ -550,6 +550,10 @@ std::wstring Bool(bool b) {
     return b ? L"true" : L"false";
 }
 
+std::wstring ReceiveResource(bool) {
+    return ResourceLink().Morven_DLEqToPcSending(L"*?FILE NAME=m.bin BLOCK=2048", L"", false);
+}
+
 std::vector<StopCase> StopCases() {
     return {
         {"CountedAckWait", "silence@cmd=*X",
@@ -574,9 +578,10 @@ std::vector<StopCase> StopCases() {
                              : CEquipmentCommands_Morven().ReceiveEquipmentFile(L"m.bin", L"01", L"B");
          },
          L""},
-        {"ResourceReceive", "",
-         [](bool) { return ResourceLink().Morven_DLEqToPcSending(L"*?FILE NAME=m.bin BLOCK=2048", L"", false); },
-         L"Abort"},
+        {"ResourceReceive", "", ReceiveResource, L"Abort"},
+        // Stopped in the command's handshake: the stop, not a silent unit.
+        {"ResourceReceiveXoff", "silence@cmd=*?FILE", ReceiveResource, L"Abort"},
+        {"ResourceReceiveVerdict", "noverdict@cmd=*?FILE", ReceiveResource, L"Abort"},
     };
 }
 

@@ -104,6 +104,26 @@ inline XPlace PlaceOf(unsigned long id) {
             number("Height:")};
 }
 
+// Waits until the layer has the top-level `window` where the X server shows it: the window manager framed it and
+// the layer's place followed (it learns of the frame later), so that a spot counted from a control's place is
+// where the pointer then goes, not a caption's height above it.
+inline bool PlacedAsShown(const ax::ui::Window& window, std::chrono::seconds bound = std::chrono::seconds(20)) {
+    const std::string title = ax::WideToUtf8(OnUi<std::wstring>([&] { return window.GetWindowText(); }));
+    return WaitUntil(
+        [&] {
+            const std::string id = VisibleWindowId(title);
+            if (id.empty()) return false;
+            const XPlace shown = PlaceOf(std::strtoul(id.c_str(), nullptr, 10));
+            const ax::ui::Point placed = OnUi<ax::ui::Point>([&] {
+                ax::ui::Point origin{0, 0};
+                window.ClientToScreen(origin);
+                return origin;
+            });
+            return shown.x == placed.x && shown.y == placed.y;
+        },
+        bound);
+}
+
 // The X id of a shown window whose window type names `type` ("MENU", "TOOLTIP"); 0 when none is shown.
 inline unsigned long ShownWindowOfType(const std::string& type) {
     const std::string id = Output("for w in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do "

@@ -7,6 +7,7 @@
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/Session.h"
+#include "look/WindowManager.h"
 #include "planeditor/ChannelPlanEditor.h"
 #include "platform/Text.h"
 #include "tools/HostControls.h"
@@ -36,13 +37,15 @@ inline bool ClickApart(const std::vector<std::string>& args) {
     return look::PressApart([&] { return look::Xdotool(args); });
 }
 
-// A click on row `row` of `list`, once the list has seen the pointer there.
+// A click on row `row` of `list`, once the list has seen the pointer there, and then handled, the page's answer
+// included: what is clicked or pressed next acts on what the page shows after it (the channels of a plan just
+// clicked, the list that took the keys), not on what it showed before.
 inline bool ClickRow(const ListCtrl& list, int row) {
     Rect place;
     if (!look::OnUi<bool>([&] { return list.GetItemRect(row, place, LVIR_BOUNDS); })) return false;
     Point at{place.left + 30, (place.top + place.bottom) / 2};
     look::OnUi([&] { list.ClientToScreen(at); });
-    return look::PointAt(list, at) && ClickApart({"click", "1"});
+    return look::PointAt(list, at) && ClickApart({"click", "1"}) && look::InputHandled(list, at);
 }
 
 // A click on `button`, once its window has seen the pointer there.
@@ -199,7 +202,12 @@ inline std::string OnPlanTab(const std::function<void(ChannelPlanEditor&)>& setU
     tabs.LayOutPages();
     ShowNotified(page, true);
     setUp(page);
-    const std::string failure = look::AsUser<std::string>([&] { return user(page); });
+    const std::string failure = look::AsUser<std::string>([&] {
+        // A spot counted from where the layer has the window before it learnt of the frame is not on the screen
+        // where the user sees it.
+        if (!look::PlacedAsShown(harness)) return std::string("the window manager did not frame the page's window");
+        return user(page);
+    });
     g_bPlanModified = false; // nothing to ask about as the window goes
     harness.DestroyWindow();
     return failure;

@@ -75,7 +75,12 @@ std::string User(ChannelPlanEditor& page) {
             fail("one Delete on the channel list asked " + std::to_string(asked) + " times");
         const std::vector<std::wstring> left = {ChannelName(0, 0), ChannelName(0, 2), ChannelName(0, 3),
                                                 ChannelName(0, 4)};
-        if (planChannels(0) != left) fail("one Delete on the channel list left P1 with " + Join(planChannels(0)));
+        if (planChannels(0) != left) {
+            std::string plans;
+            for (int p = 0; p < kPlans; ++p)
+                plans += " P" + std::to_string(p + 1) + " " + Join(planChannels(p));
+            fail("one Delete on the channel list left the plans with" + plans);
+        }
     }
     // The plan list: P2 picked.
     if (!ClickRow(planList, 1)) {
