@@ -51,16 +51,17 @@ inline bool PointerSeenSince(long before, const std::function<bool(const ax::ui:
 }
 
 // Moves the pointer to `screen` from a pixel beside it, so that the toolkit sees a move even when it already
-// stood there, and waits until the toolkit has handed a window a pointer event that `accepts` takes. A spot off
-// the screen fails at once: the pointer stops at the screen's edge, where the window is not, and an event that
-// the window told before of the pointer's last place would pass for it.
+// stood there, and waits until the toolkit has handed a window a pointer event that `accepts` takes. A spot
+// off the screen fails at once: the pointer stops at the screen's edge, where the window is not, and an event
+// that the window told before of the pointer's last place would pass for it.
 inline bool PointUntilSeen(ax::ui::Point screen,
                            const std::function<bool(const ax::ui::wx::PointerSeen&)>& accepts,
                            std::chrono::seconds bound) {
     const long before = ax::ui::wx::LastPointerSeen().count;
     if (!MoveTo({screen.x - 2, screen.y}) || !MoveTo(screen)) return false;
     if (const ax::ui::Point at = PointerPlace(); at.x != screen.x || at.y != screen.y) {
-        std::fprintf(stderr, "the pointer went to %d,%d for %d,%d, off the screen\n", at.x, at.y, screen.x, screen.y);
+        std::fprintf(stderr, "the pointer went to %d,%d for %d,%d, off the screen\n", at.x, at.y, screen.x,
+                     screen.y);
         return false;
     }
     return PointerSeenSince(before, accepts, bound);

@@ -28,8 +28,8 @@ inline std::string ChooseLanguage(ax::ui::Window& main, const std::wstring& lang
     if (entry == count) return "the Language menu offers no " + ax::WideToUtf8(language);
 
     const XPlace window = PlaceOf(AwaitedWindow("Ardelux 4", std::chrono::seconds(10)));
-    // The menu bar runs along the top of the window, the Language menu first. It tells no pointer events of its
-    // own: it is clicked once the window saw the pointer over its middle and takes its input.
+    // The menu bar runs along the top of the window, the Language menu first. It tells no pointer events of
+    // its own: it is clicked once the window saw the pointer over its middle and takes its input.
     if (!ClickAfterSeen(main, Centre(main), {window.x + 20, window.y + 10}))
         return "the main window did not see the pointer, or its menu bar could not be clicked";
     unsigned long menu = 0;

@@ -25,9 +25,9 @@ inline bool StartDisplay(int& argc, char** argv, const char* program) {
     return false;
 }
 
-// Runs `fn` on the ui thread and waits for its result. The call, once queued, holds this frame's references: a
-// ui thread that a busy machine keeps from it past any sensible time ends the program, told, since returning
-// without the result would leave the call to run later on a frame that is gone.
+// Runs `fn` on the ui thread and waits for its result. The call, once queued, holds this frame's references:
+// a ui thread that a busy machine keeps from it past any sensible time ends the program, told, since
+// returning without the result would leave the call to run later on a frame that is gone.
 template <class T> T OnUi(const std::function<T()>& fn) {
     std::atomic<bool> done{false};
     T result{};
@@ -49,8 +49,8 @@ inline void OnUi(const std::function<void()>& fn) {
     });
 }
 
-// For a program that drives its windows from the ui thread: runs `user` (a pointer's or the keys' input, which
-// waits until the windows answer) on a thread of its own while the toolkit here handles what comes, and
+// For a program that drives its windows from the ui thread: runs `user` (a pointer's or the keys' input,
+// which waits until the windows answer) on a thread of its own while the toolkit here handles what comes, and
 // returns what it returned.
 template <class T> T AsUser(const std::function<T()>& user) {
     auto run = std::async(std::launch::async, user);
@@ -112,10 +112,12 @@ inline bool PictureShowing(const ax::ui::Window& window, const std::filesystem::
     const auto deadline = std::chrono::steady_clock::now() + bound;
     std::filesystem::remove(png);
     for (;;) {
-        if (ax::ui::wx::SaveScreenshot(window, png) && !ax::ui::wx::PictureLooksBlank(png) && (!shows || shows(png)))
+        if (ax::ui::wx::SaveScreenshot(window, png) && !ax::ui::wx::PictureLooksBlank(png) &&
+            (!shows || shows(png)))
             return true;
         if (std::chrono::steady_clock::now() > deadline) return false;
-        ax::ui::WaitPumping([] { return false; }, std::chrono::milliseconds(100)); // a window not shown takes none
+        ax::ui::WaitPumping([] { return false; },
+                            std::chrono::milliseconds(100)); // a window not shown takes none
     }
 }
 

@@ -30,9 +30,9 @@ inline std::string MenuClosesAtEscape(const ax::ui::Window& window, const std::s
     return fault;
 }
 
-// Both ways into the window's menu bar, whose first menu's title lies 20 pixels into the bar: F10, and a click
-// there once the window saw the pointer over its middle (the bar tells no pointer events of its own). Faults,
-// one line each, or empty.
+// Both ways into the window's menu bar, whose first menu's title lies 20 pixels into the bar: F10, and a
+// click there once the window saw the pointer over its middle (the bar tells no pointer events of its own).
+// Faults, one line each, or empty.
 inline std::string MenusCloseAtEscape(const ax::ui::Window& window) {
     return MenuClosesAtEscape(window, "F10", [] { return Xdotool({"key", "F10"}); }) +
            MenuClosesAtEscape(window, "a click on the menu bar", [&] {

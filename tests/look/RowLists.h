@@ -33,8 +33,8 @@ inline std::string DragThumbDown(const ax::ui::Window& bar, double fraction, int
     return fault;
 }
 
-// Waits until `list` has the keys: it is its window's focus, that window has the X server's keys and no drop-down
-// holds them.
+// Waits until `list` has the keys: it is its window's focus, that window has the X server's keys and no
+// drop-down holds them.
 inline bool ListHasKeys(const ax::ui::ComboBox& list) {
     return WaitUntil([&] { return list.HasFocus() && !DropDownShown(); }, std::chrono::seconds(20)) &&
            WindowHasKeys(list);
@@ -44,7 +44,8 @@ inline bool ListHasKeys(const ax::ui::ComboBox& list) {
 // The fault, or empty.
 inline std::string ClickForKeys(const ax::ui::ComboBox& list, const std::string& name) {
     const ax::ui::Rect place = list.GetWindowRect();
-    if (!ClickOn(list, {place.left + 8, (place.top + place.bottom) / 2})) return name + " did not see the pointer";
+    if (!ClickOn(list, {place.left + 8, (place.top + place.bottom) / 2}))
+        return name + " did not see the pointer";
     if (!ListHasKeys(list)) return name + " clicked took no keys";
     return "";
 }

@@ -104,10 +104,11 @@ inline XPlace PlaceOf(unsigned long id) {
             number("Height:")};
 }
 
-// Waits until the layer has the top-level `window` where the X server shows it: the window manager framed it and
-// the layer's place followed (it learns of the frame later), so that a spot counted from a control's place is
-// where the pointer then goes, not a caption's height above it.
-inline bool PlacedAsShown(const ax::ui::Window& window, std::chrono::seconds bound = std::chrono::seconds(20)) {
+// Waits until the layer has the top-level `window` where the X server shows it: the window manager framed it
+// and the layer's place followed (it learns of the frame later), so that a spot counted from a control's
+// place is where the pointer then goes, not a caption's height above it.
+inline bool PlacedAsShown(const ax::ui::Window& window,
+                          std::chrono::seconds bound = std::chrono::seconds(20)) {
     const std::string title = ax::WideToUtf8(OnUi<std::wstring>([&] { return window.GetWindowText(); }));
     return WaitUntil(
         [&] {
@@ -181,10 +182,11 @@ inline unsigned long ActiveWindow() {
     return at == std::string::npos ? 0 : std::strtoul(active.c_str() + at + 2, nullptr, 16);
 }
 
-// What is wrong with the window `window`, minimised a moment ago, as it stays so, or nothing: the window manager
-// activates another window as it minimises one, and the window the activation reaches, held by this one, must
-// not bring it back of itself. `id` is its X window, `what` names it.
-inline std::string StaysMinimised(const ax::ui::Window& window, const std::string& id, const std::string& what) {
+// What is wrong with the window `window`, minimised a moment ago, as it stays so, or nothing: the window
+// manager activates another window as it minimises one, and the window the activation reaches, held by this
+// one, must not bring it back of itself. `id` is its X window, `what` names it.
+inline std::string StaysMinimised(const ax::ui::Window& window, const std::string& id,
+                                  const std::string& what) {
     const unsigned long minimised = std::strtoul(id.c_str(), nullptr, 10);
     if (!WaitUntil(
             [&] {

@@ -74,9 +74,8 @@ std::string CheckCursors(const Dialog& first) {
     std::string failure;
     const auto differs = [](std::vector<const Shape*> others) {
         return [others](const Shape& shape) {
-            return !shape.empty() && std::none_of(others.begin(), others.end(), [&](const Shape* other) {
-                return *other == shape;
-            });
+            return !shape.empty() && std::none_of(others.begin(), others.end(),
+                                                  [&](const Shape* other) { return *other == shape; });
         };
     };
     const auto arrow = PointerAt(display, first, inside, differs({}));
@@ -96,11 +95,13 @@ std::string CheckCursors(const Dialog& first) {
     second.MoveWindow(at.right + 20, at.top, at.Width(), at.Height());
     second.ShowWindow(SW_SHOW);
     const Rect other = second.GetWindowRect();
-    const auto shown = PointerAt(display, second, {other.left + 4, other.bottom - 4}, differs({&arrow, &no, &hand}));
+    const auto shown =
+        PointerAt(display, second, {other.left + 4, other.bottom - 4}, differs({&arrow, &no, &hand}));
     if (failure.empty() && (shown == arrow || shown == no || shown == hand))
         failure = "a window shown while waiting does not show the watch";
     SetCursor(ax::ui::Cursor::Arrow);
-    if (failure.empty() && PointerAt(display, first, inside, [&](const Shape& shape) { return shape == arrow; }) != arrow)
+    if (failure.empty() &&
+        PointerAt(display, first, inside, [&](const Shape& shape) { return shape == arrow; }) != arrow)
         failure = "the arrow does not come back";
     second.DestroyWindow();
     XCloseDisplay(display);
@@ -124,8 +125,9 @@ std::string CheckRadios(const fs::path& folder) {
     dlg.Item<Button>(kFirstRadio).SetCheck(1);
     dlg.ShowWindow(SW_SHOW);
     const fs::path png = folder / "ui_radios.png";
-    const bool pictured = look::PictureShowing(
-        dlg, png, [&](const fs::path& picture) { return wx::PictureColourBounds(picture, kShade).Width() > 0; });
+    const bool pictured = look::PictureShowing(dlg, png, [&](const fs::path& picture) {
+        return wx::PictureColourBounds(picture, kShade).Width() > 0;
+    });
     const Rect frame = dlg.GetWindowRect();
     std::vector<Rect> marks;
     for (int id : {kFirstRadio, kSecondRadio}) {
@@ -148,8 +150,9 @@ std::string CheckImages(const Dialog& dlg, const fs::path& folder) {
     const fs::path png = folder / "ui_list_images.png";
     // Pictured once every row's image is drawn, or as it stands when not.
     const auto imagesDrawn = [](const fs::path& picture) {
-        return std::all_of(std::begin(kColours), std::end(kColours),
-                           [&](Colour colour) { return wx::PictureColourBounds(picture, colour).Width() > 0; });
+        return std::all_of(std::begin(kColours), std::end(kColours), [&](Colour colour) {
+            return wx::PictureColourBounds(picture, colour).Width() > 0;
+        });
     };
     if (!look::PictureShowing(dlg, png, imagesDrawn) && !fs::exists(png)) return "no picture of the list";
     const Rect box = list.GetWindowRect(), frame = dlg.GetWindowRect();
@@ -178,8 +181,7 @@ std::string Check(const fs::path& folder) {
     test::AddTemplates({{61300, t}});
     Dialog dlg(61300);
     if (!dlg.Create()) {
-        std::string faults =
-            look::StoppedAt("", "the dialog was not created", "its images, the cursors");
+        std::string faults = look::StoppedAt("", "the dialog was not created", "its images, the cursors");
         look::AddFault(faults, CheckRadios(folder));
         return faults;
     }

@@ -134,8 +134,8 @@ std::string EndFault(const Cert& w, const std::string& how) {
     });
 }
 
-// EndFault once the ui thread has handled the scroll's last moves, which a busy machine leaves queued after the
-// pointer stopped: empty as soon as the last row stands in view.
+// EndFault once the ui thread has handled the scroll's last moves, which a busy machine leaves queued after
+// the pointer stopped: empty as soon as the last row stands in view.
 std::string EndFaultOnceScrolled(const Cert& w, const std::string& how) {
     std::string fault;
     WaitUntil([&] { return (fault = EndFault(w, how)).empty(); }, kBusyDialog);

@@ -46,7 +46,8 @@ constexpr int kHarnessTemplate = 261;
 // How long a listing or a receive may take on a busy machine, and the page's answer to a click.
 constexpr std::chrono::seconds kBound(60), kResultBound(10);
 // What runs once the page shows the equipment's files.
-constexpr const char* kNotRun = "; not run: the pictures, the drags, going up, the ticks, the report kinds, the folder dialog";
+constexpr const char* kNotRun =
+    "; not run: the pictures, the drags, going up, the ticks, the report kinds, the folder dialog";
 
 // A point of a list's empty lower part on the screen.
 Point EmptyPartOnScreen(const ListCtrl& list) {
@@ -60,7 +61,8 @@ Point EmptyPartOnScreen(const ListCtrl& list) {
 // answers the box that ends the receive. Runs beside the ui thread.
 std::string DragWithPointer(CDataLoggerDlg& page, Point row, Point drop, bool sweep, bool receives,
                             const fs::path& png) {
-    if (!PointAt(page.Item<ListCtrl>(kEquipmentList), row)) return "the window did not see the pointer over the row";
+    if (!PointAt(page.Item<ListCtrl>(kEquipmentList), row))
+        return "the window did not see the pointer over the row";
     if (!(sweep ? PressAndSweep(row, drop, 1) : PressAndDrag(row, drop, 1))) return "xdotool could not press";
     if (!WaitUntil([&] { return GetCapture() == page; }, std::chrono::seconds(20))) {
         Release(1);
@@ -174,8 +176,11 @@ std::string ReportFollowsNameClicks(CDataLoggerDlg& page) {
         Point name{row.left + 60, (row.top + row.bottom) / 2};
         pc.ClientToScreen(name);
         if (!AsUser<bool>([&] { return SingleClickOn(pc, name); })) return "the list did not see the pointer";
-        WaitPumping([&] { return pc.GetCheck(kRow) == ticks && page.GetDlgItem(kReportList).IsWindowEnabled() == ticks; },
-                    kResultBound);
+        WaitPumping(
+            [&] {
+                return pc.GetCheck(kRow) == ticks && page.GetDlgItem(kReportList).IsWindowEnabled() == ticks;
+            },
+            kResultBound);
         if (pc.GetCheck(kRow) != ticks) return "a click on a file's name does not turn its tick over";
         if (page.GetDlgItem(kReportList).IsWindowEnabled() != ticks)
             return ticks ? "a click on a name ticks the first file, and Generate Report stays greyed"

@@ -37,9 +37,9 @@ inline bool ClickApart(const std::vector<std::string>& args) {
     return look::PressApart([&] { return look::Xdotool(args); });
 }
 
-// A click on row `row` of `list`, once the list has seen the pointer there, and then handled, the page's answer
-// included: what is clicked or pressed next acts on what the page shows after it (the channels of a plan just
-// clicked, the list that took the keys), not on what it showed before.
+// A click on row `row` of `list`, once the list has seen the pointer there, and then handled, the page's
+// answer included: what is clicked or pressed next acts on what the page shows after it (the channels of a
+// plan just clicked, the list that took the keys), not on what it showed before.
 inline bool ClickRow(const ListCtrl& list, int row) {
     Rect place;
     if (!look::OnUi<bool>([&] { return list.GetItemRect(row, place, LVIR_BOUNDS); })) return false;
@@ -203,9 +203,10 @@ inline std::string OnPlanTab(const std::function<void(ChannelPlanEditor&)>& setU
     ShowNotified(page, true);
     setUp(page);
     const std::string failure = look::AsUser<std::string>([&] {
-        // A spot counted from where the layer has the window before it learnt of the frame is not on the screen
-        // where the user sees it.
-        if (!look::PlacedAsShown(harness)) return std::string("the window manager did not frame the page's window");
+        // A spot counted from where the layer has the window before it learnt of the frame is not on the
+        // screen where the user sees it.
+        if (!look::PlacedAsShown(harness))
+            return std::string("the window manager did not frame the page's window");
         return user(page);
     });
     g_bPlanModified = false; // nothing to ask about as the window goes

@@ -6,7 +6,6 @@
 // plan shown whole, so that Edit Config with Ok keeps it, Edit Channel opens it and Delete selected takes its
 // guard; and when a click on the empty area below the last plan highlights the plan shown again, which Save
 // one Plan then writes and Del Plan deletes, and from which Up and Down go on.
-#include "PlanPage.h"
 #include "foundation/Globals.h"
 #include "look/FileDialog.h"
 #include "look/Installation.h"
@@ -17,6 +16,7 @@
 #include "planeditor/ChannelAttributesDialog.h"
 #include "planeditor/ChannelConfigurationDialog.h"
 #include "planeditor/ChannelPlanEditor.h"
+#include "PlanPage.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "ui/Backend.h"
@@ -92,8 +92,12 @@ std::string KeepChannel(ChannelPlanEditor& page, int p, const fs::path& pictures
     if (!PressButton(dialog.GetDlgItem(ChannelPLan_NewChannel::kCancel)) || !Closed(dialog))
         return at + ": New channel's Cancel does not close it";
     look::SavePicture(page.GetParent(), pictures / ("plan_keep_cancelled_" + at + ".png"));
-    if (!WaitUntil([&] { return OnUi<std::wstring>([] { return g_strPlanExchange[13]; }) == b && Rows(configuration) == shown; },
-                   20s))
+    if (!WaitUntil(
+            [&] {
+                return OnUi<std::wstring>([] { return g_strPlanExchange[13]; }) == b &&
+                       Rows(configuration) == shown;
+            },
+            20s))
         return at + ": after New channel and Cancel the page no longer holds " + ax::WideToUtf8(b);
 
     if (!PressButton(page.GetDlgItem(kEditConfig))) return "xdotool could not press Edit Config";
@@ -116,7 +120,8 @@ std::string KeepChannel(ChannelPlanEditor& page, int p, const fs::path& pictures
     std::wstring opened;
     WaitUntil(
         [&] {
-            opened = OnUi<std::wstring>([&] { return dialog.GetDlgItemText(ChannelPLan_NewChannel::kNameEdit); });
+            opened =
+                OnUi<std::wstring>([&] { return dialog.GetDlgItemText(ChannelPLan_NewChannel::kNameEdit); });
             return opened == b;
         },
         10s);
@@ -144,12 +149,14 @@ std::string BelowThePlans(ChannelPlanEditor& page, int p, const fs::path& folder
         return point;
     });
     if (!look::PointAt(g_PlanListCtrl, below) || !ClickApart({"click", "1"})) return "xdotool could not click";
-    if (!look::InputHandled(g_PlanListCtrl, below)) return at + ": the list did not see the pointer after the click";
+    if (!look::InputHandled(g_PlanListCtrl, below))
+        return at + ": the list did not see the pointer after the click";
     // Time for a wrong highlight that must not come, from the click handled on: one the list still meant to
     // make would show within it.
     std::this_thread::sleep_for(700ms);
     const auto highlighted = [] { return OnUi<int>([] { return g_PlanListCtrl.GetNextItem(-1, LVNI_SELECTED); }); };
-    if (!WaitUntil([&] { return highlighted() == p && OnUi<int>([&] { return page.CurrentPlan; }) == p; }, 20s))
+    if (!WaitUntil([&] { return highlighted() == p && OnUi<int>([&] { return page.CurrentPlan; }) == p; },
+                   20s))
         return at + ": after a click below the last plan, row " + std::to_string(highlighted()) +
                " is highlighted and plan row " + std::to_string(OnUi<int>([&] { return page.CurrentPlan; })) +
                " shown";
@@ -157,8 +164,9 @@ std::string BelowThePlans(ChannelPlanEditor& page, int p, const fs::path& folder
     // The keys go on from the plan highlighted again.
     for (const auto& [key, row] : {std::pair{"Up", p - 1}, {"Down", p}}) {
         if (!look::Xdotool({"key", key})) return "xdotool could not type";
-        if (!WaitUntil([&] { return highlighted() == row && OnUi<int>([&] { return page.CurrentPlan; }) == row; },
-                       20s))
+        if (!WaitUntil(
+                [&] { return highlighted() == row && OnUi<int>([&] { return page.CurrentPlan; }) == row; },
+                20s))
             return at + ": " + key + " after the click below the plans highlights row " +
                    std::to_string(highlighted()) + ", not " + std::to_string(row);
     }

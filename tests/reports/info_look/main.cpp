@@ -89,7 +89,8 @@ std::string FillInformation(const std::vector<Typing>& typing,
     table.ClientToScreen(caption);
     if (!SingleClickOn(table, caption))
         return "the dialog did not see the pointer over the first row's caption";
-    if (!InputHandled(table, caption)) return "the dialog did not see the pointer after the click on the caption";
+    if (!InputHandled(table, caption))
+        return "the dialog did not see the pointer after the click on the caption";
     // Time for an editor that must not come, from the click handled on: one the table still meant to open
     // would show within it.
     std::this_thread::sleep_for(std::chrono::milliseconds(600));

@@ -189,7 +189,8 @@ std::string DragThumb(Host& h, double fraction, int& target) {
 // Row 0's branch list clicked, then Tab until test point `target`'s type list has the keys: each list that
 // takes them is brought into view.
 std::string TabDown(Host& h, int target) {
-    if (std::string fault = ClickForKeys(h.panel.BranchList(0), "row 0's branch list"); !fault.empty()) return fault;
+    if (std::string fault = ClickForKeys(h.panel.BranchList(0), "row 0's branch list"); !fault.empty())
+        return fault;
     for (int step = 1; step <= 2 * target + 1; ++step) {
         const ComboBox to = step % 2 ? h.panel.TypeList(step / 2) : h.panel.BranchList(step / 2);
         if (!Xdotool({"key", "Tab"})) return "xdotool failed";

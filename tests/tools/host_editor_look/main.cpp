@@ -159,7 +159,8 @@ std::string TitleBarBringsEditorBack(const Window& host, const Child& wm) {
             if (!Click({editorFrame.x + editorFrame.width - 2 * bar + 4, editorFrame.y + bar / 2}))
                 return "the editor's minimise button could not be clicked" + unreached;
             if (auto failure = LeftMinimised(editor, id, "editor"); !failure.empty()) return failure + unreached;
-            if (auto failure = StaysMinimised(editor, id, "editor"); !failure.empty()) return failure + unreached;
+            if (auto failure = StaysMinimised(editor, id, "editor"); !failure.empty())
+                return failure + unreached;
             const unsigned long hostId = AwaitedWindow(hostTitle);
             const XPlace client = PlaceOf(hostId), frame = PlaceOf(FrameOf(hostId));
             if (!MoveTo({frame.x + frame.width / 2, (frame.y + client.y) / 2}))
