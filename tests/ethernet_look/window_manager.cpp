@@ -421,11 +421,12 @@ std::string Drive(const fs::path& temp) {
             return main.IsValid() && main.IsWindowVisible() && !VisibleWindowId("Ardelux 4").empty();
         }))
         return "the main window did not come up";
-    const std::string id = VisibleWindowId("Ardelux 4");
     if (!GetBackend().TrayAvailable()) return "the window manager offers no tray";
 
+    // The window shown under the title is read again on each try: the X window first found may have gone since.
     std::string whole;
-    if (!WaitUntil([&] { return !(whole = Geometry(id)).empty(); })) return "the main window's size could not be read";
+    if (!WaitUntil([&] { return !(whole = Geometry(VisibleWindowId("Ardelux 4"))).empty(); }))
+        return "the main window's size could not be read";
     // The icon's tip names the program while the window is shown ("Ardelux4")...
     const int shownTip = TrayTipWidth();
     if (!shownTip) return "the tray icon shows no tip";
