@@ -6,6 +6,7 @@
 // Exit code 0 when every promise was kept; otherwise one line for each promise broken.
 #include "KeyPromises.h"
 #include "look/Answers.h"
+#include "look/Ending.h"
 #include "look/Look.h"
 #include "look/MenuKeys.h"
 #include "look/Pointer.h"
@@ -46,10 +47,10 @@ std::string Do(KeyDialog& dlg, const Step& step) {
         break;
     }
     case Step::AnswerBox:
-        // The box has the keys once the window manager made it active; Return answers it.
-        if (!look::WaitUntil([] { return look::ActiveWindowIs(kBoxTitle); }, 20s)) return "no box came up";
-        if (!look::Xdotool({"key", "Return"}) ||
-            !look::WaitUntil([] { return look::VisibleWindowId(kBoxTitle).empty(); }, 20s))
+        // Return answers the box once it has the keys: a box the window manager left without them gets them as
+        // a user's click would.
+        if (!look::WaitUntil([] { return look::AnswerBox(kBoxTitle); }, 20s)) return "no box came up";
+        if (!look::WaitUntil([] { return look::VisibleWindowId(kBoxTitle).empty(); }, 20s))
             return "Return did not answer the box";
         if (!look::WaitUntil([] { return look::ActiveWindowIs(kTitle); }, 20s))
             return "the dialog did not come back to the front after the box";
@@ -88,6 +89,10 @@ std::string Session(KeyDialog& dlg) {
             failed = Do(dlg, *step);
         if (!failed.empty()) {
             broken += std::string(p.what) + ": " + failed + "\n";
+            // A box left open holds the ui thread in its own run: nothing after it can be checked.
+            if (!look::VisibleWindowId(kBoxTitle).empty())
+                look::EndNow(1, "promises broken:\n" + broken +
+                                    "a box stayed open; not run: the promises after it, the menus at Escape");
             continue;
         }
         int focused = 0, ticked = 0;
@@ -119,6 +124,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(temp);
     std::unique_ptr<look::Child> wm;
     if (!look::StartWindowManager(wm, temp)) return std::fprintf(stderr, "keys_look: no window manager\n"), 1;
+    look::EndWith("keys_look", wm, temp);
     if (!look::StartDisplay(argc, argv, "keys_look")) return 1;
     test::AddTemplates({{kDialog, KeyDialog::Layout()}, {kDetection, DetectionDialog::Layout()}});
     std::string broken;
