@@ -423,7 +423,8 @@ std::string Drive(const fs::path& temp) {
         return "the main window did not come up";
     if (!GetBackend().TrayAvailable()) return "the window manager offers no tray";
 
-    // The window shown under the title is read again on each try: the X window first found may have gone since.
+    // The window shown under the title is read again on each try: the X window first found may have gone
+    // since.
     std::string whole;
     if (!WaitUntil([&] { return !(whole = Geometry(VisibleWindowId("Ardelux 4"))).empty(); }))
         return "the main window's size could not be read";

@@ -47,8 +47,8 @@ std::string Do(KeyDialog& dlg, const Step& step) {
         break;
     }
     case Step::AnswerBox:
-        // Return answers the box once it has the keys: a box the window manager left without them gets them as
-        // a user's click would.
+        // Return answers the box once it has the keys: a box the window manager left without them gets them
+        // as a user's click would.
         if (!look::WaitUntil([] { return look::AnswerBox(kBoxTitle); }, 20s)) return "no box came up";
         if (!look::WaitUntil([] { return look::VisibleWindowId(kBoxTitle).empty(); }, 20s))
             return "Return did not answer the box";
