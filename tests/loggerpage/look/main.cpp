@@ -45,9 +45,6 @@ namespace {
 constexpr int kHarnessTemplate = 261;
 // How long a listing or a receive may take on a busy machine, and the page's answer to a click.
 constexpr std::chrono::seconds kBound(60), kResultBound(10);
-// What runs once the page shows the equipment's files.
-constexpr const char* kNotRun =
-    "; not run: the pictures, the drags, going up, the ticks, the report kinds, the folder dialog";
 
 // A point of a list's empty lower part on the screen.
 Point EmptyPartOnScreen(const ListCtrl& list) {
@@ -214,51 +211,56 @@ std::string FolderTitleOnOneLine(CDataLoggerDlg& page) {
 }
 
 std::string Drive(const fs::path& folder, const fs::path& received, const std::string& bytes) {
-    Dialog harness(kHarnessTemplate);
-    RegisterToolsTab(kDataLoggerTab, [] { return std::make_unique<CDataLoggerDlg>(); });
-    Ctab tabs;
-    if (!harness.Create(kHarnessTemplate, nullptr) || !harness.SubclassDlgItem(host_ids::kTabs, tabs))
-        return std::string("the page does not open") + kNotRun;
-    tabs.CreatePages(harness);
-    auto& page = static_cast<CDataLoggerDlg&>(tabs.Page(kDataLoggerTab));
-    harness.MoveWindow(40, 40, harness.GetWindowRect().Width(), harness.GetWindowRect().Height());
-    harness.ShowWindow(SW_SHOW);
-    tabs.SetCurSel(kDataLoggerTab);
-    tabs.LayOutPages();
-    ListCtrl equipment = page.Item<ListCtrl>(kEquipmentList);
-    equipment.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
-    page.OnEquipmentListDblClk(0);
-    if (!WaitPumping([&] { return !page.IsBusy(); }, kBound) || equipment.GetItemCount() < 3)
-        return std::string("the equipment's files are not listed") + kNotRun;
-    if (page.Item<ListCtrl>(kPcList).GetItemCount() < 2) return std::string("the PC list is empty") + kNotRun;
-    page.Item<ListCtrl>(kPcList).SetCheck(0, true);
+    CDataLoggerDlg* page = nullptr;
     // The checks with the user's pointer, each from the page as it stands: a fault in one leaves the next
     // ones to run.
     const struct {
         const char* name;
         std::function<std::string()> check;
     } pointerChecks[] = {
-        {"the drags to the PC list", [&] { return DragToPc(page, folder, received, bytes); }},
-        {"the click after going up", [&] { return ClickAfterGoingUp(page); }},
-        {"the ticks by clicks", [&] { return TicksByClicks(page); }},
-        {"Generate Report after name clicks", [&] { return ReportFollowsNameClicks(page); }},
-        {"the folder dialog's title", [&] { return FolderTitleOnOneLine(page); }}};
+        {"the drags to the PC list", [&] { return DragToPc(*page, folder, received, bytes); }},
+        {"the click after going up", [&] { return ClickAfterGoingUp(*page); }},
+        {"the ticks by clicks", [&] { return TicksByClicks(*page); }},
+        {"Generate Report after name clicks", [&] { return ReportFollowsNameClicks(*page); }},
+        {"the folder dialog's title", [&] { return FolderTitleOnOneLine(*page); }}};
     const auto notRunFrom = [&](std::size_t first) {
         std::string names;
         for (std::size_t i = first; i < std::size(pointerChecks); ++i)
             AddFault(names, pointerChecks[i].name, ", ");
         return names;
     };
+    // What a page that never shows the equipment's files leaves unchecked.
+    const auto unlisted = [&](const std::string& fault) {
+        return StoppedAt("", fault, "the pictures, " + notRunFrom(0), "\n");
+    };
+    Dialog harness(kHarnessTemplate);
+    RegisterToolsTab(kDataLoggerTab, [] { return std::make_unique<CDataLoggerDlg>(); });
+    Ctab tabs;
+    if (!harness.Create(kHarnessTemplate, nullptr) || !harness.SubclassDlgItem(host_ids::kTabs, tabs))
+        return unlisted("the page does not open");
+    tabs.CreatePages(harness);
+    page = &static_cast<CDataLoggerDlg&>(tabs.Page(kDataLoggerTab));
+    harness.MoveWindow(40, 40, harness.GetWindowRect().Width(), harness.GetWindowRect().Height());
+    harness.ShowWindow(SW_SHOW);
+    tabs.SetCurSel(kDataLoggerTab);
+    tabs.LayOutPages();
+    ListCtrl equipment = page->Item<ListCtrl>(kEquipmentList);
+    equipment.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    page->OnEquipmentListDblClk(0);
+    if (!WaitPumping([&] { return !page->IsBusy(); }, kBound) || equipment.GetItemCount() < 3)
+        return unlisted("the equipment's files are not listed");
+    if (page->Item<ListCtrl>(kPcList).GetItemCount() < 2) return unlisted("the PC list is empty");
+    page->Item<ListCtrl>(kPcList).SetCheck(0, true);
     std::string failure;
     for (const wchar_t* language : {L"English", L"Castellano"}) {
         g_pXmlGlobalObj->LoadLanguage(language);
-        ShowNotified(page, false);
-        ShowNotified(page, true);
-        page.OnEquipmentListDblClk(0);
-        if (!WaitPumping([&] { return !page.IsBusy(); }, kBound))
+        ShowNotified(*page, false);
+        ShowNotified(*page, true);
+        page->OnEquipmentListDblClk(0);
+        if (!WaitPumping([&] { return !page->IsBusy(); }, kBound))
             failure += ax::WideToUtf8(language) + ": the listing does not end\n";
         // The longest progress line, that of a main file's second child file.
-        page.SetDlgItemText(kProgress, g_pXmlGlobalObj->GetLanguageText(116) + L" FIBRE.xml(2 of 2)");
+        page->SetDlgItemText(kProgress, g_pXmlGlobalObj->GetLanguageText(116) + L" FIBRE.xml(2 of 2)");
         // The faults once the toolkit has laid the new line out, or as they stand then.
         std::vector<std::string> faults;
         WaitPumping([&] { return (faults = wx::LayoutFaults(harness)).empty(); }, kResultBound);
@@ -274,7 +276,7 @@ std::string Drive(const fs::path& folder, const fs::path& received, const std::s
     for (std::size_t i = 0; i < std::size(pointerChecks); ++i) {
         AddFault(failure, pointerChecks[i].check(), "\n");
         // A receive still under way, or its box left open, holds the page from the pointer.
-        if ((page.IsBusy() || !VisibleWindowId(done).empty()) && i + 1 < std::size(pointerChecks))
+        if ((page->IsBusy() || !VisibleWindowId(done).empty()) && i + 1 < std::size(pointerChecks))
             return StoppedAt(failure, std::string("the page is held after ") + pointerChecks[i].name,
                              notRunFrom(i + 1), "\n");
     }
