@@ -5,6 +5,7 @@
 //   plan_set_name_look <folder for the PNG files>
 // Exit code 0 when all of it holds.
 #include "look/Answers.h"
+#include "look/Ending.h"
 #include "look/FileDialog.h"
 #include "look/Gtk.h"
 #include "look/Installation.h"
@@ -69,38 +70,56 @@ std::string ListedFiles() {
     return listed;
 }
 
+// The checks after the plan set is loaded, named where a step they need failed.
+constexpr const char* kAfterLoad = "the saved file's name, Load Plan Set's list, myset.QSX loading";
+constexpr const char* kAfterSave = "Load Plan Set's list, myset.QSX loading";
+
 std::string Drive(ChannelPlanEditor& page, const fs::path& planSet, const fs::path& saved, const fs::path& pictures) {
-    if (!WaitUntil([&] { return page.IsWindowVisible(); })) return "the page did not come up";
+    if (!WaitUntil([&] { return page.IsWindowVisible(); }))
+        return look::StoppedAt("", "the page did not come up", std::string("Load Plan Set, ") + kAfterLoad);
     const ListCtrl plans = page.Item<ListCtrl>(kPlanList);
     const auto planCount = [&] { return OnUi<int>([&] { return plans.GetItemCount(); }); };
     if (!look::ClickOn(page.GetDlgItem(kLoadPlanSet)) || !look::ChooseFile("Open", planSet))
-        return "no file dialog for the plan set";
-    if (!WaitUntil([&] { return planCount() == 2; })) return "the plan set was not loaded";
+        return look::StoppedAt("", "no file dialog for the plan set", kAfterLoad);
+    if (!WaitUntil([&] { return planCount() == 2; }))
+        return look::StoppedAt("", "the plan set was not loaded", kAfterLoad);
 
     // Save Plan Set, "myset" typed: the box that tells it was saved, and myset.QSX.
+    std::string failures;
     if (!look::ClickOn(page.GetDlgItem(kSavePlanSet)) || !look::ChooseFile("Save As", saved / "myset"))
-        return "no file dialog for Save Plan Set";
+        return look::StoppedAt("", "no file dialog for Save Plan Set", kAfterLoad);
     const std::string caption = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(101));
-    if (!WaitUntil([&] { return !look::VisibleWindowId(caption).empty(); }, std::chrono::seconds(20)))
-        return "Save Plan Set told nothing";
-    if (!look::AnswerBox(caption)) return "the box could not be answered";
+    const bool told =
+        WaitUntil([&] { return !look::VisibleWindowId(caption).empty(); }, std::chrono::seconds(20));
+    const bool answered = told && look::AnswerBox(caption);
+    // The set is written before the box tells it.
     std::string written;
     for (const auto& entry : fs::directory_iterator(saved))
         if (entry.path().extension() != ".CAN") written += " \"" + entry.path().filename().string() + "\"";
-    if (!fs::exists(saved / "myset.QSX")) return "Save Plan Set with \"myset\" typed wrote" + written;
+    const bool named = fs::exists(saved / "myset.QSX");
+    if (!named) failures = "Save Plan Set with \"myset\" typed wrote" + written;
+    if (!answered)
+        return look::StoppedAt(
+            failures, told ? "the box could not be answered" : "Save Plan Set told nothing", kAfterSave);
+    if (!named) return look::StoppedAt("", failures, kAfterSave);
 
     // Load Plan Set's dialog, which opens in the folder the set was saved to, lists it; chosen there, it loads.
-    if (!look::ClickOn(page.GetDlgItem(kLoadPlanSet)) || !look::FocusWindow("Open")) return "no file dialog for Load Plan Set";
+    if (!look::ClickOn(page.GetDlgItem(kLoadPlanSet)) || !look::FocusWindow("Open"))
+        return look::StoppedAt("", "no file dialog for Load Plan Set", kAfterSave);
     std::string listed;
-    if (!WaitUntil([&] { return (listed = ListedFiles()).find("myset.QSX\n") != std::string::npos; },
-                   std::chrono::seconds(20)))
-        return "Load Plan Set's dialog lists \"" + listed + "\" in the folder the set was saved to";
+    const bool listsSet =
+        WaitUntil([&] { return (listed = ListedFiles()).find("myset.QSX\n") != std::string::npos; },
+                  std::chrono::seconds(20));
     // The list is the filter's: the plan files beside the set are not in it.
-    if (listed.find("P01.CAN") != std::string::npos) return "Load Plan Set's dialog lists \"" + listed + "\"";
-    if (!look::ChooseFile("Open", saved / "myset.QSX")) return "myset.QSX could not be chosen";
-    if (!WaitUntil([&] { return planCount() == 4; })) return "myset.QSX did not load";
+    if (!listsSet || listed.find("P01.CAN") != std::string::npos)
+        look::AddFault(failures,
+                       "Load Plan Set's dialog lists \"" + listed + "\" in the folder the set was saved to");
+    // Named in the location field, the set is chosen whatever the list showed.
+    if (!look::ChooseFile("Open", saved / "myset.QSX"))
+        return look::StoppedAt(failures, "myset.QSX could not be chosen", "myset.QSX loading");
+    if (!WaitUntil([&] { return planCount() == 4; })) look::AddFault(failures, "myset.QSX did not load");
     look::SavePicture(page, pictures / "plan_set_name_loaded.png");
-    return "";
+    return failures;
 }
 
 } // namespace
@@ -113,6 +132,7 @@ int main(int argc, char** argv) {
     const fs::path saved = installation.temp.path() / "Ardelux4";
     const fs::path planSet = WritePlanSet(installation.temp.path() / "set", saved);
     if (!look::StartDisplay(argc, argv, "plan_set_name_look")) return 1;
+    look::EndWith("plan_set_name_look", installation.temp.path());
     {
         ChannelPlanEditor page;
         if (!page.Create(0, nullptr)) return 1;
@@ -121,14 +141,10 @@ int main(int argc, char** argv) {
         page.SendMessage(WM_SHOWWINDOW, 1, 0);
         std::atomic<bool> done{false};
         std::thread user([&] {
-            const std::string failure = Drive(page, planSet, saved, *pictures);
-            // A step that failed may leave a file dialog running its loop, which would keep the page's loop
-            // until the test's time runs out: the failure is told and the program ends at once.
-            if (!failure.empty()) {
-                std::fprintf(stderr, "plan_set_name_look: %s\n", failure.c_str());
-                std::fflush(stderr);
-                std::_Exit(1);
-            }
+            // A step that failed may leave a file dialog or a box running its loop, which would keep the
+            // page's loop until the test's time runs out: the faults are told and the program ends at once.
+            if (const std::string failure = Drive(page, planSet, saved, *pictures); !failure.empty())
+                look::EndNow(1, failure);
             done = true;
         });
         WaitPumping([&] { return done.load(); }, std::chrono::minutes(3));

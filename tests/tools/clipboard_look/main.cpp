@@ -3,9 +3,11 @@
 // arrives whole, round after round and both ways, while both editors look at the clipboard to offer Paste, at
 // the same moment after the program was busy.
 //   clipboard_look
-// Exit code 0 when every round came through; a toolkit assertion ends the program with its text.
+// Exit code 0 when every round came through and both editors saved and closed; a toolkit assertion ends the
+// program with its text.
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "look/Ending.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "platform/Files.h"
@@ -77,33 +79,61 @@ std::string CopyAndPaste(ShownEditor& from, ShownEditor& to, const std::string& 
     return "";
 }
 
-std::string SaveAndClose(ShownEditor& editor) {
-    const std::string path = ax::WideToUtf8(editor.path);
+bool Shown(ShownEditor& editor) {
+    return editor.window.IsValid() && editor.window.IsWindowVisible();
+}
+
+std::string Save(ShownEditor& editor) {
     const std::string text = ax::WideToUtf8(editor.field.GetWindowText());
     Press(editor.window, kSave);
     if (!WaitUntil([&] { return ax::ReadWholeFile(ax::ToPath(editor.path)) == text; }))
-        return path + " was not saved";
-    Press(editor.window, kExit);
-    if (!WaitUntil([&] { return !editor.window.IsValid() || !editor.window.IsWindowVisible(); }))
-        return "the editor on " + path + " did not close";
+        return ax::WideToUtf8(editor.path) + " was not saved";
     return "";
 }
 
+std::string Close(ShownEditor& editor) {
+    Press(editor.window, kExit);
+    if (!WaitUntil([&] { return !Shown(editor); }))
+        return "the editor on " + ax::WideToUtf8(editor.path) + " did not close";
+    return "";
+}
+
+// The checks from round `first` on, named where a step they need failed.
+std::string ChecksFrom(int first) {
+    std::string names;
+    for (int round = first; round <= kRounds; ++round)
+        AddFault(names, "round " + std::to_string(round), ", ");
+    AddFault(names, "saving and closing the editors", ", ");
+    return names;
+}
+
 // The second editor opens while the first one runs, over a window the first one does not hold; the words go
-// from one to the other and back.
+// from one to the other and back, each round whatever the one before found.
 std::string Session(ShownEditor& first, ShownEditor& second, CTextEditor& secondEditor) {
     RunOnUiThread([&] { secondEditor.DoModal(); });
-    if (std::string failure = WaitForEditor(first); !failure.empty()) return failure;
-    if (std::string failure = WaitForEditor(second); !failure.empty()) return failure;
+    for (ShownEditor* editor : {&first, &second})
+        if (std::string failure = WaitForEditor(*editor); !failure.empty())
+            return StoppedAt("", failure, ChecksFrom(1));
+    std::string failures;
     for (int round = 1; round <= kRounds; ++round) {
         const bool forth = round % 2 == 1;
         const std::string failure =
             CopyAndPaste(forth ? first : second, forth ? second : first, "word" + std::to_string(round));
-        if (!failure.empty()) return "round " + std::to_string(round) + ": " + failure;
+        if (failure.empty()) continue;
+        AddFault(failures, "round " + std::to_string(round) + ": " + failure, "\n");
+        if (!Shown(first) || !Shown(second))
+            return StoppedAt(failures, "an editor is gone", ChecksFrom(round + 1), "\n");
     }
+    // Each editor saves its text; an Exit with a text not saved would ask about it and hold the editor.
+    std::string notSaved;
     for (ShownEditor* editor : {&second, &first})
-        if (std::string failure = SaveAndClose(*editor); !failure.empty()) return failure;
-    return "";
+        AddFault(notSaved, Save(*editor));
+    if (!notSaved.empty()) return StoppedAt(failures, notSaved, "closing the editors", "\n");
+    // The second editor's modal run is inside the first one's: the first cannot end before it.
+    if (std::string failure = Close(second); !failure.empty())
+        return StoppedAt(failures, failure, "closing " + ax::WideToUtf8(first.path), "\n");
+    AddFault(failures, Close(first), "\n");
+    return failures;
 }
 
 } // namespace
@@ -122,6 +152,7 @@ int main(int argc, char** argv) {
     for (const ShownEditor* editor : {&first, &second})
         std::ofstream(ax::ToPath(editor->path)) << "text\n";
     if (!StartDisplay(argc, argv, "clipboard_look")) return 1;
+    EndWith("clipboard_look", temp.path());
     Dialog firstOwner, secondOwner;
     for (Dialog* owner : {&firstOwner, &secondOwner}) {
         owner->Create(300, nullptr);
@@ -129,12 +160,10 @@ int main(int argc, char** argv) {
     }
     CTextEditor firstEditor(&firstOwner, first.path), secondEditor(&secondOwner, second.path);
     std::thread hand([&] {
-        const std::string failure = Session(first, second, secondEditor);
-        if (failure.empty()) return;
-        // A window left open would keep the modal run waiting until the test's time runs out.
-        std::fprintf(stderr, "clipboard_look: %s\n", failure.c_str());
-        std::fflush(stderr);
-        std::_Exit(1);
+        // A window left open would keep the modal run waiting until the test's time runs out: the faults are
+        // told and the program ends at once.
+        if (const std::string failure = Session(first, second, secondEditor); !failure.empty())
+            EndNow(1, failure);
     });
     firstEditor.DoModal();
     hand.join();

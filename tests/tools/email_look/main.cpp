@@ -8,6 +8,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "look/Answers.h"
+#include "look/Ending.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "platform/Paths.h"
@@ -24,6 +25,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -35,36 +38,52 @@ namespace {
 
 constexpr int kAddress = 1020, kDescription = 1084, kOk = 1000;
 
-// A step that failed leaves a window waiting for the user: the failure is told and the program ends at once.
-void EndOnFailure(const std::string& failure) {
-    if (failure.empty()) return;
-    std::fprintf(stderr, "email_look: %s\n", failure.c_str());
-    std::fflush(stderr);
-    std::_Exit(1);
+// The checks after the dialog, named where a step they need failed.
+constexpr const char* kAfterDialog = "the text handed over, the mail sent, the mail's lines";
+
+// The loopback mail server, a process of its own that shares the test's output.
+std::optional<SmtpDouble> g_server;
+
+// Ends the program at once with the faults so far, `fault` and the checks it leaves; the mail server is
+// stopped first, or it would keep the test's output open until ctest's time-out. The first of the threads
+// that end it ends it.
+[[noreturn]] void EndAt(const std::string& faults, const std::string& fault, const std::string& notRun) {
+    static std::mutex ending;
+    ending.lock();
+    g_server.reset();
+    EndNow(1, StoppedAt(faults, fault, notRun));
 }
 
+// Fills the dialog in and ends it with OK; the faults found. A step that leaves the dialog open, which would
+// keep its modal run until the test's time runs out, ends the program at once naming the checks it leaves.
 std::string FillIn(Send_Email& dialog) {
     if (!WaitUntil([&] { return dialog.IsValid() && dialog.IsWindowVisible(); }))
-        return "the dialog did not come up";
+        EndAt("", "the dialog did not come up",
+              std::string("the description typed, OK ending the dialog, ") + kAfterDialog);
+    std::string failures;
     const Window description = dialog.GetDlgItem(kDescription);
     if (!ClickOn(dialog.GetDlgItem(kAddress)) || !TypeKeys("user@shop.test", 40) || !ClickOn(description) ||
         !TypeKeys("one", 40) || !Xdotool({"key", "ctrl+Return"}) || !TypeKeys("two", 40) ||
         !Xdotool({"key", "ctrl+KP_Enter"}) || !TypeKeys("three", 40) || !Xdotool({"key", "Return"}) ||
         !TypeKeys(".", 40))
-        return "xdotool could not type";
+        failures = "xdotool could not type";
     if (!WaitUntil([&] { return description.GetWindowText() == L"one\ntwo\nthree."; },
                    std::chrono::seconds(10)))
-        return "the description reads \"" + ax::WideToUtf8(description.GetWindowText()) + "\"";
-    if (!dialog.IsWindowVisible()) return "Return ended the dialog";
-    if (!ClickOn(dialog.GetDlgItem(kOk))) return "the dialog did not see the pointer over OK";
+        AddFault(failures, "the description reads \"" + ax::WideToUtf8(description.GetWindowText()) + "\"");
+    if (!dialog.IsWindowVisible())
+        return StoppedAt(failures, "Return ended the dialog", "OK ending the dialog");
+    if (!ClickOn(dialog.GetDlgItem(kOk)))
+        EndAt(failures, "the dialog did not see the pointer over OK",
+              std::string("OK ending the dialog, ") + kAfterDialog);
     if (!WaitUntil([&] { return !dialog.IsValid() || !dialog.IsWindowVisible(); }))
-        return "OK did not end the dialog";
-    return "";
+        EndAt(failures, "OK did not end the dialog", kAfterDialog);
+    return failures;
 }
 
 // Mails the log from a worker, as the main window does after the dialog, and answers the box that tells the
-// outcome as a user would.
-std::string MailTheLog() {
+// outcome as a user would. A mail not sent holds the worker, and its box the ui thread: the program ends at
+// once with `failures` and the fault.
+void MailTheLog(const std::string& failures) {
     CArdelux40Dlg window;
     std::atomic<bool> sent{false};
     std::thread worker([&] {
@@ -74,12 +93,12 @@ std::string MailTheLog() {
     std::thread user([&] {
         const std::string caption = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(101));
         if (!WaitUntil([&] { return sent || AnswerBox(caption); }))
-            EndOnFailure("no box told the mail was sent");
+            EndAt(failures, "no box told the mail was sent", "the mail's lines");
     });
-    const bool done = WaitPumping([&] { return sent.load(); }, std::chrono::seconds(60));
+    if (!WaitPumping([&] { return sent.load(); }, std::chrono::seconds(60)))
+        EndAt(failures, "the mail was not sent within a minute", "the mail's lines");
     user.join();
     worker.join();
-    return done ? "" : "the mail was not sent within a minute";
 }
 
 } // namespace
@@ -98,23 +117,28 @@ int main(int argc, char** argv) {
     Xml_GlobalObj settings;
     g_pXmlGlobalObj = &settings;
     settings.LoadLanguage(L"English");
-    SmtpDouble server(temp.path(), "plain");
-    SetLogMailPort(server.Port());
+    g_server.emplace(temp.path(), "plain");
+    SetLogMailPort(g_server->Port());
     settings.SetClientValue(L"SendEmail", L"127.0.0.1", L"MailServer"); // no account: sent without logging in
     if (!StartDisplay(argc, argv, "email_look")) return 1;
+    EndWith("email_look", temp.path());
+    std::string failures;
     {
         Send_Email dialog;
-        std::thread hand([&] { EndOnFailure(FillIn(dialog)); });
+        std::thread hand([&] { failures = FillIn(dialog); });
         dialog.DoModal();
         hand.join();
     }
     if (g_strMode.Get() != L"one\ntwo\nthree.")
-        EndOnFailure("the dialog handed over \"" + ax::WideToUtf8(g_strMode.Get()) + "\"");
-    EndOnFailure(MailTheLog());
+        AddFault(failures, "the dialog handed over \"" + ax::WideToUtf8(g_strMode.Get()) + "\"");
+    MailTheLog(failures);
     ax::ui::wx::Stop();
-    const std::string mail = server.Message();
-    if (mail.find("one\r\ntwo\r\nthree.") == std::string::npos) {
-        std::fprintf(stderr, "email_look: the mail reads:\n%s\n", mail.c_str());
+    const std::string mail = g_server->Message();
+    g_server.reset();
+    if (mail.find("one\r\ntwo\r\nthree.") == std::string::npos)
+        AddFault(failures, "the mail reads:\n" + mail);
+    if (!failures.empty()) {
+        std::fprintf(stderr, "email_look: %s\n", failures.c_str());
         return 1;
     }
     std::printf("email_look: the description came in three lines\n");
