@@ -1,7 +1,7 @@
 #pragma once
-// The end of a look program at once, told, its temporary folder and window manager with it: a step that went
-// wrong leaves windows waiting for answers and a modal run that would wait on them. A look program whose way
-// out is the program's own Exit also awaits that end here.
+// The end of a look program at once, told, its temporary folder, window manager and servers with it: a step
+// that went wrong leaves windows waiting for answers and a modal run that would wait on them. A look program
+// whose way out is the program's own Exit also awaits that end here.
 #include "look/Session.h"
 #include "look/WindowManager.h"
 
@@ -10,9 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace look {
 
@@ -20,6 +23,7 @@ struct EndState {
     const char* program = "look";
     std::unique_ptr<Child>* windowManager = nullptr;
     std::filesystem::path temp;
+    std::vector<std::function<void()>> serverStops;
     std::atomic<bool> programEnding{false};
 };
 inline EndState g_endState;
@@ -35,10 +39,21 @@ inline void EndWith(const char* program, std::unique_ptr<Child>& windowManager, 
     g_endState.windowManager = &windowManager;
 }
 
-// Tells `said` (on standard output for 0, else on standard error) and ends the process with `code`.
+// What EndNow also stops: a loopback server run as a process of its own, which shares the program's output
+// and, left running, would hold it open until the test's time runs out.
+inline void EndStopping(std::function<void()> stopServer) {
+    g_endState.serverStops.push_back(std::move(stopServer));
+}
+
+// Tells `said` (on standard output for 0, else on standard error) and ends the process with `code`. Of two
+// threads that end it, the first does.
 [[noreturn]] inline void EndNow(int code, const std::string& said) {
+    static std::mutex ending;
+    ending.lock();
     std::fprintf(code ? stderr : stdout, "%s: %s\n", g_endState.program, said.c_str());
     std::fflush(nullptr);
+    for (const std::function<void()>& stop : g_endState.serverStops)
+        stop();
     if (g_endState.windowManager) g_endState.windowManager->reset();
     std::error_code ignored;
     if (!g_endState.temp.empty()) std::filesystem::remove_all(g_endState.temp, ignored);

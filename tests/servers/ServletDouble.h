@@ -43,12 +43,16 @@ public:
         m_port = started ? std::atoi(line) : 0;
         if (m_port <= 0) throw std::runtime_error("servlet double did not start");
     }
-    ~ServletDouble() {
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-    }
+    ~ServletDouble() { Stop(); }
     ServletDouble(const ServletDouble&) = delete;
     ServletDouble& operator=(const ServletDouble&) = delete;
+
+    void Stop() {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
 
     int Port() const { return m_port; }
     std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }

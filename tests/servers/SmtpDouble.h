@@ -43,9 +43,13 @@ public:
         fclose(in);
         m_port = std::atoi(line);
     }
-    ~SmtpDouble() {
+    ~SmtpDouble() { Stop(); }
+
+    void Stop() {
+        if (m_pid <= 0) return;
         kill(m_pid, SIGTERM);
         waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
     }
     int Port() const { return m_port; }
     std::string Message() const { return Read("message.eml"); }

@@ -1,7 +1,7 @@
-// Two text editors open at once in real windows, each over a window of its own, as the tray's and the Advanced
-// utilities window's can be: a word typed into one, copied with Ctrl+C and pasted into the other with Ctrl+V,
-// arrives whole, round after round and both ways, while both editors look at the clipboard to offer Paste, at
-// the same moment after the program was busy.
+// Two text editors open at once in real windows, each over a window of its own, as the tray's and the
+// Advanced utilities window's can be: a word typed into one, copied with Ctrl+C and pasted into the other
+// with Ctrl+V, arrives whole, round after round and both ways, while both editors look at the clipboard to
+// offer Paste, at the same moment after the program was busy.
 //   clipboard_look
 // Exit code 0 when every round came through and both editors saved and closed; a toolkit assertion ends the
 // program with its text.

@@ -25,8 +25,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -41,25 +39,12 @@ constexpr int kAddress = 1020, kDescription = 1084, kOk = 1000;
 // The checks after the dialog, named where a step they need failed.
 constexpr const char* kAfterDialog = "the text handed over, the mail sent, the mail's lines";
 
-// The loopback mail server, a process of its own that shares the test's output.
-std::optional<SmtpDouble> g_server;
-
-// Ends the program at once with the faults so far, `fault` and the checks it leaves; the mail server is
-// stopped first, or it would keep the test's output open until ctest's time-out. The first of the threads
-// that end it ends it.
-[[noreturn]] void EndAt(const std::string& faults, const std::string& fault, const std::string& notRun) {
-    static std::mutex ending;
-    ending.lock();
-    g_server.reset();
-    EndNow(1, StoppedAt(faults, fault, notRun));
-}
-
 // Fills the dialog in and ends it with OK; the faults found. A step that leaves the dialog open, which would
 // keep its modal run until the test's time runs out, ends the program at once naming the checks it leaves.
 std::string FillIn(Send_Email& dialog) {
     if (!WaitUntil([&] { return dialog.IsValid() && dialog.IsWindowVisible(); }))
-        EndAt("", "the dialog did not come up",
-              std::string("the description typed, OK ending the dialog, ") + kAfterDialog);
+        EndNow(1, StoppedAt("", "the dialog did not come up",
+                            std::string("the description typed, OK ending the dialog, ") + kAfterDialog));
     std::string failures;
     const Window description = dialog.GetDlgItem(kDescription);
     if (!ClickOn(dialog.GetDlgItem(kAddress)) || !TypeKeys("user@shop.test", 40) || !ClickOn(description) ||
@@ -73,10 +58,10 @@ std::string FillIn(Send_Email& dialog) {
     if (!dialog.IsWindowVisible())
         return StoppedAt(failures, "Return ended the dialog", "OK ending the dialog");
     if (!ClickOn(dialog.GetDlgItem(kOk)))
-        EndAt(failures, "the dialog did not see the pointer over OK",
-              std::string("OK ending the dialog, ") + kAfterDialog);
+        EndNow(1, StoppedAt(failures, "the dialog did not see the pointer over OK",
+                            std::string("OK ending the dialog, ") + kAfterDialog));
     if (!WaitUntil([&] { return !dialog.IsValid() || !dialog.IsWindowVisible(); }))
-        EndAt(failures, "OK did not end the dialog", kAfterDialog);
+        EndNow(1, StoppedAt(failures, "OK did not end the dialog", kAfterDialog));
     return failures;
 }
 
@@ -93,10 +78,10 @@ void MailTheLog(const std::string& failures) {
     std::thread user([&] {
         const std::string caption = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(101));
         if (!WaitUntil([&] { return sent || AnswerBox(caption); }))
-            EndAt(failures, "no box told the mail was sent", "the mail's lines");
+            EndNow(1, StoppedAt(failures, "no box told the mail was sent", "the mail's lines"));
     });
     if (!WaitPumping([&] { return sent.load(); }, std::chrono::seconds(60)))
-        EndAt(failures, "the mail was not sent within a minute", "the mail's lines");
+        EndNow(1, StoppedAt(failures, "the mail was not sent within a minute", "the mail's lines"));
     user.join();
     worker.join();
 }
@@ -117,11 +102,12 @@ int main(int argc, char** argv) {
     Xml_GlobalObj settings;
     g_pXmlGlobalObj = &settings;
     settings.LoadLanguage(L"English");
-    g_server.emplace(temp.path(), "plain");
-    SetLogMailPort(g_server->Port());
+    SmtpDouble server(temp.path(), "plain");
+    SetLogMailPort(server.Port());
     settings.SetClientValue(L"SendEmail", L"127.0.0.1", L"MailServer"); // no account: sent without logging in
     if (!StartDisplay(argc, argv, "email_look")) return 1;
     EndWith("email_look", temp.path());
+    EndStopping([&] { server.Stop(); });
     std::string failures;
     {
         Send_Email dialog;
@@ -133,8 +119,7 @@ int main(int argc, char** argv) {
         AddFault(failures, "the dialog handed over \"" + ax::WideToUtf8(g_strMode.Get()) + "\"");
     MailTheLog(failures);
     ax::ui::wx::Stop();
-    const std::string mail = g_server->Message();
-    g_server.reset();
+    const std::string mail = server.Message();
     if (mail.find("one\r\ntwo\r\nthree.") == std::string::npos)
         AddFault(failures, "the mail reads:\n" + mail);
     if (!failures.empty()) {

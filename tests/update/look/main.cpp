@@ -164,6 +164,7 @@ int main(int argc, char** argv) {
 
     if (!StartDisplay(argc, argv, "update_look")) return 1;
     EndWith("update_look", installation.temp.path());
+    EndStopping([&] { servlets.Stop(); });
     std::string failure = "not run";
     {
         ax::update::AutomaticUpdate page;
