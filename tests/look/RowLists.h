@@ -19,13 +19,19 @@ inline bool InView(const ax::ui::Rect& view, const ax::ui::Rect& r) {
 
 // The scroll bar `bar` pressed near its top and dragged down a few pixels at a time to `fraction` of its length
 // (past its end above 1); `step` checks the window after each move. The first fault, or empty.
+// The press and a first move past the toolkit's drag threshold (8 pixels) go in one command: a thumb held still
+// half a second after its press turns to fine tuning, a pixel of content for a pixel of the pointer, and a busy
+// machine holds it that long between two commands.
 inline std::string DragThumbDown(const ax::ui::Window& bar, double fraction, int start, int stride,
                                  const std::function<std::string()>& step) {
     const ax::ui::Rect place = bar.GetWindowRect();
     const int x = (place.left + place.right) / 2, end = place.top + int(place.Height() * fraction);
-    if (!MoveTo({x, place.top + start}) || !Xdotool({"mousedown", "1"})) return "xdotool failed";
-    std::string fault;
-    for (int y = place.top + start + 2; y <= end && fault.empty(); y += stride) {
+    const int pulled = place.top + start + 10;
+    if (!MoveTo({x, place.top + start}) ||
+        !Xdotool({"mousedown", "1", "mousemove", std::to_string(x), std::to_string(pulled)}))
+        return "xdotool failed";
+    std::string fault = step();
+    for (int y = pulled + stride; y <= end && fault.empty(); y += stride) {
         if (!MoveTo({x, y})) return "xdotool failed";
         fault = step();
     }
