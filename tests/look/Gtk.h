@@ -1,8 +1,11 @@
 #pragma once
 // GTK's own windows (native dialogs and boxes), read in the program's process.
 #include "look/Session.h"
+#include "ui/Backend.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <gtk/gtk.h>
 #include <string>
@@ -23,22 +26,30 @@ inline void EachTreeView(GtkWidget* widget, std::vector<GtkTreeView*>& found) {
 }
 
 // Runs `fn` in GTK's main loop, which also turns while a native dialog or box runs its own, and waits for it.
+// Called from another thread, the call is queued to the loop's own thread: GTK run on two threads at once
+// reads widgets the ui thread is changing or destroying. The queued call holds this frame's references, so a
+// loop that does not take it within a minute ends the program, told.
 template <class T> T InGtk(const std::function<T()>& fn) {
+    if (ax::ui::HasBackend() && ax::ui::GetBackend().IsUiThread()) return fn();
     struct Call {
         const std::function<T()>& fn;
         T result{};
         std::atomic<bool> done{false};
     } call{fn};
-    g_main_context_invoke(
-        nullptr,
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
             auto* c = static_cast<Call*>(data);
             c->result = c->fn();
             c->done = true;
             return G_SOURCE_REMOVE;
         },
-        &call);
-    WaitUntil([&] { return call.done.load(); });
+        &call, nullptr);
+    if (!WaitUntil([&] { return call.done.load(); })) {
+        std::fprintf(stderr, "GTK's main loop did not answer within a minute\n");
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
     return call.result;
 }
 

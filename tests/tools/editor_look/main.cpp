@@ -37,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -252,8 +253,31 @@ void EndOnFailure(const std::string& failure) {
     EndNow(1, failure + " (the steps after it not run)");
 }
 
-// Runs the modal `window` while `user` drives it.
-template <class W> void Drive(W& window, const std::function<std::string()>& user) {
+// The session under way, named for the end WatchTheTime tells.
+std::mutex g_sessionLock;
+std::string g_session = "the start";
+
+// A wait nothing here bounds (a call that waits on the ui thread while a box nobody answers holds it) would run
+// into the time the test is given and end untold: the program ends itself before that, naming the session it
+// was in.
+void WatchTheTime() {
+    constexpr auto kBound = std::chrono::seconds(220); // the test is given 240 s
+    std::thread([kBound] {
+        std::this_thread::sleep_for(kBound);
+        std::lock_guard lock(g_sessionLock);
+        EndNow(1, g_session + " had not ended " + std::to_string(kBound.count()) +
+                      " s after the start (the steps after it not run)");
+    }).detach();
+}
+
+void Entering(const std::string& session) {
+    std::lock_guard lock(g_sessionLock);
+    g_session = session;
+}
+
+// Runs the modal `window`, the session named `session`, while `user` drives it.
+template <class W> void Drive(W& window, const std::string& session, const std::function<std::string()>& user) {
+    Entering(session);
     std::thread hand([&] { EndOnFailure(user()); });
     window.DoModal();
     hand.join();
@@ -265,7 +289,7 @@ std::string NewTextSession(const fs::path& file) {
     const std::string typed = "\xce\xa9mega \xc5\x81\xc3\xb3" "d\xc5\xba";
     {
         CTextEditor editor(nullptr, L"");
-        Drive(editor, [&] {
+        Drive(editor, "the untitled editor", [&] {
             const std::wstring untitled = L"Korvan - " + g_pXmlGlobalObj->GetLanguageText(239);
             Window shown = ShownEditor(untitled);
             if (!shown.IsValid()) return std::string("the untitled editor did not come up");
@@ -289,7 +313,7 @@ std::string NewTextSession(const fs::path& file) {
         return "iconv does not read the saved file as the text typed";
     CTextEditor reread(nullptr, ax::FromPath(file));
     std::wstring shown;
-    Drive(reread, [&] {
+    Drive(reread, "the editor on " + file.filename().string(), [&] {
         Window editor = ShownEditor(ax::FromPath(file));
         if (!editor.IsValid()) return std::string("the saved file did not open");
         shown = editor.GetDlgItemText(kEditor);
@@ -336,7 +360,8 @@ std::string FilesSession(const fs::path& folder) {
     for (const auto& file : files) {
         CTextEditor editor(nullptr, ax::FromPath(file.path));
         const std::wstring path = ax::FromPath(file.path);
-        Drive(editor, [&] { return KeysSession(path, file.shown, file.typed, file.saved); });
+        Drive(editor, "the editor on " + file.path.filename().string(),
+              [&] { return KeysSession(path, file.shown, file.typed, file.saved); });
     }
     if (Output("iconv -f UTF-8 -t UTF-8 '" + utf8.string() + "' >/dev/null 2>&1 && echo valid") != "valid\n")
         return "the UTF-8 file is no longer valid UTF-8";
@@ -350,7 +375,7 @@ std::string FilesSession(const fs::path& folder) {
         csvFiles.emplace_back(folder / name, lines);
     }
     CCSVEditor viewer;
-    Drive(viewer, [&] { return OpenEach(viewer, csvFiles); });
+    Drive(viewer, "the viewer opening three files", [&] { return OpenEach(viewer, csvFiles); });
     return "";
 }
 
@@ -375,6 +400,7 @@ int main(int argc, char** argv) {
     }
     if (!StartDisplay(argc, argv, "editor_look")) return 1;
     EndWith("editor_look", temp.path());
+    WatchTheTime();
     // The editor runs over a shown window with a default button, as over the main window when the tray opens
     // it: the keys it leaves to its edit must not press the owner's button.
     Dialog owner;
@@ -386,18 +412,22 @@ int main(int argc, char** argv) {
         const std::wstring path = ax::FromPath(temp.path() / ("notes_" + name + ".txt"));
         std::ofstream(ax::ToPath(path)) << "first line\n";
         CTextEditor editor(&owner, path);
-        Drive(editor, [&] { return EditorSession(path, *folder / ("text_editor_" + name + ".png")); });
+        Drive(editor, "the editor in " + name,
+              [&] { return EditorSession(path, *folder / ("text_editor_" + name + ".png")); });
         CCSVEditor viewer;
-        Drive(viewer, [&] { return ViewerSession(viewer, ax::FromPath(csv), *folder / ("csv_viewer_" + name + ".png")); });
+        Drive(viewer, "the viewer in " + name, [&] {
+            return ViewerSession(viewer, ax::FromPath(csv), *folder / ("csv_viewer_" + name + ".png"));
+        });
         const std::wstring codePage = ax::FromPath(temp.path() / ("codepage_" + name + ".txt"));
         std::ofstream(ax::ToPath(codePage), std::ios::binary) << "first line\n";
         CTextEditor codePageEditor(&owner, codePage);
-        Drive(codePageEditor, [&] {
+        Drive(codePageEditor, "the code-page editor in " + name, [&] {
             return CodePageSession(codePage, *folder / ("text_editor_codepage_" + name + ".png"));
         });
     }
     settings.LoadLanguage(L"English");
     const std::string failure = FilesSession(temp.path());
+    Entering("the toolkit's end");
     ax::ui::wx::Stop();
     if (!failure.empty()) {
         std::fprintf(stderr, "editor_look: %s\n", failure.c_str());
