@@ -1,11 +1,10 @@
 #pragma once
 // GTK's own windows (native dialogs and boxes), read in the program's process.
+#include "look/Ending.h"
 #include "look/Session.h"
 #include "ui/Backend.h"
 
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <gtk/gtk.h>
 #include <string>
@@ -45,11 +44,8 @@ template <class T> T InGtk(const std::function<T()>& fn) {
             return G_SOURCE_REMOVE;
         },
         &call, nullptr);
-    if (!WaitUntil([&] { return call.done.load(); })) {
-        std::fprintf(stderr, "GTK's main loop did not answer within a minute\n");
-        std::fflush(nullptr);
-        std::_Exit(1);
-    }
+    if (!WaitUntil([&] { return call.done.load(); }))
+        EndNow(1, "GTK's main loop did not answer within a minute");
     return call.result;
 }
 

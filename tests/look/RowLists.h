@@ -17,11 +17,11 @@ inline bool InView(const ax::ui::Rect& view, const ax::ui::Rect& r) {
     return r.top >= view.top && r.bottom <= view.bottom;
 }
 
-// The scroll bar `bar` pressed near its top and dragged down a few pixels at a time to `fraction` of its length
-// (past its end above 1); `step` checks the window after each move. The first fault, or empty.
-// The press and a first move past the toolkit's drag threshold (8 pixels) go in one command: a thumb held still
-// half a second after its press turns to fine tuning, a pixel of content for a pixel of the pointer, and a busy
-// machine holds it that long between two commands.
+// The scroll bar `bar` pressed near its top and dragged down a few pixels at a time to `fraction` of its
+// length (past its end above 1); `step` checks the window after each move. The first fault, or empty. The
+// press and a first move past the toolkit's drag threshold (8 pixels) go in one command: a thumb held still
+// half a second after its press turns to fine tuning, a pixel of content for a pixel of the pointer, and a
+// busy machine holds it that long between two commands.
 inline std::string DragThumbDown(const ax::ui::Window& bar, double fraction, int start, int stride,
                                  const std::function<std::string()>& step) {
     const ax::ui::Rect place = bar.GetWindowRect();

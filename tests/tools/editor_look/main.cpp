@@ -257,9 +257,9 @@ void EndOnFailure(const std::string& failure) {
 std::mutex g_sessionLock;
 std::string g_session = "the start";
 
-// A wait nothing here bounds (a call that waits on the ui thread while a box nobody answers holds it) would run
-// into the time the test is given and end untold: the program ends itself before that, naming the session it
-// was in.
+// A wait nothing here bounds (a call that waits on the ui thread while a box nobody answers holds it) would
+// run into the time the test is given and end untold: the program ends itself before that, naming the session
+// it was in.
 void WatchTheTime() {
     constexpr auto kBound = std::chrono::seconds(220); // the test is given 240 s
     std::thread([kBound] {
@@ -276,7 +276,8 @@ void Entering(const std::string& session) {
 }
 
 // Runs the modal `window`, the session named `session`, while `user` drives it.
-template <class W> void Drive(W& window, const std::string& session, const std::function<std::string()>& user) {
+template <class W>
+void Drive(W& window, const std::string& session, const std::function<std::string()>& user) {
     Entering(session);
     std::thread hand([&] { EndOnFailure(user()); });
     window.DoModal();
@@ -421,9 +422,8 @@ int main(int argc, char** argv) {
         const std::wstring codePage = ax::FromPath(temp.path() / ("codepage_" + name + ".txt"));
         std::ofstream(ax::ToPath(codePage), std::ios::binary) << "first line\n";
         CTextEditor codePageEditor(&owner, codePage);
-        Drive(codePageEditor, "the code-page editor in " + name, [&] {
-            return CodePageSession(codePage, *folder / ("text_editor_codepage_" + name + ".png"));
-        });
+        Drive(codePageEditor, "the code-page editor in " + name,
+              [&] { return CodePageSession(codePage, *folder / ("text_editor_codepage_" + name + ".png")); });
     }
     settings.LoadLanguage(L"English");
     const std::string failure = FilesSession(temp.path());
