@@ -106,8 +106,7 @@ class EquipmentCommandsTable : public LinkFixture, public ::testing::WithParamIn
 TEST_P(EquipmentCommandsTable, ResultWireAndLog) {
     const Case& c = GetParam();
     ShortWaitsFor(c.fault);
-    auto& instrument = Serial();
-    if (*c.fault) instrument.AddFault(sim::Fault::Parse(c.fault));
+    auto& instrument = Serial("taliska.profile", c.fault);
     CEquipmentCommands commands;
     EXPECT_EQ(c.run(commands), c.result);
     EXPECT_EQ(instrument.GetTranscript().FromPc(), c.sent);

@@ -54,12 +54,10 @@ protected:
         g_pXmlGlobalObj = nullptr;
     }
 
-    // The instrument on a pty, named as the record's port.
-    sim::Simulator& Serial(const std::string& profile = "taliska.profile") {
-        sim::Options options;
-        options.profile = sim::Profile::Load(std::filesystem::path(ARDELUX_SOURCE_DIR) / "tests" /
-                                             "simulator" / "profiles" / profile);
-        options.folder = folder;
+    // The instrument on a pty, named as the record's port, with `fault` ("" for none) from its start: added
+    // later, a fault that holds the XONs comes after those the instrument sends while idle.
+    sim::Simulator& Serial(const std::string& profile = "taliska.profile", const std::string& fault = "") {
+        sim::Options options = InstrumentOptions(profile, fault);
         sim = sim::Simulator::OnPty(options);
         settings.UpdateEquipment([&](EquipmentRecord& r) {
             r.E_ComPort = ax::AnsiToWide(sim->SlavePath());
@@ -71,11 +69,8 @@ protected:
     }
 
     // The same instrument on TCP 127.0.0.1 at an ephemeral port, named by the record; receives wait 100 ms.
-    sim::Simulator& Ethernet(const std::string& profile = "morven.profile") {
-        sim::Options options;
-        options.profile = sim::Profile::Load(std::filesystem::path(ARDELUX_SOURCE_DIR) / "tests" /
-                                             "simulator" / "profiles" / profile);
-        options.folder = folder;
+    sim::Simulator& Ethernet(const std::string& profile = "morven.profile", const std::string& fault = "") {
+        sim::Options options = InstrumentOptions(profile, fault);
         sim = sim::Simulator::OnTcp(options, 0);
         settings.UpdateEquipment([&](EquipmentRecord& r) {
             r.E_TelnetIP = L"127.0.0.1";
@@ -85,6 +80,15 @@ protected:
         });
         g_TelnetSocket.SetReceiveTimeout(100);
         return *sim;
+    }
+
+    sim::Options InstrumentOptions(const std::string& profile, const std::string& fault) const {
+        sim::Options options;
+        options.profile = sim::Profile::Load(std::filesystem::path(ARDELUX_SOURCE_DIR) / "tests" /
+                                             "simulator" / "profiles" / profile);
+        options.folder = folder;
+        if (!fault.empty()) options.faults.push_back(sim::Fault::Parse(fault));
+        return options;
     }
 
     // Connects to the instrument on TCP and takes its first XON with the socket's own receive time-out, then

@@ -70,8 +70,7 @@ class MorvenCommandsTable : public LinkFixture, public ::testing::WithParamInter
 TEST_P(MorvenCommandsTable, ResultWireAndLog) {
     const Case& c = GetParam();
     ShortWaitsFor(c.fault);
-    auto& instrument = Serial("morven.profile");
-    if (*c.fault) instrument.AddFault(sim::Fault::Parse(c.fault));
+    auto& instrument = Serial("morven.profile", c.fault);
     std::filesystem::create_directories(folder / "USR" / "TER");
     std::ofstream(folder / "USR" / "TER" / "a.xml") << "plan"; // the file the removal names is on the unit
     CEquipmentCommands_Morven commands;

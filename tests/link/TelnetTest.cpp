@@ -1,6 +1,7 @@
 // The Ethernet link: the TCP client and the Ethernet command class against the instrument double on TCP.
 #include <chrono>
 #include <functional>
+#include <string_view>
 #include <thread>
 
 #include "link/EquipmentCommands.h"
@@ -121,12 +122,15 @@ class TelnetCommandsTable : public LinkFixture, public ::testing::WithParamInter
 
 TEST_P(TelnetCommandsTable, ResultWireAndLog) {
     const Case& c = GetParam();
-    auto& instrument = Ethernet();
+    auto& instrument = Ethernet("morven.profile", c.fault);
     CEquipmentCommands_Telnet commands;
-    ASSERT_TRUE(OpenEthernet());
+    // A unit that holds its XONs does not greet either: the link is only connected.
+    if (std::string_view(c.fault).starts_with("noxon"))
+        ASSERT_TRUE(g_TelnetSocket.Connect(L"127.0.0.1", instrument.Port()));
+    else
+        ASSERT_TRUE(OpenEthernet());
     instrument.GetTranscript().Clear();
     std::filesystem::remove(data / "Log" / "Day.log");
-    if (*c.fault) instrument.AddFault(sim::Fault::Parse(c.fault));
     auto start = Clock::now();
     EXPECT_EQ(c.run(commands), c.result);
     // The longest wait here: 32 silent receives of 100 ms, or 12 ACK tries.

@@ -57,7 +57,7 @@ struct Simulator::FiredFaults {
     int paceBaud = 0, paceMostBytes = 0;
 };
 
-Simulator::Simulator(Options options) : m_options(std::move(options)) {
+Simulator::Simulator(Options options) : m_options(std::move(options)), m_faults(m_options.faults) {
     RegisterBuiltInCommands(m_table);
     m_stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }

@@ -155,6 +155,7 @@ struct Options {
     std::filesystem::path folder; // files served to "*?FL"/"*?CV"/"*?FILE" and stored by uploads
     int baud = 0;                 // pty: pace the output to this rate (0: as fast as possible)
     int byteTimeoutMs = 5000;     // how long a block or a frame acknowledgement is awaited
+    std::vector<Fault> faults;    // in force before the first XON goes out
 };
 
 class Simulator {
