@@ -565,19 +565,13 @@ std::string Drive(const fs::path& temp) {
                   {"the editor held by the main window", [] { return HeldWindowBringsEditorBack(); }},
                   {"the login's check mark", [&] { return LoginCheckMark(main, temp); }},
                   {"closing", [&] { return ClosesAlone(main); }}};
-    const auto notRunFrom = [&](std::size_t first) {
-        std::string names;
-        for (std::size_t i = first; i < std::size(checks); ++i)
-            AddFault(names, checks[i].name, ", ");
-        return names;
-    };
     if (!WaitUntil([&] {
             main = FindWindow(L"Ardelux 4");
             return main.IsValid() && main.IsWindowVisible() && !VisibleWindowId("Ardelux 4").empty();
         }))
-        return StoppedAt("", "the main window did not come up", notRunFrom(0));
+        return StoppedAt("", "the main window did not come up", NamesFrom(checks, 0));
     if (!GetBackend().TrayAvailable())
-        return StoppedAt("", "the window manager offers no tray", notRunFrom(0));
+        return StoppedAt("", "the window manager offers no tray", NamesFrom(checks, 0));
     std::string faults;
     for (std::size_t i = 0; i < std::size(checks); ++i) {
         const std::string fault = checks[i].check();
@@ -586,7 +580,7 @@ std::string Drive(const fs::path& temp) {
         if (i + 1 < std::size(checks) &&
             !WaitUntil([&] { return MainWindowFree(main); }, std::chrono::seconds(20)))
             return StoppedAt(faults, std::string("the main window is not free after ") + checks[i].name,
-                             notRunFrom(i + 1), "\n  ");
+                             NamesFrom(checks, i + 1), "\n  ");
     }
     return faults;
 }

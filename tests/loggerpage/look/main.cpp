@@ -243,12 +243,6 @@ std::string Drive(const fs::path& folder, const fs::path& received, const std::s
         {"the ticks by clicks", [&] { return TicksByClicks(page); }},
         {"Generate Report after name clicks", [&] { return ReportFollowsNameClicks(page); }},
         {"the folder dialog's title", [&] { return FolderTitleOnOneLine(page); }}};
-    const auto notRunFrom = [&](std::size_t first) {
-        std::string names;
-        for (std::size_t i = first; i < std::size(pointerChecks); ++i)
-            AddFault(names, pointerChecks[i].name, ", ");
-        return names;
-    };
     std::string failure;
     for (const wchar_t* language : {L"English", L"Castellano"}) {
         g_pXmlGlobalObj->LoadLanguage(language);
@@ -276,7 +270,7 @@ std::string Drive(const fs::path& folder, const fs::path& received, const std::s
         // A receive still under way, or its box left open, holds the page from the pointer.
         if ((page.IsBusy() || !VisibleWindowId(done).empty()) && i + 1 < std::size(pointerChecks))
             return StoppedAt(failure, std::string("the page is held after ") + pointerChecks[i].name,
-                             notRunFrom(i + 1), "\n");
+                             NamesFrom(pointerChecks, i + 1), "\n");
     }
     harness.DestroyWindow();
     return failure;
