@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -62,8 +63,9 @@ std::string ClickTrayIcon(const std::string& clicks) {
     return ClickPanel(16, clicks) ? "" : "the tray icon could not be clicked";
 }
 
-// The width of the tray icon's tip as the X server shows it once the pointer, come from the desktop's empty top
-// right corner, rests on the icon; 0 when no tip comes up. The pointer goes back to the corner and the tip goes.
+// The width of the tray icon's tip as the X server shows it once the pointer, come from the desktop's empty
+// top right corner, rests on the icon; 0 when no tip comes up. The pointer goes back to the corner and the
+// tip goes.
 int TrayTipWidth() {
     const Point corner{GetSystemMetrics(SM_CXSCREEN) - 5, 5};
     const int panel = GetSystemMetrics(SM_CYSCREEN) - 16;
@@ -118,50 +120,71 @@ std::string TrayMenu() {
     if (!WaitUntil(MenuShown, std::chrono::seconds(10))) return "the tray icon's right button opened no menu";
     // Help, News, Logging; into Logging, whose On is greyed while logging is on: Off.
     std::system("xdotool key --delay 150 Down Down Down Right Return");
-    if (!WaitUntil([] { return LogText().find("Log File is OFF") != std::string::npos; }, std::chrono::seconds(10)))
+    if (!WaitUntil([] { return LogText().find("Log File is OFF") != std::string::npos; },
+                   std::chrono::seconds(10)))
         return "the tray menu's Logging Off did not reach the log";
     if (!WaitUntil([] { return !MenuShown(); }, std::chrono::seconds(5))) return "the tray menu stayed open";
     return "";
+}
+
+// A way to bring a minimised window back: what the user does, and what went wrong doing it.
+struct WayBack {
+    const char* name;
+    std::function<std::string()> act;
+};
+
+// Minimises the `what` (its X id `id`) and brings it back by each of `ways` in turn, each after a fault in
+// the one before; `back(name)` tells what is wrong once the way `name` has acted. When the window cannot be
+// minimised the ways left are not run.
+std::string EachWayBack(const Window& window, const std::string& id, const std::string& what,
+                        const std::vector<WayBack>& ways,
+                        const std::function<std::string(const std::string&)>& back) {
+    std::string faults;
+    for (std::size_t i = 0; i < ways.size(); ++i) {
+        if (auto failure = MinimiseWindow(window, id, what); !failure.empty())
+            return StoppedAt(faults, failure, "the " + what + " brought back by " + NamesFrom(ways, i));
+        const std::string failure = ways[i].act();
+        AddFault(faults, failure.empty() ? back(ways[i].name) : failure);
+    }
+    return faults;
 }
 
 // The Manual page, minimised, comes back whole by each of its task list button, the tray icon's double click,
 // its right button and a second start; then the main window comes back.
 std::string RestoreMinimisedPage(Window& main) {
     Window page = FindWindow(ax::update::kManualTitle);
-    ax::update::Navigate(main, ax::update::kMainTitle, ax::update::kManualTitle, true);
-    if (!WaitUntil([&] { return ShownOnScreen(page) && !main.IsWindowVisible(); }))
-        return "the page did not come up";
-    const std::string id = VisibleWindowId(ax::WideToUtf8(page.GetWindowText()));
-    const auto back = [&] {
+    const auto pageBack = [&] {
         return WaitUntil([&] { return ShownOnScreen(page); }, std::chrono::seconds(20));
     };
-
-    // The page's button, alone in the panel's task list right of the tray icon, since the main window is hidden.
-    if (auto failure = MinimiseWindow(page, id); !failure.empty()) return failure;
-    if (!ClickPanel(120, "click 1")) return "the task list could not be clicked";
-    if (!back()) return "the minimised page's button in the task list did not bring it back";
-
-    if (auto failure = MinimiseWindow(page, id); !failure.empty()) return failure;
-    if (auto failure = ClickTrayIcon("click --repeat 2 --delay 80 1"); !failure.empty()) return failure;
-    if (!back()) return "the tray's double click did not bring the minimised page back";
-
-    if (auto failure = MinimiseWindow(page, id); !failure.empty()) return failure;
-    if (auto failure = ClickTrayIcon("click 3"); !failure.empty()) return failure;
-    const bool menuShown = WaitUntil(MenuShown, std::chrono::seconds(10)), pageBack = back();
-    std::system("xdotool key Escape");
-    WaitUntil([] { return !MenuShown(); }, std::chrono::seconds(5));
-    if (!menuShown) return "the tray icon's right button opened no menu over a minimised page";
-    if (!pageBack) return "the tray icon's right button did not bring the minimised page back";
-
-    if (auto failure = MinimiseWindow(page, id); !failure.empty()) return failure;
-    const auto second = ax::RunProgram({(fs::path(ARDELUX_BIN) / "Ardelux4").string()});
-    if (!second || *second != 0) return "the start beside a minimised page did not end cleanly";
-    if (!back()) return "a second start did not bring the minimised page back";
-
+    const std::vector<WayBack> ways = {
+        // Alone in the panel's task list right of the tray icon, since the main window is hidden.
+        {"its button in the task list",
+         [] { return ClickPanel(120, "click 1") ? "" : "the task list could not be clicked"; }},
+        {"the tray's double click", [] { return ClickTrayIcon("click --repeat 2 --delay 80 1"); }},
+        {"the tray icon's right button",
+         [&]() -> std::string {
+             if (auto failure = ClickTrayIcon("click 3"); !failure.empty()) return failure;
+             const bool menuShown = WaitUntil(MenuShown, std::chrono::seconds(10)), back = pageBack();
+             std::system("xdotool key Escape");
+             WaitUntil([] { return !MenuShown(); }, std::chrono::seconds(5));
+             if (!menuShown) return "the tray icon's right button opened no menu over a minimised page";
+             return back ? "" : "the tray icon's right button did not bring the minimised page back";
+         }},
+        {"a second start", [] {
+             const auto second = ax::RunProgram({(fs::path(ARDELUX_BIN) / "Ardelux4").string()});
+             return second && *second == 0 ? "" : "the start beside a minimised page did not end cleanly";
+         }}};
+    ax::update::Navigate(main, ax::update::kMainTitle, ax::update::kManualTitle, true);
+    if (!WaitUntil([&] { return ShownOnScreen(page) && !main.IsWindowVisible(); }))
+        return StoppedAt("", "the page did not come up", "the page brought back by " + NamesFrom(ways, 0));
+    const std::string id = VisibleWindowId(ax::WideToUtf8(page.GetWindowText()));
+    std::string faults = EachWayBack(page, id, "page", ways, [&](const std::string& how) -> std::string {
+        return pageBack() ? "" : how + " did not bring the minimised page back";
+    });
     ax::update::Navigate(page, ax::update::kManualTitle, ax::update::kMainTitle, true);
     if (!WaitUntil([&] { return ShownOnScreen(main); }))
-        return "the main window did not come back from the page";
-    return "";
+        AddFault(faults, "the main window did not come back from the page");
+    return faults;
 }
 
 // The Options menu, opened with the pointer on the menu bar: the Language menu's title, then along the bar to
@@ -199,8 +222,8 @@ std::optional<bool> LoginMarked(const fs::path& png) {
     int login = -1, next = -1;
     const bool pictured = WaitUntil(
         [&] {
-            return std::system(("import -window " + std::to_string(menu) + " '" + png.string() + "'").c_str()) ==
-                       0 &&
+            return std::system(
+                       ("import -window " + std::to_string(menu) + " '" + png.string() + "'").c_str()) == 0 &&
                    (login = DrawnFrom(png, place, 1, 4)) >= 0 && (next = DrawnFrom(png, place, 2, 4)) >= 0;
         },
         std::chrono::seconds(20));
@@ -243,38 +266,37 @@ std::string OpenLogFromTray(Window& editor) {
 // page's), by the tray icon's double click and by a second start; the main window stays hidden meanwhile.
 std::string RestoreMinimisedEditor(Window& main) {
     Window page = FindWindow(ax::update::kManualTitle);
+    const std::vector<WayBack> ways = {
+        {"its button in the task list",
+         [] {
+             return ClickPanel(GetSystemMetrics(SM_CXSCREEN) - 60, "click 1")
+                        ? ""
+                        : "the task list could not be clicked";
+         }},
+        {"the tray's double click", [] { return ClickTrayIcon("click --repeat 2 --delay 80 1"); }},
+        {"a second start", [] {
+             const auto second = ax::RunProgram({(fs::path(ARDELUX_BIN) / "Ardelux4").string()});
+             return second && *second == 0 ? "" : "the start beside a minimised editor did not end cleanly";
+         }}};
+    const std::string notRun = "the editor brought back by " + NamesFrom(ways, 0);
     ax::update::Navigate(main, ax::update::kMainTitle, ax::update::kManualTitle, true);
     if (!WaitUntil([&] { return ShownOnScreen(page) && !main.IsWindowVisible(); }))
-        return "the page did not come up for the editor";
+        return StoppedAt("", "the page did not come up for the editor", notRun);
     Window editor;
-    if (auto failure = OpenLogFromTray(editor); !failure.empty()) return failure;
+    if (auto failure = OpenLogFromTray(editor); !failure.empty()) return StoppedAt("", failure, notRun);
     const std::string id = VisibleWindowId(ax::WideToUtf8(editor.GetWindowText()));
-    const auto back = [&](const std::string& how) -> std::string {
+    std::string faults = EachWayBack(editor, id, "editor", ways, [&](const std::string& how) -> std::string {
         if (!WaitUntil([&] { return ShownOnScreen(editor); }, std::chrono::seconds(20)))
             return how + " did not bring the minimised editor back";
         return main.IsWindowVisible() ? how + " showed the hidden main window" : "";
-    };
-
-    if (auto failure = MinimiseWindow(editor, id, "editor"); !failure.empty()) return failure;
-    if (!ClickPanel(GetSystemMetrics(SM_CXSCREEN) - 60, "click 1"))
-        return "the task list could not be clicked";
-    if (auto failure = back("its button in the task list"); !failure.empty()) return failure;
-
-    if (auto failure = MinimiseWindow(editor, id, "editor"); !failure.empty()) return failure;
-    if (auto failure = ClickTrayIcon("click --repeat 2 --delay 80 1"); !failure.empty()) return failure;
-    if (auto failure = back("the tray's double click"); !failure.empty()) return failure;
-
-    if (auto failure = MinimiseWindow(editor, id, "editor"); !failure.empty()) return failure;
-    const auto second = ax::RunProgram({(fs::path(ARDELUX_BIN) / "Ardelux4").string()});
-    if (!second || *second != 0) return "the start beside a minimised editor did not end cleanly";
-    if (auto failure = back("a second start"); !failure.empty()) return failure;
-
+    });
     editor.PostMessage(WM_CLOSE);
-    if (!WaitUntil([&] { return !ShownDialog(kEditorDialog).IsValid(); })) return "the editor did not close";
+    if (!WaitUntil([&] { return !ShownDialog(kEditorDialog).IsValid(); }))
+        return StoppedAt(faults, "the editor did not close", "the way back to the main window");
     ax::update::Navigate(page, ax::update::kManualTitle, ax::update::kMainTitle, true);
     if (!WaitUntil([&] { return ShownOnScreen(main); }))
-        return "the main window did not come back from the page";
-    return "";
+        AddFault(faults, "the main window did not come back from the page");
+    return faults;
 }
 
 // The text editor opened from the tray over the shown main window runs modally and holds it. Minimised, it
@@ -283,47 +305,54 @@ std::string RestoreMinimisedEditor(Window& main) {
 // window: in its client area, which the program sees, and on its title bar, which the window manager takes.
 std::string HeldWindowBringsEditorBack() {
     Window editor;
-    if (auto failure = OpenLogFromTray(editor); !failure.empty()) return failure;
+    if (auto failure = OpenLogFromTray(editor); !failure.empty())
+        return StoppedAt("", failure, "the clicks on the main window held by the editor");
     const std::string title = ax::WideToUtf8(editor.GetWindowText()), id = VisibleWindowId(title);
     const unsigned long mainId = AwaitedWindow("Ardelux 4");
     const XPlace main = PlaceOf(mainId), frame = PlaceOf(FrameOf(mainId));
     const struct {
-        const char* where;
+        const char* name;
         Point point;
     } clicks[] = {{"in the main window", {main.x + 10, main.y + main.height - 10}},
                   {"on the main window's title bar", {frame.x + 40, (frame.y + main.y) / 2}}};
-    const auto check = [&]() -> std::string {
-        for (const auto& click : clicks) {
-            if (auto failure = MinimiseWindow(editor, id, "editor"); !failure.empty()) return failure;
-            if (auto failure = StaysMinimised(editor, id, "editor"); !failure.empty()) return failure;
-            // Pressed and released as a hand does, not at once.
-            if (!MoveTo(click.point) || !Xdotool({"mousedown", "1"}) || !Xdotool({"mouseup", "1"}))
-                return std::string("the main window could not be clicked ") + click.where;
-            if (!WaitUntil([&] { return ShownOnScreen(editor) && Above(title, "Ardelux 4"); },
-                           std::chrono::seconds(20)))
-                return std::string("a click ") + click.where +
-                       " held by the minimised editor did not bring the editor back in front";
-            if (const std::string state = Output("xprop -id " + id + " _NET_WM_STATE");
-                state.find("_NET_WM_STATE_HIDDEN") != std::string::npos)
-                return "the editor brought back is still minimised for the window manager: " + state;
-            // Ctrl+End takes the caret, put at the start, to the end of the text.
-            Edit text = editor.Item<Edit>(kEditorText);
-            text.SetSel(0, 0);
-            const int length = int(text.GetWindowText().size());
-            int start = 0, end = 0;
-            if (!Xdotool({"key", "ctrl+End"})) return "the keys could not be pressed";
-            if (!WaitUntil([&] { return text.GetSel(start, end), start == length && end == length; },
-                           std::chrono::seconds(5)))
-                return std::string("the keys pressed after a click ") + click.where +
-                       " did not reach the editor";
-        }
+    // The minimised editor brought back by a click `where`.
+    const auto clickBringsBack = [&](const std::string& where, const Point& point) -> std::string {
+        if (auto failure = StaysMinimised(editor, id, "editor"); !failure.empty()) return failure;
+        // Pressed and released as a hand does, not at once.
+        if (!MoveTo(point) || !Xdotool({"mousedown", "1"}) || !Xdotool({"mouseup", "1"}))
+            return "the main window could not be clicked " + where;
+        if (!WaitUntil([&] { return ShownOnScreen(editor) && Above(title, "Ardelux 4"); },
+                       std::chrono::seconds(20)))
+            return "a click " + where +
+                   " held by the minimised editor did not bring the editor back in front";
+        if (const std::string state = Output("xprop -id " + id + " _NET_WM_STATE");
+            state.find("_NET_WM_STATE_HIDDEN") != std::string::npos)
+            return "the editor brought back is still minimised for the window manager: " + state;
+        // Ctrl+End takes the caret, put at the start, to the end of the text.
+        Edit text = editor.Item<Edit>(kEditorText);
+        text.SetSel(0, 0);
+        const int length = int(text.GetWindowText().size());
+        int start = 0, end = 0;
+        if (!Xdotool({"key", "ctrl+End"})) return "the keys could not be pressed";
+        if (!WaitUntil([&] { return text.GetSel(start, end), start == length && end == length; },
+                       std::chrono::seconds(5)))
+            return "the keys pressed after a click " + where + " did not reach the editor";
         return "";
     };
-    const std::string failure = check();
+    const auto check = [&]() -> std::string {
+        std::string faults;
+        for (std::size_t i = 0; i < std::size(clicks); ++i) {
+            if (auto failure = MinimiseWindow(editor, id, "editor"); !failure.empty())
+                return StoppedAt(faults, failure, "a click " + NamesFrom(clicks, i));
+            AddFault(faults, clickBringsBack(clicks[i].name, clicks[i].point));
+        }
+        return faults;
+    };
+    std::string faults = check();
     editor.PostMessage(WM_CLOSE);
-    if (!WaitUntil([&] { return !ShownDialog(kEditorDialog).IsValid(); }) && failure.empty())
-        return "the editor did not close";
-    return failure;
+    if (!WaitUntil([&] { return !ShownDialog(kEditorDialog).IsValid(); }))
+        AddFault(faults, "the editor did not close");
+    return faults;
 }
 
 // The technician logs in through the Options menu against the servlet double, as a user at the display does,
@@ -331,8 +360,17 @@ std::string HeldWindowBringsEditorBack() {
 // takes it off.
 std::string LoginCheckMark(const Window& main, const fs::path& temp) {
     constexpr int kLoginDialog = 363, kUser = 1020, kPassword = 1077, kLogin = 3867;
+    // Each step needs the one before, but for the check marks: what a step that went wrong leaves unchecked.
+    const struct {
+        const char* name;
+    } steps[] = {{"the mark before a login"},  {"the refused login"}, {"the login after the refusal"},
+                 {"the mark after the login"}, {"the log-out"},       {"the mark after the log-out"}};
+    std::string faults;
+    const auto stop = [&](const std::string& fault, std::size_t firstNotRun) {
+        return StoppedAt(faults, fault, NamesFrom(steps, firstNotRun));
+    };
     if (!WaitUntil([&] { return !(main.GetMenu()->GetMenuState(1, MF_BYPOSITION) & MF_GRAYED); }))
-        return "the menu bar stayed grey";
+        return stop("the menu bar stayed grey", 0);
     // The program's server is the double, named in a copy of the program folder and reached directly.
     setenv("no_proxy", "127.0.0.1", 1);
     ServletDouble servlet(temp, R"({"/servlet/TechnicianLogin": "USER_NOTAVAILABLE"})");
@@ -350,18 +388,18 @@ std::string LoginCheckMark(const Window& main, const fs::path& temp) {
     } restore{installed};
 
     const auto before = LoginMarked(temp / "options_before.png");
-    if (!before) return "the Options menu could not be read";
-    if (*before) return "the login entry carries a check mark before any login";
-    if (!ChooseLoginEntry()) return "the login entry could not be chosen";
+    if (!before) AddFault(faults, "the Options menu could not be read");
+    if (before && *before) AddFault(faults, "the login entry carries a check mark before any login");
+    if (!ChooseLoginEntry()) return stop("the login entry could not be chosen", 1);
     Window login;
     if (!WaitUntil([&] { return (login = ShownDialog(kLoginDialog)).IsValid() && ShownOnScreen(login); }))
-        return "the login dialog did not come up";
+        return stop("the login dialog did not come up", 1);
     // The user name first (the dialog opens there), Tab to the password, Enter logs in.
     // The window manager makes it the active window, so that its first click goes to the dialog.
     const std::string loginId = VisibleWindowId(ax::WideToUtf8(login.GetWindowText()));
     if (!Xdotool({"windowactivate", "--sync", loginId}) || !Xdotool({"type", "--delay", "40", "tech"}) ||
         !Xdotool({"key", "Tab"}) || !Xdotool({"type", "--delay", "40", "p"}) || !Xdotool({"key", "Return"}))
-        return "the login dialog could not be used";
+        return stop("the login dialog could not be used", 1);
     // The server does not know the user: its box answered, the keys are back in the password field, where the
     // rest of the password goes, and Return logs in again.
     const std::string information = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(101));
@@ -370,31 +408,33 @@ std::string LoginCheckMark(const Window& main, const fs::path& temp) {
         const std::string box = VisibleWindowId(information);
         return !box.empty() && Output("xdotool getactivewindow") == box + "\n" && Xdotool({"key", "Return"});
     };
-    if (!WaitUntil(answerWithReturn)) return "the refused login showed no answer";
+    if (!WaitUntil(answerWithReturn)) return stop("the refused login showed no answer", 2);
     if (!WaitUntil([&] {
             return VisibleWindowId(information).empty() && login.GetDlgItem(kLogin).IsWindowEnabled();
         }))
-        return "the login dialog did not come back after the refusal";
+        return stop("the login dialog did not come back after the refusal", 2);
     servlet.SetTable(R"({"/servlet/TechnicianLogin": "USER_AVAILABLE"})");
     if (!Xdotool({"type", "--delay", "40", "w"}) || !Xdotool({"key", "Return"}))
-        return "the keys could not be pressed";
+        return stop("the keys could not be pressed", 2);
     if (!WaitUntil([&] { return login.GetDlgItemText(kPassword) == L"pw"; }, std::chrono::seconds(5)))
-        return "the keys typed after the refusal's box did not reach the password field";
-    if (login.GetDlgItemText(kUser) != L"tech") return "the login dialog did not take the user name typed";
+        return stop("the keys typed after the refusal's box did not reach the password field", 2);
+    if (login.GetDlgItemText(kUser) != L"tech")
+        AddFault(faults, "the login dialog did not take the user name typed");
     if (!WaitUntil(answerWithReturn, std::chrono::seconds(20)))
-        return "Return after the refusal's box did not log in again";
+        return stop("Return after the refusal's box did not log in again", 3);
     if (!WaitUntil([&] { return g_bServiceUser.load() && !ShownDialog(kLoginDialog).IsValid(); }))
-        return "the login did not take";
+        return stop("the login did not take", 3);
     const auto after = LoginMarked(temp / "options_logged_in.png");
-    if (!after || !*after) return "the login entry carries no check mark after a successful login";
+    if (!after || !*after) AddFault(faults, "the login entry carries no check mark after a successful login");
 
-    if (!ChooseLoginEntry()) return "the login entry could not be chosen again";
+    if (!ChooseLoginEntry()) return stop("the login entry could not be chosen again", 4);
     const std::string confirm = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(74));
-    if (!WaitUntil([&] { return AnswerBox(confirm); })) return "the log-out was not asked";
-    if (!WaitUntil([] { return !g_bServiceUser.load(); })) return "the technician is still logged in";
+    if (!WaitUntil([&] { return AnswerBox(confirm); })) return stop("the log-out was not asked", 4);
+    if (!WaitUntil([] { return !g_bServiceUser.load(); }))
+        return stop("the technician is still logged in", 5);
     const auto out = LoginMarked(temp / "options_logged_out.png");
-    if (!out || *out) return "the login entry keeps its check mark after the log-out";
-    return "";
+    if (!out || *out) AddFault(faults, "the login entry keeps its check mark after the log-out");
+    return faults;
 }
 
 // The shown windows, by X id, with their titles.
@@ -413,78 +453,82 @@ std::map<std::string, std::string> ShownWindows() {
     return shown;
 }
 
-// Plays the user; returns what went wrong, or nothing.
-std::string Drive(const fs::path& temp) {
-    Window main;
-    if (!WaitUntil([&] {
-            main = FindWindow(L"Ardelux 4");
-            return main.IsValid() && main.IsWindowVisible() && !VisibleWindowId("Ardelux 4").empty();
-        }))
-        return "the main window did not come up";
-    if (!GetBackend().TrayAvailable()) return "the window manager offers no tray";
+// The icon's tip names the program while the window is shown; minimised through the window manager, the
+// window hides into the tray, the tip says how to bring it back and the icon's menu works from there; a
+// double click on the icon restores it, and the tip names the program again.
+std::string TrayTipsAndMenu(const Window& main) {
+    std::string faults;
+    // "Ardelux4" while shown, "Ardelux 4 - double-click to open" while hidden: some three times as wide.
+    const int shownTip = TrayTipWidth();
+    if (!shownTip)
+        faults =
+            StoppedAt("", "the tray icon shows no tip", "the tips over the hidden and the restored window");
+    if (auto failure = MinimiseIntoTray(main); !failure.empty())
+        return StoppedAt(faults, failure,
+                         "the tip over the hidden window, the tray menu, the restore by a double click");
+    if (const int hiddenTip = TrayTipWidth(); shownTip && hiddenTip < 2 * shownTip)
+        AddFault(faults, "the tray icon's tip over the hidden window is " + std::to_string(hiddenTip) +
+                             " pixels wide, as the shown window's (" + std::to_string(shownTip) + ")");
+    if (auto failure = TrayMenu(); !failure.empty()) {
+        if (MenuShown()) return StoppedAt(faults, failure, "the restore by a double click");
+        AddFault(faults, failure);
+    }
+    if (auto failure = ClickTrayIcon("click --repeat 2 --delay 80 1"); !failure.empty())
+        return StoppedAt(faults, failure, "the restore by a double click");
+    if (!WaitUntil([&] { return main.IsWindowVisible() && !VisibleWindowId("Ardelux 4").empty(); }))
+        return StoppedAt(faults, "the tray's double click did not restore the window",
+                         "the tip over the restored window");
+    if (const int restoredTip = TrayTipWidth(); shownTip && restoredTip != shownTip)
+        AddFault(faults, "the tray icon's tip over the restored window is " + std::to_string(restoredTip) +
+                             " pixels wide, not " + std::to_string(shownTip) + " as before");
+    return faults;
+}
 
+// Another window covers the main window; a second start of the program raises it to the top again.
+std::string SecondStartRaises() {
+    Child cover({"xmessage", "-title", "cover", "-geometry", "700x500+0+0", "covering window"});
+    const auto coverOnTop = [] {
+        // The user clicks on it: the window manager raises it.
+        if (const std::string cover = VisibleWindowId("cover"); !cover.empty())
+            std::system(("xdotool mousemove --window " + cover + " 20 20 click 1").c_str());
+        return Above("cover", "Ardelux 4");
+    };
+    if (!cover.Started() || !WaitUntil(coverOnTop))
+        return StoppedAt("", "the covering window did not come up on top", "the raise by a second start");
+    const auto second = ax::RunProgram({(fs::path(ARDELUX_BIN) / "Ardelux4").string()});
+    std::string faults;
+    if (!second || *second != 0) faults = "the second start did not end cleanly";
+    if (!WaitUntil([] { return Above("Ardelux 4", "cover"); }))
+        AddFault(faults, "the second start did not raise the first one's window");
+    return faults;
+}
+
+// Hidden in the tray, the window is shown whole by a second start, as the X server has it.
+std::string SecondStartShowsWhole(const Window& main) {
     // The window shown under the title is read again on each try: the X window first found may have gone
     // since.
-    std::string whole;
+    std::string whole, faults;
     if (!WaitUntil([&] { return !(whole = Geometry(VisibleWindowId("Ardelux 4"))).empty(); }))
-        return "the main window's size could not be read";
-    // The icon's tip names the program while the window is shown ("Ardelux4")...
-    const int shownTip = TrayTipWidth();
-    if (!shownTip) return "the tray icon shows no tip";
-
-    // Minimised through the window manager, the window hides into the tray; the icon's menu works from there.
-    if (auto failure = MinimiseIntoTray(main); !failure.empty()) return failure;
-    // ... and says how to bring it back while it is hidden ("Ardelux 4 - double-click to open"), some three
-    // times as wide.
-    if (const int hiddenTip = TrayTipWidth(); hiddenTip < 2 * shownTip)
-        return "the tray icon's tip over the hidden window is " + std::to_string(hiddenTip) +
-               " pixels wide, as the shown window's (" + std::to_string(shownTip) + ")";
-    if (auto failure = TrayMenu(); !failure.empty()) return failure;
-
-    // A double click on the tray icon restores it, and the tip names the program again.
-    if (auto failure = ClickTrayIcon("click --repeat 2 --delay 80 1"); !failure.empty()) return failure;
-    if (!WaitUntil([&] { return main.IsWindowVisible() && !VisibleWindowId("Ardelux 4").empty(); }))
-        return "the tray's double click did not restore the window";
-    if (const int restoredTip = TrayTipWidth(); restoredTip != shownTip)
-        return "the tray icon's tip over the restored window is " + std::to_string(restoredTip) +
-               " pixels wide, not " + std::to_string(shownTip) + " as before";
-
-    {
-        // Another window covers it; a second start of the program raises it to the top again.
-        Child cover({"xmessage", "-title", "cover", "-geometry", "700x500+0+0", "covering window"});
-        const auto coverOnTop = [] {
-            // The user clicks on it: the window manager raises it.
-            if (const std::string cover = VisibleWindowId("cover"); !cover.empty())
-                std::system(("xdotool mousemove --window " + cover + " 20 20 click 1").c_str());
-            return Above("cover", "Ardelux 4");
-        };
-        if (!cover.Started() || !WaitUntil(coverOnTop)) return "the covering window did not come up on top";
-        const auto second = ax::RunProgram({(fs::path(ARDELUX_BIN) / "Ardelux4").string()});
-        if (!second || *second != 0) return "the second start did not end cleanly";
-        if (!WaitUntil([] { return Above("Ardelux 4", "cover"); }))
-            return "the second start did not raise the first one's window";
-    }
-
-    // Hidden in the tray, a second start shows the window whole, as the X server has it.
-    if (auto failure = MinimiseIntoTray(main); !failure.empty()) return failure;
+        faults = StoppedAt("", "the main window's size could not be read", "its size after a second start");
+    if (auto failure = MinimiseIntoTray(main); !failure.empty())
+        return StoppedAt(faults, failure, "the second start from the tray");
     const auto again = ax::RunProgram({(fs::path(ARDELUX_BIN) / "Ardelux4").string()});
-    if (!again || *again != 0) return "the third start did not end cleanly";
+    if (!again || *again != 0) AddFault(faults, "the third start did not end cleanly");
     if (!WaitUntil([&] { return main.IsWindowVisible() && !VisibleWindowId("Ardelux 4").empty(); }))
-        return "a second start left the window hidden in the tray";
+        return StoppedAt(faults, "a second start left the window hidden in the tray", "its size");
     std::string size;
-    if (!WaitUntil([&] { return (size = Geometry(VisibleWindowId("Ardelux 4"))) == whole; },
-                   std::chrono::seconds(10)))
-        return "the window shown by a second start is " + size + ", not " + whole + " as before";
-    if (g_bHiddenInTray != 0) return "the window shown by a second start still counts as hidden in the tray";
+    if (!whole.empty() && !WaitUntil([&] { return (size = Geometry(VisibleWindowId("Ardelux 4"))) == whole; },
+                                     std::chrono::seconds(10)))
+        AddFault(faults, "the window shown by a second start is " + size + ", not " + whole + " as before");
+    if (g_bHiddenInTray != 0)
+        AddFault(faults, "the window shown by a second start still counts as hidden in the tray");
+    return faults;
+}
 
-    if (auto failure = RestoreMinimisedPage(main); !failure.empty()) return failure;
-    if (auto failure = RestoreMinimisedEditor(main); !failure.empty()) return failure;
-    if (auto failure = HeldWindowBringsEditorBack(); !failure.empty()) return failure;
-    if (auto failure = LoginCheckMark(main, temp); !failure.empty()) return failure;
-
-    // Closing: no other window comes up on the way out.
+// Closing: no other window comes up on the way out.
+std::string ClosesAlone(const Window& main) {
     const std::map<std::string, std::string> before = ShownWindows();
-    main.PostMessage(WM_CLOSE);
+    Window(main).PostMessage(WM_CLOSE);
     std::set<std::string> others;
     WaitUntil([&] {
         for (const auto& [id, name] : ShownWindows())
@@ -492,8 +536,53 @@ std::string Drive(const fs::path& temp) {
         return !main.IsValid() || !main.IsWindowVisible();
     });
     if (!others.empty())
-        return "windows came up while the program closed: " + *others.begin() + (others.size() > 1 ? " ..." : "");
+        return "windows came up while the program closed: " + *others.begin() +
+               (others.size() > 1 ? " ..." : "");
     return "";
+}
+
+// Whether the program stands as each check starts from: the main window shown, not in the tray, with no
+// menu or other window of the program shown.
+bool MainWindowFree(const Window& main) {
+    if (!ShownOnScreen(main) || g_bHiddenInTray != 0 || MenuShown()) return false;
+    for (const Window& w : TopLevelWindows())
+        if (!(w == main) && w.IsWindowVisible()) return false;
+    return true;
+}
+
+// Plays the user; returns what went wrong, or nothing. Each check runs after a fault in the one before,
+// unless that left the main window hidden or covered by a window of the program, which the rest start from.
+std::string Drive(const fs::path& temp) {
+    Window main;
+    const struct {
+        const char* name;
+        std::function<std::string()> check;
+    } checks[] = {{"the tray icon's tips and menu", [&] { return TrayTipsAndMenu(main); }},
+                  {"the raise by a second start", [] { return SecondStartRaises(); }},
+                  {"the second start from the tray", [&] { return SecondStartShowsWhole(main); }},
+                  {"the minimised page", [&] { return RestoreMinimisedPage(main); }},
+                  {"the minimised editor over a page", [&] { return RestoreMinimisedEditor(main); }},
+                  {"the editor held by the main window", [] { return HeldWindowBringsEditorBack(); }},
+                  {"the login's check mark", [&] { return LoginCheckMark(main, temp); }},
+                  {"closing", [&] { return ClosesAlone(main); }}};
+    if (!WaitUntil([&] {
+            main = FindWindow(L"Ardelux 4");
+            return main.IsValid() && main.IsWindowVisible() && !VisibleWindowId("Ardelux 4").empty();
+        }))
+        return StoppedAt("", "the main window did not come up", NamesFrom(checks, 0));
+    if (!GetBackend().TrayAvailable())
+        return StoppedAt("", "the window manager offers no tray", NamesFrom(checks, 0));
+    std::string faults;
+    for (std::size_t i = 0; i < std::size(checks); ++i) {
+        const std::string fault = checks[i].check();
+        if (fault.empty()) continue;
+        AddFault(faults, checks[i].name + (": " + fault), "\n  ");
+        if (i + 1 < std::size(checks) &&
+            !WaitUntil([&] { return MainWindowFree(main); }, std::chrono::seconds(20)))
+            return StoppedAt(faults, std::string("the main window is not free after ") + checks[i].name,
+                             NamesFrom(checks, i + 1), "\n  ");
+    }
+    return faults;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -54,7 +55,16 @@ inline std::string StoppedAt(std::string faults, const std::string& fault, const
     return faults;
 }
 
-inline bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(60)) {
+// The names of `steps` (each with a `name`) from the `first` on, as StoppedAt takes them.
+template <class Steps> std::string NamesFrom(const Steps& steps, std::size_t first) {
+    std::string names;
+    for (std::size_t i = first; i < std::size(steps); ++i)
+        AddFault(names, steps[i].name, ", ");
+    return names;
+}
+
+inline bool WaitUntil(const std::function<bool()>& done,
+                      std::chrono::seconds bound = std::chrono::seconds(60)) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -93,10 +103,11 @@ inline bool ActiveWindowIs(const std::string& title) {
     return !id.empty() && Output("xdotool getactivewindow 2>/dev/null") == id + "\n";
 }
 
-// The X id of the shown window titled exactly `title`, awaited up to `bound`. A look step cannot go on without
-// its window: when none comes up, the program says which window it waited for and ends at once, with no
-// destructor left to wait on a window or a thread that is not there.
-inline unsigned long AwaitedWindow(const std::string& title, std::chrono::seconds bound = std::chrono::seconds(20)) {
+// The X id of the shown window titled exactly `title`, awaited up to `bound`. A look step cannot go on
+// without its window: when none comes up, the program says which window it waited for and ends at once, with
+// no destructor left to wait on a window or a thread that is not there.
+inline unsigned long AwaitedWindow(const std::string& title,
+                                   std::chrono::seconds bound = std::chrono::seconds(20)) {
     std::string id;
     if (!WaitUntil([&] { return !(id = VisibleWindowId(title)).empty(); }, bound)) {
         std::fprintf(stderr, "no window titled \"%s\" came up within %lld s\n", title.c_str(),
@@ -138,8 +149,8 @@ inline bool GiveKeys(const std::string& id) {
            WaitUntil([&] { return FocusIs(id); }, std::chrono::seconds(20));
 }
 
-// Answers the shown box titled `title` (UTF-8) with Return, as a user at the display would; false when none is
-// shown.
+// Answers the shown box titled `title` (UTF-8) with Return, as a user at the display would; false when none
+// is shown.
 inline bool AnswerBox(const std::string& title) {
     const std::string id = VisibleWindowId(title);
     return !id.empty() && GiveKeys(id) && std::system("xdotool key Return") == 0;

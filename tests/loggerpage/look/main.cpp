@@ -223,15 +223,9 @@ std::string Drive(const fs::path& folder, const fs::path& received, const std::s
         {"the ticks by clicks", [&] { return TicksByClicks(*page); }},
         {"Generate Report after name clicks", [&] { return ReportFollowsNameClicks(*page); }},
         {"the folder dialog's title", [&] { return FolderTitleOnOneLine(*page); }}};
-    const auto notRunFrom = [&](std::size_t first) {
-        std::string names;
-        for (std::size_t i = first; i < std::size(pointerChecks); ++i)
-            AddFault(names, pointerChecks[i].name, ", ");
-        return names;
-    };
     // What a page that never shows the equipment's files leaves unchecked.
     const auto unlisted = [&](const std::string& fault) {
-        return StoppedAt("", fault, "the pictures, " + notRunFrom(0), "\n");
+        return StoppedAt("", fault, "the pictures, " + NamesFrom(pointerChecks, 0), "\n");
     };
     Dialog harness(kHarnessTemplate);
     RegisterToolsTab(kDataLoggerTab, [] { return std::make_unique<CDataLoggerDlg>(); });
@@ -278,7 +272,7 @@ std::string Drive(const fs::path& folder, const fs::path& received, const std::s
         // A receive still under way, or its box left open, holds the page from the pointer.
         if ((page->IsBusy() || !VisibleWindowId(done).empty()) && i + 1 < std::size(pointerChecks))
             return StoppedAt(failure, std::string("the page is held after ") + pointerChecks[i].name,
-                             notRunFrom(i + 1), "\n");
+                             NamesFrom(pointerChecks, i + 1), "\n");
     }
     harness.DestroyWindow();
     return failure;

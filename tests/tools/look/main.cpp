@@ -2,7 +2,8 @@
 // terminal runs a session with a simulated instrument on a pty; a picture of the window mid-session in
 // English and in Castellano (not part of the product).
 //   tools_look <folder for the PNG files>
-// Exit code 0 when the terminal shows the instrument's reply in both languages and the pictures are not blank.
+// Exit code 0 when the terminal shows the instrument's reply in both languages and the pictures are not
+// blank.
 #include "app/Ardelux40App.h"
 #include "detect/SysfsTree.h"
 #include "foundation/Globals.h"
@@ -16,9 +17,12 @@
 #include "ui/Controls.h"
 #include "ui/wx/WxBackend.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -28,24 +32,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One session in `language`: open the window, choose the terminal tab and the instrument's port, Start, send
-// "*?NA", take the picture, Stop and leave the window.
-std::string Session(const std::wstring& language, const std::wstring& port, const fs::path& png) {
-    Window main;
-    if (!WaitUntil([&] {
-            main = FindWindow(L"Ardelux 4");
-            return main.IsValid() && main.IsWindowVisible() && main.GetDlgItem(1069).IsWindowEnabled();
-        }))
-        return "the main window did not come up";
-    g_pXmlGlobalObj->SetClientValue(L"Others", language, L"Language");
-    Press(main, 1069);
-    Window host;
-    const std::wstring title = L"Ardelux 4 - " + g_pXmlGlobalObj->GetLanguageText(503);
-    if (!WaitUntil([&] {
-            host = FindWindow(title);
-            return host.IsValid() && host.IsWindowVisible();
-        }))
-        return "the Advanced utilities window did not open";
+// How a session ended: what went wrong, and whether it left the main window free for the next one.
+struct SessionEnd {
+    std::string failure;
+    bool mainFree = true;
+};
+
+// In the shown Advanced utilities window: choose the terminal tab and the instrument's port, Start, send
+// "*?NA", take the picture once the window is steady, Stop.
+std::string TerminalSession(Window& host, const std::wstring& port, const fs::path& png) {
+    const char* afterPort = "Start, the instrument's reply, the picture, Stop";
     TabCtrl tabs = host.Item<TabCtrl>(1111);
     std::atomic<bool> switched{false};
     RunOnUiThread([&] {
@@ -56,31 +52,63 @@ std::string Session(const std::wstring& language, const std::wstring& port, cons
         host.SendMessage(WM_NOTIFY, 1111, reinterpret_cast<LPARAM>(&change));
         switched = true;
     });
-    if (!WaitUntil([&] { return switched.load(); })) return "the terminal tab was not chosen";
+    if (!WaitUntil([&] { return switched.load(); }))
+        return StoppedAt("", "the terminal tab was not chosen", std::string("the port, ") + afterPort);
     Window terminal;
     if (!WaitUntil([&] {
             for (const Window& child : host.GetChildren())
                 if (child.GetDlgItem(1077).IsValid() && child.IsWindowVisible()) terminal = child;
             return terminal.IsValid();
         }))
-        return "the terminal page is not shown";
+        return StoppedAt("", "the terminal page is not shown", std::string("the port, ") + afterPort);
     ComboBox ports = terminal.Item<ComboBox>(1014);
     const int entry = ports.FindStringExact(-1, port);
-    if (entry < 0) return "the terminal does not list the instrument's port";
+    if (entry < 0) return StoppedAt("", "the terminal does not list the instrument's port", afterPort);
     ports.SetCurSel(entry);
     Press(terminal, 1000);
-    if (!WaitUntil([&] { return terminal.GetDlgItem(1002).IsWindowEnabled(); })) return "Start did not start";
+    if (!WaitUntil([&] { return terminal.GetDlgItem(1002).IsWindowEnabled(); }))
+        return StoppedAt("", "Start did not start", "the instrument's reply, the picture, Stop");
+    std::string faults;
     terminal.GetDlgItem(1198).SetWindowText(L"*?NA");
     Press(terminal, 1002);
-    if (!WaitUntil([&] { return terminal.GetDlgItemText(1077).find(L"ZENTRO-5 QSX") != std::wstring::npos; }))
-        return "the instrument's reply is not shown";
-    std::this_thread::sleep_for(std::chrono::milliseconds(800)); // drawn whole
-    const bool saved = SavePicture(host, png);
+    if (WaitUntil(
+            [&] { return terminal.GetDlgItemText(1077).find(L"ZENTRO-5 QSX") != std::wstring::npos; })) {
+        // The instrument keeps sending while the session runs, so that the window is never steady: time to
+        // draw the reply.
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        if (!SavePicture(host, png)) AddFault(faults, "no picture of the window");
+    } else {
+        faults = StoppedAt("", "the instrument's reply is not shown", "the picture");
+    }
     Press(terminal, 1001);
-    if (!WaitUntil([&] { return terminal.GetDlgItem(1000).IsWindowEnabled(); })) return "Stop did not stop";
+    if (!WaitUntil([&] { return terminal.GetDlgItem(1000).IsWindowEnabled(); }))
+        AddFault(faults, "Stop did not stop");
+    return faults;
+}
+
+// One session in `language`: open the Advanced utilities window from the main window, run the terminal in it
+// and leave the window, also after a fault in the terminal.
+SessionEnd Session(const std::wstring& language, const std::wstring& port, const fs::path& png) {
+    Window main;
+    if (!WaitUntil([&] {
+            main = FindWindow(L"Ardelux 4");
+            return main.IsValid() && main.IsWindowVisible() && main.GetDlgItem(1069).IsWindowEnabled();
+        }))
+        return {"the main window did not come up", false};
+    g_pXmlGlobalObj->SetClientValue(L"Others", language, L"Language");
+    Press(main, 1069);
+    Window host;
+    const std::wstring title = L"Ardelux 4 - " + g_pXmlGlobalObj->GetLanguageText(503);
+    if (!WaitUntil([&] {
+            host = FindWindow(title);
+            return host.IsValid() && host.IsWindowVisible();
+        }))
+        return {StoppedAt("", "the Advanced utilities window did not open", "the terminal")};
+    std::string faults = TerminalSession(host, port, png);
     host.PostMessage(WM_CLOSE);
-    if (!WaitUntil([&] { return !host.IsWindowVisible(); })) return "the window did not close";
-    return saved ? "" : "no picture of the window";
+    if (WaitUntil([&] { return !host.IsWindowVisible(); })) return {faults};
+    AddFault(faults, "the window did not close");
+    return {faults, false};
 }
 
 } // namespace
@@ -102,11 +130,24 @@ int main(int argc, char** argv) {
     CArdelux40App app;
     RegisterToolsHost();
     if (!StartDisplay(argc, argv, "tools_look")) return 1;
+    // Each language's session runs after a fault in the other, unless the main window is not free for it.
+    const wchar_t* const languages[] = {L"English", L"Castellano"};
     std::string failure;
     std::thread user([&] {
-        for (const wchar_t* language : {L"English", L"Castellano"}) {
-            failure = Session(language, port, *folder / ("tools_terminal_" + ax::WideToUtf8(language) + ".png"));
-            if (!failure.empty()) break;
+        for (std::size_t i = 0; i < std::size(languages); ++i) {
+            const std::string language = ax::WideToUtf8(languages[i]);
+            const SessionEnd end =
+                Session(languages[i], port, *folder / ("tools_terminal_" + language + ".png"));
+            if (end.failure.empty()) continue;
+            if (end.mainFree || i + 1 == std::size(languages)) {
+                AddFault(failure, language + ": " + end.failure);
+                continue;
+            }
+            std::string notRun;
+            for (std::size_t next = i + 1; next < std::size(languages); ++next)
+                AddFault(notRun, "the " + ax::WideToUtf8(languages[next]) + " session", ", ");
+            failure = StoppedAt(failure, language + ": " + end.failure, notRun);
+            break;
         }
         FindWindow(L"Ardelux 4").PostMessage(WM_CLOSE);
     });

@@ -182,51 +182,90 @@ bool Has(const std::vector<std::string>& texts, const std::string& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-std::string PrintSession(Window& editor, PrintServer& server, const fs::path& pictures) {
-    using text_editor_ids::kPrint;
-    // No print server: the editor says there is no printer.
-    Press(editor, kPrint);
+// No print server: the editor says there is no printer, and shows no print dialog.
+std::string WithoutPrinter(Window& editor) {
+    Press(editor, text_editor_ids::kPrint);
     if (!WaitUntil([] { return !ShownBoxText().empty(); }, 20s))
-        return "nothing told that there is no printer";
-    if (ShownBoxText() != Text(690)) return "the box says \"" + ShownBoxText() + "\"";
-    if (PrintDialogShown()) return "a print dialog came up without a printer";
-    if (!WaitUntil([] { return AnswerBox(Text(99)); })) return "the box cannot be answered";
+        return PrintDialogShown() ? "a print dialog came up without a printer"
+                                  : "nothing told that there is no printer";
+    std::string faults;
+    if (ShownBoxText() != Text(690)) AddFault(faults, "the box says \"" + ShownBoxText() + "\"");
+    if (PrintDialogShown()) AddFault(faults, "a print dialog came up without a printer");
+    if (!WaitUntil([] { return AnswerBox(Text(99)); })) AddFault(faults, "the box cannot be answered");
+    return faults;
+}
 
-    // The printer: the dialog offers it, without page range or file; Enter prints the text.
-    if (!server.Start()) return "the print server did not start";
-    Press(editor, kPrint);
-    if (!WaitUntil(PrintDialogShown, 20s)) return "no print dialog";
+// The printer: the dialog offers it, without page range or file; Enter prints the text.
+std::string OnPrinter(Window& editor, PrintServer& server, const fs::path& pictures) {
+    Press(editor, text_editor_ids::kPrint);
+    if (!WaitUntil(PrintDialogShown, 20s))
+        return StoppedAt("", "no print dialog", "the dialog's offer, the print");
+    std::string faults;
     Offer offer;
     WaitUntil([&] { return Has((offer = PrintDialogOffer()).printers, "look"); }, 20s);
-    if (!Has(offer.printers, "look")) return "the dialog does not offer the printer";
-    if (Has(offer.printers, "Print to File")) return "the dialog offers to print to a file";
+    if (Has(offer.printers, "Print to File")) AddFault(faults, "the dialog offers to print to a file");
     for (const char* range : {"Range", "Pag_es:", "_All Pages"})
-        if (Has(offer.texts, range)) return std::string("the dialog offers a page range (\"") + range + "\")";
+        if (Has(offer.texts, range))
+            AddFault(faults, std::string("the dialog offers a page range (\"") + range + "\")");
     std::system(
         ("import -window root '" + (pictures / "text_editor_print_dialog.png").string() + "'").c_str());
-    if (!FocusWindow("Print") || !Xdotool({"key", "Return"})) return "xdotool could not press Enter";
+    if (!Has(offer.printers, "look"))
+        return StoppedAt(faults, "the dialog does not offer the printer", "the print");
+    if (!FocusWindow("Print") || !Xdotool({"key", "Return"}))
+        return StoppedAt(faults, "xdotool could not press Enter", "the print");
     if (!WaitUntil([&] { return fs::exists(server.Printed()) && fs::file_size(server.Printed()) > 0; }, 30s))
-        return "nothing was printed";
+        return StoppedAt(faults, "nothing was printed", "the print's text");
     const std::string printed = Output("pdftotext '" + server.Printed().string() + "' - 2>/dev/null");
     for (const char* line : {"first line of the text", "line 80 of the text", "last line of the text"})
-        if (printed.find(line) == std::string::npos) return std::string("the print lacks \"") + line + "\"";
+        if (printed.find(line) == std::string::npos)
+            AddFault(faults, std::string("the print lacks \"") + line + "\"");
     // Time for a box about the print, which must not come.
     std::this_thread::sleep_for(1s);
-    if (!ShownBoxText().empty()) return "printing told \"" + ShownBoxText() + "\"";
+    if (!ShownBoxText().empty()) AddFault(faults, "printing told \"" + ShownBoxText() + "\"");
+    return faults;
+}
 
-    // The server goes while the dialog is open: the job cannot be sent, and the editor says so.
-    Press(editor, kPrint);
-    if (!WaitUntil(PrintDialogShown, 20s)) return "no print dialog the second time";
+// The server goes while the dialog is open: the job cannot be sent, and the editor says so.
+std::string ServerGone(Window& editor, PrintServer& server) {
+    Press(editor, text_editor_ids::kPrint);
+    if (!WaitUntil(PrintDialogShown, 20s))
+        return StoppedAt("", "no print dialog the second time", "the print with the server gone");
     WaitUntil([&] { return Has(PrintDialogOffer().printers, "look"); }, 20s);
     server.Stop();
-    if (!FocusWindow("Print") || !Xdotool({"key", "Return"})) return "xdotool could not press Enter";
+    if (!FocusWindow("Print") || !Xdotool({"key", "Return"}))
+        return StoppedAt("", "xdotool could not press Enter", "the print with the server gone");
     if (!WaitUntil([] { return !ShownBoxText().empty(); }, 30s)) return "a failed print was not told";
-    if (ShownBoxText() != Text(691)) return "the failure box says \"" + ShownBoxText() + "\"";
-    if (!WaitUntil([] { return AnswerBox(Text(99)); })) return "the failure box cannot be answered";
+    std::string faults;
+    if (ShownBoxText() != Text(691)) AddFault(faults, "the failure box says \"" + ShownBoxText() + "\"");
+    if (!WaitUntil([] { return AnswerBox(Text(99)); }))
+        AddFault(faults, "the failure box cannot be answered");
+    return faults;
+}
+
+// Each part from the editor with nothing over it, after a fault in the one before, unless a box or the print
+// dialog stays in its way or the print server it needs did not start.
+std::string PrintSession(Window& editor, PrintServer& server, const fs::path& pictures) {
+    const auto editorFree = [] {
+        return WaitUntil([] { return ShownBoxText().empty() && !PrintDialogShown(); }, 20s);
+    };
+    const std::string held = "a box or the print dialog stays open";
+    std::string faults = WithoutPrinter(editor);
+    if (!editorFree())
+        return StoppedAt(faults, held, "printing, printing with the server gone, closing the editor");
+    if (!server.Start()) {
+        faults =
+            StoppedAt(faults, "the print server did not start", "printing, printing with the server gone");
+    } else {
+        AddFault(faults, OnPrinter(editor, server, pictures));
+        if (!editorFree())
+            return StoppedAt(faults, held, "printing with the server gone, closing the editor");
+        AddFault(faults, ServerGone(editor, server));
+        if (!editorFree()) return StoppedAt(faults, held, "closing the editor");
+    }
     Press(editor, text_editor_ids::kExit);
-    return WaitUntil([&] { return !editor.IsValid() || !editor.IsWindowVisible(); })
-               ? ""
-               : "the editor did not close";
+    if (!WaitUntil([&] { return !editor.IsValid() || !editor.IsWindowVisible(); }))
+        AddFault(faults, "the editor did not close");
+    return faults;
 }
 
 } // namespace
