@@ -195,11 +195,20 @@ std::string WithoutPrinter(Window& editor) {
     return faults;
 }
 
+// Print pressed in the editor: true when the print dialog comes up.
+bool OpenPrintDialog(Window& editor) {
+    Press(editor, text_editor_ids::kPrint);
+    return WaitUntil(PrintDialogShown, 20s);
+}
+
+// Enter in the print dialog, which prints on the printer chosen: false when xdotool cannot press it.
+bool PressEnterInPrintDialog() {
+    return FocusWindow("Print") && Xdotool({"key", "Return"});
+}
+
 // The printer: the dialog offers it, without page range or file; Enter prints the text.
 std::string OnPrinter(Window& editor, PrintServer& server, const fs::path& pictures) {
-    Press(editor, text_editor_ids::kPrint);
-    if (!WaitUntil(PrintDialogShown, 20s))
-        return StoppedAt("", "no print dialog", "the dialog's offer, the print");
+    if (!OpenPrintDialog(editor)) return StoppedAt("", "no print dialog", "the dialog's offer, the print");
     std::string faults;
     Offer offer;
     WaitUntil([&] { return Has((offer = PrintDialogOffer()).printers, "look"); }, 20s);
@@ -211,8 +220,7 @@ std::string OnPrinter(Window& editor, PrintServer& server, const fs::path& pictu
         ("import -window root '" + (pictures / "text_editor_print_dialog.png").string() + "'").c_str());
     if (!Has(offer.printers, "look"))
         return StoppedAt(faults, "the dialog does not offer the printer", "the print");
-    if (!FocusWindow("Print") || !Xdotool({"key", "Return"}))
-        return StoppedAt(faults, "xdotool could not press Enter", "the print");
+    if (!PressEnterInPrintDialog()) return StoppedAt(faults, "xdotool could not press Enter", "the print");
     if (!WaitUntil([&] { return fs::exists(server.Printed()) && fs::file_size(server.Printed()) > 0; }, 30s))
         return StoppedAt(faults, "nothing was printed", "the print's text");
     const std::string printed = Output("pdftotext '" + server.Printed().string() + "' - 2>/dev/null");
@@ -227,12 +235,11 @@ std::string OnPrinter(Window& editor, PrintServer& server, const fs::path& pictu
 
 // The server goes while the dialog is open: the job cannot be sent, and the editor says so.
 std::string ServerGone(Window& editor, PrintServer& server) {
-    Press(editor, text_editor_ids::kPrint);
-    if (!WaitUntil(PrintDialogShown, 20s))
+    if (!OpenPrintDialog(editor))
         return StoppedAt("", "no print dialog the second time", "the print with the server gone");
     WaitUntil([&] { return Has(PrintDialogOffer().printers, "look"); }, 20s);
     server.Stop();
-    if (!FocusWindow("Print") || !Xdotool({"key", "Return"}))
+    if (!PressEnterInPrintDialog())
         return StoppedAt("", "xdotool could not press Enter", "the print with the server gone");
     if (!WaitUntil([] { return !ShownBoxText().empty(); }, 30s)) return "a failed print was not told";
     std::string faults;
