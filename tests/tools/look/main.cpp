@@ -131,22 +131,24 @@ int main(int argc, char** argv) {
     RegisterToolsHost();
     if (!StartDisplay(argc, argv, "tools_look")) return 1;
     // Each language's session runs after a fault in the other, unless the main window is not free for it.
-    const wchar_t* const languages[] = {L"English", L"Castellano"};
+    struct Language {
+        const wchar_t* language;
+        std::string name;
+    };
+    const Language languages[] = {{L"English", "the English session"},
+                                  {L"Castellano", "the Castellano session"}};
     std::string failure;
     std::thread user([&] {
         for (std::size_t i = 0; i < std::size(languages); ++i) {
-            const std::string language = ax::WideToUtf8(languages[i]);
+            const std::string language = ax::WideToUtf8(languages[i].language);
             const SessionEnd end =
-                Session(languages[i], port, *folder / ("tools_terminal_" + language + ".png"));
+                Session(languages[i].language, port, *folder / ("tools_terminal_" + language + ".png"));
             if (end.failure.empty()) continue;
             if (end.mainFree || i + 1 == std::size(languages)) {
                 AddFault(failure, language + ": " + end.failure);
                 continue;
             }
-            std::string notRun;
-            for (std::size_t next = i + 1; next < std::size(languages); ++next)
-                AddFault(notRun, "the " + ax::WideToUtf8(languages[next]) + " session", ", ");
-            failure = StoppedAt(failure, language + ": " + end.failure, notRun);
+            failure = StoppedAt(failure, language + ": " + end.failure, NamesFrom(languages, i + 1));
             break;
         }
         FindWindow(L"Ardelux 4").PostMessage(WM_CLOSE);
