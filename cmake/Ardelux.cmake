@@ -5,6 +5,14 @@ include(GoogleTest)
 # client leaves, and a program that connects just then (right after a probe of the display) is refused.
 set(ARDELUX_VIRTUAL_DISPLAY xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
 
+# ardelux_look_properties(<test> TIMEOUT <seconds> LABELS <labels...>): a look test's time and labels. Its
+# program is told the time, to end itself, told, before ctest kills it untold.
+function(ardelux_look_properties test)
+  cmake_parse_arguments(A "" "TIMEOUT" "LABELS" ${ARGN})
+  set_tests_properties(${test} PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}"
+                       ENVIRONMENT "LOOK_TEST_SECONDS=${A_TIMEOUT}")
+endfunction()
+
 # ardelux_library(<name> [DEPS <targets...>]): a static library of every .cpp in the calling folder but main.cpp.
 # Headers are included from the src/ root: #include "foundation/XmlDocument.h".
 function(ardelux_library name)

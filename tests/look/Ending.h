@@ -25,19 +25,10 @@ struct EndState {
     std::filesystem::path temp;
     std::vector<std::function<void()>> serverStops;
     std::atomic<bool> programEnding{false};
+    std::mutex sessionLock;
+    std::string session = "the program";
 };
 inline EndState g_endState;
-
-// What EndNow takes down with the process, named after `program`: the temporary folder, and the window manager
-// where the program runs one.
-inline void EndWith(const char* program, const std::filesystem::path& temp) {
-    g_endState.program = program;
-    g_endState.temp = temp;
-}
-inline void EndWith(const char* program, std::unique_ptr<Child>& windowManager, const std::filesystem::path& temp) {
-    EndWith(program, temp);
-    g_endState.windowManager = &windowManager;
-}
 
 // What EndNow also stops: a loopback server run as a process of its own, which shares the program's output
 // and, left running, would hold it open until the test's time runs out.
@@ -58,6 +49,44 @@ inline void EndStopping(std::function<void()> stopServer) {
     std::error_code ignored;
     if (!g_endState.temp.empty()) std::filesystem::remove_all(g_endState.temp, ignored);
     std::_Exit(code);
+}
+
+// A wait nothing here bounds (a call on the ui thread that a box nobody answers holds) would run into the
+// time the test is given and end untold: told that time (LOOK_TEST_SECONDS), the program ends itself before
+// it, naming the session it was in.
+inline void WatchTheTime() {
+    const char* given = std::getenv("LOOK_TEST_SECONDS");
+    if (!given) return;
+    const auto bound = std::chrono::seconds(std::atoi(given) - 20); // time to tell and tidy up
+    std::thread([bound] {
+        std::this_thread::sleep_for(bound);
+        std::string session;
+        {
+            std::lock_guard lock(g_endState.sessionLock);
+            session = g_endState.session;
+        }
+        EndNow(1, session + " had not ended " + std::to_string(bound.count()) +
+                      " s after the start (the steps after it not run)");
+    }).detach();
+}
+
+// Names the session under way for the end WatchTheTime tells.
+inline void Entering(const std::string& session) {
+    std::lock_guard lock(g_endState.sessionLock);
+    g_endState.session = session;
+}
+
+// What EndNow takes down with the process, named after `program`: the temporary folder, and the window
+// manager where the program runs one. The program's time is watched from here on.
+inline void EndWith(const char* program, const std::filesystem::path& temp) {
+    g_endState.program = program;
+    g_endState.temp = temp;
+    WatchTheTime();
+}
+inline void EndWith(const char* program, std::unique_ptr<Child>& windowManager,
+                    const std::filesystem::path& temp) {
+    EndWith(program, temp);
+    g_endState.windowManager = &windowManager;
 }
 
 // Called first where the program ends itself: its end is under way.

@@ -37,7 +37,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -253,28 +252,6 @@ void EndOnFailure(const std::string& failure) {
     EndNow(1, failure + " (the steps after it not run)");
 }
 
-// The session under way, named for the end WatchTheTime tells.
-std::mutex g_sessionLock;
-std::string g_session = "the start";
-
-// A wait nothing here bounds (a call that waits on the ui thread while a box nobody answers holds it) would
-// run into the time the test is given and end untold: the program ends itself before that, naming the session
-// it was in.
-void WatchTheTime() {
-    constexpr auto kBound = std::chrono::seconds(220); // the test is given 240 s
-    std::thread([kBound] {
-        std::this_thread::sleep_for(kBound);
-        std::lock_guard lock(g_sessionLock);
-        EndNow(1, g_session + " had not ended " + std::to_string(kBound.count()) +
-                      " s after the start (the steps after it not run)");
-    }).detach();
-}
-
-void Entering(const std::string& session) {
-    std::lock_guard lock(g_sessionLock);
-    g_session = session;
-}
-
 // Runs the modal `window`, the session named `session`, while `user` drives it.
 template <class W>
 void Drive(W& window, const std::string& session, const std::function<std::string()>& user) {
@@ -401,7 +378,6 @@ int main(int argc, char** argv) {
     }
     if (!StartDisplay(argc, argv, "editor_look")) return 1;
     EndWith("editor_look", temp.path());
-    WatchTheTime();
     // The editor runs over a shown window with a default button, as over the main window when the tray opens
     // it: the keys it leaves to its edit must not press the owner's button.
     Dialog owner;
