@@ -50,7 +50,7 @@ fs::path ProgramFolder(const fs::path& temp, const ServletDouble& servlet) {
 // The shown windows titled `title`, by X id.
 std::vector<std::string> ShownWindows(const std::string& title) {
     std::vector<std::string> ids;
-    const std::string out = Output("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
+    const std::string out = SearchWindows("--onlyvisible --name '^" + title + "$'");
     for (std::size_t at = 0; at < out.size();) {
         const std::size_t end = std::min(out.find('\n', at), out.size());
         if (end > at) ids.push_back(out.substr(at, end - at));

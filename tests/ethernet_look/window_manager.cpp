@@ -440,7 +440,7 @@ std::string LoginCheckMark(const Window& main, const fs::path& temp) {
 // The shown windows, by X id, with their titles.
 std::map<std::string, std::string> ShownWindows() {
     std::map<std::string, std::string> shown;
-    const std::string ids = Output("xdotool search --onlyvisible --name '.' 2>/dev/null");
+    const std::string ids = SearchWindows("--onlyvisible --name '.'");
     for (std::size_t at = 0; at < ids.size();) {
         const std::size_t end = ids.find('\n', at);
         const std::string id = ids.substr(at, end - at);

@@ -22,7 +22,7 @@ inline bool VisibleWindowNamed(const std::string& name) {
 }
 // The titles of all visible windows.
 inline std::string VisibleWindowNames() {
-    return look::Output("xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null");
+    return look::SearchWindows("--onlyvisible --name '.' getwindowname %@");
 }
 
 inline void Keys(const std::string& keys) {

@@ -90,9 +90,24 @@ inline std::string Output(const std::string& command) {
     return out;
 }
 
+// What `xdotool search <arguments>` prints (window ids, or what its chained commands print). The search walks
+// the X server's window tree, and a window that goes meanwhile (a tooltip, a dialog closing) ends xdotool
+// with an X error and nothing found, as if no window matched: that search is run again.
+inline std::string SearchWindows(const std::string& arguments) {
+    constexpr const char* kXError = "X Error of failed request";
+    std::string out;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        // xdotool's own output goes out by fd 3; its errors go to grep, which adds the marker on an X error.
+        out = Output("{ xdotool search " + arguments + " 2>&1 1>&3 | grep -q '" + kXError + "' && echo '" +
+                     kXError + "'; } 3>&1");
+        if (out.find(kXError) == std::string::npos) return out;
+    }
+    return "";
+}
+
 // The X id of the first shown window titled exactly `title`; empty when none.
 inline std::string VisibleWindowId(const std::string& title) {
-    const std::string ids = Output("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
+    const std::string ids = SearchWindows("--onlyvisible --name '^" + title + "$'");
     return ids.substr(0, ids.find('\n'));
 }
 

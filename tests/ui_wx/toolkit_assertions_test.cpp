@@ -35,7 +35,7 @@ TEST(WxToolkitAssertions, GoToTheDailyLogAndTheProgramGoesOn) {
     std::string shown;
     std::thread screen([&] {
         while (!done) {
-            const std::string ids = look::Output("xdotool search --onlyvisible --name . 2>/dev/null");
+            const std::string ids = look::SearchWindows("--onlyvisible --name .");
             if (const std::string id = ids.substr(0, ids.find('\n')); !id.empty()) {
                 shown = look::Output("xdotool getwindowname " + id);
                 shown.erase(shown.find_last_not_of('\n') + 1);

@@ -197,7 +197,7 @@ std::string FolderTitleOnOneLine(CDataLoggerDlg& page) {
         std::string id;
         if (!WaitUntil(
                 [&] {
-                    id = Output("xdotool search --onlyvisible --name '^Default Path : ' 2>/dev/null");
+                    id = SearchWindows("--onlyvisible --name '^Default Path : '");
                     return !id.empty();
                 },
                 std::chrono::seconds(20)))

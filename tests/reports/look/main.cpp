@@ -78,7 +78,7 @@ void WriteLoggerFile(const fs::path& path) {
 std::string Drive(ax::ReportHolder& host, const fs::path& folder, const std::string& language) {
     if (!WaitUntil([&] { return ShownOnScreen(host); })) return "the host did not come up";
     const std::string title = ax::WideToUtf8(ax::ReportHolder::Title(0));
-    const std::string shown = Output("xdotool search --onlyvisible --name 'Actualizaciones ICT' getwindowname");
+    const std::string shown = SearchWindows("--onlyvisible --name 'Actualizaciones ICT' getwindowname");
     if (shown.find(title) == std::string::npos) return "the X server holds the title \"" + shown + "\"";
     for (const Window* window : {static_cast<const Window*>(&host), static_cast<const Window*>(host.ReportDialog()),
                                  static_cast<const Window*>(host.Panel())})

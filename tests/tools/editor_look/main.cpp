@@ -91,7 +91,7 @@ std::string EditorSession(const std::wstring& path, const fs::path& png) {
     // Escape after Return: once the dialog is gone, the editor has handled the Return and any save it made.
     Xdotool({"key", "Return"});
     Xdotool({"key", "Escape"});
-    if (!WaitUntil([] { return !Xdotool({"search", "--onlyvisible", "--name", "^Save As$"}); }))
+    if (!WaitUntil([] { return VisibleWindowId("Save As").empty(); }))
         return "the Save As dialog did not close";
     OnUi([] {});
     if (fs::exists(pattern)) {
