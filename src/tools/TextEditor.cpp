@@ -133,6 +133,18 @@ std::wstring WithCrLf(const std::wstring& text) {
     return out;
 }
 
+// The characters of the text's longest line, without its line end; CR, LF and the paragraph separator each
+// end a line, as in the native field.
+std::size_t LongestLine(std::wstring_view text) {
+    std::size_t longest = 0;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find_first_of(L"\r\n\u2029", start), text.size());
+        longest = std::max(longest, end - start);
+        start = end + 1;
+    }
+    return longest;
+}
+
 } // namespace
 
 CTextEditor::CTextEditor(Window* parent, std::wstring path) : Dialog(224, parent), m_path(std::move(path)) {}
@@ -357,7 +369,7 @@ CTextEditor::LoadResult CTextEditor::Load(const std::wstring& path) {
     }
     if (holdsNul) std::replace(text.begin(), text.end(), L'\0', kNulSymbol);
     auto editor = Item<Edit>(kEditor);
-    if (text.size() > std::size_t(kMaxChars)) {
+    if (text.size() > std::size_t(kMaxChars) || LongestLine(text) > std::size_t(kMaxLineChars)) {
         editor.SetWindowText(L"");
         WriteLog(L"Unable to load the file. File too big.");
         MessageBox(this, Text(583), Text(99), MB_OK | MB_ICONERROR);

@@ -5,8 +5,9 @@
 // UTF-8, any other as 8-bit text in the code page (the program's log, the instrument's files), and a new text
 // in the code page when that holds it, else in UTF-8; no character is lost unasked, and nothing adds a
 // byte-order mark. A NUL is shown as a symbol and saved back as the NUL. It holds at most kMaxChars
-// characters, room for a day's log of several MB; a longer file, or one that could not be saved back as it
-// was read (broken UTF-16, a NUL beside that symbol), is refused.
+// characters, room for a day's log of several MB, in lines of at most kMaxLineChars; a longer file or line,
+// or a file that could not be saved back as it was read (broken UTF-16, a NUL beside that symbol), is
+// refused.
 #include "app/UnsavedText.h"
 #include "platform/Text.h"
 #include "ui/Dialog.h"
@@ -36,6 +37,10 @@ enum {
 class CTextEditor : public ax::ui::Dialog {
 public:
     static constexpr int kMaxChars = 8 * 1024 * 1024;
+    // The toolkit lays a line out whole, and again at each key typed into it: a line of 300,000 characters
+    // (an exported XML without line breaks) shows at once, but one of a million would hold the window for
+    // tens of seconds, and past about two million characters its width overflows the toolkit's measures.
+    static constexpr int kMaxLineChars = 400000;
     // How a file holds its text; UTF-16 files start with the byte-order mark of theirs.
     enum class Encoding { Ansi, Utf8, Utf16Le, Utf16Be };
 

@@ -1,5 +1,5 @@
 #pragma once
-// GTK's own windows (native dialogs and boxes), read in the program's process.
+// GTK's own windows (native dialogs and boxes) and the native text fields, read in the program's process.
 #include "look/Ending.h"
 #include "look/Session.h"
 #include "ui/Backend.h"
@@ -12,16 +12,21 @@
 
 namespace look {
 
-// The tree views within `widget`, added to `found`.
-inline void EachTreeView(GtkWidget* widget, std::vector<GtkTreeView*>& found) {
-    if (GTK_IS_TREE_VIEW(widget)) found.push_back(GTK_TREE_VIEW(widget));
-    if (GTK_IS_CONTAINER(widget))
-        gtk_container_forall(
-            GTK_CONTAINER(widget),
-            [](GtkWidget* child, gpointer data) {
-                EachTreeView(child, *static_cast<std::vector<GtkTreeView*>*>(data));
-            },
-            &found);
+// The widgets of `type` within `widget`, added to `found`.
+inline void EachWidgetOf(GType type, GtkWidget* widget, std::vector<GtkWidget*>& found) {
+    if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type)) found.push_back(widget);
+    if (!GTK_IS_CONTAINER(widget)) return;
+    struct Walk {
+        GType type;
+        std::vector<GtkWidget*>& found;
+    } walk{type, found};
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer data) {
+            auto* w = static_cast<Walk*>(data);
+            EachWidgetOf(w->type, child, w->found);
+        },
+        &walk);
 }
 
 // Runs `fn` in GTK's main loop, which also turns while a native dialog or box runs its own, and waits for it.
@@ -54,14 +59,14 @@ template <class T> T InGtk(const std::function<T()>& fn) {
 inline std::vector<std::string> FileChooserNames() {
     return InGtk<std::vector<std::string>>([] {
         std::vector<std::string> names;
-        std::vector<GtkTreeView*> views;
+        std::vector<GtkWidget*> views;
         GList* windows = gtk_window_list_toplevels();
         for (GList* w = windows; w; w = w->next)
             if (GTK_IS_FILE_CHOOSER(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
-                EachTreeView(GTK_WIDGET(w->data), views);
+                EachWidgetOf(GTK_TYPE_TREE_VIEW, GTK_WIDGET(w->data), views);
         g_list_free(windows);
-        for (GtkTreeView* view : views) {
-            GtkTreeModel* model = gtk_tree_view_get_model(view);
+        for (GtkWidget* view : views) {
+            GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(view));
             // The file list's model holds each row's file in a column of its own.
             int column = 0;
             while (model && column < gtk_tree_model_get_n_columns(model) &&
@@ -81,6 +86,32 @@ inline std::vector<std::string> FileChooserNames() {
             }
         }
         return names;
+    });
+}
+
+// Whether the shown multi-line text field of the program that holds `utf8` has its end in the part it
+// scrolled into view, read in GTK's main loop.
+inline bool EndInView(const std::string& utf8) {
+    return InGtk<bool>([&] {
+        std::vector<GtkWidget*> views;
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w; w = w->next)
+            if (gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+                EachWidgetOf(GTK_TYPE_TEXT_VIEW, GTK_WIDGET(w->data), views);
+        g_list_free(windows);
+        for (GtkWidget* widget : views) {
+            GtkTextView* view = GTK_TEXT_VIEW(widget);
+            GtkTextIter start, end;
+            gtk_text_buffer_get_bounds(gtk_text_view_get_buffer(view), &start, &end);
+            if (!gtk_text_iter_forward_search(&start, utf8.c_str(), GTK_TEXT_SEARCH_TEXT_ONLY, nullptr,
+                                              nullptr, nullptr))
+                continue;
+            GdkRectangle at, visible;
+            gtk_text_view_get_iter_location(view, &end, &at);
+            gtk_text_view_get_visible_rect(view, &visible);
+            return at.y >= visible.y && at.y + at.height <= visible.y + visible.height;
+        }
+        return false;
     });
 }
 

@@ -339,13 +339,43 @@ TEST_F(TextEditorTest, AFileOverTheLimitIsRefusedAndKeptAsItIs) {
     EXPECT_EQ(Contents("big.log"), big);
 
     // A file at the limit is shown whole; typing past the limit is cut at it.
+    std::string full;
+    while (full.size() < std::size_t(CTextEditor::kMaxChars))
+        full += std::string(99, 'x') + '\n';
+    full.resize(std::size_t(CTextEditor::kMaxChars));
     drv.AnswerNextBox(ui::IDNO);
-    drv.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(Write("full.txt", big.substr(1)))});
+    drv.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(Write("full.txt", full))});
     drv.ChooseMenu(*editor, kOpen);
     EXPECT_EQ(Field().GetWindowText().size(), std::size_t(CTextEditor::kMaxChars));
     EXPECT_EQ(editor->GetWindowText(), L"full.txt");
     drv.Type(Field(), std::wstring(CTextEditor::kMaxChars + 10, L'y'));
     EXPECT_EQ(Field().GetWindowText().size(), std::size_t(CTextEditor::kMaxChars));
+}
+
+// A line longer than the field lays out at once is refused as a file too big, whatever ends the lines.
+TEST_F(TextEditorTest, AFileWithALineOverTheLineLimitIsRefused) {
+    const std::string longest(CTextEditor::kMaxLineChars, 'x');
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool shown;
+    } cases[] = {
+        {"at the limit", longest, true},
+        {"at the limit, with a line end", longest + "\r\n", true},
+        {"over it", longest + "x", false},
+        {"over it after a short line", "short\n" + longest + "x\n", false},
+        {"lines ended by CR", longest + "\r" + longest, true},
+        {"lines ended by LF", longest + "\n" + longest + "\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t boxes = drv.Boxes().size();
+        Start(ax::FromPath(Write("line.txt", c.bytes)));
+        EXPECT_EQ(Field().GetWindowText().empty(), !c.shown);
+        ASSERT_EQ(drv.Boxes().size(), boxes + (c.shown ? 0 : 1));
+        if (!c.shown) EXPECT_EQ(drv.Boxes().back().text, Text(583));
+        EXPECT_EQ(editor->GetWindowText(), c.shown ? Path("line.txt") : Untitled());
+    }
 }
 
 TEST_F(TextEditorTest, AFileThatCannotBeReadKeepsTheTextAndItsName) {

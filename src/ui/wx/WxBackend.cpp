@@ -20,11 +20,13 @@
 #include "ui/wx/WxPrint.h"
 #include "ui/wx/WxRows.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cwctype>
 #include <deque>
 #include <future>
 #include <map>
@@ -91,6 +93,14 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 class WxBackend;
 WxBackend* g_backend = nullptr;
 
+// The part of a list cell's text handed to the toolkit to draw: no screen shows more of a row. The toolkit
+// measures a cell's whole text at each paint, so a cell of a file's long line (300,000 characters) would hold
+// the window for a second at each.
+wxString ShownCellText(const std::wstring& text) {
+    constexpr std::size_t kShownChars = 4096;
+    return wxString(text.substr(0, kShownChars));
+}
+
 // The toolkit's list colours whole rows. A report list whose cells carry colours of their own (beyond its first
 // column) has its rows painted here, cell by cell, from the node; any other list paints itself.
 void PaintCellColours(wxListCtrl* list, const std::weak_ptr<Node>& weak, wxPaintEvent& event) {
@@ -139,7 +149,7 @@ void PaintCellColours(wxListCtrl* list, const std::weak_ptr<Node>& weak, wxPaint
             const ListRow& row = node->rows[size_t(r)];
             selected = (row.state & (LVIS_SELECTED | LVIS_DROPHILITED)) != 0;
             for (size_t c = 0; c < cells.size(); ++c) {
-                cells[c].text = c < row.cells.size() ? wxString(row.cells[c]) : wxString();
+                cells[c].text = c < row.cells.size() ? ShownCellText(row.cells[c]) : wxString();
                 cells[c].text_colour = c < row.textColours.size() ? row.textColours[c] : kNoColour;
                 cells[c].background = c < row.bkColours.size() ? row.bkColours[c] : kNoColour;
             }
@@ -190,7 +200,8 @@ private:
     }
     wxString OnGetItemText(long item, long column) const override {
         return FromRow(item, wxString(), [column](const ListRow& row) {
-            return std::size_t(column) < row.cells.size() ? wxString(row.cells[std::size_t(column)]) : wxString();
+            return std::size_t(column) < row.cells.size() ? ShownCellText(row.cells[std::size_t(column)])
+                                                          : wxString();
         });
     }
     // Only a list with images shows a row's image: one without would still leave room for it.
@@ -594,6 +605,23 @@ void LimitWhatIsInserted(wxTextCtrl* entry, const std::weak_ptr<Node>& node) {
     g_signal_connect_data(
         entry->GetHandle(), "insert-text", G_CALLBACK(InsertWhatFits), new std::weak_ptr<Node>(node),
         [](gpointer held, GClosure*) { delete static_cast<std::weak_ptr<Node>*>(held); }, GConnectFlags(0));
+}
+
+// A wrapping multi-line edit wraps at words, and within a word too long for a row. The toolkit's layout of a
+// word longer than a row costs time with the square of its length (a terminal's output of 30,000 characters
+// without a blank held the window for seconds on each line), so a text holding such a run wraps at any
+// character, in time with its length.
+void WrapFor(wxTextCtrl* edit, const std::wstring& text) {
+    if (!edit->IsMultiLine() || edit->HasFlag(wxTE_DONTWRAP)) return;
+    constexpr std::size_t kLongestWord = 1000;
+    std::size_t run = 0, longest = 0;
+    for (const wchar_t c : text) {
+        run = std::iswspace(wint_t(c)) ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    auto* view = GTK_TEXT_VIEW(gtk_bin_get_child(GTK_BIN(edit->GetHandle())));
+    const GtkWrapMode wanted = longest > kLongestWord ? GTK_WRAP_CHAR : GTK_WRAP_WORD_CHAR;
+    if (gtk_text_view_get_wrap_mode(view) != wanted) gtk_text_view_set_wrap_mode(view, wanted);
 }
 
 // Whether the ui thread waits for the clipboard's owner. The toolkit waits in a loop of its own that still fires
@@ -1747,6 +1775,11 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
     case Kind::RichEdit: {
         long s = 0;
         if (style & ES_MULTILINE || c->kind == Kind::RichEdit) s |= wxTE_MULTILINE;
+        // A multi-line edit that scrolls sideways keeps each line on one row, as the system's does. Not
+        // wrapping also spares the toolkit's word wrapping, whose time grows with the square of a line
+        // without blanks (30,000 characters took a minute, a file's single line of 300,000 never showed):
+        // unwrapped, a line is laid out in time with its length.
+        if ((s & wxTE_MULTILINE) && (style & ES_AUTOHSCROLL)) s |= wxTE_DONTWRAP;
         if (style & ES_READONLY) s |= wxTE_READONLY;
         if (style & ES_PASSWORD) s |= wxTE_PASSWORD;
         if (style & ES_CENTER) s |= wxTE_CENTRE;
@@ -1754,9 +1787,11 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
         if (c->kind == Kind::RichEdit) s |= wxTE_RICH2;
         if (input::KeepsTab(*c)) s |= wxTE_PROCESS_TAB;
         auto* t = new wxTextCtrl(canvas, wxID_ANY, text, at, size, s);
+        WrapFor(t, text);
         if (!t->IsMultiLine()) LimitWhatIsInserted(t, weak);
         t->Bind(wxEVT_TEXT, guard([t](const NodePtr& n, wxCommandEvent&) {
                     const std::wstring typed = t->GetValue().ToStdWstring();
+                    WrapFor(t, typed);
                     const int caret = input::TypeText(n, typed);
                     // What the layer refused (past a multi-line edit's limit, which the toolkit does not
                     // keep) leaves the control, and the caret stays after the characters that were kept.
@@ -2176,7 +2211,18 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
     switch (aspect) {
     case Aspect::Text:
         if (auto* t = dynamic_cast<wxTextCtrl*>(w)) {
-            if (t->GetValue() != n.text) t->ChangeValue(n.text);
+            const wxString shown = t->GetValue();
+            // Text added at the end of a multi-line edit (a terminal's output) is appended, which keeps the
+            // lines shown and scrolls the end into view; set anew, the text would show from its top.
+            if (t->IsMultiLine() && !shown.empty() && n.text.size() > shown.size() &&
+                n.text.compare(0, shown.size(), shown.ToStdWstring()) == 0) {
+                WrapFor(t, n.text);
+                t->AppendText(n.text.substr(shown.size()));
+                t->ShowPosition(t->GetLastPosition());
+            } else if (shown != n.text) {
+                WrapFor(t, n.text);
+                t->ChangeValue(n.text);
+            }
         } else if (auto* b = dynamic_cast<wxComboBox*>(w)) {
             if (b->GetValue() != n.text && !(b->GetWindowStyle() & wxCB_READONLY)) b->ChangeValue(n.text);
         } else {

@@ -2,7 +2,9 @@
 // (xdotool): opened on a UTF-16 file, then through File > Open on a file holding NULs, each shows its whole
 // text, and a key typed and saved with File > Save leaves the file holding every byte it held plus the key
 // (in the file's own encoding). A broken UTF-16 file chosen in File > Open is refused with a box and stays as
-// it was. A picture of the NULs shown and of the box, in English and in Castellano (not part of the product).
+// it was. Last, File > Open on one line of 300,000 characters without a blank or a line end (an exported
+// XML): it shows and answers a key at once, and saved it is the line plus the key. A picture of the NULs
+// shown and of the box, in English and in Castellano (not part of the product).
 //   editor_bytes_look <folder for the PNG files>
 // Exit code 0 when all of it holds in both languages.
 #include "foundation/Globals.h"
@@ -54,8 +56,18 @@ constexpr int kOpenEntry = 2, kSaveEntry = 3, kExitEntry = 6;
 const std::string kUtf16Bytes("\xff\xfeS\0" "e\0\xf1\0" "a\0l\0\r\0\n\0", 16), kNulBytes("first\0second line\n", 18),
     kBrokenBytes("\xff\xfe" "a\0b", 5);
 
+// One line of an exported XML without line breaks.
+std::string LongLine() {
+    constexpr std::string_view record = "<ch><n>21</n><lvl>54.3</lvl></ch>";
+    std::string line;
+    while (line.size() < 300000)
+        line += record;
+    line.resize(300000);
+    return line;
+}
+
 struct Files {
-    fs::path utf16, nul, broken;
+    fs::path utf16, nul, broken, longLine;
 };
 
 // The editor titled `title` shows `shown`; "x" typed at its end and saved leaves `file` holding `saved`.
@@ -112,7 +124,18 @@ std::string Drive(const Files& files, const fs::path& pictures, const std::strin
     if (shown.GetDlgItemText(kEditor) != L"first\u2400second line\nx" || shown.GetWindowText() != nulTitle)
         return "the refused file replaced the text or its name";
     if (Bytes(files.broken) != kBrokenBytes) return "the refused file was changed";
-    if (!ChooseFileCommand(nulTitle, kExitEntry) || !WaitUntil([&] { return !shown.IsValid() || !shown.IsWindowVisible(); }))
+    // The long line: the toolkit must lay it out as fast as it reads it, or no key is answered.
+    if (!ChooseFileCommand(nulTitle, kOpenEntry) || !ChooseFile("Open", files.longLine))
+        return "File > Open could not be used for the long line";
+    const std::wstring longTitle = ax::FromPath(files.longLine.filename());
+    if (!WaitUntil([&] { return shown.GetWindowText() == longTitle; }))
+        return "File > Open did not open the long line";
+    const std::string line = LongLine();
+    if (std::string failure = TypeAndSave(shown, longTitle, ax::AnsiToWide(line), files.longLine, line + "x");
+        !failure.empty())
+        return failure.substr(0, 200) + " (the long line)";
+    if (!ChooseFileCommand(longTitle, kExitEntry) ||
+        !WaitUntil([&] { return !shown.IsValid() || !shown.IsWindowVisible(); }))
         return "File > Exit did not close the editor";
     return pictured && boxPictured ? "" : "no picture of the editor or of the box";
 }
@@ -121,10 +144,11 @@ std::string Drive(const Files& files, const fs::path& pictures, const std::strin
 // test's time runs out: the failure is told and the program ends at once.
 void Session(const fs::path& folder, const fs::path& pictures, const std::string& language) {
     const Files files{folder / ("utf16_" + language + ".txt"), folder / ("nul_" + language + ".txt"),
-                      folder / ("broken_" + language + ".txt")};
+                      folder / ("broken_" + language + ".txt"), folder / ("long_" + language + ".txt")};
     ax::ReplaceFile(files.utf16, kUtf16Bytes);
     ax::ReplaceFile(files.nul, kNulBytes);
     ax::ReplaceFile(files.broken, kBrokenBytes);
+    ax::ReplaceFile(files.longLine, LongLine());
     CTextEditor editor(nullptr, ax::FromPath(files.utf16));
     std::thread user([&] {
         const std::string failure = Drive(files, pictures, language);

@@ -1,13 +1,15 @@
 // The program in real windows: the main window's fifth mode button opens the Advanced utilities window, whose
 // terminal runs a session with a simulated instrument on a pty; a picture of the window mid-session in
-// English and in Castellano (not part of the product).
+// English and in Castellano (not part of the product). Then the instrument streams a log of many lines and a
+// long run without a line break: the output follows it, its last line in view.
 //   tools_look <folder for the PNG files>
-// Exit code 0 when the terminal shows the instrument's reply in both languages and the pictures are not
-// blank.
+// Exit code 0 when the terminal shows the instrument's reply in both languages, follows the log to its end
+// and the pictures are not blank.
 #include "app/Ardelux40App.h"
 #include "detect/SysfsTree.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "look/Gtk.h"
 #include "look/Look.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
@@ -38,8 +40,26 @@ struct SessionEnd {
     bool mainFree = true;
 };
 
+// What the instrument streams at "*?LOG": lines of readings, then a run without a line break longer than the
+// terminal's own lines, then the last line.
+constexpr int kLogLines = 40;
+constexpr std::size_t kUnbrokenBytes = 12000;
+constexpr char kLastLine[] = "END OF LOG";
+
+void StreamLog(sim::Session& session) {
+    for (int line = 1; line <= kLogLines; ++line) {
+        session.Write("READING " + std::to_string(line) + " CH21 54.3 dBuV\r");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::string run;
+    while (run.size() < kUnbrokenBytes)
+        run += "<ch><n>21</n><lvl>54.3</lvl></ch>";
+    session.Write(run);
+    session.Write(std::string(kLastLine) + "\r");
+}
+
 // In the shown Advanced utilities window: choose the terminal tab and the instrument's port, Start, send
-// "*?NA", take the picture once the window is steady, Stop.
+// "*?NA", take the picture once the window is steady; send "*?LOG" and see the output follow it; Stop.
 std::string TerminalSession(Window& host, const std::wstring& port, const fs::path& png) {
     const char* afterPort = "Start, the instrument's reply, the picture, Stop";
     TabCtrl tabs = host.Item<TabCtrl>(1111);
@@ -80,6 +100,14 @@ std::string TerminalSession(Window& host, const std::wstring& port, const fs::pa
     } else {
         faults = StoppedAt("", "the instrument's reply is not shown", "the picture");
     }
+    terminal.GetDlgItem(1198).SetWindowText(L"*?LOG");
+    Press(terminal, 1002);
+    const std::wstring last = ax::AnsiToWide(kLastLine);
+    if (!WaitUntil([&] { return terminal.GetDlgItemText(1077).find(last) != std::wstring::npos; },
+                   std::chrono::seconds(120)))
+        AddFault(faults, "the streamed log's last line did not reach the output");
+    else if (!WaitUntil([] { return EndInView(kLastLine); }, std::chrono::seconds(20)))
+        AddFault(faults, "the output's end is not in view after the streamed log");
     Press(terminal, 1001);
     if (!WaitUntil([&] { return terminal.GetDlgItem(1000).IsWindowEnabled(); }))
         AddFault(faults, "Stop did not stop");
@@ -123,6 +151,9 @@ int main(int argc, char** argv) {
     sim::Options options;
     options.profile = sim::Profile::Load(fs::path(ARDELUX_SOURCE_DIR_LOOK) / "zentro.profile");
     auto instrument = sim::Simulator::OnPty(options);
+    instrument->AddCommand({"*?LOG", false, [](sim::Session&, const sim::Request&) {
+                                return sim::Reply{true, "", StreamLog};
+                            }});
     SysfsTree sysfs(temp.path() / "sys");
     sysfs.AddBoardPort("ttyS4", instrument->SlavePath());
     const std::wstring port = ax::AnsiToWide(instrument->SlavePath());
