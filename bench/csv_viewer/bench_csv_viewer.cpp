@@ -7,9 +7,6 @@
 // runs itself under xvfb-run.
 #include <benchmark/benchmark.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +25,7 @@
 #include "ui/wx/WxBackend.h"
 #include "../FreshProcess.h"
 #include "../RealWindow.h"
+#include "../ScreenText.h"
 
 namespace {
 
@@ -81,32 +79,6 @@ int ReadAndSplit(const fs::path& path) {
     return rows.size() == kRows ? 0 : 1;
 }
 
-// Whether the X server shows dark pixels (text) in the part of the screen under the grid's header.
-class Screen {
-public:
-    Screen() : display_(XOpenDisplay(nullptr)) {}
-    ~Screen() {
-        if (display_) XCloseDisplay(display_);
-    }
-    bool ShowsText(const ax::ui::Rect& r) const {
-        if (!display_) return false;
-        XImage* image = XGetImage(display_, DefaultRootWindow(display_), r.left, r.top, unsigned(r.Width()),
-                                  unsigned(r.Height()), AllPlanes, ZPixmap);
-        if (!image) return false;
-        bool dark = false;
-        for (int y = 0; y < r.Height() && !dark; ++y)
-            for (int x = 0; x < r.Width() && !dark; ++x) {
-                const unsigned long pixel = XGetPixel(image, x, y);
-                dark = ((pixel >> 16 & 0xff) + (pixel >> 8 & 0xff) + (pixel & 0xff)) < 3 * 128;
-            }
-        XDestroyImage(image);
-        return dark;
-    }
-
-private:
-    Display* display_;
-};
-
 // The viewer opened on the screen loads the file; the time until its first rows show.
 int ShowInViewer(const fs::path& path) {
     CCSVEditor viewer;
@@ -117,7 +89,7 @@ int ShowInViewer(const fs::path& path) {
         // The rows' area of the grid: below its header, inside its frame and scroll bars.
         const ax::ui::Rect grid = viewer.Item<ax::ui::ListCtrl>(kGrid).GetWindowRect();
         const ax::ui::Rect rows{grid.left + 4, grid.top + 30, grid.right - 24, grid.bottom - 24};
-        const Screen screen;
+        const bench::Screen screen;
         blankBefore = !screen.ShowsText(rows);
         const double before = bench::ResidentMb();
         const Clock::time_point start = Clock::now();
