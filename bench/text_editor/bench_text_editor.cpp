@@ -1,11 +1,11 @@
 // Files of 30,000, 300,000 and 8,000,000 characters opened in the text editor in the real window, as the
-// tray's Open of the log opens one: in one line (an exported XML without line breaks), the same line with a
-// line end, and beside them the same characters in lines of 100. Each reports the time from the start of the
-// opening until the text is on the screen (read back from the X server), or until the box of a file too big
-// shows, and as a counter the time a key typed then (xdotool) takes to reach the text. Goal: every file shown
-// or refused within a few seconds, a line of 300,000 within about a second, and a key answered as fast in one
-// line as in many. Every measure runs in a fresh process; started without a display, the benchmark runs
-// itself under xvfb-run.
+// tray's Open of the log opens one: in one line (a unit's hexadecimal listing without a place to break it),
+// the same line with a line end, and beside them the same characters in lines of 100. Each reports the time
+// from the start of the opening until the text is on the screen (read back from the X server), or until the
+// box of a file too big shows, and as a counter the time a key typed then (xdotool) takes to reach the text.
+// Goal: every file shown or refused within a few seconds, a line of 300,000 within about a second, and a key
+// answered as fast in one line as in many. Every measure runs in a fresh process; started without a display,
+// the benchmark runs itself under xvfb-run.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -19,6 +19,7 @@
 #include "../FreshProcess.h"
 #include "../RealWindow.h"
 #include "../ScreenText.h"
+#include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/Session.h"
 #include "platform/Paths.h"
@@ -36,9 +37,9 @@ using Clock = std::chrono::steady_clock;
 
 enum Shape { kOneLine, kOneLineEnded, kManyLines };
 
-// `chars` characters of an exported XML in the file's shape (a line end counted among them).
+// `chars` characters of a hexadecimal listing in the file's shape (a line end counted among them).
 void WriteFile(const fs::path& path, std::size_t chars, Shape shape) {
-    constexpr std::string_view record = "<ch><n>21</n><lvl>54.3</lvl></ch>";
+    constexpr std::string_view record = "00112233445566778899AABBCCDDEEFF";
     std::string text;
     text.reserve(chars);
     while (text.size() < chars)
@@ -61,21 +62,21 @@ struct Figures {
 int OpenInEditor(const fs::path& path) {
     const std::wstring file = ax::FromPath(path);
     const std::string boxCaption = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(99));
-    constexpr auto kBound = std::chrono::minutes(5);
+    constexpr auto kBound = std::chrono::minutes(2);
     CTextEditor editor(nullptr, file);
     Figures figures;
     bool answered = false;
     const Clock::time_point start = Clock::now();
     std::thread user([&] {
-        const ax::ui::Edit field = editor.Item<ax::ui::Edit>(text_editor_ids::kEditor);
+        look::WaitUntil(
+            [&] { return editor.IsWindowVisible() || !look::VisibleWindowId(boxCaption).empty(); },
+            std::chrono::duration_cast<std::chrono::seconds>(kBound));
+        ax::ui::Edit field = editor.Item<ax::ui::Edit>(text_editor_ids::kEditor);
         // The field's text, inside its frame and scroll bars.
         const auto textArea = [&] {
             const ax::ui::Rect r = field.GetWindowRect();
             return ax::ui::Rect{r.left + 4, r.top + 4, r.right - 24, r.bottom - 24};
         };
-        look::WaitUntil(
-            [&] { return editor.IsWindowVisible() || !look::VisibleWindowId(boxCaption).empty(); },
-            std::chrono::duration_cast<std::chrono::seconds>(kBound));
         look::WaitUntil(
             [&] {
                 figures.refused = !look::VisibleWindowId(boxCaption).empty();
@@ -86,6 +87,7 @@ int OpenInEditor(const fs::path& path) {
         if (figures.refused) {
             answered = look::AnswerBox(boxCaption);
         } else if (look::FocusWindow(ax::WideToUtf8(file))) {
+            look::OnUi([&] { field.SetFocus(); });
             const std::size_t before = field.GetWindowText().size();
             const Clock::time_point typed = Clock::now();
             answered = look::Xdotool({"key", "k"}) &&

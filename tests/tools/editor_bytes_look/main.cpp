@@ -2,9 +2,9 @@
 // (xdotool): opened on a UTF-16 file, then through File > Open on a file holding NULs, each shows its whole
 // text, and a key typed and saved with File > Save leaves the file holding every byte it held plus the key
 // (in the file's own encoding). A broken UTF-16 file chosen in File > Open is refused with a box and stays as
-// it was. Last, File > Open on one line of 300,000 characters without a blank or a line end (an exported
-// XML): it shows and answers a key at once, and saved it is the line plus the key. A picture of the NULs
-// shown and of the box, in English and in Castellano (not part of the product).
+// it was. Last, File > Open on one line of 300,000 characters without a blank or a line end (a unit's
+// hexadecimal listing): it shows and answers a key at once, and saved it is the line plus the key. A picture
+// of the NULs shown and of the box, in English and in Castellano (not part of the product).
 //   editor_bytes_look <folder for the PNG files>
 // Exit code 0 when all of it holds in both languages.
 #include "foundation/Globals.h"
@@ -56,9 +56,9 @@ constexpr int kOpenEntry = 2, kSaveEntry = 3, kExitEntry = 6;
 const std::string kUtf16Bytes("\xff\xfeS\0" "e\0\xf1\0" "a\0l\0\r\0\n\0", 16), kNulBytes("first\0second line\n", 18),
     kBrokenBytes("\xff\xfe" "a\0b", 5);
 
-// One line of an exported XML without line breaks.
+// One line of a unit's memory listed in hexadecimal, without a place to break it.
 std::string LongLine() {
-    constexpr std::string_view record = "<ch><n>21</n><lvl>54.3</lvl></ch>";
+    constexpr std::string_view record = "00112233445566778899AABBCCDDEEFF";
     std::string line;
     while (line.size() < 300000)
         line += record;

@@ -53,7 +53,7 @@ void StreamLog(sim::Session& session) {
     }
     std::string run;
     while (run.size() < kUnbrokenBytes)
-        run += "<ch><n>21</n><lvl>54.3</lvl></ch>";
+        run += "00112233445566778899AABBCCDDEEFF";
     session.Write(run);
     session.Write(std::string(kLastLine) + "\r");
 }
