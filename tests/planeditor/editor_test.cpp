@@ -702,7 +702,7 @@ TEST_F(EditorTest, APlanNameIsListedOnceInEachBand) {
     home.ClearMessages();
     ClickWithDialog(kNewPlan, 383, [&](ui::Window dialog) {
         nameAndOk(dialog, L"TER01");
-        EXPECT_TRUE(dialog.IsWindowVisible()) << "the dialog stays for another name";
+        if (!dialog.IsWindowVisible()) return ADD_FAILURE() << "New Plan took TER01 again";
         nameAndOk(dialog, L"TER02");
     });
     EXPECT_EQ(home.Messages(), std::vector<std::wstring>{refusal});
@@ -712,7 +712,7 @@ TEST_F(EditorTest, APlanNameIsListedOnceInEachBand) {
     // TER02 is shown: renamed TER01 it is refused and given up; kept TER02 it is taken without a word.
     ClickWithDialog(kEditPlan, 383, [&](ui::Window dialog) {
         nameAndOk(dialog, L"TER01");
-        EXPECT_TRUE(dialog.IsWindowVisible());
+        if (!dialog.IsWindowVisible()) return ADD_FAILURE() << "Edit Plan renamed TER02 TER01";
         drv().Click(dialog.GetDlgItem(1001));
     });
     ClickWithDialog(kEditPlan, 383, [&](ui::Window dialog) { nameAndOk(dialog, L"TER02"); });
