@@ -3,10 +3,10 @@
 // listed name leave one plan of each name, and the plan edited is the plan the instrument gets (not part of
 // the product).
 //   plan_names_look <folder for the PNG files>
-// Exit code 0 when, the set of TER01 and SAT01 loaded and a channel of TER01 deleted, Load Plan Set of the
-// same set asks about each listed name (No keeps the edited TER01, Yes takes SAT01 again), New Plan refuses
-// TER01 with a box and stays open, and Send Plan sends two plans, the instrument's TER01.XML without the
-// deleted channel.
+// Exit code 0 when, in English and in Castellano, the set of TER01 and SAT01 loaded and a channel of TER01
+// deleted, Load Plan Set of the same set asks about each listed name (No keeps the edited TER01, Yes takes
+// SAT01 again), New Plan refuses TER01 with a box and stays open, and Send Plan sends two plans, the
+// instrument's TER01.XML without the deleted channel.
 #include "foundation/Globals.h"
 #include "link/LinkFixture.h"
 #include "look/Answers.h"
@@ -28,6 +28,7 @@
 #include "ui/wx/WxBackend.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -94,8 +95,18 @@ std::string LoadSet(ChannelPlanEditor& page, const fs::path& set) {
     return "";
 }
 
+// The screen as it is, pictured into `png`.
+void Picture(const fs::path& png) {
+    std::system(("import -window root '" + png.string() + "'").c_str());
+}
+
+// One run in `language`, from an empty page and an instrument that holds no plan.
 std::string User(ChannelPlanEditor& page, sim::Simulator& instrument, const fs::path& set,
-                 const fs::path& unit, const fs::path& pictures) {
+                 const fs::path& unit, const fs::path& pictures, const std::string& language) {
+    RemovePlans(page);
+    for (const char* band : {"TER", "SAT"})
+        for (const auto& entry : fs::directory_iterator(unit / "plans" / band))
+            fs::remove(entry.path());
     constexpr const char* kAll = "the set loaded again, New Plan, Send Plan and the instrument's files";
     if (const std::string failure = LoadSet(page, set); !failure.empty())
         return look::StoppedAt("", failure, kAll);
@@ -118,6 +129,9 @@ std::string User(ChannelPlanEditor& page, sim::Simulator& instrument, const fs::
     std::string failures;
     if (const std::string failure = LoadSet(page, set); !failure.empty())
         return look::StoppedAt("", failure + " the second time", kAll);
+    const std::string question = ax::WideToUtf8(Text(74));
+    if (WaitUntil([&] { return !look::VisibleWindowId(question).empty(); }, 20s))
+        Picture(pictures / ("plan_names_question_" + language + ".png"));
     const bool askedTer01 = AnswerWith(74, "alt+n");
     const bool askedSat01 = askedTer01 && AnswerWith(74, "Return");
     WaitUntil([] { return !g_bPlanTransferBusy.load(); }, 5s);
@@ -130,7 +144,7 @@ std::string User(ChannelPlanEditor& page, sim::Simulator& instrument, const fs::
                                "New Plan, Send Plan and the instrument's files");
     if (channelsOfTer01() != edited)
         look::AddFault(failures, "No to the question left TER01 with " + Join(channelsOfTer01()));
-    look::SavePicture(page.GetParent(), pictures / "plan_names_loaded_again.png");
+    look::SavePicture(page.GetParent(), pictures / ("plan_names_loaded_again_" + language + ".png"));
 
     // New Plan under a listed name: the box, and the dialog stays for another name.
     if (!PressButton(page.GetDlgItem(kNewPlan)))
@@ -140,6 +154,9 @@ std::string User(ChannelPlanEditor& page, sim::Simulator& instrument, const fs::
         return look::StoppedAt(failures, "New Plan opened no dialog", "New Plan, Send Plan");
     if (!look::ClickAndType(dialog.GetDlgItem(1020), "TER01", 40) || !PressButton(dialog.GetDlgItem(1000)))
         return look::StoppedAt(failures, "TER01 could not be given to New Plan", "New Plan, Send Plan");
+    const std::string refusal = ax::WideToUtf8(Text(99));
+    if (WaitUntil([&] { return !look::VisibleWindowId(refusal).empty(); }, 10s))
+        Picture(pictures / ("plan_names_refused_" + language + ".png"));
     const bool refused = Answer(99, 10s);
     if (!refused) look::AddFault(failures, "New Plan took TER01 without a box");
     if (OnUi<bool>([&] { return dialog.IsWindowVisible(); })) {
@@ -190,7 +207,12 @@ int main(int argc, char** argv) {
     look::EndWith("plan_names_look", wm, installation.temp.path());
     const std::string failure =
         OnPlanTab([](ChannelPlanEditor&) {},
-                  [&](ChannelPlanEditor& page) { return User(page, *instrument, set, unit, pictures); });
+                  [&](ChannelPlanEditor& page) {
+                      return InEnglishAndCastellano(page, [&](const std::string& language) {
+                          const std::string failure = User(page, *instrument, set, unit, pictures, language);
+                          return failure.empty() ? failure : language + ": " + failure;
+                      });
+                  });
     wx::Stop();
     ReleaseLink(instrument.get());
     if (!failure.empty()) {
