@@ -37,6 +37,21 @@ protected:
         page.Add(SamplePlan(L"BETA", L"TER", L"MOD", 1));
         page.Add(SamplePlan(L"GAMMA", L"SAT", L"MOD", 40));
     }
+    // The user of the receive dialog, on a thread of its own: once Receive can be pressed, the rows picked, the
+    // answers for the boxes that follow given, and Receive pressed.
+    std::thread ReceiveAsUser(std::vector<int> rows, std::vector<int> answers) {
+        return std::thread([this, rows, answers] {
+            ASSERT_TRUE(ui.WaitFor([&] {
+                auto dialog = ui.FindDialog(274);
+                return dialog.IsWindowVisible() && dialog.GetDlgItem(1171).IsWindowEnabled();
+            }));
+            auto dialog = ui.FindDialog(274);
+            ui.SelectRows(dialog.GetDlgItem(1170), rows);
+            for (int answer : answers)
+                ui.AnswerNextBox(answer);
+            ui.Click(dialog.GetDlgItem(1171));
+        });
+    }
     TestPage page;
     PlanCommands commands{page};
 };
@@ -436,16 +451,7 @@ TEST_F(CommandsTest, ReceivePlansReplacesTheEditorsPlans) {
     ax::ReplaceFile(data / "Files" / "GAMMA.CAN", "mine");
     page.Table()[1].Modified = 1;
 
-    std::thread user([&] {
-        ASSERT_TRUE(ui.WaitFor([&] {
-            auto dialog = ui.FindDialog(274);
-            return dialog.IsWindowVisible() && dialog.GetDlgItem(1171).IsWindowEnabled();
-        }));
-        auto dialog = ui.FindDialog(274);
-        ui.SelectRows(dialog.GetDlgItem(1170), {0, 1});
-        ui.AnswerNextBox(ax::ui::IDYES); // the editor's plans may go
-        ui.Click(dialog.GetDlgItem(1171));
-    });
+    std::thread user = ReceiveAsUser({0, 1}, {ax::ui::IDYES}); // the editor's plans may go
     commands.OnReceivePlans();
     user.join();
     EXPECT_EQ(Boxes(), (std::vector<std::wstring>{L"[601][602]", L"[313]"})) << Log();
@@ -517,17 +523,8 @@ TEST_F(CommandsTest, ReceivedPlansOfOneNameAreListedOnce) {
                                    modifiable = SamplePlan(L"TER01", L"TER", L"MOD", 1);
     ax::ReplaceFile(store / "FI01" / "TER01", CanImage(protectedPlan));
     ax::ReplaceFile(store / "FI02" / "TER01", CanImage(modifiable));
-    std::thread user([&] {
-        ASSERT_TRUE(ui.WaitFor([&] {
-            auto dialog = ui.FindDialog(274);
-            return dialog.IsWindowVisible() && dialog.GetDlgItem(1171).IsWindowEnabled();
-        }));
-        auto dialog = ui.FindDialog(274);
-        ui.SelectRows(dialog.GetDlgItem(1170), {0, 1});
-        ui.AnswerNextBox(ax::ui::IDOK); // received
-        ui.AnswerNextBox(ax::ui::IDNO); // the second TER01 is not listed
-        ui.Click(dialog.GetDlgItem(1171));
-    });
+    // Received; the second TER01 is not listed.
+    std::thread user = ReceiveAsUser({0, 1}, {ax::ui::IDOK, ax::ui::IDNO});
     commands.OnReceivePlans();
     user.join();
     EXPECT_EQ(Boxes(), (std::vector<std::wstring>{L"[313]", L"[628] TER01 (TER)\n\n[629]"})) << Log();
