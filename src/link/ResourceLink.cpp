@@ -342,7 +342,9 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
     }
     int size = static_cast<int>(announced);
     int blocks = size / static_cast<int>(kFrame), rest = size % static_cast<int>(kFrame);
-    if (how.progress) Range(0, blocks);
+    // The full frames and the last, shorter one: the count shown never passes the frames there are.
+    const int frames = blocks + 1;
+    if (how.progress) Range(0, frames);
     LogText sizes = LogText(L"Total file size :") + std::to_wstring(size) + L"\nTotal Block :" +
                     std::to_wstring(blocks) + L"\nRemaining Bytes :" + std::to_wstring(rest);
     if (how.fourValueLog)
@@ -361,7 +363,7 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
             return L"Abort";
         }
         if (how.progress) Position(k);
-        if (how.onFrame) how.onFrame(k, blocks);
+        if (how.onFrame) how.onFrame(k, frames);
         if (k > blocks) {
             link.Send(std::string(1, kAck));
             WriteLog(how.endLine);

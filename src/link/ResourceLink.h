@@ -28,8 +28,9 @@ struct MorvenReceiveSteps {
     bool portFrameLines = false;  // each frame logged with the bytes read and kept, and the XOFF and XON found
     std::wstring xonFailure = L"NOT RECEIVED XON FROM "; // the family name follows
     std::wstring endLine = L"Total File Bytes received from Morven -> SUCCESS";
-    // Told before each frame is asked for (frame from 0, the number of full frames), and once after the last.
-    std::function<void(int frame, int fullFrames)> onFrame;
+    // Told before each frame is asked for and once after the last: the frames received so far, of all the
+    // file's frames (the full ones and the last, shorter one).
+    std::function<void(int received, int frames)> onFrame;
 };
 
 // The resource window's progress bar, as the transfers drive it.

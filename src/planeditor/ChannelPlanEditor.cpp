@@ -44,11 +44,6 @@ std::wstring Joined(int first, int second) {
     return LanguageText(first) + L" " + LanguageText(second);
 }
 
-// "(TER)Madrid(PROT)".
-std::wstring PlanRowText(const std::wstring& band, const std::wstring& name, const std::wstring& protection) {
-    return L"(" + band + L")" + name + L"(" + protection + L")";
-}
-
 float CentreValue(const ChannelPlanRecord& plan, int channel) {
     const auto& centres = plan.CentreFrequencyList;
     return channel < int(centres.size()) ? plans::LeadingFloat(centres[std::size_t(channel)]) : 0.0f;
@@ -314,7 +309,7 @@ void ChannelPlanEditor::ClearAllPlans() {
 
 void ChannelPlanEditor::AddPlanToList(int n) {
     const ChannelPlanRecord& plan = (*PlanTable)[n];
-    g_PlanListCtrl.InsertItem(n, PlanRowText(plan.Band, plan.PlanName, plan.Protection));
+    g_PlanListCtrl.InsertItem(n, plans::PlanRowText(plan));
     g_PlanListCtrl.SetFocus();
     // The selection call for every row leaves the last row selected in this single-selection list.
     editor_lists::Select(g_PlanListCtrl, g_PlanListCtrl.GetItemCount() - 1);

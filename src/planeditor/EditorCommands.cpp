@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <vector>
 
 using namespace ax::ui;
@@ -34,13 +35,26 @@ bool Confirmed() {
 // `shown`, what the page showed before the command (a dialog writes some of them while it is open), and
 // index 0 keeps the dialog's result.
 template <class DialogClass>
-void RunDialog(const std::wstring& mode, std::array<std::wstring, kPlanExchangeSize> shown = g_strPlanExchange) {
+void RunDialog(const std::wstring& mode,
+               std::array<std::wstring, kPlanExchangeSize> shown = g_strPlanExchange,
+               const std::function<void(DialogClass&)>& prepare = {}) {
     PlanExchange(kMode) = mode;
     auto dialog = std::make_unique<DialogClass>(nullptr);
+    if (prepare) prepare(*dialog);
     dialog->DoModal();
     if (Confirmed()) return;
     shown[kMode] = PlanExchange(kMode);
     g_strPlanExchange = std::move(shown);
+}
+
+// The plan attributes dialog refuses the band and name of a listed plan other than `except`.
+std::function<void(ChannelPlan_NewPlan&)> RefuseListedNames(const plans::ChannelPlanTable& table,
+                                                            int except) {
+    return [&table, except](ChannelPlan_NewPlan& dialog) {
+        dialog.NameTaken = [&table, except](const std::wstring& band, const std::wstring& name) {
+            return table.FindPlan(g_PlanListCtrl.GetItemCount(), band, name, except) >= 0;
+        };
+    };
 }
 
 std::wstring PlanRowFromExchange() {
@@ -54,7 +68,7 @@ std::wstring FloatText(float value) {
 } // namespace
 
 void ChannelPlanEditor::OnNewPlan() {
-    RunDialog<ChannelPlan_NewPlan>(L"NEW");
+    RunDialog<ChannelPlan_NewPlan>(L"NEW", g_strPlanExchange, RefuseListedNames(*PlanTable, -1));
     if (Confirmed()) {
         GetDlgItem(kSaveOnePlan).EnableWindow(true);
         GetDlgItem(kSavePlanSet).EnableWindow(true);
@@ -91,7 +105,7 @@ void ChannelPlanEditor::OnNewPlan() {
 
 void ChannelPlanEditor::OnEditPlan() {
     if (PlanExchange(kPlanName).empty()) return Box(298, 101);
-    RunDialog<ChannelPlan_NewPlan>(L"EDIT");
+    RunDialog<ChannelPlan_NewPlan>(L"EDIT", g_strPlanExchange, RefuseListedNames(*PlanTable, CurrentPlan));
     if (Confirmed()) {
         g_bPlanModified = true;
         (*PlanTable)[CurrentPlan].Modified = 1;

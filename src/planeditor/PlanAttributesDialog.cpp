@@ -2,7 +2,9 @@
 
 #include "planeditor/DialogLook.h"
 #include "planeditor/PlanExchange.h"
+#include "plans/PlanReport.h"
 #include "plans/PlanText.h"
+#include "ui/CommonDialogs.h"
 
 #include <algorithm>
 
@@ -94,8 +96,15 @@ bool ChannelPlan_NewPlan::CheckName() {
 
 void ChannelPlan_NewPlan::OnOkButton() {
     if (!CheckName()) return;
-    PlanExchange(kPlanName) = m_name.GetWindowText();
-    PlanExchange(kBand) = Item<Button>(kSat).GetCheck() ? L"SAT" : L"TER";
+    const std::wstring name = m_name.GetWindowText(), band = Item<Button>(kSat).GetCheck() ? L"SAT" : L"TER";
+    if (NameTaken && NameTaken(band, name)) {
+        MessageBox(this, plans::ListedPlanText(name, band) + L"\n\n" + Text(630), Text(99),
+                   MB_OK | MB_ICONERROR);
+        m_name.SetFocus();
+        return;
+    }
+    PlanExchange(kPlanName) = name;
+    PlanExchange(kBand) = band;
     PlanExchange(kProtection) = Item<Button>(kProtected).GetCheck() ? L"PROT" : L"MOD";
     PlanExchange(kMode) = L"OK";
     EndDialog(IDCANCEL);

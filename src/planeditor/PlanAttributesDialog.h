@@ -5,6 +5,9 @@
 #include "ui/Dialog.h"
 #include "ui/FlatButton.h"
 
+#include <functional>
+#include <string>
+
 class ChannelPlan_NewPlan : public ax::ui::Dialog {
 public:
     static constexpr int kTemplate = 383;
@@ -12,6 +15,9 @@ public:
     static constexpr int kSat = 1193, kTer = 1126, kModifiable = 1192, kProtected = 1125;
 
     explicit ChannelPlan_NewPlan(ax::ui::Window* parent = nullptr) : Dialog(kTemplate, parent) {}
+
+    // Whether another listed plan has this band and name: OK then refuses with a box and the dialog stays.
+    std::function<bool(const std::wstring& band, const std::wstring& name)> NameTaken;
 
 protected:
     bool OnInitDialog() override;

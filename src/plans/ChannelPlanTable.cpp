@@ -34,6 +34,17 @@ void ChannelPlanTable::RemovePlan(int slot) {
     slots_[kMaxPlans - 1] = ChannelPlanRecord{};
 }
 
+int ChannelPlanTable::FindPlan(int count, const std::wstring& band, const std::wstring& name,
+                               int except) const {
+    for (int i = 0; i < count && i < kMaxPlans; ++i)
+        if (i != except && slots_[i].Band == band && slots_[i].PlanName == name) return i;
+    return -1;
+}
+
+std::wstring PlanRowText(const ChannelPlanRecord& plan) {
+    return L"(" + plan.Band + L")" + plan.PlanName + L"(" + plan.Protection + L")";
+}
+
 std::wstring GetTerBandwidth(const ChannelPlanRecord& plan, int channel) {
     auto at = [&](const TextList& list) {
         return channel >= 0 && channel < static_cast<int>(list.size()) ? list[channel] : std::wstring();

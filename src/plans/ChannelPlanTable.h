@@ -59,6 +59,9 @@ struct ChannelPlanRecord {
     bool operator==(const ChannelPlanRecord&) const = default;
 };
 
+// A plan's row in the editor's plan list: "(TER)Madrid(PROT)".
+std::wstring PlanRowText(const ChannelPlanRecord& plan);
+
 // The channel's bandwidth as whole MHz, "6" to "8" ("8" otherwise), for the XML writer.
 std::wstring GetTerBandwidth(const ChannelPlanRecord& plan, int channel);
 
@@ -74,6 +77,9 @@ public:
     void RemovePlan(int slot);
     // Empties one slot (a fresh record).
     void ClearPlan(int slot) { (*this)[slot] = ChannelPlanRecord{}; }
+    // The first of the `count` listed plans, `except` left out, of that band and name; -1 when there is none.
+    // Two such plans would be sent to one file of the unit, the later overwriting the earlier.
+    int FindPlan(int count, const std::wstring& band, const std::wstring& name, int except = -1) const;
 
     std::wstring GetTerBandwidth(int slot, int channel) const {
         return plans::GetTerBandwidth((*this)[slot], channel);

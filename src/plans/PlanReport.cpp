@@ -44,4 +44,8 @@ bool AskYesNo(const std::wstring& text) {
            ax::ui::IDYES;
 }
 
+std::wstring ListedPlanText(const std::wstring& name, const std::wstring& band) {
+    return LanguageText(628) + L" " + name + L" (" + band + L")";
+}
+
 } // namespace plans

@@ -28,5 +28,7 @@ enum class BoxIcon { Error, Information };
 void ShowMessage(const std::wstring& text, BoxIcon icon);
 // A Yes/No question (caption text 74, exclamation icon); true for Yes.
 bool AskYesNo(const std::wstring& text);
+// What a box says of a plan already listed under the name and band of another: "... TER01 (TER)".
+std::wstring ListedPlanText(const std::wstring& name, const std::wstring& band);
 
 } // namespace plans

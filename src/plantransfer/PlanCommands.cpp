@@ -185,14 +185,31 @@ void PlanCommands::SetPlanModifiedFlag() {
     g_bPlanModified = modified;
 }
 
-bool PlanCommands::LoadXmlPlan(const std::wstring& path, int slot, bool& wrongFormat) {
+bool PlanCommands::LoadXmlPlan(const std::wstring& path, plans::ChannelPlanRecord& plan, bool& wrongFormat) {
     const std::wstring rootTag = LoadChannelPlanResource().RootTag;
     XmlTreeNode top = XmlTreeNode::OpenFile(path, nullptr);
     wrongFormat = !HasRootElement(top, rootTag);
-    plans::ChannelPlanRecord plan;
-    if (!plans::ReadXmlPlanDocument(top, path, plan, rootTag)) return false;
-    m_page.Table()[slot] = std::move(plan);
-    return true;
+    return plans::ReadXmlPlanDocument(top, path, plan, rootTag);
+}
+
+int PlanCommands::PlacePlan(plans::ChannelPlanRecord plan) {
+    const int count = PlanCount();
+    const int listed = m_page.Table().FindPlan(count, plan.Band, plan.PlanName);
+    if (listed < 0) {
+        m_page.Table()[count] = std::move(plan);
+        m_page.AddPlanToList(count);
+        return count;
+    }
+    if (!plans::AskYesNo(plans::ListedPlanText(plan.PlanName, plan.Band) + L"\n\n" + LanguageText(629))) {
+        WriteLog(L"Kept the listed Channel Plan : " + LoggedName(plan.PlanName));
+        return -1;
+    }
+    WriteLog(L"Replaced the listed Channel Plan : " + LoggedName(plan.PlanName));
+    m_page.Table()[listed] = std::move(plan);
+    m_page.PlanList().SetItemText(listed, 0, plans::PlanRowText(m_page.Table()[listed]));
+    m_page.ShowPlan(listed);
+    SetPlanModifiedFlag();
+    return listed;
 }
 
 void PlanCommands::OnLoadOnePlan() {
@@ -227,23 +244,23 @@ void PlanCommands::OnLoadOnePlan() {
             refuseMore();
             break;
         }
-        plans::ChannelPlanRecord& slot = m_page.Table()[n];
+        plans::ChannelPlanRecord plan;
         bool loaded = false;
         if (ext == L".CAN") {
-            loaded = plans::ReadCanPlan(ax::ToPath(path), slot);
+            loaded = plans::ReadCanPlan(ax::ToPath(path), plan);
         } else if (ext == L".INI") {
-            loaded = plans::ReadIniPlan(ax::ToPath(path), slot);
+            loaded = plans::ReadIniPlan(ax::ToPath(path), plan);
         } else if (ext == L".XML") {
             bool wrongFormat = false;
-            loaded = LoadXmlPlan(path, n, wrongFormat);
+            loaded = LoadXmlPlan(path, plan, wrongFormat);
             if (wrongFormat) {
                 m_page.EnableMenuBar(true);
                 return;
             }
         }
         if (loaded) {
-            m_page.AddPlanToList(n);
-            lastAdded = n;
+            const int row = PlacePlan(std::move(plan));
+            if (row >= 0) lastAdded = row;
         }
     }
     if (lastAdded >= 0) {
@@ -357,10 +374,9 @@ void PlanCommands::OnReceivePlans() {
         if (!morven) plan.PlanName = dialog.ReceivedNames[k];
         if (!loaded) m_page.ClearAllPlans();
         loaded = true;
-        const int n = PlanCount();
         plan.Modified = 0;
-        m_page.Table()[n] = std::move(plan);
-        m_page.AddPlanToList(n);
+        // A received plan the user chose not to list stays in its file.
+        if (PlacePlan(std::move(plan)) < 0) continue;
         std::error_code ec;
         std::filesystem::remove(ax::ToPath(path), ec);
     }
@@ -531,12 +547,13 @@ void PlanCommands::OnLoadPlanSet() {
             m_page.UpdateButtonStates();
             return;
         }
+        plans::ChannelPlanRecord plan;
         if (line->Keyword == L"SENDRESOURCE") {
             WriteLog(L"Loading QSX file Plan :" + LoggedName(line->FileName));
-            result = plans::ReadCanPlan(ax::ToPath(*file), m_page.Table()[n]);
+            result = plans::ReadCanPlan(ax::ToPath(*file), plan);
         } else {
             bool wrongFormat = false;
-            bool read = LoadXmlPlan(*file, n, wrongFormat);
+            bool read = LoadXmlPlan(*file, plan, wrongFormat);
             if (wrongFormat) {
                 result = false;
                 continue;
@@ -544,10 +561,11 @@ void PlanCommands::OnLoadPlanSet() {
             if (!read) continue;
             result = true;
         }
-        if (result) {
-            m_page.AddPlanToList(n);
+        if (!result) continue;
+        // A plan the user kept listed in place of the file's was still read right.
+        if (const int row = PlacePlan(std::move(plan)); row >= 0) {
             loaded = true;
-            lastRow = n;
+            lastRow = row;
         }
     }
     if (!result) {

@@ -90,7 +90,11 @@ private:
     int PlanCount();
     // Every row of the plan list taken apart, row 0 first.
     std::vector<PlanRow> PlanRows();
-    bool LoadXmlPlan(const std::wstring& path, int slot, bool& wrongFormat);
+    bool LoadXmlPlan(const std::wstring& path, plans::ChannelPlanRecord& plan, bool& wrongFormat);
+    // Lists a plan read from a file or the equipment after the plans listed. A listed plan of its band and
+    // name is replaced only when the user says so, since both would be sent to one file of the unit. The
+    // plan's row, or -1 when the listed plan is kept.
+    int PlacePlan(plans::ChannelPlanRecord plan);
     bool WriteXmlFile(const plans::ChannelPlanRecord& plan, const std::wstring& band, const std::wstring& path);
     void SetPlanModifiedFlag();
     // The equipment's name, as the caption shows it while no plan is being sent.

@@ -687,3 +687,37 @@ TEST_F(EditorTest, EditingAConfigurationWithoutSignalTypeKeepsIt) {
     EXPECT_EQ(Plan(0).FrequencyList, before.FrequencyList);
     EXPECT_EQ(SavedAndRead(Plan(0), home.Root()), saved);
 }
+
+// New Plan and Edit Plan refuse the band and name of another listed plan with a box, and the dialog stays open
+// for another name; the name in the other band, and a plan edited under its own name, are taken.
+TEST_F(EditorTest, APlanNameIsListedOnceInEachBand) {
+    NewPlan(L"TER01", false);
+    NewPlan(L"TER01", true);
+    const std::wstring refusal = TextNo(628) + L" TER01 (TER)\n\n" + TextNo(630);
+    const auto nameAndOk = [&](ui::Window dialog, const std::wstring& name) {
+        drv().Type(dialog.GetDlgItem(1020), name);
+        drv().Click(dialog.GetDlgItem(1126));
+        drv().Click(dialog.GetDlgItem(1000));
+    };
+    home.ClearMessages();
+    ClickWithDialog(kNewPlan, 383, [&](ui::Window dialog) {
+        nameAndOk(dialog, L"TER01");
+        if (!dialog.IsWindowVisible()) return ADD_FAILURE() << "New Plan took TER01 again";
+        nameAndOk(dialog, L"TER02");
+    });
+    EXPECT_EQ(home.Messages(), std::vector<std::wstring>{refusal});
+    EXPECT_EQ(Rows(kPlanList), (std::vector<std::wstring>{L"(TER)TER01(PROT)", L"(SAT)TER01(PROT)",
+                                                          L"(TER)TER02(PROT)"}));
+
+    // TER02 is shown: renamed TER01 it is refused and given up; kept TER02 it is taken without a word.
+    ClickWithDialog(kEditPlan, 383, [&](ui::Window dialog) {
+        nameAndOk(dialog, L"TER01");
+        if (!dialog.IsWindowVisible()) return ADD_FAILURE() << "Edit Plan renamed TER02 TER01";
+        drv().Click(dialog.GetDlgItem(1001));
+    });
+    ClickWithDialog(kEditPlan, 383, [&](ui::Window dialog) { nameAndOk(dialog, L"TER02"); });
+    EXPECT_EQ(home.Messages(), (std::vector<std::wstring>{refusal, refusal}));
+    EXPECT_EQ(Rows(kPlanList), (std::vector<std::wstring>{L"(TER)TER01(PROT)", L"(SAT)TER01(PROT)",
+                                                          L"(TER)TER02(PROT)"}));
+    EXPECT_EQ(Plan(2).PlanName, L"TER02");
+}

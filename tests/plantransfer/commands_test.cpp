@@ -37,6 +37,21 @@ protected:
         page.Add(SamplePlan(L"BETA", L"TER", L"MOD", 1));
         page.Add(SamplePlan(L"GAMMA", L"SAT", L"MOD", 40));
     }
+    // The user of the receive dialog, on a thread of its own: once Receive can be pressed, the rows picked, the
+    // answers for the boxes that follow given, and Receive pressed.
+    std::thread ReceiveAsUser(std::vector<int> rows, std::vector<int> answers) {
+        return std::thread([this, rows, answers] {
+            ASSERT_TRUE(ui.WaitFor([&] {
+                auto dialog = ui.FindDialog(274);
+                return dialog.IsWindowVisible() && dialog.GetDlgItem(1171).IsWindowEnabled();
+            }));
+            auto dialog = ui.FindDialog(274);
+            ui.SelectRows(dialog.GetDlgItem(1170), rows);
+            for (int answer : answers)
+                ui.AnswerNextBox(answer);
+            ui.Click(dialog.GetDlgItem(1171));
+        });
+    }
     TestPage page;
     PlanCommands commands{page};
 };
@@ -243,16 +258,20 @@ TEST_F(CommandsTest, PlanSetScriptsBothFamilies) {
     EXPECT_FALSE(LogHas(kAccess0)) << "the access codes never reach the log";
     EXPECT_FALSE(LogHas(kAccess2));
 
-    // Loading the older script: its .CAN files beside it, added after the plans already listed.
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(plans::WriteCanPlan(page.Table()[i], false,
-                                        folder / (page.Table()[i].PlanName + L".CAN")));
+    // Loading the older script: its .CAN files beside it.
+    std::vector<plans::ChannelPlanRecord> written;
+    for (int i = 0; i < 3; ++i) {
+        written.push_back(page.Table()[i]);
+        ASSERT_TRUE(
+            plans::WriteCanPlan(page.Table()[i], false, folder / (page.Table()[i].PlanName + L".CAN")));
+    }
+    page.ClearAllPlans();
     ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(folder / "older.QSX")});
     commands.OnLoadPlanSet();
-    ASSERT_EQ(page.PlanList().GetItemCount(), 6);
+    ASSERT_EQ(page.PlanList().GetItemCount(), 3);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(page.Table()[3 + i].PlanName, page.Table()[i].PlanName);
-        EXPECT_EQ(page.Table()[3 + i].ChannelNameList, page.Table()[i].ChannelNameList);
+        EXPECT_EQ(page.Table()[i].PlanName, written[i].PlanName);
+        EXPECT_EQ(page.Table()[i].ChannelNameList, written[i].ChannelNameList);
     }
     EXPECT_TRUE(Boxes().empty());
 
@@ -260,7 +279,7 @@ TEST_F(CommandsTest, PlanSetScriptsBothFamilies) {
     std::filesystem::remove(folder / "B.CAN");
     ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(folder / "older.QSX")});
     commands.OnLoadPlanSet();
-    EXPECT_EQ(page.PlanList().GetItemCount(), 6);
+    EXPECT_EQ(page.PlanList().GetItemCount(), 3);
     EXPECT_EQ(Boxes(), std::vector<std::wstring>{L"B[256] " + ax::FromPath(folder)});
 }
 
@@ -317,17 +336,21 @@ TEST_F(CommandsTest, XmlPlansSavedWithoutAFamilyRootLoadAgain) {
     page.Add(SamplePlan(L"OPORTO", L"TER", L"MOD", 2));
     const std::filesystem::path folder = tmp.path() / "set";
     std::filesystem::create_directories(folder);
+    const plans::ChannelPlanRecord saved = page.Table()[0];
     ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(folder / "OPORTO")}, 2); // XML
     commands.OnSaveOnePlan();
+    ASSERT_TRUE(commands.WriteMorvenPlanSetScript(ax::FromPath(folder / "set.QSX")));
+    page.ClearAllPlans();
     ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(folder / "OPORTO.XML")});
     commands.OnLoadOnePlan();
-    ASSERT_EQ(page.PlanList().GetItemCount(), 2) << Log();
-    EXPECT_EQ(page.Table()[1].ChannelNameList, page.Table()[0].ChannelNameList);
+    ASSERT_EQ(page.PlanList().GetItemCount(), 1) << Log();
+    EXPECT_EQ(page.Table()[0].ChannelNameList, saved.ChannelNameList);
 
-    ASSERT_TRUE(commands.WriteMorvenPlanSetScript(ax::FromPath(folder / "set.QSX")));
+    page.ClearAllPlans();
     ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(folder / "set.QSX")});
     commands.OnLoadPlanSet();
-    EXPECT_EQ(page.PlanList().GetItemCount(), 4) << Log();
+    ASSERT_EQ(page.PlanList().GetItemCount(), 1) << Log();
+    EXPECT_EQ(page.Table()[0].ChannelNameList, saved.ChannelNameList);
     EXPECT_EQ(Boxes(), Texts({33}));
     EXPECT_FALSE(LogHas("Wrong XML file format"));
 }
@@ -354,12 +377,14 @@ TEST_F(CommandsTest, MorvenPlanSetSavedAndLoaded) {
         ASSERT_TRUE(plans::WriteXmlPlan(page.Table()[i],
                                         ax::FromPath(folder / (page.Table()[i].PlanName + L".XML")), context));
     }
+    const plans::ChannelPlanRecord astra = page.Table()[1];
+    page.ClearAllPlans();
     ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(folder / "set.QSX")});
     commands.OnLoadPlanSet();
-    ASSERT_EQ(page.PlanList().GetItemCount(), 4) << Log();
-    EXPECT_EQ(page.Table()[2].PlanName, L"MADRID");
-    EXPECT_EQ(page.Table()[3].Band, L"SAT");
-    EXPECT_EQ(page.Table()[3].ChannelNameList, page.Table()[1].ChannelNameList);
+    ASSERT_EQ(page.PlanList().GetItemCount(), 2) << Log();
+    EXPECT_EQ(page.Table()[0].PlanName, L"MADRID");
+    EXPECT_EQ(page.Table()[1].Band, L"SAT");
+    EXPECT_EQ(page.Table()[1].ChannelNameList, astra.ChannelNameList);
     EXPECT_TRUE(Boxes().empty());
 }
 
@@ -397,16 +422,19 @@ TEST_F(CommandsTest, SaveAndLoadOnePlanInEveryFormat) {
 
     std::ofstream(tmp.path() / "sat.INI") << "[SATTYPE]\n2=ASTRA\n0=1\nCH1=11778,V,27500,3/4,DVB-S,QPSK\n";
     std::ofstream(tmp.path() / "wrong.XML") << "<?xml version=\"1.0\"?>\n<OTHER/>\n";
+    // The .CAN file holds the plan the XML file holds, "lisboa": it takes the XML plan's place when the user
+    // says so.
     ui.AnswerNextFileDialog(std::vector<std::wstring>{
         ax::FromPath(tmp.path() / "lisboa.XML"), ax::FromPath(tmp.path() / "lisboa.CAN"),
         ax::FromPath(tmp.path() / "sat.INI"), ax::FromPath(tmp.path() / "wrong.XML"),
         ax::FromPath(tmp.path() / "lisboa.CAN")});
+    ui.AnswerNextBox(ax::ui::IDYES);
     commands.OnLoadOnePlan();
-    ASSERT_EQ(page.PlanList().GetItemCount(), 4) << Log();
+    ASSERT_EQ(page.PlanList().GetItemCount(), 3) << Log();
+    EXPECT_EQ(page.Table()[1].SourceFormat, L"CAN");
     EXPECT_EQ(page.Table()[1].ChannelNameList, page.Table()[0].ChannelNameList);
-    EXPECT_EQ(page.Table()[2].ChannelNameList, page.Table()[0].ChannelNameList);
-    EXPECT_EQ(page.Table()[3].Band, L"SAT");
-    EXPECT_EQ(Boxes(), Texts({281}));
+    EXPECT_EQ(page.Table()[2].Band, L"SAT");
+    EXPECT_EQ(Boxes(), (std::vector<std::wstring>{L"[628] lisboa (TER)\n\n[629]", L"[281]"}));
     EXPECT_TRUE(LogHas("Wrong XML file format :"));
     EXPECT_TRUE(page.menuEnabled);
 }
@@ -423,16 +451,7 @@ TEST_F(CommandsTest, ReceivePlansReplacesTheEditorsPlans) {
     ax::ReplaceFile(data / "Files" / "GAMMA.CAN", "mine");
     page.Table()[1].Modified = 1;
 
-    std::thread user([&] {
-        ASSERT_TRUE(ui.WaitFor([&] {
-            auto dialog = ui.FindDialog(274);
-            return dialog.IsWindowVisible() && dialog.GetDlgItem(1171).IsWindowEnabled();
-        }));
-        auto dialog = ui.FindDialog(274);
-        ui.SelectRows(dialog.GetDlgItem(1170), {0, 1});
-        ui.AnswerNextBox(ax::ui::IDYES); // the editor's plans may go
-        ui.Click(dialog.GetDlgItem(1171));
-    });
+    std::thread user = ReceiveAsUser({0, 1}, {ax::ui::IDYES}); // the editor's plans may go
     commands.OnReceivePlans();
     user.join();
     EXPECT_EQ(Boxes(), (std::vector<std::wstring>{L"[601][602]", L"[313]"})) << Log();
@@ -446,4 +465,121 @@ TEST_F(CommandsTest, ReceivePlansReplacesTheEditorsPlans) {
     EXPECT_FALSE(std::filesystem::exists(data / "Files" / "ALPHA.CAN"));
     EXPECT_EQ(page.labels.back(), L"TALISKA-HD");
     EXPECT_FALSE(LogHas(kAccess0));
+}
+
+// A plan read under the band and name of a listed plan never joins it, whichever command reads it: the user
+// is asked, No keeps the listed plan with its edit, Yes puts the plan read in its place (and in its row). A
+// plan of the other band keeps its name.
+TEST_F(CommandsTest, APlanReadUnderAListedNameIsListedOnce) {
+    const std::filesystem::path folder = tmp.path() / "set";
+    std::filesystem::create_directories(folder);
+    plans::ChannelPlanRecord file = SamplePlan(L"TER01", L"TER", L"MOD", 2);
+    ASSERT_TRUE(plans::WriteCanPlan(file, false, folder / "TER01.CAN"));
+    ax::ReplaceFile(folder / "set.QSX", "LOG YES\nSENDRESOURCE TER01.CAN 02\n");
+    plans::ChannelPlanRecord edited = SamplePlan(L"TER01", L"TER", L"MOD", 3);
+    edited.ChannelNameList[0] = L"EDITED";
+    edited.Modified = 1;
+    const plans::ChannelPlanRecord otherBand = SamplePlan(L"TER01", L"SAT", L"MOD", 1);
+    const struct {
+        const char* command;
+        std::wstring chosen;
+        bool replace;
+    } cases[] = {{"Load one Plan", ax::FromPath(folder / "TER01.CAN"), false},
+                 {"Load one Plan", ax::FromPath(folder / "TER01.CAN"), true},
+                 {"Load Plan Set", ax::FromPath(folder / "set.QSX"), false},
+                 {"Load Plan Set", ax::FromPath(folder / "set.QSX"), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + (c.replace ? ", Yes" : ", No"));
+        page.ClearAllPlans();
+        page.Add(edited);
+        page.Add(otherBand);
+        g_bPlanModified = true;
+        ui.AnswerNextFileDialog(std::vector<std::wstring>{c.chosen});
+        ui.AnswerNextBox(c.replace ? ax::ui::IDYES : ax::ui::IDNO);
+        if (c.command == std::string("Load one Plan"))
+            commands.OnLoadOnePlan();
+        else
+            commands.OnLoadPlanSet();
+        EXPECT_EQ(Boxes(), std::vector<std::wstring>{L"[628] TER01 (TER)\n\n[629]"});
+        ASSERT_EQ(page.PlanList().GetItemCount(), 2);
+        EXPECT_EQ(page.Table()[1], otherBand);
+        if (c.replace) {
+            EXPECT_EQ(page.Table()[0].ChannelNameList, file.ChannelNameList);
+            EXPECT_EQ(page.PlanList().GetItemText(0, 0), plans::PlanRowText(page.Table()[0]));
+            EXPECT_EQ(page.ShownPlan(), 0) << "the plan read is shown";
+            EXPECT_FALSE(g_bPlanModified.load()) << "the edit is gone, as the user chose";
+        } else {
+            EXPECT_EQ(page.Table()[0], edited);
+            EXPECT_TRUE(g_bPlanModified.load());
+        }
+    }
+}
+
+// Two plans the instrument keeps apart (a protected and a modifiable TER01 of the older family) are received
+// into one list: the second is asked for, and No keeps the first and leaves the second's file where it came.
+TEST_F(CommandsTest, ReceivedPlansOfOneNameAreListedOnce) {
+    Instrument(false, false);
+    const plans::ChannelPlanRecord protectedPlan = SamplePlan(L"TER01", L"TER", L"PROT", 3),
+                                   modifiable = SamplePlan(L"TER01", L"TER", L"MOD", 1);
+    ax::ReplaceFile(store / "FI01" / "TER01", CanImage(protectedPlan));
+    ax::ReplaceFile(store / "FI02" / "TER01", CanImage(modifiable));
+    // Received; the second TER01 is not listed.
+    std::thread user = ReceiveAsUser({0, 1}, {ax::ui::IDOK, ax::ui::IDNO});
+    commands.OnReceivePlans();
+    user.join();
+    EXPECT_EQ(Boxes(), (std::vector<std::wstring>{L"[313]", L"[628] TER01 (TER)\n\n[629]"})) << Log();
+    ASSERT_EQ(page.PlanList().GetItemCount(), 1);
+    const plans::ChannelPlanRecord& listed = page.Table()[0];
+    const plans::ChannelPlanRecord& kept = listed.Channels() == 3 ? protectedPlan : modifiable;
+    const plans::ChannelPlanRecord& left = listed.Channels() == 3 ? modifiable : protectedPlan;
+    EXPECT_EQ(listed.ChannelNameList, kept.ChannelNameList);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(data / "Files"))
+        if (entry.is_regular_file()) files.push_back(ax::ReadWholeFile(entry.path()).value_or(""));
+    EXPECT_EQ(files, std::vector<std::string>{CanImage(left)}) << "the plan not listed stays in its file";
+}
+
+// The plan set loaded twice and one plan edited: Send Plan sends each plan once, and the instrument's file of
+// the edited plan holds the edit.
+TEST_F(CommandsTest, ThePlanSetLoadedAgainKeepsTheEditTheInstrumentGets) {
+    Instrument(true, false);
+    const std::filesystem::path folder = tmp.path() / "set";
+    std::filesystem::create_directories(folder);
+    page.Add(SamplePlan(L"TER01", L"TER", L"MOD", 2));
+    page.Add(SamplePlan(L"SAT01", L"SAT", L"MOD", 2));
+    const auto xmlOf = [&](const plans::ChannelPlanRecord& plan, const std::filesystem::path& path) {
+        plans::SchemaReader schema(g_strProgramFolder.Get() + L"/schema/base_channels_" + plan.Band +
+                                   L".xsd");
+        plans::XmlPlanWriteContext context{schema, plan.PlanName, L"CHANNEL-SET"};
+        EXPECT_TRUE(plans::WriteXmlPlan(plan, ax::FromPath(path), context));
+        return ax::ReadWholeFile(path).value_or("-");
+    };
+    for (int i = 0; i < 2; ++i)
+        xmlOf(page.Table()[i], folder / (page.Table()[i].PlanName + L".XML"));
+    ASSERT_TRUE(commands.WriteMorvenPlanSetScript(ax::FromPath(folder / "set.QSX")));
+    page.ClearAllPlans();
+
+    ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(folder / "set.QSX")});
+    commands.OnLoadPlanSet();
+    page.Table()[0].GuardList[0] = L"1/16";
+    page.Table()[0].CarriersList[0] = L"2K";
+    page.Table()[0].Modified = 1;
+    const plans::ChannelPlanRecord edited = page.Table()[0];
+    ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(folder / "set.QSX")});
+    ui.AnswerNextBox(ax::ui::IDNO);  // TER01: the edit stays
+    ui.AnswerNextBox(ax::ui::IDYES); // SAT01
+    commands.OnLoadPlanSet();
+    EXPECT_EQ(Boxes(),
+              (std::vector<std::wstring>{L"[628] TER01 (TER)\n\n[629]", L"[628] SAT01 (SAT)\n\n[629]"}));
+    ASSERT_EQ(page.PlanList().GetItemCount(), 2);
+
+    commands.SendAllPlans();
+    EXPECT_EQ(Boxes(), Texts({299}));
+    const std::string sent = sim->GetTranscript().FromPc();
+    size_t commandsSent = 0;
+    for (size_t at = 0; (at = sent.find("*FILE NAME=", at)) != std::string::npos; ++at)
+        ++commandsSent;
+    EXPECT_EQ(commandsSent, 2u);
+    EXPECT_EQ(ax::ReadWholeFile(store / "plans" / "TER" / "TER01.XML").value_or("-"),
+              xmlOf(edited, tmp.path() / "edited.XML"));
 }

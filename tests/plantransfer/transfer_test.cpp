@@ -270,9 +270,11 @@ TEST_P(OnEitherLink, MorvenReceivePacesItsFrames) {
     for (const std::string& line : lines)
         EXPECT_TRUE(LogHas(line)) << line;
     EXPECT_FALSE(LogHas("Morven_DLEqToPcSending"));
+    // The count shown is of the frames received, of the file's three (two full and a shorter last): it never
+    // passes its total.
     ASSERT_EQ(status.size(), 4u);
-    EXPECT_EQ(status[0], tcp ? L"[116] (0 off 2)" : L"[116] astra.xml(0 off 2)");
-    EXPECT_EQ(status[3], tcp ? L"[116] (3 off 2)" : L"[116] astra.xml(3 off 2)");
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(status[k], (tcp ? L"[116] (" : L"[116] astra.xml(") + std::to_wstring(k) + L" off 3)");
 }
 
 // Deleting three entries whose second the instrument refuses: the first is gone, the others stay.

@@ -1,7 +1,7 @@
 // Save Plan Set in a real window under a virtual display, driven with the pointer and the keys (xdotool): a
 // plan set loaded through Load Plan Set is saved under a name typed without an extension, "myset"; the file
-// written is myset.QSX, the toolkit's file list of Load Plan Set's dialog lists it, and it loads (not part of the
-// product).
+// written is myset.QSX, the toolkit's file list of Load Plan Set's dialog lists it, and it loads, each of its
+// plans asked about as a plan of a listed name (not part of the product).
 //   plan_set_name_look <folder for the PNG files>
 // Exit code 0 when all of it holds.
 #include "look/Answers.h"
@@ -117,7 +117,20 @@ std::string Drive(ChannelPlanEditor& page, const fs::path& planSet, const fs::pa
     // Named in the location field, the set is chosen whatever the list showed.
     if (!look::ChooseFile("Open", saved / "myset.QSX"))
         return look::StoppedAt(failures, "myset.QSX could not be chosen", "myset.QSX loading");
-    if (!WaitUntil([&] { return planCount() == 4; })) look::AddFault(failures, "myset.QSX did not load");
+    // Its plans are the plans listed: each is asked about, and Yes takes it in the listed one's place.
+    const std::string question = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(74));
+    std::string lastAsked;
+    for (int plan = 0; plan < 2; ++plan) {
+        std::string id;
+        if (!WaitUntil([&] { return !(id = look::VisibleWindowId(question)).empty() && id != lastAsked; },
+                       std::chrono::seconds(20)) ||
+            !look::GiveKeys(id) || !look::Xdotool({"key", "Return"}))
+            break;
+        lastAsked = id;
+    }
+    if (lastAsked.empty() || !WaitUntil([&] { return look::VisibleWindowId(question).empty(); }) ||
+        planCount() != 2)
+        look::AddFault(failures, "myset.QSX did not load");
     look::SavePicture(page, pictures / "plan_set_name_loaded.png");
     return failures;
 }
