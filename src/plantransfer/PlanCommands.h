@@ -3,6 +3,7 @@
 // load and save one plan, receive plans, plan-set scripts, and send one or all plans. The page calls them
 // from its button handlers; they reach the page through PlanEditorPage.
 #include "plans/ChannelPlanTable.h"
+#include "plans/KeptValues.h"
 #include "ui/Controls.h"
 
 #include <string>
@@ -91,7 +92,8 @@ private:
     // Every row of the plan list taken apart, row 0 first.
     std::vector<PlanRow> PlanRows();
     bool LoadXmlPlan(const std::wstring& path, int slot, bool& wrongFormat);
-    bool WriteXmlFile(const plans::ChannelPlanRecord& plan, const std::wstring& band, const std::wstring& path);
+    bool WriteXmlFile(const plans::ChannelPlanRecord& plan, const std::wstring& band,
+                      const std::wstring& path, const plans::SaveCheck& check = {});
     void SetPlanModifiedFlag();
     // The equipment's name, as the caption shows it while no plan is being sent.
     void ShowIdleCaption();
