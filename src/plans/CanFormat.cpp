@@ -306,9 +306,12 @@ private:
         if (!type.empty()) {
             int code = TypeCode(type);
             if (code < 0) {
-                ShowMessage(type + L" signal is not compatible with this equipment model", BoxIcon::Error);
                 Log(type + L" is not compatible with this equipment model");
-                if (send_) return false;
+                if (send_) {
+                    ShowMessage(type + L" signal is not compatible with this equipment model",
+                                BoxIcon::Error);
+                    return false;
+                }
             } else {
                 if (send_ && !checks_.CheckValue(kTypeCodes[code])) return false;
                 PutGroup(kSignalType, static_cast<std::uint32_t>(code));
@@ -350,10 +353,12 @@ private:
         bool bandwidthKind = !(ax::EqualsNoCase(type, L"FM") || ax::EqualsNoCase(type, L"ATSC(8-VSB)") ||
                                ax::EqualsNoCase(type, L"ITU J.83B") || ax::EqualsNoCase(type, L"OTHER") ||
                                ax::EqualsNoCase(type, L"DAB"));
+        // The file holds whole kHz: every bandwidth is written as chosen.
         if (bandwidthKind && !bandwidth.empty()) {
-            float bw = LeadingFloat(bandwidth);
-            if ((ter && (bw < 1.0f || bw > 8.0f)) || (sat && (bw < 1.0f || bw > 80.0f))) bw = 8.0f;
-            PutGroup(kBandwidth, KiloHertz(bw));
+            double khz = std::round(LeadingNumber(bandwidth) * 1000.0);
+            PutGroup(kBandwidth, khz <= 0              ? 0u
+                                 : khz >= 4294967295.0 ? 0xFFFFFFFFu
+                                                       : static_cast<std::uint32_t>(khz));
         }
         const std::wstring& symbolRate = At(plan_.SymbolRateList, k);
         if (relevant.symbolRate && !symbolRate.empty()) {
@@ -495,7 +500,8 @@ std::filesystem::path CanSendFilePath() {
     return DataFolder() / "Files" / "TEMP" / "temp.CAN";
 }
 
-bool WriteCanPlan(ChannelPlanRecord& plan, bool sendMode, const std::filesystem::path& path) {
+bool WriteCanPlan(ChannelPlanRecord& plan, bool sendMode, const std::filesystem::path& path,
+                  const SaveCheck& check) {
     auto image = EncodeCanPlan(plan, sendMode, CurrentEquipment());
     if (!image) return false;
     std::filesystem::path target = path;
@@ -503,6 +509,9 @@ bool WriteCanPlan(ChannelPlanRecord& plan, bool sendMode, const std::filesystem:
         Log(L"User aborts save Plan");
         return true;
     }
+    if (!sendMode && check &&
+        !check(DecodeCanPlan(*image, ax::FromPath(target)).value_or(ChannelPlanRecord{})))
+        return false;
     if (sendMode) {
         target = CanSendFilePath();
         std::error_code ignored;

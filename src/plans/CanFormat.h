@@ -2,6 +2,7 @@
 // The binary ".CAN" plan file of the older family: a header with the plan defaults, then one entry per
 // channel, each a run of 5-byte groups (identifier and value) closed by FF FF.
 #include "plans/ChannelPlanTable.h"
+#include "plans/KeptValues.h"
 #include "plans/PlanReport.h"
 
 #include <cstdint>
@@ -18,7 +19,8 @@ std::optional<ChannelPlanRecord> DecodeCanPlan(std::span<const std::uint8_t> byt
                                                std::wstring_view fileName);
 
 // Encodes a plan. Send mode tests every value against the equipment and refuses the first one it lacks;
-// refusals are shown and logged here. No image on failure.
+// refusals are shown and logged here. Save mode leaves out what the format cannot hold and only logs it (the
+// save names it to the user). No image on failure.
 std::optional<std::vector<std::uint8_t>> EncodeCanPlan(const ChannelPlanRecord& plan, bool sendMode,
                                                        const EquipmentRecord& equipment);
 
@@ -26,8 +28,11 @@ std::optional<std::vector<std::uint8_t>> EncodeCanPlan(const ChannelPlanRecord& 
 bool ReadCanPlan(const std::filesystem::path& path, ChannelPlanRecord& slot);
 
 // Save mode (sendMode false) writes to path (empty: the user aborted, nothing written, true) and clears
-// Modified; send mode writes "Files/TEMP/temp.CAN" in the data folder and ignores path.
-bool WriteCanPlan(ChannelPlanRecord& plan, bool sendMode, const std::filesystem::path& path);
+// Modified; send mode writes "Files/TEMP/temp.CAN" in the data folder and ignores path. In save mode a check
+// given sees the plan as the file reads back first; when it declines, nothing is written and the result is
+// false.
+bool WriteCanPlan(ChannelPlanRecord& plan, bool sendMode, const std::filesystem::path& path,
+                  const SaveCheck& check = {});
 
 // Holds a plan or file name to the older family's limit (8 characters for family "60", else 12), asking the
 // user before cutting it. Returns the name, the cut name, or "Abort" when the user declines; the cut name is

@@ -3,6 +3,7 @@
 #include "plans/PlanReport.h"
 #include "plans/PlanText.h"
 #include "plans/SignalTypeInfo.h"
+#include "plans/XmlPlanReader.h"
 #include "plans/XmlPlanValues.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -298,7 +299,8 @@ XmlTreeNode BuildXmlPlan(const ChannelPlanRecord& plan, XmlPlanWriteContext& con
     return XmlPlanWriter(plan, context).Build();
 }
 
-bool WriteXmlPlan(const ChannelPlanRecord& plan, const std::wstring& path, XmlPlanWriteContext& context) {
+bool WriteXmlPlan(const ChannelPlanRecord& plan, const std::wstring& path, XmlPlanWriteContext& context,
+                  const SaveCheck& check) {
     XmlTreeNode root = BuildXmlPlan(plan, context);
     // The narrow writer reports no failure: write beside the target and move the result over it.
     std::filesystem::path target = ax::ToPath(path);
@@ -307,7 +309,18 @@ bool WriteXmlPlan(const ChannelPlanRecord& plan, const std::wstring& path, XmlPl
     std::error_code ignored;
     std::filesystem::remove(scratch, ignored);
     root.WriteFileNarrow(ax::FromPath(scratch));
-    if (!std::filesystem::is_regular_file(scratch, ignored) || !ax::RenameFile(scratch, target)) {
+    const bool written = std::filesystem::is_regular_file(scratch, ignored);
+    // The file's root carries the plan name the reader needs only under the family's own root name.
+    const std::wstring rootName = context.Schema.GetRootName();
+    if (written && check && context.RootTag == rootName) {
+        ChannelPlanRecord back;
+        ReadXmlPlanFile(ax::FromPath(scratch), back, rootName);
+        if (!check(back)) {
+            std::filesystem::remove(scratch, ignored);
+            return false;
+        }
+    }
+    if (!written || !ax::RenameFile(scratch, target)) {
         std::filesystem::remove(scratch, ignored);
         Log(L"Could not write the plan file : " + path);
         return false;

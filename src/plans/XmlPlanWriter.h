@@ -2,6 +2,7 @@
 // Writes one plan as an XML channel plan file, element by element as the band's schema steers it: only what
 // the schema declares, in the schema's order, values turned from display texts into XML words.
 #include "plans/ChannelPlanTable.h"
+#include "plans/KeptValues.h"
 #include "plans/SchemaReader.h"
 
 #include <string>
@@ -16,8 +17,9 @@ struct XmlPlanWriteContext {
 
 // The plan's document: the root element and everything under it.
 XmlTreeNode BuildXmlPlan(const ChannelPlanRecord& plan, XmlPlanWriteContext& context);
-// Writes the plan to path; false when the file could not be written (an existing file is then left as it
-// was).
-bool WriteXmlPlan(const ChannelPlanRecord& plan, const std::wstring& path, XmlPlanWriteContext& context);
+// Writes the plan to path; false when the file could not be written or the check, given the plan as the
+// written file reads back, declined it (an existing file is then left as it was).
+bool WriteXmlPlan(const ChannelPlanRecord& plan, const std::wstring& path, XmlPlanWriteContext& context,
+                  const SaveCheck& check = {});
 
 } // namespace plans

@@ -272,14 +272,14 @@ void PlanCommands::OnLoadOnePlan() {
 }
 
 bool PlanCommands::WriteXmlFile(const plans::ChannelPlanRecord& plan, const std::wstring& band,
-                                const std::wstring& path) {
+                                const std::wstring& path, const plans::SaveCheck& check) {
     plans::SchemaReader schema(SchemaPath(band));
     if (schema.Description.empty()) {
         WriteLog(L"Invalid Schema file....");
         return false;
     }
     plans::XmlPlanWriteContext context{schema, CurrentPlanName, LoadChannelPlanResource().RootTag};
-    return plans::WriteXmlPlan(plan, path, context);
+    return plans::WriteXmlPlan(plan, path, context, check);
 }
 
 void PlanCommands::OnSaveOnePlan() {
@@ -327,23 +327,29 @@ void PlanCommands::OnSaveOnePlan() {
                                ax::ui::MB_YESNO | ax::ui::MB_ICONQUESTION) != ax::ui::IDYES)
             return;
         plans::ChannelPlanRecord& plan = m_page.Table()[row];
+        // Before the file is written the user hears which values it will not keep, and may keep the old file.
+        bool declined = false;
+        const plans::SaveCheck check = [&](const plans::ChannelPlanRecord& back) {
+            declined = !plans::SaveKeepsOrUserAgrees(plan, back);
+            return !declined;
+        };
         if (xml) {
             plans::SchemaReader probe(SchemaPath(m_page.ShownPlanBand()));
             if (probe.Description.empty()) {
                 WriteLog(L"Invalid Schema file....");
                 return;
             }
-            if (WriteXmlFile(plan, m_page.ShownPlanBand(), ax::FromPath(path))) {
+            if (WriteXmlFile(plan, m_page.ShownPlanBand(), ax::FromPath(path), check)) {
                 plan.Modified = 0;
                 SetPlanModifiedFlag();
                 ShowMessage(LanguageText(33), BoxIcon::Information);
-            } else {
+            } else if (!declined) {
                 ShowMessage(LanguageText(34), BoxIcon::Information);
             }
-        } else if (plans::WriteCanPlan(plan, SendInProgress, path)) {
+        } else if (plans::WriteCanPlan(plan, SendInProgress, path, check)) {
             SetPlanModifiedFlag();
             ShowMessage(LanguageText(522), BoxIcon::Information);
-        } else {
+        } else if (!declined) {
             ShowMessage(LanguageText(523), BoxIcon::Information);
         }
         return;

@@ -3,6 +3,7 @@
 // load and save one plan, receive plans, plan-set scripts, and send one or all plans. The page calls them
 // from its button handlers; they reach the page through PlanEditorPage.
 #include "plans/ChannelPlanTable.h"
+#include "plans/KeptValues.h"
 #include "ui/Controls.h"
 
 #include <string>
@@ -95,7 +96,8 @@ private:
     // name is replaced only when the user says so, since both would be sent to one file of the unit. The
     // plan's row, or -1 when the listed plan is kept.
     int PlacePlan(plans::ChannelPlanRecord plan);
-    bool WriteXmlFile(const plans::ChannelPlanRecord& plan, const std::wstring& band, const std::wstring& path);
+    bool WriteXmlFile(const plans::ChannelPlanRecord& plan, const std::wstring& band,
+                      const std::wstring& path, const plans::SaveCheck& check = {});
     void SetPlanModifiedFlag();
     // The equipment's name, as the caption shows it while no plan is being sent.
     void ShowIdleCaption();

@@ -115,4 +115,26 @@ inline bool EndInView(const std::string& utf8) {
     });
 }
 
+// The text of the shown message box titled `title` (UTF-8), read in GTK's main loop: its main text, and its
+// second text after a line feed when it has one; empty while no such box is shown.
+inline std::string MessageBoxText(const std::string& title) {
+    return InGtk<std::string>([&] {
+        std::string text;
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w; w = w->next) {
+            if (!GTK_IS_MESSAGE_DIALOG(w->data) || !gtk_widget_get_mapped(GTK_WIDGET(w->data))) continue;
+            const gchar* shown = gtk_window_get_title(GTK_WINDOW(w->data));
+            if (!shown || title != shown) continue;
+            gchar *primary = nullptr, *secondary = nullptr;
+            g_object_get(w->data, "text", &primary, "secondary-text", &secondary, nullptr);
+            text = std::string(primary ? primary : "") +
+                   (secondary && *secondary ? "\n" + std::string(secondary) : "");
+            g_free(primary);
+            g_free(secondary);
+        }
+        g_list_free(windows);
+        return text;
+    });
+}
+
 } // namespace look

@@ -1,10 +1,13 @@
 // Every value the channel configuration dialog offers, for every signal type of both bands, chosen in the
-// dialog and put through the XML writer (with the schemas the program ships) and the reader: it comes back as
-// it was chosen, unless the plan files cannot hold it at all (the list below).
+// dialog and put through the XML writer (with the schemas the program ships) and the .CAN writer and their
+// readers: it comes back as it was chosen, or the format cannot hold it at all (the lists below) and the save
+// names it to the user before the file is written.
 #include "planeditor/ChannelConfigurationDialog.h"
 #include "planeditor/ChoiceLists.h"
 #include "planeditor/ListValuesDialog.h"
 #include "planeditor/PlanExchange.h"
+#include "plans/CanFormat.h"
+#include "plans/KeptValues.h"
 #include "plans/PlanTestSupport.h"
 #include "plans/PlanText.h"
 #include "plans/SchemaReader.h"
@@ -13,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
@@ -64,6 +69,63 @@ const std::set<std::tuple<std::wstring, std::wstring, int>>& NotHeld() {
         {L"SAT", L"DVB-S", CC::Bandwidth},    {L"SAT", L"DVB-S2", CC::System},
         {L"SAT", L"DVB-S2", CC::Bandwidth}};
     return notHeld;
+}
+
+// The values a .CAN file cannot hold, by band, signal type and group, with the value when the group's other
+// values are held ("type": the signal type itself): the format has no code or no place for them. Every other
+// value, bandwidths of any size among them, is held.
+const std::set<std::wstring>& NotInCan() {
+    static const std::set<std::wstring> notInCan = {L"SAT ANALOG SAT band",
+                                                    L"SAT DSS SAT band",
+                                                    L"SAT DSS constellation: 1024 QAM CONSTEL",
+                                                    L"SAT DSS constellation: 16APSK CONSTEL",
+                                                    L"SAT DSS constellation: 32APSK CONSTEL",
+                                                    L"SAT DSS constellation: 4096 QAM CONSTEL",
+                                                    L"SAT DSS constellation: 8VSB CONSTEL",
+                                                    L"SAT DSS constellation: BPSK CONSTEL",
+                                                    L"SAT DSS constellation: DQPSK CONSTEL",
+                                                    L"SAT DVB-S SAT band",
+                                                    L"SAT DVB-S2 ISI",
+                                                    L"SAT DVB-S2 SAT band",
+                                                    L"SAT DVB-S2 constellation: 1024 QAM CONSTEL",
+                                                    L"SAT DVB-S2 constellation: 16APSK CONSTEL",
+                                                    L"SAT DVB-S2 constellation: 32APSK CONSTEL",
+                                                    L"SAT DVB-S2 constellation: 4096 QAM CONSTEL",
+                                                    L"SAT DVB-S2 constellation: 8VSB CONSTEL",
+                                                    L"SAT DVB-S2 constellation: BPSK CONSTEL",
+                                                    L"SAT DVB-S2 constellation: DQPSK CONSTEL",
+                                                    L"SAT OTHER bandwidth",
+                                                    L"SAT OTHER spectral inversion",
+                                                    L"SAT OTHER type",
+                                                    L"TER ATSC(8-VSB) bandwidth",
+                                                    L"TER DAB bandwidth",
+                                                    L"TER DAB type",
+                                                    L"TER DTMB type",
+                                                    L"TER DVB-C constellation: 1024 QAM CONSTEL",
+                                                    L"TER DVB-C constellation: 16APSK CONSTEL",
+                                                    L"TER DVB-C constellation: 32APSK CONSTEL",
+                                                    L"TER DVB-C constellation: 4096 QAM CONSTEL",
+                                                    L"TER DVB-C constellation: 8VSB CONSTEL",
+                                                    L"TER DVB-C constellation: BPSK CONSTEL",
+                                                    L"TER DVB-C constellation: DQPSK CONSTEL",
+                                                    L"TER DVB-C2 data slices",
+                                                    L"TER DVB-C2 type",
+                                                    L"TER DVB-T2 PLP list",
+                                                    L"TER FM bandwidth",
+                                                    L"TER FM type",
+                                                    L"TER ISDB-T layer list",
+                                                    L"TER ITU J.83B bandwidth",
+                                                    L"TER ITU J.83B constellation: 1024 QAM CONSTEL",
+                                                    L"TER ITU J.83B constellation: 16APSK CONSTEL",
+                                                    L"TER ITU J.83B constellation: 32APSK CONSTEL",
+                                                    L"TER ITU J.83B constellation: 4096 QAM CONSTEL",
+                                                    L"TER ITU J.83B constellation: 8VSB CONSTEL",
+                                                    L"TER ITU J.83B constellation: BPSK CONSTEL",
+                                                    L"TER ITU J.83B constellation: DQPSK CONSTEL",
+                                                    L"TER OTHER bandwidth",
+                                                    L"TER OTHER spectral inversion",
+                                                    L"TER OTHER type"};
+    return notInCan;
 }
 
 // One value chosen in the dialog: what it was and the configuration the dialog handed back.
@@ -189,7 +251,7 @@ protected:
             else if (type == L"OTHER")
                 typed(kBandwidthEdit, {L"100", L"200", L"100000"});
             else if (type == L"DVB-C")
-                typed(kBandwidthEdit, {L"1.15", L"6.9", L"8.28"});
+                typed(kBandwidthEdit, {L"1.15", L"6.9", L"8.1", L"8.28"});
             else
                 fromList(kBandwidthList);
             return ways;
@@ -254,8 +316,10 @@ protected:
 
 } // namespace
 
-TEST_F(ConfigurationValues, EveryValueOfferedIsWrittenAsChosenAndReadBack) {
+TEST_F(ConfigurationValues, EveryValueOfferedIsKeptByBothFormatsOrNamedBeforeTheSave) {
     std::set<std::tuple<std::wstring, std::wstring, int>> notHeldMet;
+    // By band, type and group: the values offered, and those the .CAN file did not keep.
+    std::map<std::tuple<std::wstring, std::wstring, std::wstring>, std::set<std::wstring>> offered, notInCan;
     for (const std::wstring band : {L"TER", L"SAT"}) {
         std::vector<Chosen> chosen;
         for (std::wstring_view type : choice_lists::SignalTypes(band == L"SAT"))
@@ -266,9 +330,10 @@ TEST_F(ConfigurationValues, EveryValueOfferedIsWrittenAsChosenAndReadBack) {
                              configuration.value_or(std::array<std::wstring, 18>{})};
                     ASSERT_TRUE(configuration) << Named(band, c) << ": the dialog did not take it";
                     chosen.push_back(c);
+                    offered[{band, c.type, ax::Utf8ToWideLossy(kGroupNames[group])}].insert(value);
                 }
 
-        // One channel per value chosen, saved and read back.
+        // One channel per value chosen, saved in both formats and read back.
         ChannelPlanRecord plan;
         plan.PlanName = L"Values";
         plan.Band = band;
@@ -281,33 +346,82 @@ TEST_F(ConfigurationValues, EveryValueOfferedIsWrittenAsChosenAndReadBack) {
             for (std::size_t l = 0; l < 18; ++l)
                 (plan.*ChannelPlanRecord::ConfigurationLists[l])[std::size_t(k)] = chosen[i].configuration[l];
         }
-        plans::SchemaReader schema(plans::test::Schema(ax::WideToUtf8(band)));
-        plans::XmlPlanWriteContext context{schema, plan.PlanName, L"CHANNEL-SET"};
-        const auto path = home.Root() / (ax::WideToUtf8(band) + ".XML");
-        ASSERT_TRUE(plans::WriteXmlPlan(plan, ax::FromPath(path), context));
-        ChannelPlanRecord read;
-        ASSERT_TRUE(plans::ReadXmlPlanFile(ax::FromPath(path), read, L"CHANNEL-SET"));
-        ASSERT_EQ(read.Channels(), plan.Channels());
+        for (const bool xml : {true, false}) {
+            const std::string format = xml ? "XML" : "CAN";
+            const auto path = home.Root() / (ax::WideToUtf8(band) + "." + format);
+            // What the save names to the user, from the file as it reads back before it is written.
+            std::vector<plans::UnkeptValue> named;
+            const plans::SaveCheck check = [&](const ChannelPlanRecord& back) {
+                named = plans::UnkeptValues(plan, back);
+                return true;
+            };
+            ChannelPlanRecord read;
+            if (xml) {
+                plans::SchemaReader schema(plans::test::Schema(ax::WideToUtf8(band)));
+                plans::XmlPlanWriteContext context{schema, plan.PlanName, L"CHANNEL-SET"};
+                ASSERT_TRUE(plans::WriteXmlPlan(plan, ax::FromPath(path), context, check));
+                EXPECT_EQ(std::system(("xmllint --noout --schema '" +
+                                       ax::WideToUtf8(plans::test::Schema(ax::WideToUtf8(band))) + "' '" +
+                                       path.string() + "' 2>/dev/null")
+                                          .c_str()),
+                          0)
+                    << format << " " << path;
+                ASSERT_TRUE(plans::ReadXmlPlanFile(ax::FromPath(path), read, L"CHANNEL-SET"));
+            } else {
+                ASSERT_TRUE(plans::WriteCanPlan(plan, false, path, check));
+                ASSERT_TRUE(plans::ReadCanPlan(path, read));
+            }
+            ASSERT_EQ(read.Channels(), plan.Channels());
+            EXPECT_EQ(home.Messages(), std::vector<std::wstring>{}) << format << ": boxes besides the save's";
 
-        for (std::size_t i = 0; i < chosen.size(); ++i) {
-            const Chosen& c = chosen[i];
-            const bool notHeld = NotHeld().count({band, c.type, c.group}) > 0;
-            for (std::size_t l = 0; l < 18; ++l) {
-                const int index = kConfiguration[l];
-                const std::wstring& back = (read.*ChannelPlanRecord::ConfigurationLists[l])[i];
-                const bool ofTheGroup = index == kGroupBoxes[c.group].second ||
-                                        (c.group == CC::SatBand && index == kPolarization);
-                if (notHeld && ofTheGroup) {
-                    EXPECT_EQ(back, L"") << Named(band, c) << ": held after all";
-                    notHeldMet.insert({band, c.type, c.group});
-                    continue;
+            for (std::size_t i = 0; i < chosen.size(); ++i) {
+                const Chosen& c = chosen[i];
+                for (std::size_t l = 0; l < 18; ++l) {
+                    if (c.configuration[l].empty()) continue;
+                    const int index = kConfiguration[l];
+                    const std::wstring& back = (read.*ChannelPlanRecord::ConfigurationLists[l])[i];
+                    const bool kept = Same(index, c.configuration[l], back);
+                    const bool isNamed =
+                        std::find(named.begin(), named.end(), plans::UnkeptValue{int(i), l}) != named.end();
+                    EXPECT_NE(kept, isNamed)
+                        << format << " " << Named(band, c) << ": read back as \"" << ax::WideToUtf8(back)
+                        << "\", chosen \"" << ax::WideToUtf8(c.configuration[l]) << "\", "
+                        << (isNamed ? "named" : "not named");
+                    if (kept) continue;
+                    const bool ofTheGroup = index == kGroupBoxes[c.group].second ||
+                                            (c.group == CC::SatBand && index == kPolarization);
+                    if (xml) {
+                        EXPECT_TRUE(ofTheGroup) << Named(band, c) << ": XML lost the value's " << l;
+                        EXPECT_EQ(back, L"") << Named(band, c) << ": XML changed it";
+                        notHeldMet.insert({band, c.type, c.group});
+                    } else {
+                        notInCan[{band, c.type,
+                                  ofTheGroup ? ax::Utf8ToWideLossy(kGroupNames[c.group]) : L"type"}]
+                            .insert(ofTheGroup ? c.value : L"");
+                    }
                 }
-                EXPECT_TRUE(Same(index, c.configuration[l], back))
-                    << Named(band, c) << ": written and read back as \"" << ax::WideToUtf8(back)
-                    << "\", chosen \"" << ax::WideToUtf8(c.configuration[l]) << "\"";
             }
         }
     }
-    // Every value listed as not held was offered.
+    // Every value listed as not held was offered, and no other was lost.
     EXPECT_EQ(notHeldMet, NotHeld());
+    // A group none of whose values .CAN kept stands alone in the list, else each value it lost.
+    std::set<std::wstring> notInCanMet;
+    for (const auto& [where, values] : notInCan) {
+        const auto& [band, type, group] = where;
+        const std::wstring named = band + L" " + type + L" " + group;
+        if (group == L"type" || values == offered[where])
+            notInCanMet.insert(named);
+        else
+            for (const std::wstring& value : values)
+                notInCanMet.insert(named + L": " + value);
+    }
+    // Compared as lines, so that a difference shows whole.
+    auto lines = [](const std::set<std::wstring>& set) {
+        std::string text;
+        for (const std::wstring& line : set)
+            text += ax::WideToUtf8(line) + "\n";
+        return text;
+    };
+    EXPECT_EQ(lines(notInCanMet), lines(NotInCan()));
 }

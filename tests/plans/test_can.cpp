@@ -1,5 +1,6 @@
 #include "plans/CanFormat.h"
 #include "PlanTestSupport.h"
+#include "platform/Text.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -164,16 +165,19 @@ TEST(CanFormat, DamagedFileLeavesTheSlotEmpty) {
     EXPECT_EQ(LogLines().back(), L"No such file or directory : missing.CAN");
 }
 
-TEST(CanFormat, WriterReplacesOutOfRangeValuesAndSkipsKindsTheTypeLacks) {
+TEST(CanFormat, WriterKeepsEveryBandwidthInKilohertzAndSkipsKindsTheTypeLacks) {
     TempHome home;
     struct Case {
         std::wstring band, type, bandwidth, expected;
     } cases[] = {
-        {L"TER", L"DVB-T/H", L"0.50 MHz BW", L"8.00 MHz BW"},
-        {L"TER", L"DVB-T/H", L"9 MHz BW", L"8.00 MHz BW"},
+        {L"TER", L"DVB-T/H", L"0.50 MHz BW", L"0.50 MHz BW"},
+        {L"TER", L"DVB-T/H", L"9 MHz BW", L"9.00 MHz BW"},
         {L"TER", L"DVB-T2", L"1.70 MHz BW", L"1.70 MHz BW"},
         {L"SAT", L"ANALOG", L"36.00 MHz BW", L"36.00 MHz BW"},
-        {L"SAT", L"DVB-S", L"81 MHz BW", L"8.00 MHz BW"},
+        {L"SAT", L"DVB-S", L"81 MHz BW", L"81.00 MHz BW"},
+        {L"SAT", L"DVB-S2", L"0.5", L"0.50 MHz BW"},
+        {L"TER", L"DVB-C", L"8.28 MHz BW", L"8.28 MHz BW"},
+        {L"TER", L"DVB-C", L"1.15 MHz BW", L"1.15 MHz BW"},
         {L"TER", L"ATSC(8-VSB)", L"6 MHz BW", L""},
         {L"TER", L"ITU J.83B", L"6 MHz BW", L""},
         {L"TER", L"dvb-c", L"7", L"7.00 MHz BW"},
@@ -190,12 +194,14 @@ TEST(CanFormat, WriterReplacesOutOfRangeValuesAndSkipsKindsTheTypeLacks) {
         auto back = DecodeCanPlan(Encode(plan), L"x.CAN");
         ASSERT_TRUE(back);
         EXPECT_EQ(back->BandwidthList[0], c.expected);
-        bool carriesSymbolRate = c.type == L"DVB-S" || c.type == L"dvb-c" || c.type == L"ITU J.83B";
+        bool carriesSymbolRate = c.type == L"DVB-S" || c.type == L"DVB-S2" ||
+                                 ax::EqualsNoCase(c.type, L"DVB-C") || c.type == L"ITU J.83B";
         EXPECT_EQ(back->SymbolRateList[0], carriesSymbolRate ? L"27500 SYMB.RATE" : L"");
         EXPECT_EQ(back->CarriersList[0], c.type == L"DVB-T/H" ? L"8K CARRIERS" : L"");
     }
 }
 
+// The save names such a type with the other values the file does not keep, in one question for the plan.
 TEST(CanFormat, SaveWritesTypesTheFormatLacksWithoutTheirGroup) {
     TempHome home;
     ChannelPlanRecord plan;
@@ -206,8 +212,7 @@ TEST(CanFormat, SaveWritesTypesTheFormatLacksWithoutTheirGroup) {
     auto back = DecodeCanPlan(Encode(plan), L"x.CAN");
     ASSERT_TRUE(back);
     EXPECT_EQ(back->SignalTypeList[0], L"");
-    EXPECT_EQ(Messages(),
-              (std::vector<std::wstring>{L"DVB-C2 signal is not compatible with this equipment model"}));
+    EXPECT_EQ(Messages(), std::vector<std::wstring>{});
     EXPECT_EQ(LogLines().back(), L"DVB-C2 is not compatible with this equipment model");
 }
 
@@ -310,13 +315,11 @@ TEST(CanFormat, SendModeRefusalTable) {
         else
             EXPECT_TRUE(Messages().empty());
 
-        // Saving the same plan to a file runs none of these tests.
+        // Saving the same plan to a file runs none of these tests; a type the format lacks is left to the
+        // save's question.
         ClearMessages();
         EXPECT_TRUE(WriteCanPlan(plan, false, home.Root() / "saved.CAN"));
-        if (c.message.starts_with(L"DTMB"))
-            EXPECT_EQ(Messages().size(), 1u);
-        else
-            EXPECT_TRUE(Messages().empty());
+        EXPECT_TRUE(Messages().empty());
     }
 }
 

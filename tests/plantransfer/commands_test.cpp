@@ -439,6 +439,58 @@ TEST_F(CommandsTest, SaveAndLoadOnePlanInEveryFormat) {
     EXPECT_TRUE(page.menuEnabled);
 }
 
+// Save one Plan in either format asks once, before the file is written, naming each value the file will not
+// keep with the channels that hold it: Yes saves, No leaves the older file and the plan's changed mark.
+TEST_F(CommandsTest, SaveOnePlanNamesTheValuesTheFileWillNotKeep) {
+    plans::ChannelPlanRecord plan = SamplePlan(L"KEEP", L"TER", L"MOD", 4);
+    plan.FreqOffsetList[0] = L"1000 FR OFFSET";
+    plan.SignalTypeList[1] = L"ISDB-T";
+    plan.CodeRateList[1] = L"3/4 CODE RATE";
+    plan.GuardList[1] = L"1/8 GUARD";
+    for (int c : {2, 3}) {
+        plan.SignalTypeList[std::size_t(c)] = L"DVB-C";
+        plan.ConstellationList[std::size_t(c)] = L"1024 QAM CONSTEL";
+        plan.BandwidthList[std::size_t(c)] = L"8.28 MHz BW";
+    }
+    plan.SignalTypeList[3] = L"DTMB";
+    plan.Modified = 1;
+    page.Add(plan);
+    // DTMB holds no constellation in either format; .CAN has no code for DTMB nor for 1024QAM.
+    const std::wstring
+        xmlLost = L"1000 FR OFFSET: CH1\n3/4 CODE RATE: CH2\n1/8 GUARD: CH2\n1024 QAM CONSTEL: CH4\n",
+        canLost = L"1024 QAM CONSTEL: CH3, CH4\nDTMB: CH4\n";
+    struct Case {
+        int filter; // 2 XML, 1 CAN (the older family's format first)
+        std::string file;
+        std::wstring lost;
+        int saved;
+    } cases[] = {{2, "keep.XML", xmlLost, 33}, {1, "keep.CAN", canLost, 522}};
+    settings.UpdateEquipment([](EquipmentRecord& r) { r.E_FileFormat = L"BINARY"; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto path = tmp.path() / c.file;
+        ax::ReplaceFile(path, "older");
+        page.Table()[0].Modified = 1;
+        ui.AnswerNextBox(ax::ui::IDNO);
+        ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(path)}, c.filter);
+        commands.OnSaveOnePlan();
+        const std::wstring question = L"[641]\n\n" + c.lost + L"\n[602]";
+        EXPECT_EQ(Boxes(), std::vector<std::wstring>{question}) << "one question, no result box";
+        EXPECT_EQ(ax::ReadWholeFile(path), "older");
+        EXPECT_EQ(page.Table()[0].Modified, 1);
+
+        ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(path)}, c.filter);
+        commands.OnSaveOnePlan();
+        EXPECT_EQ(Boxes(), (std::vector<std::wstring>{question, L"[" + std::to_wstring(c.saved) + L"]"}));
+        EXPECT_NE(ax::ReadWholeFile(path), "older");
+        EXPECT_EQ(page.Table()[0].Modified, 0);
+    }
+    // The bandwidth the .CAN file holds in kHz comes back as chosen.
+    plans::ChannelPlanRecord back;
+    ASSERT_TRUE(plans::ReadCanPlan(tmp.path() / "keep.CAN", back));
+    EXPECT_EQ(back.BandwidthList[2], L"8.28 MHz BW");
+}
+
 // "Receive Plans": the dialog lists the instrument's plans, the user receives two of them after the question
 // about the plans in the editor, and the editor then holds exactly the received plans; the received files are
 // gone again and a file of the user's own name is kept.

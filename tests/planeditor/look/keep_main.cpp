@@ -4,10 +4,14 @@
 //   plan_keep_look <folder for the PNG files>
 // Exit code 0 when, in English and in Castellano, New channel given up with Cancel leaves channel B0n of the
 // plan shown whole, so that Edit Config with Ok keeps it, Edit Channel opens it and Delete selected takes its
-// guard; and when a click on the empty area below the last plan highlights the plan shown again, which Save
-// one Plan then writes and Del Plan deletes, and from which Up and Down go on.
+// guard; when a click on the empty area below the last plan highlights the plan shown again, which Save one
+// Plan then writes and Del Plan deletes, and from which Up and Down go on; and when Save one Plan of a plan
+// whose DVB-T/H channel has a frequency offset and whose ISDB-T channel has a code rate and a guard, saved as
+// XML, asks in one box naming those three values with their channels, writes nothing before the answer, and
+// after Yes writes the file and says so.
 #include "foundation/Globals.h"
 #include "look/FileDialog.h"
+#include "look/Gtk.h"
 #include "look/Installation.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
@@ -190,6 +194,52 @@ std::string BelowThePlans(ChannelPlanEditor& page, int p, const fs::path& folder
     return "";
 }
 
+// Save one Plan of plan P01 as XML, with an offset of 1000 Hz on its DVB-T/H channel B01 and A01 made an
+// ISDB-T channel with a code rate and a guard: one question names the three values the file will not keep
+// before it writes, and Yes writes it.
+std::string SaveNamesWhatTheFileWillNotKeep(ChannelPlanEditor& page, const fs::path& folder,
+                                            const fs::path& pictures, const std::string& at) {
+    ListPlans(page);
+    OnUi([&] {
+        plans::ChannelPlanRecord& plan = page.Plans()[0];
+        plan.SignalTypeList[0] = L"ISDB-T";
+        plan.CodeRateList[0] = L"3/4 CODE RATE";
+        plan.GuardList[0] = L"1/8 GUARD";
+        plan.FreqOffsetList[1] = L"1000 FR OFFSET";
+    });
+    if (!ClickRow(g_PlanListCtrl, 0)) return "xdotool could not click";
+    if (!WaitUntil([&] { return OnUi<int>([&] { return page.CurrentPlan; }) == 0; }, 20s))
+        return at + ": a click on the plan does not show it";
+    const fs::path saved = folder / ("UNKEPT_" + at + ".XML");
+    if (!PressButton(page.GetDlgItem(kSaveOnePlan))) return "xdotool could not press Save one Plan";
+    if (!look::ChooseFile("Save As", saved)) return at + ": Save one Plan shows no save dialog";
+
+    const std::string title = ax::WideToUtf8(Text(74));
+    std::string shown;
+    if (!WaitUntil([&] { return !(shown = look::MessageBoxText(title)).empty(); }, 20s)) {
+        const std::string said = look::MessageBoxText(ax::WideToUtf8(Text(101)));
+        Answer(101, 5s); // the page is free again for the next language
+        RemovePlans(page);
+        return at + ": Save one Plan asks nothing before it writes" +
+               (said.empty() ? "" : ", then says \"" + said + "\"");
+    }
+    look::SteadyPictureOf(look::VisibleWindowId(title), pictures / ("plan_unkept_" + at + ".png"));
+    std::string failure;
+    for (const std::wstring& part :
+         {Text(641), std::wstring(L"3/4 CODE RATE: A01"), std::wstring(L"1/8 GUARD: A01"),
+          std::wstring(L"1000 FR OFFSET: B01"), Text(602)})
+        if (shown.find(ax::WideToUtf8(part)) == std::string::npos)
+            look::AddFault(failure, at + ": the question reads \"" + shown + "\", without \"" +
+                                        ax::WideToUtf8(part) + "\"");
+    if (fs::exists(saved)) look::AddFault(failure, at + ": the file was written before the answer");
+    if (!Answer(74)) return at + ": the question could not be answered";
+    if (!Answer(101)) return at + ": Save one Plan ends without its box";
+    if (ax::ReadWholeFile(saved).value_or("").find("\"A01\"") == std::string::npos)
+        look::AddFault(failure, at + ": Yes did not write the plan");
+    RemovePlans(page);
+    return failure;
+}
+
 std::string Language(ChannelPlanEditor& page, const fs::path& folder, const fs::path& pictures,
                      const std::string& at) {
     ListPlans(page);
@@ -197,6 +247,9 @@ std::string Language(ChannelPlanEditor& page, const fs::path& folder, const fs::
     if (const std::string below = BelowThePlans(page, 1, folder, pictures, at); !below.empty())
         look::AddFault(failure, below);
     RemovePlans(page);
+    if (const std::string unkept = SaveNamesWhatTheFileWillNotKeep(page, folder, pictures, at);
+        !unkept.empty())
+        look::AddFault(failure, unkept);
     return failure;
 }
 
