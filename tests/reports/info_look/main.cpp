@@ -37,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,19 +135,25 @@ std::string FillInformation(const std::vector<Typing>& typing,
     if (cancelLoad) {
         if (!ClickOn(info.GetDlgItem(ax::CReportInfoDlg::kLoad)))
             return "the dialog did not see the pointer over Load";
-        if (!WaitUntil([] { return ReadFileDialog("Open").active; }) || !FocusWindow("Open") ||
-            !Xdotool({"key", "Escape"}) || !WaitUntil([] { return !ReadFileDialog("Open").shown; }))
-            return "Load From File's file dialog could not be cancelled";
+        if (!WaitUntil([] { return ReadFileDialog("Open").shown; })) return "Load From File showed no file dialog";
+        if (!FocusWindow("Open") || !WaitUntil([] {
+                const FileDialogState state = ReadFileDialog("Open");
+                return state.active && (state.keysInChooser || state.locationHasKeys);
+            }))
+            return "Load From File's file dialog never had the keys";
+        if (!Xdotool({"key", "Escape"}) || !WaitUntil([] { return !ReadFileDialog("Open").shown; }))
+            return "Escape did not cancel Load From File's file dialog";
         TimeForWhatMustNotCome(); // the box of a load, which would follow the dialog's close at once
-        if (!VisibleWindowId(Utf8(Text(567))).empty()) return "a cancelled Load From File said it loaded";
+        // The box of a load bears the dialog's own title: a second window of that title.
+        std::istringstream titled(SearchWindows("--onlyvisible --name '^" + Utf8(Text(567)) + "$'"));
+        int windows = 0;
+        for (std::string id; std::getline(titled, id);)
+            windows += !id.empty();
+        if (windows > 1) return "a cancelled Load From File said it loaded";
         for (const auto& [row, text] : cells)
             if (table.GetItemText(row, 1) != text)
-                return "a cancelled Load From File left row " + std::to_string(row) +
-                       " holding "
-                       " +
-                       Utf8(table.GetItemText(row, 1)) +
-                       ""
-                       ";
+                return "a cancelled Load From File left row " + std::to_string(row) + " holding \"" +
+                       Utf8(table.GetItemText(row, 1)) + "\"";
     }
     if (!ClickOn(info.GetDlgItem(IDOK))) return "the dialog did not see the pointer over Done";
     return WaitUntil([&] { return !info.IsValid() || !info.IsWindowVisible(); })
