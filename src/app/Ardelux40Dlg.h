@@ -126,6 +126,10 @@ public:
     void OnLogOpen();
     void OnTrayExit();
     void OnEmailLog();
+    // Every way out of the program asks here first, wherever the end would drop work: what the open windows
+    // hold unsaved or under way (as each window's own close asks), the download of the program's installer;
+    // then a mail the user confirmed is let go out. False when the user keeps the program running.
+    bool MayEndProgram();
 
     // Mode buttons and pages.
     void CreatePages();

@@ -185,13 +185,19 @@ void CArdelux40Dlg::DetectOnEthernet() {
     g_strMode = L"";
 }
 
-void CArdelux40Dlg::OnClose() {
-    // What the user has not saved or sent is asked about first: a Cancel keeps the program and every window.
-    if (!SettleUnsavedTexts()) return;
+bool CArdelux40Dlg::MayEndProgram() {
+    if (!SettleUnsavedTexts()) return false;
     if (g_bSoftwareDownloadRunning) {
-        if (MessageBox(this, Text(427), Text(101), MB_YESNO | MB_ICONQUESTION) == IDNO) return;
+        if (MessageBox(this, Text(427), Text(101), MB_YESNO | MB_ICONQUESTION) == IDNO) return false;
         WriteLog(L"Ardelux4 latest software download aborted");
     }
+    // Before the stop request, which would end it between its steps: the mail goes out and its box tells how.
+    m_emailThread.Join();
+    return true;
+}
+
+void CArdelux40Dlg::OnClose() {
+    if (!MayEndProgram()) return;
     WriteLog(L"<--------->EXITING ARDELUX<-------->");
     g_bCloseRequested = true;
     WriteLog(L"b_flash flag is set to false");

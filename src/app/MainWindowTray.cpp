@@ -108,9 +108,8 @@ void CArdelux40Dlg::OnLogOpen() {
 }
 
 void CArdelux40Dlg::OnTrayExit() {
-    // The program ends at once: what the open windows hold unsaved is settled first, and a Cancel keeps it
-    // running.
-    if (!SettleUnsavedTexts()) return;
+    // The program ends at once, once nothing the user would lose stands in the way.
+    if (!MayEndProgram()) return;
     ShowWindow(SW_HIDE);
     {
         ax::app::Splash1 splash(this);

@@ -1,8 +1,9 @@
 #pragma once
 // Windows that hold what the user may not have saved or sent (the text editors, the Advanced utilities
-// window's plans, the log e-mail being written) stand in one list while they are open, so that every way out
-// of the program (the tray's Exit, which ends it at once, and the main window's close) first lets each of
-// them settle it as its own close does.
+// window's plans, the log e-mail being written, a report's information being filled in) or work under way (a
+// transfer) stand in one list while they are open, so that every way out of the program (the tray's Exit,
+// which ends it at once, and the main window's close) first lets each of them settle it as its own close
+// does.
 #include <functional>
 
 namespace ax::ui {
@@ -11,7 +12,7 @@ class Window;
 
 class UnsavedText {
 public:
-    // `settle` asks about the window's text when it has changes: false when the user keeps it (Cancel).
+    // `settle` asks about the window's text or work when there is some: false when the user keeps it.
     explicit UnsavedText(std::function<bool()> settle);
     ~UnsavedText();
     UnsavedText(const UnsavedText&) = delete;

@@ -140,6 +140,11 @@ bool Resource_Update::OnInitDialog() {
     }
     BindHandlers();
     ResetWindow();
+    m_runningTransfer.emplace([this] {
+        if (!TransferRunning) return true;
+        BringForward(*this);
+        return StopTransferAsked();
+    });
     return true;
 }
 
@@ -378,21 +383,26 @@ void Resource_Update::WorkerRoutine() {
     m_progress.SetPos(0);
 }
 
+bool Resource_Update::StopTransferAsked() {
+    if (MessageBox(this, Text(188), Text(74), MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+    TransferRunning = false;
+    g_bSendRunning = false;
+    g_bRun = false;
+    if (g_strMode.Get() == L"Video") {
+        // The equipment needs this long to settle after a video load is broken off.
+        SetDlgItemText(kStatusLine, Text(167));
+        WaitPumping([] { return false; }, std::chrono::seconds(18));
+        g_strMode = L"";
+        SetDlgItemText(kStatusLine, L"");
+    }
+    StopRequested = true;
+    WriteLog(L"User aborted in Resource Update and Resource Update exited");
+    return true;
+}
+
 void Resource_Update::ExitResourceWindow() {
     if (TransferRunning) {
-        if (MessageBox(this, Text(188), Text(74), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-        TransferRunning = false;
-        g_bSendRunning = false;
-        g_bRun = false;
-        if (g_strMode.Get() == L"Video") {
-            // The equipment needs this long to settle after a video load is broken off.
-            SetDlgItemText(kStatusLine, Text(167));
-            WaitPumping([] { return false; }, std::chrono::seconds(18));
-            g_strMode = L"";
-            SetDlgItemText(kStatusLine, L"");
-        }
-        StopRequested = true;
-        WriteLog(L"User aborted in Resource Update and Resource Update exited");
+        if (!StopTransferAsked()) return;
     } else {
         WriteLog(L"Resource Update exited");
     }

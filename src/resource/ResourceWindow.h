@@ -4,6 +4,7 @@
 // equipment run one at a time on the window's worker; deleting from the PC runs at once.
 #include "app/CaptionSkin.h"
 #include "app/MainWindowServices.h"
+#include "app/UnsavedText.h"
 #include "app/WorkerThread.h"
 #include "link/ResourceLink.h"
 #include "resource/DataLoggerJoin.h"
@@ -19,6 +20,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,8 @@ public:
     void EnableControls(bool enable);
     void ApplyLanguageTexts();
     void ExitResourceWindow();
+    // Asks whether to cancel the transfer that runs and stops it on Yes; false when it goes on.
+    bool StopTransferAsked();
     // Starts the worker on an operation word unless it runs already.
     void StartWorker(const std::wstring& operation);
     bool WorkerRunning() const { return m_worker.IsRunning(); }
@@ -263,6 +267,7 @@ private:
     ax::app::CaptionSkin m_skin;
     MainWindowServices* m_services = nullptr;
     WorkerThread m_worker;
+    std::optional<UnsavedText> m_runningTransfer; // from the window's creation: the program's end asks
     WorkerThread m_browseThread; // the desktop's opener on the store's folder ("Open Browse")
     Blinker m_blinker;
     std::unique_ptr<ax::resource::FtpStore> m_ftp;

@@ -34,6 +34,8 @@ enum {
 };
 
 std::atomic<int> s_port{25};
+// What the user wrote for a mail that could not be sent, for the next try; emptied once a mail has gone.
+SharedText s_unsentAddress, s_unsentDescription;
 
 std::wstring Text(int n) {
     return g_pXmlGlobalObj->GetLanguageText(n);
@@ -90,6 +92,8 @@ bool Send_Email::OnInitDialog() {
                                          {kOk, 48},           {kCancel, 40}};
     for (auto [id, text] : texts)
         SetDlgItemText(id, Text(text));
+    SetDlgItemText(kAddress, s_unsentAddress.Get());
+    SetDlgItemText(kDescription, s_unsentDescription.Get());
     m_unsent.emplace([this] { return SettleBeforeExit(); });
     return true;
 }
@@ -146,6 +150,8 @@ void SendLogByEmail(CArdelux40Dlg& window) {
     };
     WriteLog(L"Started sending log file as e-mail");
     const std::wstring body = g_strMode.Get();
+    s_unsentAddress = g_pXmlGlobalObj->GetClientValue(L"SendEmail", L"From");
+    s_unsentDescription = body;
     CSMTPConnection connection;
     if (!connection.OpenSession(g_pXmlGlobalObj->GetClientValue(L"SendEmail", L"MailServer"), s_port)) {
         WriteLog(L"Problem in connecting with server");
@@ -175,6 +181,8 @@ void SendLogByEmail(CArdelux40Dlg& window) {
     if (g_bCloseRequested) return;
     if (connection.TransmitMessage(message)) {
         WriteLog(L"Log file has been sent successfully");
+        s_unsentAddress = L"";
+        s_unsentDescription = L"";
         box(358, 101, MB_ICONINFORMATION);
     } else {
         WriteLog(L"Failed to send Log file");

@@ -1,8 +1,9 @@
 #pragma once
 // The log e-mail dialog (template 321): the user's address and a description of the problem. A confirmed OK
 // stores the address as "SendEmail"/"From" of Client.xml and leaves the description in g_strMode, from which
-// the main window mails the daily log; anything else leaves g_strMode empty, so nothing is sent. While it is
-// open, the program's end asks before it drops what the user wrote.
+// the main window mails the daily log; anything else leaves g_strMode empty, so nothing is sent. After a mail
+// that could not be sent the dialog opens with what was written for it. While it is open, the program's end
+// asks before it drops what the user wrote.
 #include "app/UnsavedText.h"
 #include "ui/Dialog.h"
 #include "ui/FlatButton.h"

@@ -17,6 +17,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 using namespace ax::ui;
 using namespace text_editor_ids;
@@ -122,14 +125,67 @@ bool EndsLinesInCrLf(const std::wstring& text) {
     return end != std::wstring::npos && end > 0 && text[end - 1] == L'\r';
 }
 
-// The text with CR LF for each line end that is a lone LF.
-std::wstring WithCrLf(const std::wstring& text) {
-    std::wstring out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'\n' && (i == 0 || text[i - 1] != L'\r')) out += L'\r';
-        out += text[i];
+bool LoneLf(std::wstring_view text, std::size_t at) {
+    return text[at] == L'\n' && (at == 0 || text[at - 1] != L'\r');
+}
+
+// The line that ends with the line feed at `lf`, that feed included.
+std::wstring_view LineEndingAt(std::wstring_view text, std::size_t lf) {
+    const std::size_t start = lf == 0 ? 0 : text.find_last_of(L'\n', lf - 1) + 1;
+    return text.substr(start, lf + 1 - start);
+}
+
+// The lone LFs of a text shown for a file whose lines end in CR LF that are saved as CR LF: the line ends
+// typed into it, while the file's own line ends stay as they were, lone LFs too. `read` is the text as the
+// file was read or last saved, `readTyped` its lone LFs saved as CR LF. What lies before and after the edited
+// stretch is the file's own; inside that stretch a lone-LF line keeps its end as often as the file's lines
+// there had it.
+std::vector<std::size_t> TypedLineEnds(const std::wstring& text, const std::wstring& read,
+                                       const std::vector<std::size_t>& readTyped) {
+    const auto loneInFile = [&](std::size_t at) {
+        return LoneLf(read, at) && !std::binary_search(readTyped.begin(), readTyped.end(), at);
+    };
+    std::size_t head = 0, tail = 0;
+    while (head < text.size() && head < read.size() && text[head] == read[head])
+        ++head;
+    while (tail < text.size() - head && tail < read.size() - head &&
+           text[text.size() - 1 - tail] == read[read.size() - 1 - tail])
+        ++tail;
+    const std::size_t editedEnd = text.size() - tail, readEditedEnd = read.size() - tail;
+    // The file's lines that the stretch reaches into, the one it ends in too.
+    const std::size_t lastLf = read.find(L'\n', readEditedEnd);
+    const std::size_t readStretchEnd = lastLf == std::wstring::npos ? read.size() : lastLf + 1;
+    std::unordered_map<std::wstring_view, int> ownLoneLfLines;
+    for (std::size_t at = head; at < readStretchEnd; ++at)
+        if (loneInFile(at)) ++ownLoneLfLines[LineEndingAt(read, at)];
+    std::vector<std::size_t> typed;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (!LoneLf(text, at)) continue;
+        bool own;
+        if (at < head) {
+            own = loneInFile(at);
+        } else if (at >= editedEnd) {
+            own = loneInFile(at - editedEnd + readEditedEnd);
+        } else {
+            const auto line = ownLoneLfLines.find(LineEndingAt(text, at));
+            own = line != ownLoneLfLines.end() && line->second-- > 0;
+        }
+        if (!own) typed.push_back(at);
     }
+    return typed;
+}
+
+// The text with a CR before each of the (ascending) positions.
+std::wstring WithCrBefore(const std::wstring& text, const std::vector<std::size_t>& positions) {
+    std::wstring out;
+    out.reserve(text.size() + positions.size());
+    std::size_t from = 0;
+    for (std::size_t at : positions) {
+        out.append(text, from, at - from);
+        out += L'\r';
+        from = at;
+    }
+    out.append(text, from);
     return out;
 }
 
@@ -249,6 +305,8 @@ void CTextEditor::BecomeUntitled() {
     m_encoding = Encoding::Ansi;
     m_nulsShown = false;
     m_crLf = false;
+    m_read.clear();
+    m_readTypedLineEnds.clear();
     SetWindowText(m_path);
 }
 
@@ -380,6 +438,8 @@ CTextEditor::LoadResult CTextEditor::Load(const std::wstring& path) {
     m_encoding = encoding;
     m_nulsShown = holdsNul;
     m_crLf = EndsLinesInCrLf(text);
+    m_read = GetDlgItemText(kEditor);
+    m_readTypedLineEnds.clear();
     return LoadResult::Loaded;
 }
 
@@ -399,11 +459,14 @@ std::optional<CTextEditor::Encoding> CTextEditor::EncodingToSave(const std::wstr
 }
 
 bool CTextEditor::Write(const std::wstring& path) {
-    std::wstring text = GetDlgItemText(kEditor);
+    const std::wstring shown = GetDlgItemText(kEditor);
+    const std::vector<std::size_t> typedLineEnds =
+        m_crLf ? TypedLineEnds(shown, m_read, m_readTypedLineEnds) : std::vector<std::size_t>{};
+    std::wstring text = WithCrBefore(shown, typedLineEnds);
     if (m_nulsShown) std::replace(text.begin(), text.end(), kNulSymbol, L'\0');
     const std::optional<Encoding> encoding = EncodingToSave(text, ax::EqualsNoCase(m_path, Untitled()));
     if (!encoding) return false;
-    const std::string bytes = FileBytes(m_crLf ? WithCrLf(text) : text, *encoding);
+    const std::string bytes = FileBytes(text, *encoding);
     std::ofstream file(ax::ToPath(path), std::ios::binary | std::ios::trunc);
     if (file) file.write(bytes.data(), std::streamsize(bytes.size()));
     if (file) file.close();
@@ -412,6 +475,8 @@ bool CTextEditor::Write(const std::wstring& path) {
         return false;
     }
     m_encoding = *encoding;
+    m_read = shown;
+    m_readTypedLineEnds = typedLineEnds;
     return true;
 }
 

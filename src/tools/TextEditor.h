@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The text field and the menu commands.
 namespace text_editor_ids {
@@ -88,6 +89,10 @@ private:
     Encoding m_encoding = Encoding::Ansi; // that of the file read or last written
     bool m_nulsShown = false; // the file read holds NULs, shown as a symbol that is saved back as them
     bool m_crLf = false; // the file read ends its lines in CR LF: so do the lines typed into it when saved
+    // The text as the file was read or last saved, and its lone LFs that were saved as CR LF: the line ends
+    // the file has stay as they are.
+    std::wstring m_read;
+    std::vector<std::size_t> m_readTypedLineEnds;
     bool m_modified = false;
     std::unique_ptr<ax::ui::Menu> m_menu;
     std::optional<UnsavedText> m_unsaved; // while the editor is open

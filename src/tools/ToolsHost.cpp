@@ -101,6 +101,13 @@ bool QzToolsGui::OnInitDialog() {
     m_portCaption.SetFont(L"Arial", 12, 700);
     m_portCaption.SetTextColor(RGB(0, 0, 0));
     m_unsavedPlans.emplace([this] {
+        // A data logger or plan transfer under way cannot be broken off: the end waits for it, as this
+        // window's own close does.
+        if (g_bDataLoggerBusy || g_bPlanTransferBusy) {
+            BringForward(*this);
+            MessageBox(this, Text(345), Text(100), MB_OK | MB_ICONINFORMATION);
+            return false;
+        }
         if (!g_bPlanModified) return true;
         BringForward(*this);
         return SettlePlans();

@@ -1,5 +1,6 @@
 // The certificate information dialog: its two modes, the in-place editor, and its files.
 #include "reports/ReportsTestEnv.h"
+#include "app/UnsavedText.h"
 #include "reports/generic/ReportInfoDlg.h"
 #include "ui/Controls.h"
 
@@ -78,6 +79,38 @@ TEST_F(Info, EditedValuesReachTheCallerAndEscapeKeepsTheDialogOpen) {
     EXPECT_EQ(dialog->Values, (std::vector<std::wstring>{std::wstring(35, L'x'), L"Calle Mayor 1", L""}));
 }
 
+TEST_F(Info, TheProgramsEndAsksBeforeItDropsValuesFilledIn) {
+    const auto settle = [&] {
+        bool settled = false;
+        driver_.Run([&] { settled = SettleUnsavedTexts(); });
+        return settled;
+    };
+    Open(3);
+    const size_t boxes = MessageBoxes().size();
+    EXPECT_TRUE(settle()); // nothing filled in: nothing to ask
+    EXPECT_EQ(MessageBoxes().size(), boxes);
+    // A value typed, still in the cell's editor or taken into the row: No keeps the dialog and the value.
+    driver_.SelectRows(Table(), {2});
+    driver_.Type(dialog->GetDlgItem(CReportInfoDlg::kEditor), L"Mast");
+    for (bool taken : {false, true}) {
+        if (taken) driver_.Focus(dialog->GetDlgItem(CReportInfoDlg::kLoad));
+        driver_.AnswerNextBox(IDNO);
+        EXPECT_FALSE(settle());
+        ASSERT_EQ(MessageBoxes().size(), boxes + 1 + taken);
+        EXPECT_EQ(MessageBoxes().back().text, Text(188));
+        EXPECT_EQ(MessageBoxes().back().caption, Text(74));
+        EXPECT_FALSE(dialog->IsEnded());
+    }
+    EXPECT_EQ(dialog->Values[2], L"Mast");
+    driver_.AnswerNextBox(IDYES);
+    EXPECT_TRUE(settle());
+    // Once the dialog has ended it has nothing to ask.
+    driver_.Click(dialog->GetDlgItem(IDOK));
+    EXPECT_EQ(run.get(), IDOK);
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(MessageBoxes().size(), boxes + 3);
+}
+
 TEST_F(Info, GenericFilesLoadAndSaveByElementName) {
     Open(3);
     // Element names in any letter case; a missing OBS gives an empty value.
@@ -101,10 +134,14 @@ TEST_F(Info, GenericFilesLoadAndSaveByElementName) {
     EXPECT_LT(saved.find("<OBS>Dish &amp; mast</OBS>"), saved.find("<Address>Here</Address>"));
     EXPECT_EQ(Run("xmllint --noout '" + ToPath(Out(L"saved.XML")).string() + "'"), 0);
 
-    // A cancelled load takes the shipped Generic_Config.xml (empty values); the saved file gives them back.
+    // A cancelled load changes nothing and reports nothing; the saved file gives the values back.
+    const size_t boxes = MessageBoxes().size();
     driver_.AnswerNextFileDialog(std::nullopt);
     Press(CReportInfoDlg::kLoad);
-    EXPECT_EQ(dialog->Values, (std::vector<std::wstring>{L"", L"", L""}));
+    EXPECT_EQ(MessageBoxes().size(), boxes);
+    EXPECT_EQ(dialog->Values, (std::vector<std::wstring>{L"Site 9", L"Here", L"Dish & mast"}));
+    EXPECT_EQ(Table().GetItemText(2, 1), L"Dish & mast");
+    EditRow(0, L"");
     driver_.AnswerNextFileDialog(std::vector<std::wstring>{Out(L"saved.XML")});
     Press(CReportInfoDlg::kLoad);
     EXPECT_EQ(dialog->Values, (std::vector<std::wstring>{L"Site 9", L"Here", L"Dish & mast"}));

@@ -2,6 +2,7 @@
 // reserved names, hidden and refused names, download into the PC store, the overwrite question, a lost
 // server), the options and the file attribute dialog.
 #include "ResourceFixture.h"
+#include "app/UnsavedText.h"
 #include "app/WindowPosition.h"
 #include "app/WorkerThread.h"
 #include "platform/Files.h"
@@ -13,6 +14,7 @@
 #include "ui/headless/Driver.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 using namespace ax::ui;
@@ -123,24 +125,42 @@ TEST_F(WindowTest, EachShowingGivesExitItsTipInTheLanguageAndThePcFolderTheEmpti
     EXPECT_EQ(page.GetDlgItem(kPcFolder).GetTipText(), L"") << "the tip is taken after the reset";
 }
 
-TEST_F(WindowTest, ExitDuringADownloadStopsItAndRemovesThePartialFile) {
+TEST_F(WindowTest, ExitOrTheProgramsEndDuringADownloadAsksAndStopsItOnYes) {
     Put(tmp.path() / "slow" / "TALISKA-II" / "Sat" / "big.can", std::string(400000, 'b'));
     ftp.emplace(tmp.path() / "slow", "reader", "s3cret", 40000);
     UseFtp(ftp->Address(), "reader", "s3cret");
-    Open(kServerList, L"Server");
-    Open(kServerList, L"Sat");
-    drv.SelectRows(page.GetDlgItem(kServerList), {1});
-    drv.Click(page.GetDlgItem(kServerToPc));
     const fs::path partial = Store() / "TALISKA-II" / "Sat" / "big.can";
-    ASSERT_TRUE(drv.WaitFor([&] { return fs::exists(partial) && fs::file_size(partial) > 0; }));
-    EXPECT_EQ(page.GetDlgItemText(kExit), settings.GetLanguageText(40));
-    drv.AnswerNextBox(IDYES);
-    drv.Click(page.GetDlgItem(kExit));
-    ASSERT_TRUE(drv.WaitFor([this] { return !page.WorkerRunning(); }));
-    EXPECT_FALSE(fs::exists(partial));
-    EXPECT_FALSE(page.IsWindowVisible());
+    // The program's end (the tray's Exit, the main window's close) asks as the window's Exit does.
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"the program's end", [&] { drv.Run([] { SettleUnsavedTexts(); }); }},
+        {"Exit", [&] { drv.Click(page.GetDlgItem(kExit)); }},
+    };
+    for (const auto& [way, leave] : ways) {
+        SCOPED_TRACE(way);
+        Open(kServerList, L"Server");
+        Open(kServerList, L"Sat");
+        drv.SelectRows(page.GetDlgItem(kServerList), {1});
+        drv.Click(page.GetDlgItem(kServerToPc));
+        ASSERT_TRUE(drv.WaitFor([&] { return fs::exists(partial) && fs::file_size(partial) > 0; }));
+        EXPECT_EQ(page.GetDlgItemText(kExit), settings.GetLanguageText(40));
+        const size_t boxes = drv.Boxes().size();
+        drv.AnswerNextBox(IDNO);
+        leave();
+        ASSERT_EQ(drv.Boxes().size(), boxes + 1);
+        EXPECT_EQ(drv.Boxes().back().text, settings.GetLanguageText(188));
+        const auto size = fs::file_size(partial);
+        ASSERT_TRUE(drv.WaitFor([&] { return fs::file_size(partial) > size; })) << "the download goes on";
+        EXPECT_TRUE(page.WorkerRunning());
+        drv.AnswerNextBox(IDYES);
+        leave();
+        ASSERT_TRUE(drv.WaitFor([this] { return !page.WorkerRunning(); }));
+        EXPECT_FALSE(fs::exists(partial));
+        EXPECT_EQ(page.IsWindowVisible(), std::string(way) != "Exit");
+        EXPECT_NE(Log().find("User aborted in Resource Update and Resource Update exited"),
+                  std::string::npos);
+        drv.Run([this] { ShowWindowNotified(page); });
+    }
     EXPECT_EQ(Items(kServerList), std::vector<std::wstring>{L"Server"});
-    EXPECT_NE(Log().find("User aborted in Resource Update and Resource Update exited"), std::string::npos);
 }
 
 TEST_F(WindowTest, ATechnicianSeesTheFamiliesAndEveryFolderButFirmware) {

@@ -8,6 +8,7 @@ Usage: smtp_double.py MODE FOLDER [CERT KEY]
         inject       as tls, with a forged "250" reply sent right behind the answer to STARTTLS, as a machine
                      in the middle of the plain link could
         multiline    as plain, with a greeting of two lines
+        slow         as plain, greeting each client a second after it connected
         refuse-auth  as plain, every account refused
         refuse-mail  as plain, MAIL FROM refused
         refuse-rcpt  as plain, RCPT TO refused
@@ -100,6 +101,8 @@ class Server(SMTP):
             await super().push("220-Welcome to the test server")
         if MODE == "inject" and isinstance(status, str) and status.startswith("220 ") and self.greeted:
             status += "\r\n250 2.0.0 forged"
+        if MODE == "slow" and isinstance(status, str) and status.startswith("220 ") and not self.greeted:
+            await asyncio.sleep(1)  # the greeting comes late: the client is still opening its session
         if isinstance(status, str) and status.startswith("220 "):
             self.greeted = True
         return await super().push(status)

@@ -10,6 +10,7 @@
 #include "tools/SendEmail.h"
 
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -103,8 +104,9 @@ protected:
         SetLogMailPort(25);
     }
 
-    // Chooses E-mail log and fills the dialog that comes up as a user does, then presses OK.
-    void MailTheLog() {
+    // Chooses E-mail log and fills the dialog that comes up as a user does, then presses OK; `wait`: until
+    // the mail has gone.
+    void MailTheLog(bool wait = true) {
         std::thread confirm([&] {
             drv.WaitFor([&] { return drv.FindDialog(321).IsWindowVisible(); });
             const ui::Window dialog = drv.FindDialog(321);
@@ -114,7 +116,39 @@ protected:
         });
         drv.ChooseMenu(dlg, menu_ids::kEmailLog);
         confirm.join();
+        if (wait) WaitForWorkers();
+    }
+    // A mail confirmed to a server that greets late, and the program ended (`end`) while it goes out: the
+    // mail goes and the box tells so before the end.
+    void EndWhileAMailGoesOut(const std::function<void()>& end) {
+        RegisterLogMail();
+        ServerServices mailServices(dlg);
+        Start(&mailServices);
         WaitForWorkers();
+        SmtpDouble server(tmp.path(), "slow");
+        SetLogMailPort(server.Port());
+        settings.SetClientValue(L"SendEmail", L"127.0.0.1", L"MailServer");
+        settings.SetClientValue(L"SendEmail", L"support@maker.test", L"To");
+        drv.AnswerNextBox(ui::IDOK);
+        MailTheLog(false);
+        end();
+        EXPECT_NE(server.Message().find("The instrument stops."), std::string::npos);
+        ASSERT_FALSE(drv.Boxes().empty());
+        EXPECT_EQ(drv.Boxes().back().text, Text(358));
+    }
+    // The address and the description the dialog shows when E-mail log is chosen again (then cancelled).
+    std::pair<std::wstring, std::wstring> ShownOnReopening() {
+        std::pair<std::wstring, std::wstring> shown;
+        std::thread look([&] {
+            drv.WaitFor([&] { return drv.FindDialog(321).IsWindowVisible(); });
+            const ui::Window dialog = drv.FindDialog(321);
+            shown = {dialog.GetDlgItemText(kAddress), dialog.GetDlgItemText(kDescription)};
+            drv.Click(dialog.GetDlgItem(kCancel));
+        });
+        drv.ChooseMenu(dlg, menu_ids::kEmailLog);
+        look.join();
+        WaitForWorkers();
+        return shown;
     }
 };
 
@@ -156,6 +190,17 @@ TEST_F(LogMailTest, EmailLogMailsTheDailyLogAndCancelSendsNothing) {
     EXPECT_TRUE(sentBox);
 }
 
+TEST_F(LogMailTest, TheTraysExitLetsAConfirmedMailGoOut) {
+    EndWhileAMailGoesOut([&] { EXPECT_EQ(ExitFromTray(), 0); });
+}
+
+TEST_F(LogMailTest, TheMainWindowsCloseLetsAConfirmedMailGoOut) {
+    EndWhileAMailGoesOut([&] {
+        drv.Close(dlg);
+        EXPECT_TRUE(dlg.IsEnded());
+    });
+}
+
 TEST_F(LogMailTest, TheBoxSaysWhyTheMailServerWasNotUsed) {
     RegisterLogMail();
     ServerServices mailServices(dlg);
@@ -190,6 +235,10 @@ TEST_F(LogMailTest, TheBoxSaysWhyTheMailServerWasNotUsed) {
         const auto boxes = drv.Boxes();
         ASSERT_EQ(boxes.size(), boxesBefore + 1);
         EXPECT_EQ(boxes.back().text, Text(c.box));
+        // What was written stays for the next try until the mail has gone.
+        using Fields = std::pair<std::wstring, std::wstring>;
+        const Fields written{L"user@shop.test", L"The instrument stops."};
+        EXPECT_EQ(ShownOnReopening(), c.box == 358 ? Fields() : written);
     }
     // Only a server that is not there could not be reached.
     SetLogMailPort(SmtpDouble(tmp.path(), "plain").Port());

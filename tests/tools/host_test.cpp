@@ -88,25 +88,39 @@ TEST_F(HostTest, ExitFollowsTheBusyFlags) {
     }
 }
 
-TEST_F(HostTest, EveryWayOutOfTheProgramAsksAboutUnsavedPlansAsTheWindowsCloseDoes) {
+TEST_F(HostTest, EveryWayOutOfTheProgramAsksAboutUnsavedPlansAndWaitsForATransferAsTheWindowsCloseDoes) {
     ShowHost();
-    g_bPlanModified = true;
     // The tray's Exit and the main window's close (which the window's own close of a stolen equipment posts):
-    // Yes stays, the program, the window and the plans' changes kept.
-    for (const char* way : {"tray Exit", "main window close"}) {
-        SCOPED_TRACE(way);
-        const size_t boxes = drv.Boxes().size();
-        drv.AnswerNextBox(ui::IDYES);
-        if (way[0] == 't')
-            EXPECT_EQ(ExitFromTray(std::chrono::seconds(2)), -1);
-        else
-            drv.Close(dlg);
-        ASSERT_EQ(drv.Boxes().size(), boxes + 1);
-        EXPECT_EQ(drv.Boxes().back().text, Text(109));
-        EXPECT_EQ(drv.Boxes().back().caption, Text(101));
-        EXPECT_FALSE(dlg.IsEnded());
-        EXPECT_TRUE(host->IsWindowVisible());
-        EXPECT_TRUE(g_bPlanModified);
+    // a data logger or plan transfer under way is waited for; Yes to the plans' question stays. The program,
+    // the window and the plans' changes are kept.
+    struct Case {
+        const char* name;
+        std::atomic<bool>* flag;
+        int answer, text, caption;
+    } cases[] = {
+        {"data logger busy", &g_bDataLoggerBusy, ui::IDOK, 345, 100},
+        {"plans being sent", &g_bPlanTransferBusy, ui::IDOK, 345, 100},
+        {"unsaved plan, stay", &g_bPlanModified, ui::IDYES, 109, 101},
+    };
+    g_bPlanModified = true;
+    for (const Case& c : cases) {
+        *c.flag = true;
+        for (const char* way : {"tray Exit", "main window close"}) {
+            SCOPED_TRACE(c.name + std::string(", ") + way);
+            const size_t boxes = drv.Boxes().size();
+            drv.AnswerNextBox(c.answer);
+            if (way[0] == 't')
+                EXPECT_EQ(ExitFromTray(std::chrono::seconds(2)), -1);
+            else
+                drv.Close(dlg);
+            ASSERT_EQ(drv.Boxes().size(), boxes + 1);
+            EXPECT_EQ(drv.Boxes().back().text, Text(c.text));
+            EXPECT_EQ(drv.Boxes().back().caption, Text(c.caption));
+            EXPECT_FALSE(dlg.IsEnded());
+            EXPECT_TRUE(host->IsWindowVisible());
+            EXPECT_TRUE(g_bPlanModified);
+        }
+        if (c.flag != &g_bPlanModified) *c.flag = false;
     }
     EXPECT_EQ(Log().find("EXITING ARDELUX"), std::string::npos);
     // No lets the changes go and the program end.

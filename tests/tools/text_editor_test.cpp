@@ -80,6 +80,41 @@ TEST_F(TextEditorTest, OpensAFileEditsAndSavesItAsEightBitText) {
     EXPECT_NE(Log().find("Text Editor closed"), std::string::npos);
 }
 
+TEST_F(TextEditorTest, ACrLfFileKeepsItsOwnLoneLineFeedsAndEndsTypedLinesInCrLf) {
+    // A file whose first line ends in CR LF with a unit's lone LFs further on: only the line ends typed get a
+    // CR.
+    const std::string file = "head\r\nunit a\nunit b\nmid\r\nunit c\nunit b\ntail\r\nlast";
+    struct Case {
+        const char* what;
+        std::wstring typed;
+        std::string saved;
+    } cases[] = {
+        {"untouched", L"head\r\nunit a\nunit b\nmid\r\nunit c\nunit b\ntail\r\nlast", file},
+        {"a line typed at the end", L"head\r\nunit a\nunit b\nmid\r\nunit c\nunit b\ntail\r\nlast\nnew",
+         file + "\r\nnew"},
+        {"a line typed between lone-LF lines",
+         L"head\r\nunit a\nnew\nunit b\nmid\r\nunit c\nunit b\ntail\r\nlast",
+         "head\r\nunit a\nnew\r\nunit b\nmid\r\nunit c\nunit b\ntail\r\nlast"},
+        {"two edits apart", L"HEAD\r\nunit a\nunit b\nmid\r\nunit c\nunit B\ntail\r\nlast",
+         "HEAD\r\nunit a\nunit b\nmid\r\nunit c\nunit B\ntail\r\nlast"},
+        {"a line moved", L"head\r\nunit b\nunit a\nmid\r\nunit c\nunit b\ntail\r\nlast",
+         file.substr(0, 6) + "unit b\nunit a\nmid\r\nunit c\nunit b\ntail\r\nlast"},
+        {"a line copied", L"head\r\nunit a\nunit b\nunit b\nmid\r\nunit c\nunit b\ntail\r\nlast",
+         "head\r\nunit a\nunit b\nunit b\r\nmid\r\nunit c\nunit b\ntail\r\nlast"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(ax::FromPath(Write("mixed.txt", file)));
+        drv.Type(Field(), c.typed);
+        drv.ChooseMenu(*editor, kSave);
+        EXPECT_EQ(Contents("mixed.txt"), c.saved);
+        // Typed on after a save, the lines saved are the file's own.
+        drv.Type(Field(), c.typed + L"\nmore");
+        drv.ChooseMenu(*editor, kSave);
+        EXPECT_EQ(Contents("mixed.txt"), c.saved + "\r\nmore");
+    }
+}
+
 TEST_F(TextEditorTest, YesToSavingGoesOnOnlyWhenTheTextWasSaved) {
     for (int command : {kNew, kOpen, kExit}) {
         SCOPED_TRACE(command);

@@ -5,6 +5,8 @@
 #include "platform/Text.h"
 #include "ui/CommonDialogs.h"
 
+#include <algorithm>
+
 namespace ax {
 
 using namespace ax::ui;
@@ -97,7 +99,18 @@ bool CReportInfoDlg::OnInitDialog() {
     HandleCommand(kEditor, [this] { OnEditKillFocus(); }, EN_KILLFOCUS);
     HandleCommand(kLoad, [this] { LoadFromFile(); });
     HandleCommand(kSave, [this] { SaveToFile(); });
+    m_filledIn.emplace([this] { return SettleBeforeExit(); });
     return true;
+}
+
+bool CReportInfoDlg::SettleBeforeExit() {
+    if (IsEnded()) return true;
+    const bool filledIn =
+        std::any_of(Values.begin(), Values.end(), [](const auto& value) { return !value.empty(); }) ||
+        (m_editor.IsWindowVisible() && !m_editor.GetWindowText().empty());
+    if (!filledIn) return true;
+    BringForward(*this);
+    return MessageBox(this, LanguageText(188), LanguageText(74), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 bool CReportInfoDlg::PreTranslateMessage(Message& msg) {
@@ -157,11 +170,12 @@ void CReportInfoDlg::ReadValues(const XmlTreeNode& root, const std::vector<const
 
 void CReportInfoDlg::LoadFromFile() {
     if (Generic()) {
+        // A cancelled choice changes nothing: it would otherwise replace what was typed with the defaults.
         FileDialog dialog(true, L"LOAD", L"", kXmlFilter, this);
-        const std::wstring path =
-            dialog.DoModal() == IDOK ? dialog.GetPathName() : ConfigFile(L"Generic_Config.xml");
-        XmlTreeNode top = XmlTreeNode::OpenFile(path, nullptr);
-        ReadValues(DocumentElement(top, L"GenericReport"), {std::begin(kGenericElements), std::end(kGenericElements)});
+        if (dialog.DoModal() != IDOK) return;
+        XmlTreeNode top = XmlTreeNode::OpenFile(dialog.GetPathName(), nullptr);
+        ReadValues(DocumentElement(top, L"GenericReport"),
+                   {std::begin(kGenericElements), std::end(kGenericElements)});
     } else {
         XmlTreeNode top = XmlTreeNode::OpenFile(ConfigFile(L"Zell_Config.xml"), nullptr);
         ReadValues(DocumentElement(top, L"ZellReport"), BroadcasterElements());

@@ -3,10 +3,12 @@
 // place, loaded from and saved to an XML file. Three rows (identification, address, observations) for the
 // generic report, from Generic_Config.xml or any file of its form; eleven rows for the broadcaster
 // certificate, always from Zell_Config.xml.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/CaptionSkin.h"
+#include "app/UnsavedText.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
 #include "ui/FlatButton.h"
@@ -46,6 +48,9 @@ private:
     // Rows' values from the children of `root` named `elements` (letter case ignored).
     void ReadValues(const XmlTreeNode& root, const std::vector<const wchar_t*>& elements);
     int SaveBroadcasterFile();
+    // The program's end while values are filled in: the dialog comes forward and asks whether to give up the
+    // report under way; false when the user keeps it.
+    bool SettleBeforeExit();
 
     app::CaptionSkin m_skin;
     ui::ListCtrl m_table;
@@ -53,6 +58,7 @@ private:
     ui::CXPButton m_load, m_save, m_done;
     int m_row = -1, m_column = -1;
     int m_width0 = 0, m_width1 = 200;
+    std::optional<UnsavedText> m_filledIn; // while the dialog is open
 };
 
 // The element `name` of a document as XmlTreeNode::OpenFile gives it: the top node itself or its child.

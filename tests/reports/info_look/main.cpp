@@ -4,7 +4,8 @@
 // loaded with "Load From File") are added at its end, and of 40 keys typed into a cell the first 35 stay; a
 // loaded value longer than that shows whole, takes no more keys and is shortened at its end. The cells and
 // the written PDFs (pdftotext) show every text whole under its own label. Last the wheel turned over the
-// column header of the generic report page's grid scrolls the page (not part of the product).
+// column header of the generic report page's grid scrolls the page. "Load From File" with its file dialog
+// cancelled (Escape) leaves every value typed as it was and says nothing (not part of the product).
 //   info_look <folder for the PNG files>
 // Exit code 0 when every typed text arrived whole where it belongs and each notch of the wheel scrolled.
 #include "datalogger/DlFileBuilder.h"
@@ -36,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,9 +66,11 @@ struct Typing {
 
 // Clicks the value cell of each row in turn and types its keys at once, as fast as a hand does; a row may
 // come again, its keys then added to what it holds. The cells must then hold `cells` (row, text); then
-// "Done". With `load`, "Load From File" is pressed first.
+// "Done". With `load`, "Load From File" is pressed first; with `cancelLoad`, before "Done", and its file
+// dialog cancelled.
 std::string FillInformation(const std::vector<Typing>& typing,
-                            const std::vector<std::pair<int, std::wstring>>& cells, bool load = false) {
+                            const std::vector<std::pair<int, std::wstring>>& cells, bool load = false,
+                            bool cancelLoad = false) {
     Window info;
     if (!WaitUntil([&] {
             info = FindWindow(Text(305));
@@ -128,6 +132,29 @@ std::string FillInformation(const std::vector<Typing>& typing,
     if (!SavePicture(info, g_pictures /
                                ("report_information_" + std::to_string(table.GetItemCount()) + "_rows.png")))
         return "no picture of the information dialog";
+    if (cancelLoad) {
+        if (!ClickOn(info.GetDlgItem(ax::CReportInfoDlg::kLoad)))
+            return "the dialog did not see the pointer over Load";
+        if (!WaitUntil([] { return ReadFileDialog("Open").shown; })) return "Load From File showed no file dialog";
+        if (!FocusWindow("Open") || !WaitUntil([] {
+                const FileDialogState state = ReadFileDialog("Open");
+                return state.active && (state.keysInChooser || state.locationHasKeys);
+            }))
+            return "Load From File's file dialog never had the keys";
+        if (!Xdotool({"key", "Escape"}) || !WaitUntil([] { return !ReadFileDialog("Open").shown; }))
+            return "Escape did not cancel Load From File's file dialog";
+        TimeForWhatMustNotCome(); // the box of a load, which would follow the dialog's close at once
+        // The box of a load bears the dialog's own title: a second window of that title.
+        std::istringstream titled(SearchWindows("--onlyvisible --name '^" + Utf8(Text(567)) + "$'"));
+        int windows = 0;
+        for (std::string id; std::getline(titled, id);)
+            windows += !id.empty();
+        if (windows > 1) return "a cancelled Load From File said it loaded";
+        for (const auto& [row, text] : cells)
+            if (table.GetItemText(row, 1) != text)
+                return "a cancelled Load From File left row " + std::to_string(row) + " holding \"" +
+                       Utf8(table.GetItemText(row, 1)) + "\"";
+    }
     if (!ClickOn(info.GetDlgItem(IDOK))) return "the dialog did not see the pointer over Done";
     return WaitUntil([&] { return !info.IsValid() || !info.IsWindowVisible(); })
                ? ""
@@ -215,7 +242,7 @@ std::string GenerateGenericReport(ax::CGenericReportView& view, const fs::path& 
     if (!ChooseFile("Save As", out)) return "no save dialog to name the report in";
     const std::string filled = FillInformation(
         {{0, L"Torre"}, {1, kAddress}, {2, L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN"}, {0, L" Norte"}},
-        {{0, kIdentification}, {1, kAddress}, {2, kObservations}});
+        {{0, kIdentification}, {1, kAddress}, {2, kObservations}}, false, true);
     if (!filled.empty()) return filled;
     if (!WaitUntil([] { return AnswerBox(Utf8(Text(100))); })) return "no box after the report";
     OnUi([&] { view.EndDialog(IDCANCEL); });

@@ -2,9 +2,11 @@
 // (xdotool): opened on a UTF-16 file, then through File > Open on a file holding NULs, each shows its whole
 // text, and a key typed and saved with File > Save leaves the file holding every byte it held plus the key
 // (in the file's own encoding). A broken UTF-16 file chosen in File > Open is refused with a box and stays as
-// it was. Last, File > Open on one line of 300,000 characters without a blank or a line end (a unit's
-// hexadecimal listing): it shows and answers a key at once, and saved it is the line plus the key. A picture
-// of the NULs shown and of the box, in English and in Castellano (not part of the product).
+// it was. Then File > Open on one line of 300,000 characters without a blank or a line end (a unit's
+// hexadecimal listing): it shows and answers a key at once, and saved it is the line plus the key. Last, a file
+// whose first line ends in CR LF and whose other lines end in a lone LF: a line typed at its end with Return ends
+// in CR LF, and every line end it had stays as it was. A picture of the NULs shown and of the box, in English and
+// in Castellano (not part of the product).
 //   editor_bytes_look <folder for the PNG files>
 // Exit code 0 when all of it holds in both languages.
 #include "foundation/Globals.h"
@@ -54,7 +56,7 @@ constexpr int kOpenEntry = 2, kSaveEntry = 3, kExitEntry = 6;
 
 // "Señal" and a line end in UTF-16LE; a line holding a NUL; UTF-16 with half a unit at its end.
 const std::string kUtf16Bytes("\xff\xfeS\0" "e\0\xf1\0" "a\0l\0\r\0\n\0", 16), kNulBytes("first\0second line\n", 18),
-    kBrokenBytes("\xff\xfe" "a\0b", 5);
+    kBrokenBytes("\xff\xfe" "a\0b", 5), kMixedBytes("head\r\nunit a\nunit b\nmid\r\nlast");
 
 // One line of a unit's memory listed in hexadecimal, without a place to break it.
 std::string LongLine() {
@@ -67,19 +69,21 @@ std::string LongLine() {
 }
 
 struct Files {
-    fs::path utf16, nul, broken, longLine;
+    fs::path utf16, nul, broken, longLine, mixed;
 };
 
-// The editor titled `title` shows `shown`; "x" typed at its end and saved leaves `file` holding `saved`.
+// The editor titled `title` shows `shown`; "x" typed at its end (after Return when `newLine`) and saved
+// leaves `file` holding `saved`.
 std::string TypeAndSave(const Window& editor, const std::wstring& title, const std::wstring& shown,
-                        const fs::path& file, const std::string& saved) {
+                        const fs::path& file, const std::string& saved, bool newLine = false) {
     const auto text = [&] { return editor.GetDlgItemText(kEditor); };
     if (!WaitUntil([&] { return text() == shown; }, std::chrono::seconds(20)))
         return "the editor shows \"" + ax::WideToUtf8(text()) + "\" of " + file.filename().string();
     if (!FocusWindow(ax::WideToUtf8(title))) return "the editor cannot be focused";
     OnUi([&] { editor.GetDlgItem(kEditor).SetFocus(); });
-    if (!Xdotool({"key", "ctrl+End"}) || !TypeKeys("x", 40)) return "xdotool could not type";
-    if (!WaitUntil([&] { return text() == shown + L"x"; }))
+    if (!Xdotool({"key", "ctrl+End"}) || (newLine && !Xdotool({"key", "Return"})) || !TypeKeys("x", 40))
+        return "xdotool could not type";
+    if (!WaitUntil([&] { return text() == shown + (newLine ? L"\nx" : L"x"); }))
         return "the editor shows \"" + ax::WideToUtf8(text()) + "\" after x was typed";
     if (!ChooseFileCommand(title, kSaveEntry)) return "File > Save could not be chosen";
     if (!WaitUntil([&] { return Bytes(file) == saved; }, std::chrono::seconds(20)))
@@ -134,7 +138,18 @@ std::string Drive(const Files& files, const fs::path& pictures, const std::strin
     if (std::string failure = TypeAndSave(shown, longTitle, ax::AnsiToWide(line), files.longLine, line + "x");
         !failure.empty())
         return failure.substr(0, 200) + " (the long line)";
-    if (!ChooseFileCommand(longTitle, kExitEntry) ||
+    // The mixed line ends: the line typed ends as the first line does, the others keep their own.
+    if (!ChooseFileCommand(longTitle, kOpenEntry) || !ChooseFile("Open", files.mixed))
+        return "File > Open could not be used (the mixed line ends not run)";
+    const std::wstring mixedTitle = ax::FromPath(files.mixed.filename());
+    if (!WaitUntil([&] { return shown.GetWindowText() == mixedTitle; }))
+        return "File > Open did not open " + files.mixed.string();
+    if (std::string failure =
+            TypeAndSave(shown, mixedTitle, std::wstring(kMixedBytes.begin(), kMixedBytes.end()), files.mixed,
+                        kMixedBytes + "\r\nx", true);
+        !failure.empty())
+        return failure;
+    if (!ChooseFileCommand(mixedTitle, kExitEntry) ||
         !WaitUntil([&] { return !shown.IsValid() || !shown.IsWindowVisible(); }))
         return "File > Exit did not close the editor";
     return pictured && boxPictured ? "" : "no picture of the editor or of the box";
@@ -144,11 +159,13 @@ std::string Drive(const Files& files, const fs::path& pictures, const std::strin
 // test's time runs out: the failure is told and the program ends at once.
 void Session(const fs::path& folder, const fs::path& pictures, const std::string& language) {
     const Files files{folder / ("utf16_" + language + ".txt"), folder / ("nul_" + language + ".txt"),
-                      folder / ("broken_" + language + ".txt"), folder / ("long_" + language + ".txt")};
+                      folder / ("broken_" + language + ".txt"), folder / ("long_" + language + ".txt"),
+                      folder / ("mixed_" + language + ".txt")};
     ax::ReplaceFile(files.utf16, kUtf16Bytes);
     ax::ReplaceFile(files.nul, kNulBytes);
     ax::ReplaceFile(files.broken, kBrokenBytes);
     ax::ReplaceFile(files.longLine, LongLine());
+    ax::ReplaceFile(files.mixed, kMixedBytes);
     CTextEditor editor(nullptr, ax::FromPath(files.utf16));
     std::thread user([&] {
         const std::string failure = Drive(files, pictures, language);
