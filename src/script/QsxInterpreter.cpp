@@ -952,6 +952,8 @@ ScriptResult QsxInterpreter::SendRecordFile(const std::wstring& argument, bool m
     while (ReadTextLine(file, line)) {
         if (!RunGoesOn()) {
             if (moto && Contains(record.E_Name, L"TV")) {
+                // Putting the unit's rate back is no part of what the stop ends.
+                const eqlink::ThreadStopScope runsToItsEnd{std::function<bool()>()};
                 Link().SetBaudRate(230400);
                 Link().SendRawCommand(L"*SB115200");
             }
