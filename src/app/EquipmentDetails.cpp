@@ -345,7 +345,7 @@ int GetBasicDetails(CArdelux40Dlg& window, const std::wstring& port, int baud, c
         WriteLog(L"Check BootMode Equipment Name : " + LoggedName(name));
         if (name.find(L"BOOT SYSTEM") != std::wstring::npos) {
             if (CArdelux40Dlg::CommonFlag == 9) return kDetailsBootMode;
-            WriteLog(LoggedName(name) + L" is in BOOT mode");
+            WriteLog(L"Equipment is in BOOT mode : " + LoggedName(name));
             return OfferBootMode(window, [&] {
                 g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) {
                     r.CommandType = ax::LeadingInt(family.fcmdtype);
@@ -434,7 +434,7 @@ int GetBasicDetails_Morven(CArdelux40Dlg& window, const std::wstring& port, int 
         WriteLog(L" Equipment Name : " + LoggedName(name));
         WriteLog(L"Check BootMode ");
         if (name.find(L"BOOT SYSTEM") != std::wstring::npos) {
-            WriteLog(LoggedName(name) + L" is in BOOT mode");
+            WriteLog(L"Equipment is in BOOT mode : " + LoggedName(name));
             g_pXmlGlobalObj->UpdateEquipment([&](EquipmentRecord& r) {
                 r.CommandType = ax::LeadingInt(family.fcmdtype);
                 r.E_ComPort = port;

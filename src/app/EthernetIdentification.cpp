@@ -104,7 +104,7 @@ std::wstring TelnetDlg::CheckBootMode_Telnet(EthernetAttempt& attempt) {
     const std::wstring& answer = *asked;
     WriteLog(L"Check BootMode ");
     if (answer.find(L"BOOT SYSTEM") != std::wstring::npos) {
-        WriteLog(LoggedName(answer) + L" is in BOOT mode");
+        WriteLog(L"Equipment is in BOOT mode : " + LoggedName(answer));
         return L"";
     }
     WriteLog(L"Equipment is in Normal mode : " + LoggedName(answer));
@@ -178,7 +178,7 @@ int TelnetDlg::GetBasicDetails_Telnet(EthernetAttempt& attempt, const FamilyReco
     const std::wstring& name = *askedName;
     WriteLog(L"Check BootMode ");
     if (name.find(L"BOOT SYSTEM") != std::wstring::npos) {
-        WriteLog(LoggedName(name) + L" is in BOOT mode");
+        WriteLog(L"Equipment is in BOOT mode : " + LoggedName(name));
         Update(attempt, [&](EquipmentRecord& r) {
             r.CommandType = ax::LeadingInt(family.fcmdtype);
             r.E_Name = name;

@@ -182,7 +182,8 @@ std::wstring CEquipmentCommands::SendCommand(const std::wstring& command) {
     if (!LineFits(line, kLongLine, cmd)) return L"ERR";
     OpenWhenClosed();
     SerialChannel channel;
-    if (auto failed = FailureWord(Exchange(channel, line, {0, 50, 0}), kCommandRow, cmd)) return *failed;
+    if (auto failed = FailureWord(Exchange(channel, line, {0, 50, 0, 0, 0, 0, true}), kCommandRow, cmd))
+        return *failed;
     LogResult(cmd, L"SUCCESS");
     return L"SUCCESS";
 }
@@ -193,7 +194,8 @@ std::wstring CEquipmentCommands::SendCommandNoXon(const std::wstring& command) {
     if (!LineFits(line, kMediumLine, cmd)) return std::wstring();
     OpenWhenClosed();
     SerialChannel channel;
-    if (auto failed = FailureWord(Exchange(channel, line, {-1, 50, 0}), kNoXonRow, cmd)) return *failed;
+    if (auto failed = FailureWord(Exchange(channel, line, {-1, 50, 0, 0, 0, 0, true}), kNoXonRow, cmd))
+        return *failed;
     LogResult(cmd, L"SUCCESS");
     return L"SUCCESS";
 }
@@ -203,7 +205,8 @@ std::wstring CEquipmentCommands::SendAckCommand(const std::wstring& command) {
     if (!LineFits(line, kMediumLine, command)) return std::wstring();
     OpenWhenClosed();
     SerialChannel channel;
-    if (auto failed = FailureWord(Exchange(channel, line, {0, 50, 0}), kLongRow, command)) return *failed;
+    if (auto failed = FailureWord(Exchange(channel, line, {0, 50, 0, 0, 0, 0, true}), kLongRow, command))
+        return *failed;
     return L"ACK";
 }
 
@@ -246,7 +249,8 @@ void CEquipmentCommands::SendRawCommand(const std::wstring& command) {
     if (!SendWhenReady(channel, line, cmd)) return;
     g_SerialPort.SetReadTimeoutMode(4);
     WriteLog(L"RAWTX command issued to the equipment");
-    LogRawBytes(channel.ReadOnce(4096), cmd, L"Value received from the equipment after RAWTX command is : ");
+    LogRawBytes(channel.ReadToXon(4096, false), cmd,
+                L"Value received from the equipment after RAWTX command is : ");
     g_SerialPort.Purge();
 }
 

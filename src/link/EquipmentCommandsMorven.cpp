@@ -61,7 +61,8 @@ std::wstring CEquipmentCommands_Morven::SendCommand(const std::wstring& command)
     SleepMs(100);
     SerialChannel channel;
     bool remove = IsRemoveCommand(cmd);
-    if (auto failed = FailureWord(Exchange(channel, line, {0, 50, remove ? -1 : 0}), kCommandRow, cmd))
+    if (auto failed =
+            FailureWord(Exchange(channel, line, {0, 50, remove ? -1 : 0, 0, 0, 0, true}), kCommandRow, cmd))
         return *failed;
     if (remove) return RemoveCommandEnd(channel, 0);
     LogResult(cmd, L"SUCCESS");

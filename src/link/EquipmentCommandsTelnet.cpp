@@ -88,7 +88,14 @@ void CEquipmentCommands_Telnet::DelaySeconds(int seconds) {
     OpenWhenClosed();
     WriteLog(L"Delay introduced for " + std::to_wstring(seconds) + L" seconds");
     SleepUnlessStopped(seconds * 1000 + 200);
-    LogDrained(g_TelnetSocket.ReceiveBuffer(100).bytes);
+    // All that came in the delay, however the link grouped it; only the first read waits.
+    TelnetChannel channel;
+    std::string drained;
+    for (std::string more;
+         drained.size() < 4096 &&
+         !(more = channel.ReadWithin(4096 - drained.size(), drained.empty() ? -1 : 0)).empty();)
+        drained += more;
+    LogDrained(drained);
 }
 
 void CEquipmentCommands_Telnet::LogXonError(const std::wstring& command) {
@@ -161,8 +168,8 @@ std::wstring CEquipmentCommands_Telnet::SendCommand(const std::wstring& command)
     OpenWhenClosed();
     TelnetChannel channel;
     bool remove = IsRemoveCommand(command);
-    if (auto failed =
-            FailureWord(Exchange(channel, line, {10, 30, remove ? -1 : 10}), kTelnetCommandRow, command))
+    if (auto failed = FailureWord(Exchange(channel, line, {10, 30, remove ? -1 : 10, 0, 0, 0, true}),
+                                  kTelnetCommandRow, command))
         return *failed;
     if (remove) return RemoveCommandEnd(channel, 10);
     LogResult(command, L"SUCCESS");
@@ -174,7 +181,8 @@ std::wstring CEquipmentCommands_Telnet::SendCommandNoXon(const std::wstring& com
     if (!LineFits(line, kMaxLine, command)) return std::wstring();
     OpenWhenClosed();
     TelnetChannel channel;
-    if (auto failed = FailureWord(Exchange(channel, line, {-1, 30, 10}), kNoXonRow, command)) return *failed;
+    if (auto failed = FailureWord(Exchange(channel, line, {-1, 30, 10, 0, 0, 0, true}), kNoXonRow, command))
+        return *failed;
     LogResult(command, L"SUCCESS");
     return L"SUCCESS";
 }
@@ -184,7 +192,7 @@ std::wstring CEquipmentCommands_Telnet::SendAckCommand(const std::wstring& comma
     if (!LineFits(line, kMaxLine, command)) return std::wstring();
     if (!OpenEquipmentPort()) return std::wstring();
     TelnetChannel channel;
-    auto failed = FailureWord(Exchange(channel, line, {10, 30, 10}), kTelnetAckRow, command);
+    auto failed = FailureWord(Exchange(channel, line, {10, 30, 10, 0, 0, 0, true}), kTelnetAckRow, command);
     OpenEquipmentPort(); // always ends on a fresh connection that has seen its XON
     return failed ? *failed : L"ACK";
 }
@@ -205,7 +213,7 @@ void CEquipmentCommands_Telnet::SendRawCommand(const std::wstring& command) {
     TelnetChannel channel;
     if (!SendWhenReady(channel, line, cmd)) return;
     WriteLog(L"RAWTX command issued to the equipment");
-    LogRawBytes(g_TelnetSocket.ReceiveBuffer(4096).bytes, cmd,
+    LogRawBytes(channel.ReadToXon(4096, false), cmd,
                 L"Value received from the equipment after RAWTX command is : ");
 }
 

@@ -1,11 +1,13 @@
 #include "link/LinkExchange.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <optional>
 #include <thread>
 
 #include "foundation/Globals.h"
+#include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "link/LinkText.h"
 #include "link/RunFlags.h"
@@ -16,11 +18,15 @@
 namespace eqlink {
 
 namespace {
-thread_local const std::atomic<bool>* t_threadStop = nullptr;
+thread_local const ThreadStopScope* t_threadStop = nullptr;
 } // namespace
 
-ThreadStopScope::ThreadStopScope(const std::atomic<bool>& stop) : m_outer(t_threadStop) {
-    t_threadStop = &stop;
+ThreadStopScope::ThreadStopScope(const std::atomic<bool>& stop)
+    : ThreadStopScope([&stop] { return stop.load(); }) {}
+
+ThreadStopScope::ThreadStopScope(std::function<bool()> stopped)
+    : m_stopped(std::move(stopped)), m_outer(t_threadStop) {
+    t_threadStop = this;
 }
 
 ThreadStopScope::~ThreadStopScope() {
@@ -28,8 +34,7 @@ ThreadStopScope::~ThreadStopScope() {
 }
 
 std::function<bool()> ThreadStopScope::Current() {
-    if (!t_threadStop) return {};
-    return [stop = t_threadStop] { return stop->load(); };
+    return t_threadStop ? t_threadStop->m_stopped : std::function<bool()>();
 }
 
 void SleepMs(int ms) {
@@ -39,8 +44,10 @@ void SleepMs(int ms) {
 void SleepUnlessStopped(int ms) {
     using namespace std::chrono;
     const RunWatch watch;
+    const std::function<bool()> threadStop = ThreadStopScope::Current();
+    const auto stopped = [&] { return watch.Stopped() || (threadStop && threadStop()); };
     const auto end = steady_clock::now() + milliseconds(ms);
-    for (auto left = end - steady_clock::now(); left > steady_clock::duration::zero() && !watch.Stopped();
+    for (auto left = end - steady_clock::now(); left > steady_clock::duration::zero() && !stopped();
          left = end - steady_clock::now())
         std::this_thread::sleep_for(std::min<steady_clock::duration>(left, milliseconds(100)));
 }
@@ -53,6 +60,20 @@ constexpr int kStopSliceMs = 100;
 // After a give-up, how long nothing but XONs must follow an XON for it to be the unit's ready XON: a unit
 // still sending the rest of an answer or a stream goes on within this.
 constexpr int kQuietMs = 200;
+
+// How much of what a give-up left the log keeps: a stream may go on for long.
+constexpr size_t kMostSkippedLogged = 4096;
+
+// The bytes a give-up left, when they hold more than the unit's idle XONs. A digit run after "*" is blanked
+// out: it may be the echo of an access code whose exchange gave up.
+void LogSkipped(std::string bytes) {
+    if (bytes.find_first_not_of(kXon) == std::string::npos) return;
+    for (size_t star = bytes.find('*'); star != std::string::npos; star = bytes.find('*', star + 1))
+        for (size_t at = star + 1; at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at]));
+             ++at)
+            bytes[at] = '*';
+    WriteLogBytes(bytes.data(), bytes.size(), L"Bytes skipped from the equipment after a failed exchange : ");
+}
 
 int SliceOf(std::chrono::steady_clock::time_point end) {
     using namespace std::chrono;
@@ -172,6 +193,11 @@ void LinkChannel::GiveUp() {
     SetState(Leftovers::Unread);
 }
 
+void LinkChannel::ForgetGiveUps() {
+    const std::lock_guard lock(s_stateLock);
+    s_serial = s_telnet = {};
+}
+
 bool LinkChannel::AfterGiveUp() const {
     return State() == Leftovers::Unread;
 }
@@ -201,6 +227,12 @@ bool LinkChannel::ReadyAfterGiveUp(int limit, const std::atomic<bool>* keepRunni
         const auto left = duration_cast<milliseconds>(at - steady_clock::now()).count();
         return static_cast<int>(std::max<int64_t>(left, 0));
     };
+    // What the unit sent for the exchange that gave up is no answer to anything, but the log keeps it.
+    std::string skipped;
+    struct Record {
+        const std::string& skipped;
+        ~Record() { LogSkipped(skipped); }
+    } record{skipped};
     // When the unit's last XON came, with nothing but XONs since.
     std::optional<steady_clock::time_point> xonAt;
     for (int silent = 0; !Stopped();) {
@@ -212,6 +244,7 @@ bool LinkChannel::ReadyAfterGiveUp(int limit, const std::atomic<bool>* keepRunni
         const bool xonInTime = xonAt && *xonAt < end;
         if (!xonInTime && (now >= end || silent >= tries)) break;
         const std::string bytes = ReadWithin(4096, msUntil(xonAt ? *xonAt + milliseconds(kQuietMs) : end));
+        skipped += bytes.substr(0, kMostSkippedLogged - std::min(skipped.size(), kMostSkippedLogged));
         const size_t lastOther = bytes.find_last_not_of(kXon);
         if (bytes.empty()) {
             if (!xonAt) ++silent;
@@ -229,16 +262,20 @@ bool LinkChannel::ReadyAfterGiveUp(int limit, const std::atomic<bool>* keepRunni
 }
 
 bool LinkChannel::ReadyToWrite() {
-    if (!AfterGiveUp()) return true;
-    if (!ReadyAfterGiveUp(0, nullptr)) return false;
-    SetState(Leftovers::ReadyXon);
-    return true;
+    return !AfterGiveUp() || ReadyAfterGiveUp(0, nullptr);
 }
 
-bool LinkChannel::ReadyBefore(char target) {
-    if (State() != Leftovers::ReadyXon) return false;
-    SetState(Leftovers::None);
-    return target == kXon;
+std::string LinkChannel::ReadToXon(size_t most, bool begun) {
+    // One byte a read: the XON that ends the reply is the last byte taken, whatever the unit sends after it.
+    std::string bytes;
+    while (bytes.size() < most && !Stopped()) {
+        const std::string byte = ReadOnce(1);
+        if (byte.empty()) break;
+        bytes += byte;
+        if (byte[0] == kXon && begun) break;
+        begun = begun || byte[0] != kXon;
+    }
+    return bytes;
 }
 
 bool LinkChannel::Send(const std::string& bytes) {
@@ -280,7 +317,6 @@ std::wstring WaitFor(LinkChannel& channel, char target, int limit, const std::at
     const int tries = channel.Tries(limit);
     if (target == kXon && channel.AfterGiveUp())
         return channel.ReadyAfterGiveUp(limit, keepRunning) ? L"XON" : L"ERR";
-    if (channel.ReadyBefore(target)) return L"XON";
     for (int k = 0; k < tries; ++k) {
         int byte = channel.TryByte(target);
         if (byte >= 0) {
@@ -320,6 +356,8 @@ Outcome Exchange(LinkChannel& channel, const std::string& line, const Steps& ste
     }
     std::wstring verdict = WaitFor(channel, kAck, steps.ackLimit);
     out.stage = verdict == L"ACK" ? Stage::Ack : verdict == L"NAK" ? Stage::Nak : Stage::Neither;
+    if (out.stage != Stage::Neither && steps.readLength == 0 && steps.dropsReply)
+        channel.ReadToXon(4096, true);
     if (out.stage == Stage::Ack && steps.readLength > 0) {
         SleepMs(steps.pauseAfterAckMs);
         out.answer = channel.ReadOnce(steps.readLength);

@@ -17,6 +17,9 @@ namespace eqlink {
 class ThreadStopScope {
 public:
     explicit ThreadStopScope(const std::atomic<bool>& stop);
+    // A stop that holds once `stopped` does: a script run's, taken as it starts, so that a stop already in
+    // force when a wait begins ends that wait at once.
+    explicit ThreadStopScope(std::function<bool()> stopped);
     ~ThreadStopScope();
     ThreadStopScope(const ThreadStopScope&) = delete;
     ThreadStopScope& operator=(const ThreadStopScope&) = delete;
@@ -24,7 +27,8 @@ public:
     static std::function<bool()> Current();
 
 private:
-    const std::atomic<bool>* m_outer;
+    std::function<bool()> m_stopped;
+    const ThreadStopScope* m_outer;
 };
 
 class LinkChannel {
@@ -62,6 +66,12 @@ public:
     // An exchange with this link's unit gave up and none has started since: a reply's CR XON from before
     // spares the next exchange no XON wait.
     bool AfterGiveUp() const;
+    // Forgets every give-up on either link: a test's unit starts afresh, whatever port name it reuses.
+    static void ForgetGiveUps();
+    // Whatever the unit sends up to the XON that ends it, read as it comes: the first XON when `begun` (the
+    // verdict is in), else the first after a byte other than XON (XONs before it are the unit idling). Ends
+    // there, at `most` bytes, when a read brings nothing in the link's read time, or at the user's stop.
+    std::string ReadToXon(size_t most, bool begun);
 
 protected:
     const std::function<bool()>& StopCheck() const { return m_stopped; }
@@ -71,7 +81,7 @@ protected:
 private:
     friend std::wstring WaitFor(LinkChannel&, char, int, const std::atomic<bool>*);
     // Where the exchanges with a unit stand, for the next one.
-    enum class Leftovers { None, Unread, ReadyXon };
+    enum class Leftovers { None, Unread };
     struct LinkState {
         Leftovers leftovers = Leftovers::None;
         std::wstring unit; // the port whose unit it is (serial)
@@ -84,12 +94,9 @@ private:
     void SetState(Leftovers leftovers);
     std::wstring Unit() const;
     // After a give-up: reads through what the unit still sends up to its ready XON, for as long as a wait
-    // for XON with `limit` may take; false when that time or the user's stop (`keepRunning` cleared, the
-    // channel's stop, the run flags, the main window's close) ends it first.
+    // for XON with `limit` may take, and logs what it skipped; false when that time or the user's stop
+    // (`keepRunning` cleared, the channel's stop, the run flags, the main window's close) ends it first.
     bool ReadyAfterGiveUp(int limit, const std::atomic<bool>* keepRunning);
-    // Whether the unit said it was ready before a wait for `target` began. The XON taken before a write
-    // counts for the XON wait, and for the others is no answer.
-    bool ReadyBefore(char target);
 
     std::function<bool()> m_stopped;
 };
@@ -192,6 +199,9 @@ struct Steps {
     int pauseAfterSendMs = 0;
     int pauseAfterAckMs = 0;
     size_t readLength = 0; // 0: no answer read
+    // With no answer read: what the unit sends after its verdict (a text some commands are answered with),
+    // up to its XON, is read and dropped, so that the next exchange does not take it for its own.
+    bool dropsReply = false;
 };
 
 struct Outcome {
@@ -203,7 +213,8 @@ struct Outcome {
 Outcome Exchange(LinkChannel& channel, const std::string& line, const Steps& steps);
 
 void SleepMs(int ms);
-// Sleeps `ms` in short slices; the user's stop (as RunWatch sees it) ends the sleep early.
+// Sleeps `ms` in short slices; the user's stop (as RunWatch sees it, or the thread's stop) ends the sleep
+// early.
 void SleepUnlessStopped(int ms);
 
 } // namespace eqlink

@@ -5,6 +5,7 @@
 #include "link/EquipmentCommands.h"
 #include "link/EquipmentCommandsMorven.h"
 #include "link/EquipmentCommandsTelnet.h"
+#include "link/LinkExchange.h"
 #include "link/ResourceLink.h"
 #include "link/Serial.h"
 #include "link/TelnetSocket.h"
@@ -48,11 +49,7 @@ protected:
 template <class Commands> class SerialCommandLink : public CommandLink<Commands> {
 public:
     std::string ReadAvailable(size_t maximum) override {
-        std::string bytes(maximum, '\0');
-        uint32_t read = 0;
-        g_SerialPort.Read(bytes.data(), static_cast<uint32_t>(maximum), &read);
-        bytes.resize(read);
-        return bytes;
+        return eqlink::SerialChannel().ReadToXon(maximum, false);
     }
     void Open() override { this->m_commands.OpenEquipmentPort(ComPort()); }
     void Close() override { this->m_commands.ClosePort(); }
@@ -75,7 +72,7 @@ public:
 class TcpCommandLink : public CommandLink<CEquipmentCommands_Telnet> {
 public:
     std::string ReadAvailable(size_t maximum) override {
-        return g_TelnetSocket.ReceiveBuffer(static_cast<int>(maximum)).bytes;
+        return eqlink::TelnetChannel().ReadToXon(maximum, false);
     }
     void Open() override { m_commands.OpenEquipmentPort(); }
     void Close() override { m_commands.ClosePort(); }

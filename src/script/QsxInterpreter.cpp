@@ -13,6 +13,7 @@
 #include "foundation/Settings.h"
 #include "foundation/StopQuestion.h"
 #include "link/LinkExchange.h"
+#include "link/RunFlags.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "script/ScriptFiles.h"
@@ -234,14 +235,17 @@ ScriptResult QsxInterpreter::RunQsxFile(std::wstring folder, std::wstring script
     m_lineNumber = 0;
     if (m_form == QsxForm::Morven && IsEthernetRecord()) m_links.ethernet->Open();
 
+    // The user's stop ends every wait of the run's statements, also one that begins after the stop came.
+    const eqlink::ThreadStopScope stopEndsTheWaits(eqlink::UserStop());
+    const auto userAbort = [this] {
+        Log(L"User abort in Update process");
+        return ScriptResult(10);
+    };
     std::wstring raw;
     while (ReadTextLine(script, raw)) {
         ++m_lineNumber;
         ++m_vars.progressCount;
-        if (!RunGoesOn()) {
-            Log(L"User abort in Update process");
-            return 10;
-        }
+        if (!RunGoesOn()) return userAbort();
         if (ui) {
             ui->SetProgressText(*page, progressText);
             ui->SetProgressPosition(*page, m_vars.progressCount);
@@ -252,7 +256,8 @@ ScriptResult QsxInterpreter::RunQsxFile(std::wstring folder, std::wstring script
             Trim(raw));
         if (auto result = Dispatch(line.keyword, line.argument, script)) {
             m_vars.lastResult = *result;
-            if (*result != 9) return *result;
+            // A statement the stop cut short failed for the stop, not for the unit.
+            if (*result != 9) return RunGoesOn() ? *result : userAbort();
         }
     }
     // A read error is no end of the file: the lines after it never ran.
@@ -947,6 +952,8 @@ ScriptResult QsxInterpreter::SendRecordFile(const std::wstring& argument, bool m
     while (ReadTextLine(file, line)) {
         if (!RunGoesOn()) {
             if (moto && Contains(record.E_Name, L"TV")) {
+                // Putting the unit's rate back is no part of what the stop ends.
+                const eqlink::ThreadStopScope runsToItsEnd{std::function<bool()>()};
                 Link().SetBaudRate(230400);
                 Link().SendRawCommand(L"*SB115200");
             }

@@ -21,7 +21,8 @@ public:
     virtual void DelaySeconds(int seconds) = 0;
     // SWBAUD: the link is opened afresh (the serial port at that rate).
     virtual void SetBaudRate(int baudRate) = 0;
-    // One read of what has arrived, up to `maximum` bytes, with the link's current read time-out.
+    // What the unit sends, up to the XON that ends it or `maximum` bytes, each read with the link's current
+    // read time-out: a text that comes in pieces is read whole.
     virtual std::string ReadAvailable(size_t maximum) = 0;
     // OPENCOM and CLOSECOM: the serial port at the record's rate, or the TCP link.
     virtual void Open() = 0;

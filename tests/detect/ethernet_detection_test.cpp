@@ -155,7 +155,7 @@ TEST_F(EthernetTest, FailuresShowTheirBoxAndLeaveTheDialogOpen) {
 // A name answer in boot mode ends the attempt with nothing shown; only the log tells.
 TEST_F(EthernetTest, ABootModeNameEndsSilently) {
     const std::pair<std::string, const char*> cases[] = {
-        {std::string(kMorvenProfile) + "boot_mode = 1\n", "BOOT SYSTEM MORVEN-8 is in BOOT mode"},
+        {std::string(kMorvenProfile) + "boot_mode = 1\n", "Equipment is in BOOT mode : BOOT SYSTEM MORVEN-8"},
     };
     for (const auto& [profile, logged] : cases) {
         SCOPED_TRACE(logged);

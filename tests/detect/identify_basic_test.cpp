@@ -275,6 +275,8 @@ TEST_F(BasicDetailsTest, BootModeNamesTheRecoveryOfItsFamilyForTheBootPage) {
                   settings.GetLanguageText(75) + L"\n" + settings.GetLanguageText(76));
         EXPECT_EQ(Log().find("BOOT mode update aborted by user.") != std::string::npos,
                   c.answer == ax::ui::IDNO);
+        // The record starts with the program's words, not with the unit's name.
+        EXPECT_NE(Log().find("Equipment is in BOOT mode : BOOT SYSTEM "), std::string::npos) << Log();
         // Nothing is unlocked or read from an instrument in boot mode.
         EXPECT_EQ(Sent().find("*?VE"), std::string::npos);
         g_SerialPort.Close();

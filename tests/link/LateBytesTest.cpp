@@ -52,7 +52,7 @@ TEST_P(LateBytesTest, TheNextQueryGetsItsOwnAnswer) {
 
     EXPECT_EQ(Query(L"*?VE"), L"2.05.1");
     EXPECT_EQ(Query(L"*?VE"), L"2.05.1");
-    EXPECT_EQ(DayLog().find("LATE"), std::string::npos) << DayLog();
+    EXPECT_TRUE(OnlySkipped("LATE")) << DayLog();
 }
 
 namespace {
@@ -112,7 +112,7 @@ TEST_P(LateListingTest, ShowsItsOwnInstallation) {
 
     const std::wstring listed = list();
     EXPECT_EQ(listed.rfind(installation, 0), 0u) << ax::WideToUtf8(LoggedName(listed));
-    EXPECT_EQ(DayLog().find("LATE"), std::string::npos) << DayLog();
+    EXPECT_TRUE(OnlySkipped("LATE")) << DayLog();
 }
 
 namespace {

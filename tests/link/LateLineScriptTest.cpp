@@ -71,6 +71,10 @@ TEST_P(LateLineScriptTest, TheNextStatementGetsItsOwnVerdict) {
                                          : telnetEngine;
     EXPECT_EQ(Run(c.script, &engine), c.result) << LogText();
     EXPECT_TRUE(Logged(c.logged)) << LogText();
-    EXPECT_EQ(LogText().find("LATE"), std::string::npos) << LogText();
+    // The late bytes show only on the record of what the next statement skipped.
+    for (const auto& entry : Log())
+        if (entry.find("LATE") != std::string::npos)
+            EXPECT_TRUE(entry.starts_with("Bytes skipped from the equipment after a failed exchange : "))
+                << entry;
     EXPECT_FALSE(Logged("Result for the command *NAKME : SUCCESS"));
 }

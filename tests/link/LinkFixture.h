@@ -10,6 +10,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "link/EquipmentCommandsTelnet.h"
+#include "link/LinkExchange.h"
 #include "link/Serial.h"
 #include "link/TelnetSocket.h"
 #include "platform/Files.h"
@@ -25,10 +26,12 @@ inline void UseShortTimeouts(Xml_GlobalObj& settings) {
     LoadTimeouts();
 }
 
-// Closes both links, puts back the socket's receive time-out and stops the instrument, if there is one.
+// Closes both links, puts back the socket's receive time-out and stops the instrument, if there is one. The
+// next test's unit gave nothing up, though its pty may have the same name.
 inline void ReleaseLink(sim::Simulator* sim) {
     g_SerialPort.Close();
     g_TelnetSocket.Close();
+    eqlink::LinkChannel::ForgetGiveUps();
     g_TelnetSocket.SetReceiveTimeout(5000);
     if (sim) sim->Stop();
 }
@@ -103,6 +106,19 @@ protected:
     }
 
     std::string DayLog() const { return ax::ReadWholeFile(data / "Log" / "Day.log").value_or(""); }
+
+    // `text` shows in the log only on records of what a give-up left unread and the program skipped.
+    bool OnlySkipped(const std::string& text) const {
+        const std::string log = DayLog();
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+            const size_t line = log.rfind('\n', at);
+            if (log.compare(line == std::string::npos ? 0 : line + 1, std::size(kSkippedLead) - 1,
+                            kSkippedLead) != 0)
+                return false;
+        }
+        return true;
+    }
+    static constexpr char kSkippedLead[] = "Bytes skipped from the equipment after a failed exchange : ";
 
     // The log holds `line`, or nothing at all when `line` is empty; never the access code `secret`.
     void ExpectLog(const std::string& line, const std::string& secret) const {

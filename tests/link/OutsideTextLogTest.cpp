@@ -178,22 +178,36 @@ TEST_P(UnitBytesLogTest, StandBehindTheProgramsWords) {
                                true});
         ResourceLink().EqToPcSending1(L"*?FILE NAME=m.bin BLOCK=2048", (data / "m.bin").wstring(), L"");
         lead = "Echo received from the equipment is : ";
-    } else {
-        // "*ARM" is answered with the bytes, which the exchange leaves unread for RAWTX or the drain.
+    } else if (c.kind == UnitBytesKind::Drained) {
+        // "*ARM" is taken; once the unit said it is ready again it sends the bytes on its own, for the drain.
         instrument.AddCommand({"*ARM", false, [reply](sim::Session&, const sim::Request&) {
-                                   return sim::Reply{true, reply, {}};
+                                   return sim::Reply{true, "", [reply](sim::Session& s) {
+                                                         s.Write(std::string(1, sim::kXon));
+                                                         s.Write(reply);
+                                                     }};
                                }});
         ASSERT_EQ(c.ethernet ? telnet.SendCommand(L"*ARM") : serial.SendCommand(L"*ARM"), L"SUCCESS");
-        if (c.kind == UnitBytesKind::Drained) {
-            c.ethernet ? telnet.DelaySeconds(0) : serial.DelaySeconds(0);
-            lead = "Value received from the equipment after the delay is : ";
-        } else {
-            c.ethernet ? telnet.SendRawCommand(L"*?RAW") : serial.SendRawCommand(L"*?RAW");
-            lead = "Value received from the equipment after RAWTX command is : ";
-        }
+        c.ethernet ? telnet.DelaySeconds(0) : serial.DelaySeconds(0);
+        lead = "Value received from the equipment after the delay is : ";
+    } else {
+        // RAWTX's own reply: XOFF, ACK and the bytes.
+        instrument.AddCommand({"*?RAW", false, [reply](sim::Session&, const sim::Request&) {
+                                   return sim::Reply{true, reply, {}};
+                               }});
+        c.ethernet ? telnet.SendRawCommand(L"*?RAW") : serial.SendRawCommand(L"*?RAW");
+        lead = "Value received from the equipment after RAWTX command is : ";
     }
 
-    const std::string log = DayLog();
+    std::string log = DayLog();
+    if (c.kind == UnitBytesKind::RawTx) {
+        // The reply follows whatever XONs the unit idled with before it.
+        const size_t reply = log.find("\\x13\\x06" + logged);
+        ASSERT_NE(reply, std::string::npos) << log;
+        size_t at = reply;
+        while (at >= 4 && log.compare(at - 4, 4, "\\x11") == 0)
+            at -= 4;
+        log.erase(at, reply + 8 - at);
+    }
     EXPECT_NE(log.find("\r\n" + lead + logged), std::string::npos) << log;
     EXPECT_EQ(log.find("\n" + forged), std::string::npos) << log;
 }

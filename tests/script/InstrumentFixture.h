@@ -6,6 +6,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include "link/LinkExchange.h"
 #include "link/Serial.h"
 #include "link/TelnetSocket.h"
 #include "platform/RandomBytes.h"
@@ -50,6 +51,7 @@ protected:
         g_TelnetSocket.Close();
         g_TelnetSocket.SetReceiveTimeout(5000);
         if (tcpSim) tcpSim->Stop();
+        eqlink::LinkChannel::ForgetGiveUps(); // the next test's pty may have this one's name
         ScriptTest::TearDown();
     }
     sim::Simulator& Start(const std::vector<std::string>& faults = {},

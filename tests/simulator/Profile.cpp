@@ -120,14 +120,21 @@ Profile Profile::Load(const std::filesystem::path& path) {
 }
 
 Fault Fault::Parse(std::string_view spec) {
-    static const std::map<std::string, FaultKind> kKinds = {
-        {"noxon", FaultKind::NoXon},           {"noxoff", FaultKind::NoXoff},
-        {"noverdict", FaultKind::NoVerdict},   {"nak", FaultKind::Nak},
-        {"silence", FaultKind::Silence},       {"garbage", FaultKind::Garbage},
-        {"split", FaultKind::Split},           {"disconnect", FaultKind::Disconnect},
-        {"badcheck", FaultKind::BadCheck},     {"length", FaultKind::Length},
-        {"cutframes", FaultKind::CutFrames},   {"pauseframes", FaultKind::PauseFrames},
-        {"holdframes", FaultKind::HoldFrames}, {"pace", FaultKind::Pace}};
+    static const std::map<std::string, FaultKind> kKinds = {{"noxon", FaultKind::NoXon},
+                                                            {"noxoff", FaultKind::NoXoff},
+                                                            {"noverdict", FaultKind::NoVerdict},
+                                                            {"nak", FaultKind::Nak},
+                                                            {"silence", FaultKind::Silence},
+                                                            {"garbage", FaultKind::Garbage},
+                                                            {"split", FaultKind::Split},
+                                                            {"disconnect", FaultKind::Disconnect},
+                                                            {"badcheck", FaultKind::BadCheck},
+                                                            {"length", FaultKind::Length},
+                                                            {"cutframes", FaultKind::CutFrames},
+                                                            {"pauseframes", FaultKind::PauseFrames},
+                                                            {"holdframes", FaultKind::HoldFrames},
+                                                            {"pace", FaultKind::Pace},
+                                                            {"apart", FaultKind::Apart}};
     Fault f;
     std::string text(spec);
     std::string head = text.substr(0, text.find('@'));

@@ -55,6 +55,7 @@ struct Simulator::FiredFaults {
     long long holdFrames = -1;
     int frameHoldMs = 0;
     int paceBaud = 0, paceMostBytes = 0;
+    int apartMs = 0;
 };
 
 Simulator::Simulator(Options options) : m_options(std::move(options)), m_faults(m_options.faults) {
@@ -234,6 +235,9 @@ Simulator::FiredFaults Simulator::TakeFaults(int line, const std::string& text) 
         case FaultKind::Pace:
             fired.paceBaud = static_cast<int>(f.value);
             fired.paceMostBytes = f.delayMs;
+            break;
+        case FaultKind::Apart:
+            fired.apartMs = static_cast<int>(f.value);
             break;
         }
         if (f.count > 0) --f.count;
@@ -594,12 +598,18 @@ void Session::HandleLine(const std::string& line) {
     Reply reply = fired.nak ? Reply{false, {}, {}}
                   : taken   ? *taken
                             : m_sim.Dispatch(*this, Request{line, index});
+    const auto apart = [&] { std::this_thread::sleep_for(std::chrono::milliseconds(fired.apartMs)); };
     if (fired.noVerdict) {
         m_silenced = true;
     } else {
         // The verdict and the answer are one stream, so a split fault cuts anywhere in it.
-        Write(std::string(1, reply.ack ? kAck : kNak) + (reply.ack ? reply.answer : std::string()));
+        std::string answer = reply.ack ? reply.answer : std::string();
+        // Apart, the answer's own closing XON is the ready XON that comes last.
+        if (fired.apartMs > 0 && answer.ends_with(kXon)) answer.pop_back();
+        apart();
+        Write(std::string(1, reply.ack ? kAck : kNak) + answer);
         if (reply.ack && reply.then) reply.then(*this);
+        apart();
         SendReady(fired.noXonAfter);
     }
     m_chunk = 0;

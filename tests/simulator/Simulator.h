@@ -81,6 +81,8 @@ enum class FaultKind {
                 // in one write what it would have brought meanwhile
     Pace,       // after the XOFF everything goes out at `value` baud on either link, 1 to `delayMs` (3 when
                 // 0) bytes a write
+    Apart,      // the XOFF, the verdict with its answer, and the ready XON go out in three writes, `value` ms
+                // apart
 };
 
 struct Fault {
@@ -93,7 +95,7 @@ struct Fault {
 
     // "kind[:value[:delayMs]][@line=N][@cmd=TEXT][@count=N]", e.g. "nak@cmd=*?VE", "split:3:20",
     // "disconnect:2000@line=4". Kinds: noxon noxoff noverdict nak silence garbage split disconnect length
-    // badcheck cutframes pauseframes holdframes pace.
+    // badcheck cutframes pauseframes holdframes pace apart.
     static Fault Parse(std::string_view spec); // throws std::runtime_error
 };
 
