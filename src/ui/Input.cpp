@@ -344,6 +344,37 @@ bool AnswerListKey(const NodePtr& list, int key, bool shift, bool ctrl) {
     return true;
 }
 
+// A key on a closed drop-down list, answered as the system's list answers it: the arrows up and down choose
+// the entry before or after (Down the first when none is chosen), Home and Page Up the first entry, End and
+// Page Down the last. The layer answers them on both backends, so that the page hears each before the choice
+// changes. False for another kind of combo box.
+bool AnswerDropDownKey(const NodePtr& target, int key) {
+    int entry;
+    {
+        Lock lock(UiLock());
+        if ((target->style & 0x3) != CBS_DROPDOWNLIST) return false;
+        const int count = int(target->entries.size()), chosen = target->curSel;
+        switch (key) {
+        case VK_UP:
+            entry = chosen > 0 ? chosen - 1 : chosen;
+            break;
+        case VK_DOWN:
+            entry = std::min(chosen + 1, count - 1);
+            break;
+        case VK_HOME:
+        case VK_PRIOR:
+            entry = 0;
+            break;
+        default:
+            entry = count - 1;
+            break;
+        }
+        if (count == 0 || entry < 0 || entry == chosen) return true;
+    }
+    Select(target, entry);
+    return true;
+}
+
 } // namespace
 
 LRESULT Deliver(Node* n, unsigned message, WPARAM wParam, LPARAM lParam) {
@@ -570,6 +601,13 @@ bool KeyDown(const NodePtr& top, int key, bool shift, bool ctrl) {
         return true;
     case VK_UP:
     case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_HOME:
+    case VK_END:
+        if (focusKind == Kind::ComboBox && AnswerDropDownKey(target, key)) return true;
+        if (key != VK_UP && key != VK_DOWN) break;
+        [[fallthrough]];
     case VK_LEFT:
     case VK_RIGHT:
         // The arrows tick the next radio button of the focused one's group, or the one before, round.
@@ -603,21 +641,6 @@ bool KeyDown(const NodePtr& top, int key, bool shift, bool ctrl) {
     case VK_SPACE:
         if (onButton) {
             Click(target);
-            return true;
-        }
-        break;
-    case VK_HOME:
-    case VK_END:
-        // A closed drop-down list chooses its first or its last entry.
-        if (focusKind == Kind::ComboBox) {
-            int entry;
-            {
-                Lock lock(UiLock());
-                if ((target->style & 0x3) != CBS_DROPDOWNLIST) break;
-                entry = key == VK_HOME ? 0 : int(target->entries.size()) - 1;
-                if (entry == target->curSel) return true;
-            }
-            if (entry >= 0) Select(target, entry);
             return true;
         }
         break;

@@ -425,6 +425,94 @@ TEST_F(Dialog, FlatTypeListsStandBesideTheirRowsWhereverTheGridScrolls) {
     }
 }
 
+// Every key that may change a list (the arrows, the page keys, Home, End, a letter), on every kind of list of
+// the scrolled area (a row's flat type, a column's service and measurement, the satellite grid's
+// measurement), finds the list the scroll bars took out of view brought back before it acts; each scroll
+// bar's thumb stands where its grid is scrolled.
+TEST_F(Dialog, EveryKeyOnAListOutOfViewBringsItBackFirst) {
+    for (auto [name, kind] : {std::pair{L"long.dl", TerrestrialFile()}, {L"longsat.dl", SatelliteFile()}}) {
+        kind.points.resize(60, kind.points.back());
+        WriteFile(name, kind.Bytes());
+    }
+    D& d = Open(L"long.dl;longsat.dl;");
+    CAX4ZellTerDlg& ter = *d.TerGrid();
+    CAX4ZellSatDlg& sat = *d.SatGrid();
+    const auto inView = [](const CertificateGrid& grid, const Window& list) {
+        Rect view = grid.GetClientRect();
+        grid.ClientToScreen(view);
+        view.bottom = grid.GetDlgItem(CertificateGrid::kHorizontalBar).GetWindowRect().top;
+        const Rect place = list.GetWindowRect();
+        return place.top >= view.top && place.bottom <= view.bottom;
+    };
+    const auto thumbsFollow = [&] {
+        for (const CertificateGrid* grid : std::initializer_list<const CertificateGrid*>{&ter, &sat})
+            EXPECT_EQ(grid->Item<ScrollBar>(CertificateGrid::kVerticalBar).GetScrollPos(),
+                      grid->ScrollOffset().y);
+    };
+    const struct {
+        const char* what;
+        const CertificateGrid& grid;
+        ComboBox& list;
+    } lists[] = {{"a row's flat type", ter, *d.FlatPanel()->FlatTypeLists[0]},
+                 {"a column's service", ter, *ter.ServiceLists[0]},
+                 {"a column's measurement", ter, *ter.MeasurementLists[0]},
+                 {"a satellite column's measurement", sat, *sat.MeasurementLists[0]}};
+    for (const auto& l : lists)
+        for (const int key :
+             {int(VK_UP), int(VK_DOWN), int(VK_PRIOR), int(VK_NEXT), int(VK_HOME), int(VK_END), int('A')}) {
+            driver_.Run([&] {
+                ter.OnVScroll(5, 100000);
+                l.list.SetCurSel(1);
+            });
+            thumbsFollow();
+            ASSERT_FALSE(inView(l.grid, l.list)) << l.what;
+            driver_.Focus(l.list);
+            driver_.PressKey(*dialog, key);
+            EXPECT_TRUE(inView(l.grid, l.list)) << l.what << ", key " << key;
+            thumbsFollow();
+        }
+}
+
+// A new satellite file with no terrestrial one: one flat-type list for each of its test points, each level
+// with its row, every grid at its top and its thumb with it; a new satellite file beside a terrestrial one
+// starts both grids at their tops.
+TEST_F(Dialog, ANewSatelliteFileAfterAScrollStandsEveryListBesideItsRow) {
+    for (auto [name, kind] : {std::pair{L"long.dl", TerrestrialFile()}, {L"longsat.dl", SatelliteFile()}}) {
+        kind.points.resize(60, kind.points.back());
+        WriteFile(name, kind.Bytes());
+    }
+    const auto row = [](const ListCtrl& list, int r) {
+        Rect place;
+        EXPECT_TRUE(list.GetItemRect(r, place, LVIR_BOUNDS)) << r;
+        list.ClientToScreen(place);
+        return place;
+    };
+    for (const wchar_t* files : {L"longsat.dl;sat.dl;", L"long.dl;longsat.dl;sat.dl;"}) {
+        D& d = Open(files);
+        const bool alone = !d.TerGrid()->HasData;
+        driver_.Run([&] { d.SatGrid()->OnVScroll(5, 100000); });
+        ASSERT_GT(d.TerGrid()->ScrollOffset().y, 0) << WideToUtf8(files);
+        driver_.Select(List(D::kSatFiles), 1);
+        CAX4ZellTerDlg& ter = *d.TerGrid();
+        CAX4ZellSatDlg& sat = *d.SatGrid();
+        for (const CertificateGrid* grid : std::initializer_list<const CertificateGrid*>{&ter, &sat}) {
+            EXPECT_EQ(grid->ScrollOffset().y, 0) << WideToUtf8(files);
+            EXPECT_EQ(grid->Item<ScrollBar>(CertificateGrid::kVerticalBar).GetScrollPos(), 0)
+                << WideToUtf8(files);
+        }
+        const auto& flats = d.FlatPanel()->FlatTypeLists;
+        const ListCtrl& beside = alone ? d.TypePanel()->RowList : d.FlatPanel()->RowList;
+        EXPECT_EQ(flats.size(), alone ? 3u : 60u) << WideToUtf8(files);
+        if (alone) EXPECT_EQ(ter.RowCount, 3);
+        for (size_t r = 0; r < flats.size() && r < 3; ++r) {
+            const Rect list = flats[r]->GetWindowRect(), name = row(beside, int(r));
+            EXPECT_LE(std::abs(list.top + list.bottom - name.top - name.bottom), 1) << WideToUtf8(files) << r;
+        }
+        driver_.Close(*dialog);
+        run.get();
+    }
+}
+
 TEST_F(Dialog, ADraggedRowMovesItsTestPointAndTheCertificateFollows) {
     D& d = Open(L"ter.dl;");
     CAX4ZellTerDlg& ter = *d.TerGrid();

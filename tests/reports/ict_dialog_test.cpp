@@ -416,6 +416,38 @@ TEST_F(Host, PanelRowsStandBesideTheirTestPointsAndComeIntoViewWithTheKeys) {
     }
 }
 
+// Every key that may change a list (the arrows, the page keys, Home, End, a letter), on every kind of list of
+// the scrolled report (a row's branch and type, a channel's measurement), finds the list the scroll
+// bar took out of view brought back before it acts, the thumb where the report is scrolled.
+TEST_F(Host, EveryKeyOnAListOutOfViewBringsItBackFirst) {
+    WriteFile(L"full.dl", InstallationFile(7, 255));
+    D& dialog = Open(1, L"full.dl;");
+    Classify({{L"", 0}, {L"", 0}, {L"", 0}, {L"", 0}, {L"", 0}, {L"1", 2}});
+    Rect view = dialog.GetClientRect();
+    dialog.ClientToScreen(view);
+    view.bottom = dialog.GetDlgItem(D::kHorizontalBar).GetWindowRect().top;
+    const auto inView = [&](const ComboBox& list) {
+        const Rect r = list.GetWindowRect();
+        return r.top >= view.top && r.bottom <= view.bottom;
+    };
+    const struct {
+        const char* what;
+        ComboBox list;
+    } lists[] = {{"a row's branch", Panel().BranchList(5)},
+                 {"a row's type", Panel().TypeList(5)},
+                 {"a channel's measurement", List(D::kFirstChannelList)}};
+    for (const auto& l : lists)
+        for (const int key :
+             {int(VK_UP), int(VK_DOWN), int(VK_PRIOR), int(VK_NEXT), int(VK_HOME), int(VK_END), int('A')}) {
+            dialog.SendMessage(WM_VSCROLL, MAKEWPARAM(5, 30000));
+            ASSERT_FALSE(inView(l.list)) << l.what;
+            driver_.Focus(l.list);
+            driver_.PressKey(*host, key);
+            EXPECT_TRUE(inView(l.list)) << l.what << ", key " << key;
+            EXPECT_EQ(dialog.Item<ScrollBar>(D::kVerticalBar).GetScrollPos(), dialog.ScrollOffset().y);
+        }
+}
+
 // The data logger page's View opens the installation reports through the registry; the page keeps the
 // report dialog after the host has closed.
 TEST_F(Host, TheDataLoggerPageOpensItThroughTheRegistry) {

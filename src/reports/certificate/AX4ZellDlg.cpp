@@ -348,15 +348,7 @@ void CAX4ZellDlg::OnFileChanged(bool terrestrial) {
         return;
     }
     if (terrestrial) {
-        if (m_terGrid->IsValid()) m_terGrid->DestroyWindow();
-        if (m_flatPanel->IsValid()) m_flatPanel->DestroyWindow();
-        MakeFlatPanel();
-        m_terGrid = std::make_unique<CAX4ZellTerDlg>(this, m_flatPanel.get());
-        // Both links name the new grid at once: none may keep the one just deleted.
-        if (m_satGrid) {
-            m_satGrid->TerGrid = m_terGrid.get();
-            if (m_satGrid->IsValid()) m_terGrid->LinkSatelliteGrid(m_satGrid.get());
-        }
+        RemakeTerrestrialGrid();
         m_writer->ResetTables(true, false);
         if (LoadFile(true, selected)) {
             m_terGrid->HasData = true;
@@ -371,15 +363,42 @@ void CAX4ZellDlg::OnFileChanged(bool terrestrial) {
         MakeTypePanel();
         m_satGrid = std::make_unique<CAX4ZellSatDlg>(this, m_terGrid.get(), m_typePanel.get());
         m_writer->ResetTables(false, true);
-        if (LoadFile(false, selected)) {
+        const bool loaded = LoadFile(false, selected);
+        if (loaded) {
             if (!m_writer->FlatsFromTerrestrial) m_writer->FlatRowCount = m_satGrid->RowCount;
             m_satGrid->Create(CAX4ZellSatDlg::kTemplate, this);
             m_terGrid->LinkSatelliteGrid(m_satGrid.get());
             ShowFileInfo(false);
             PlaceOnto(*m_satGrid, kSatArea);
         }
+        // With no terrestrial file the flat-type lists stand beside the satellite test points: one for each
+        // of the new file's, unscrolled as its grid.
+        if (!m_terGrid->HasData) {
+            RemakeTerrestrialGrid();
+            m_terGrid->RowCount = loaded ? m_satGrid->RowCount : 0;
+            m_terGrid->Create(CAX4ZellTerDlg::kTemplate, this);
+            PlaceOnto(*m_terGrid, kTerArea);
+        }
     }
+    // The grid of the other side starts at its top too, as the new one: rows level across both.
+    if (CertificateGrid* other =
+            terrestrial ? static_cast<CertificateGrid*>(m_satGrid.get()) : m_terGrid.get();
+        other && other->IsValid())
+        other->ScrollHome();
     side.last = list.GetCurSel();
+}
+
+// The terrestrial grid and its flat-type panel made anew, not yet created. Both links name the new grid at
+// once: none may keep the one just deleted.
+void CAX4ZellDlg::RemakeTerrestrialGrid() {
+    if (m_terGrid->IsValid()) m_terGrid->DestroyWindow();
+    if (m_flatPanel->IsValid()) m_flatPanel->DestroyWindow();
+    MakeFlatPanel();
+    m_terGrid = std::make_unique<CAX4ZellTerDlg>(this, m_flatPanel.get());
+    if (m_satGrid) {
+        m_satGrid->TerGrid = m_terGrid.get();
+        if (m_satGrid->IsValid()) m_terGrid->LinkSatelliteGrid(m_satGrid.get());
+    }
 }
 
 void CAX4ZellDlg::ChooseFlats(bool terrestrial) {

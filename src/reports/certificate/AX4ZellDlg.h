@@ -81,6 +81,7 @@ private:
     void MakeFlatPanel();
     void MakeTypePanel();
     void DestroySatelliteSide();
+    void RemakeTerrestrialGrid();
     void ChooseFlats(bool terrestrial);
     bool CheckOffAirAndLaunchRows();
     void CopyChannelServices();

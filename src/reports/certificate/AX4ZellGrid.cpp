@@ -79,6 +79,8 @@ bool CertificateGrid::PreTranslateMessage(Message& msg) {
     if (msg.message == WM_MOUSEMOVE) m_toolTip->RelayEvent(msg);
     // Enter and Escape never close the grid.
     if (msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) return true;
+    // A list above the grid that the scroll bars took out of view comes back into it before a key changes it.
+    m_scroller.ShowKeyed(msg);
     return Dialog::PreTranslateMessage(msg);
 }
 

@@ -56,6 +56,8 @@ public:
     // A scroll bar's step; a vertical move moves the panel's content too and is passed on to the other grid.
     void OnVScroll(int code, int position);
     void OnHScroll(int code, int position);
+    // Back to the content's top left, the panel and the other grid following.
+    void ScrollHome() { m_scroller.Home(); }
     ui::Point ScrollOffset() const { return m_scroller.Offset(); }
     const ui::Rect& ContentRect() const { return m_contentRect; }
     // Where the grid's rows stand in its content, unscrolled: the first row's top and the pitch.

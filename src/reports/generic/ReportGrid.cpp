@@ -161,10 +161,16 @@ void ScrollChildren(ui::Window& window, int dx, int dy, const std::vector<ui::Wi
     }
 }
 
-const ui::ComboBox* ListChangedByKey(const ui::Message& msg, const std::vector<std::unique_ptr<ui::ComboBox>>& lists) {
-    if (msg.message != ui::WM_KEYDOWN || !msg.target) return nullptr;
+bool KeyMayChange(const ui::Message& msg) {
+    if (msg.message != ui::WM_KEYDOWN || !msg.target) return false;
     for (const ui::WPARAM key : {ui::VK_TAB, ui::VK_SHIFT, ui::VK_CONTROL})
-        if (msg.wParam == key) return nullptr;
+        if (msg.wParam == key) return false;
+    return true;
+}
+
+const ui::ComboBox* ListChangedByKey(const ui::Message& msg,
+                                     const std::vector<std::unique_ptr<ui::ComboBox>>& lists) {
+    if (!KeyMayChange(msg)) return nullptr;
     for (const auto& list : lists)
         if (*list == *msg.target) return list.get();
     return nullptr;
@@ -263,6 +269,11 @@ void PageScroller::ShowBeside(const ui::Window& beside, const ui::Window& child)
     page_.ScreenToClient(area);
     const ui::Rect view = View();
     ShowRows(place.top, place.bottom, std::max(area.top, view.top), std::min(area.bottom, view.bottom));
+}
+
+void PageScroller::ShowKeyed(const ui::Message& msg) {
+    if (KeyMayChange(msg) && msg.target->GetKind() == ui::Kind::ComboBox && msg.target->GetParent() == page_)
+        ShowChild(*msg.target);
 }
 
 void PageScroller::ShowSpan(bool vertical, int low, int high, int from, int to) {

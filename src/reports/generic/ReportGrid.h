@@ -59,8 +59,10 @@ void ScrollChildren(ui::Window& window, int dx, int dy, const std::vector<ui::Wi
 struct ListRows {
     int top = 0, pitch = 0;
 };
-// The list of `lists` that a key about to be pressed on it may change (any key but Tab and Shift or Ctrl alone), or
-// none.
+// Whether `msg` is a key about to be pressed that may change the control it goes to: any key but Tab and
+// Shift or Ctrl alone.
+bool KeyMayChange(const ui::Message& msg);
+// The list of `lists` that a key about to be pressed on it may change, or none.
 const ui::ComboBox* ListChangedByKey(const ui::Message& msg, const std::vector<std::unique_ptr<ui::ComboBox>>& lists);
 
 // Makes a report-style list, shown at its top row, as tall as its header and `rows` rows as the toolkit draws
@@ -94,6 +96,9 @@ public:
     // Scrolls the least that brings `child` of `beside`, a window that scrolls with the page's content, within the
     // part of `beside` level with the page's view.
     void ShowBeside(const ui::Window& beside, const ui::Window& child);
+    // A drop-down list of the page's own that a key about to be pressed on it may change (KeyMayChange) comes
+    // whole into view first.
+    void ShowKeyed(const ui::Message& msg);
     // A scroll bar's step (line, page or thumb code), kept within the content.
     void Scroll(bool vertical, int code, int thumb);
     // Moves the content by `move` pixels, as far as it goes.

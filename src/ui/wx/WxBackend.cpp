@@ -1533,12 +1533,13 @@ void WxBackend::Build(const NodePtr& node) {
                 if (e.GetKeyCode() == WXK_LEFT) vk = VK_LEFT;
                 if (e.GetKeyCode() == WXK_RIGHT) vk = VK_RIGHT;
             }
-            // Home and End choose in a closed drop-down list, whose field would only move its hidden caret.
+            // A closed drop-down list's keys go through the layer, which answers those that choose (its field
+            // would only move its hidden caret at Home and End), so that the page hears each first: one that
+            // scrolls brings the list into view before it changes. A key the layer leaves (a letter, the
+            // arrows left and right) goes on to the toolkit's list.
             if (const auto* list = dynamic_cast<const wxComboBox*>(focus);
-                list && list->HasFlag(wxCB_READONLY) && !e.HasAnyModifiers()) {
-                if (e.GetKeyCode() == WXK_HOME || e.GetKeyCode() == WXK_NUMPAD_HOME) vk = VK_HOME;
-                if (e.GetKeyCode() == WXK_END || e.GetKeyCode() == WXK_NUMPAD_END) vk = VK_END;
-            }
+                list && list->HasFlag(wxCB_READONLY) && !e.HasAnyModifiers() && ListKey(e.GetKeyCode()))
+                vk = ListKey(e.GetKeyCode());
             // A list's page hears every key, and the layer's list answers those that move through its rows; a
             // letter with Alt is left to the window's menu.
             wxListCtrl* keyed = KeyedList(wxWindow::FindFocus());
