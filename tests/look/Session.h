@@ -92,16 +92,18 @@ inline std::string Output(const std::string& command) {
 
 // What `xdotool search <arguments>` prints (window ids, or what its chained commands print). The search walks
 // the X server's window tree, and a window that goes meanwhile (a tooltip, a dialog closing) ends xdotool
-// with an X error and nothing found, as if no window matched: that search is run again.
+// with an X error and nothing found, as if no window matched: the search is run again until one walks the
+// whole tree. While windows come and go quickly most walks end so, the more the fewer other programs slow
+// those windows down: a count of tries would run out where time does not.
 inline std::string SearchWindows(const std::string& arguments) {
     constexpr const char* kXError = "X Error of failed request";
-    std::string out;
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
         // xdotool's own output goes out by fd 3; its errors go to grep, which adds the marker on an X error.
-        out = Output("{ xdotool search " + arguments + " 2>&1 1>&3 | grep -q '" + kXError + "' && echo '" +
-                     kXError + "'; } 3>&1");
+        const std::string out = Output("{ xdotool search " + arguments + " 2>&1 1>&3 | grep -q '" + kXError +
+                                       "' && echo '" + kXError + "'; } 3>&1");
         if (out.find(kXError) == std::string::npos) return out;
-    }
+    } while (std::chrono::steady_clock::now() < deadline);
     return "";
 }
 

@@ -105,8 +105,9 @@ inline XPlace PlaceOf(unsigned long id) {
 }
 
 // Waits until the layer has the top-level `window` where the X server shows it: the window manager framed it
-// and the layer's place followed (it learns of the frame later), so that a spot counted from a control's
-// place is where the pointer then goes, not a caption's height above it.
+// and the layer's place followed (it learns of the frame later, and of a menu bar set on the window later
+// still), so that a spot counted from a control's place is where the pointer then goes, not a caption's or a
+// menu bar's height above it. The client area ends where the X server's window ends; a menu bar is above it.
 inline bool PlacedAsShown(const ax::ui::Window& window,
                           std::chrono::seconds bound = std::chrono::seconds(20)) {
     const std::string title = ax::WideToUtf8(OnUi<std::wstring>([&] { return window.GetWindowText(); }));
@@ -116,11 +117,11 @@ inline bool PlacedAsShown(const ax::ui::Window& window,
             if (id.empty()) return false;
             const XPlace shown = PlaceOf(std::strtoul(id.c_str(), nullptr, 10));
             const ax::ui::Point placed = OnUi<ax::ui::Point>([&] {
-                ax::ui::Point origin{0, 0};
-                window.ClientToScreen(origin);
-                return origin;
+                ax::ui::Point bottomLeft{0, window.GetClientRect().bottom};
+                window.ClientToScreen(bottomLeft);
+                return bottomLeft;
             });
-            return shown.x == placed.x && shown.y == placed.y;
+            return shown.x == placed.x && shown.y + shown.height == placed.y;
         },
         bound);
 }

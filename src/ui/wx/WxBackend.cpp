@@ -1436,6 +1436,7 @@ private:
     void ApplyMenuBar(const NodePtr& node);
     void ReleaseEntries(const std::weak_ptr<Node>& node);
     void TakeKeysBack(const NodePtr& control);
+    void TakeKeysBackIn(const std::weak_ptr<Node>& window);
 
     std::thread::id mainThread_;
     std::mutex queueMutex_;
@@ -1583,16 +1584,27 @@ void WxBackend::Build(const NodePtr& node) {
             Peer* p = PeerOf(n.get());
             ActivateDialogOf(n.get(), p && std::exchange(p->comingUp, false));
             // Once the toolkit counts the window as active: a control enabled again meanwhile takes the keys.
-            frame->CallAfter([this, weak] {
-                NodePtr control;
-                if (auto n = weak.lock(); n && !n->destroyed) {
-                    Lock lock(UiLock());
-                    if (Node* focus = TopOf(n.get())->focus; focus && focus != n.get())
-                        control = Window::SharedFromNode(focus);
-                }
-                if (control) TakeKeysBack(control);
-            });
+            frame->CallAfter([this, weak] { TakeKeysBackIn(weak); });
         });
+        // A key the toolkit hands out before that call (a busy machine reads the activation and the key at
+        // once, and the toolkit serves the key first) would reach no control: Space after a box would not
+        // press the flat button under it, Tab would start from the first control. The control takes the keys
+        // back first, on the "event" signal, which comes before the toolkit's own handling of the key.
+        struct KeysBack {
+            WxBackend* backend;
+            std::weak_ptr<Node> window;
+        };
+        g_signal_connect_data(
+            peer.frame->GetHandle(), "event",
+            G_CALLBACK(+[](GtkWidget* frame, GdkEvent* event, gpointer data) {
+                if (event->type == GDK_KEY_PRESS && !gtk_window_get_focus(GTK_WINDOW(frame))) {
+                    const auto* back = static_cast<KeysBack*>(data);
+                    back->backend->TakeKeysBackIn(back->window);
+                }
+                return FALSE;
+            }),
+            new KeysBack{this, weak}, [](gpointer data, GClosure*) { delete static_cast<KeysBack*>(data); },
+            GConnectFlags(0));
         OnEveryPress(peer.frame->GetHandle(), [weak, frame = peer.frame] {
             frame->CallAfter([weak] {
                 if (auto n = weak.lock(); n && !n->destroyed) BringModalDialogOf(n.get());
@@ -2370,6 +2382,17 @@ void WxBackend::TakeKeysBack(const NodePtr& node) {
     if (holder) return holder->TakeKeys();
     w->SetFocus();
     Apply(node, Aspect::Selection);
+}
+
+// The control that has the focus of the top-level `window` takes the keys back (TakeKeysBack).
+void WxBackend::TakeKeysBackIn(const std::weak_ptr<Node>& window) {
+    NodePtr control;
+    if (auto n = window.lock(); n && !n->destroyed) {
+        Lock lock(UiLock());
+        if (Node* focus = TopOf(n.get())->focus; focus && focus != n.get())
+            control = Window::SharedFromNode(focus);
+    }
+    if (control) TakeKeysBack(control);
 }
 
 // The user reached a drop-down list that held only its choice: it takes all its entries now, before its popup
