@@ -29,8 +29,9 @@ struct FileDialogRequest {
     bool open = true;
     std::wstring title, defaultExt, fileName, filter, initialFolder;
     bool multiSelect = false;
-    bool overwritePrompt = false;
-    int* filterIndex = nullptr; // receives the filter entry chosen, counting from 1
+    // The filter entry shown first and, once chosen, the one chosen, counting from 1. A save's question
+    // before it replaces a file is the layer's (FileDialog), about the name it really writes.
+    int* filterIndex = nullptr;
     // Created, hidden, before the request: the backend shows it under the file dialog's own controls.
     Dialog* extension = nullptr;
 };

@@ -15,6 +15,18 @@ int MessageBox(const Window* owner, std::wstring_view text, std::wstring_view ca
     return GetBackend().MessageBox(owner, std::wstring(text), title, flags);
 }
 
+std::optional<int> DismissedBoxAnswer(unsigned flags) {
+    switch (flags & MB_TYPEMASK) {
+    case MB_OK:
+        return IDOK;
+    case MB_YESNO:
+    case MB_ABORTRETRYIGNORE:
+        return std::nullopt;
+    default:
+        return IDCANCEL;
+    }
+}
+
 Window BoxOwner(const Window* owner) {
     // A box given no owner stands over the window the user works in, as a dialog does.
     if (owner && owner->IsValid()) return *owner;
@@ -95,25 +107,44 @@ std::vector<std::vector<std::wstring>> CaseBlindFilterPatterns(std::wstring_view
 }
 
 int FileDialog::DoModal() {
-    std::wstring folder = folder_;
+    std::wstring folder = folder_, name = fileName_;
     if (folder.empty() && !ax::ToPath(fileName_).has_parent_path()) {
         // Not the folder the program happens to run in (its installation, which is not the user's to fill).
         const std::filesystem::path data = ax::DataFolder();
         folder = ax::FromPath(std::filesystem::is_directory(data) ? data : data.parent_path());
     }
-    FileDialogRequest r{open_, title_, defaultExt_, fileName_, filter_, folder, multiSelect_, !open_, &filterIndex_};
-    r.extension = extension_;
-    if (extension_) extension_->Create();
-    auto answer = GetBackend().FileDialog(parent_, r);
-    if (extension_) extension_->DestroyWindow();
-    paths_.clear();
-    if (!answer || answer->empty()) return IDCANCEL;
-    paths_ = *answer;
-    // A save without an extension gets one when the dialog has a default extension.
-    if (!open_ && !defaultExt_.empty())
-        for (auto& p : paths_)
-            if (ax::ToPath(p).extension().empty()) p += L"." + SaveExtension(filter_, filterIndex_, defaultExt_);
-    return IDOK;
+    for (;;) {
+        FileDialogRequest r{open_, title_, defaultExt_, name, filter_, folder, multiSelect_, &filterIndex_};
+        r.extension = extension_;
+        if (extension_) extension_->Create();
+        auto answer = GetBackend().FileDialog(parent_, r);
+        if (extension_) extension_->DestroyWindow();
+        paths_.clear();
+        if (!answer || answer->empty()) return IDCANCEL;
+        paths_ = *answer;
+        // A save without an extension gets one when the dialog has a default extension.
+        if (!open_ && !defaultExt_.empty())
+            for (auto& p : paths_)
+                if (ax::ToPath(p).extension().empty())
+                    p += L"." + SaveExtension(filter_, filterIndex_, defaultExt_);
+        if (open_ || ReplaceAgreed()) return IDOK;
+        const std::filesystem::path typed = ax::ToPath(answer->front());
+        folder = ax::FromPath(typed.parent_path());
+        name = ax::FromPath(typed.filename());
+    }
+}
+
+bool FileDialog::ReplaceAgreed() const {
+    const std::vector<std::wstring> written = written_ ? written_(GetPathName()) : paths_;
+    for (const std::wstring& path : written) {
+        std::error_code error;
+        if (!std::filesystem::exists(ax::ToPath(path), error)) continue;
+        const std::wstring question =
+            ax::FromPath(ax::ToPath(path).filename()) + L" already exists.\nDo you want to replace it?";
+        if (MessageBox(parent_, question, L"Confirm Save As", MB_YESNO | MB_ICONWARNING) != IDYES)
+            return false;
+    }
+    return true;
 }
 
 std::wstring FileDialog::GetFileName() const {

@@ -3,6 +3,7 @@
 // shown from a worker blocks that worker until it is answered.
 #include "ui/Window.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,10 @@ namespace ax::ui {
 // Returns IDOK, IDYES, IDNO, IDCANCEL... An empty caption shows the application title (SetAppTitle).
 int MessageBox(const Window* owner, std::wstring_view text, std::wstring_view caption = {},
                unsigned flags = MB_OK);
+// What Escape or a box's close button answers: Cancel where the box offers it, OK for a box of OK alone.
+// Nothing for a box without either (Yes/No, Abort/Retry/Ignore): it cannot be dismissed, so that no answer
+// the user did not give, such as a No that drops work, comes from a key or a click beside its buttons.
+std::optional<int> DismissedBoxAnswer(unsigned flags);
 // The toolkit's bell.
 void MessageBeep();
 
@@ -20,7 +25,8 @@ class Dialog;
 
 // The open and save dialogs. Filter: "Text files (*.txt)|*.txt|All files (*.*)|*.*||". A file's name matches
 // the filter without regard to case. Without a folder (none set, no folder in the file name) the dialog opens
-// in the user's data folder.
+// in the user's data folder. A save asks before it replaces a file under the name it really writes, its
+// extension added; No opens the dialog again where it was, with the name as typed.
 class FileDialog {
 public:
     FileDialog(bool open, std::wstring_view defaultExt = {}, std::wstring_view fileName = {},
@@ -38,6 +44,11 @@ public:
     // A dialog whose template the file dialog shows under its own controls: created when the file dialog
     // opens, destroyed when it closes.
     void SetExtension(Dialog* panel) { extension_ = panel; }
+    // The files a save writes for the path chosen, when the caller gives them their own extensions: each that
+    // exists is asked about in place of the path.
+    void SetWrittenFiles(std::function<std::vector<std::wstring>(const std::wstring& chosen)> written) {
+        written_ = std::move(written);
+    }
 
 private:
     bool open_;
@@ -47,6 +58,9 @@ private:
     int filterIndex_ = 1;
     std::vector<std::wstring> paths_;
     Dialog* extension_ = nullptr;
+    std::function<std::vector<std::wstring>(const std::wstring&)> written_;
+
+    bool ReplaceAgreed() const;
 };
 
 // The patterns of each entry of a file dialog's filter ("Text (*.txt)|*.txt;*.log||" gives {{"*.txt", "*.log"}}),

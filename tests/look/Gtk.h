@@ -5,9 +5,11 @@
 #include "ui/Backend.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <gtk/gtk.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace look {
@@ -52,6 +54,14 @@ template <class T> T InGtk(const std::function<T()>& fn) {
     if (!WaitUntil([&] { return call.done.load(); }))
         EndNow(1, "GTK's main loop did not answer within a minute");
     return call.result;
+}
+
+// TimeForWhatMustNotCome while a box runs its own loop on the ui thread, which takes no call of the layer's:
+// a turn of GTK's loop, by which the keys and clicks sent before are handled, then a second for the window
+// manager.
+inline void TimeForWhatMustNotComeUnderBox() {
+    InGtk<bool>([] { return true; });
+    std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
 // The names of the files the shown file chooser lists (its file list's rows, its filter applied), read in

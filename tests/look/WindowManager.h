@@ -2,6 +2,7 @@
 // A real window manager (jwm with a tray along the bottom) on the virtual display of a look program, and the
 // X server's view of the windows it frames.
 #include "look/Look.h"
+#include "look/Pointer.h"
 #include "look/Session.h"
 
 #include <algorithm>
@@ -102,6 +103,14 @@ inline XPlace PlaceOf(unsigned long id) {
     };
     return {number("Absolute upper-left X:"), number("Absolute upper-left Y:"), number("Width:"),
             number("Height:")};
+}
+
+// A click on the close button at the right end of the title bar jwm gives the shown window `id`: its buttons
+// are as wide as the title bar is high.
+inline bool ClickCloseButton(const std::string& id) {
+    const XPlace client = PlaceOf(std::stoul(id)), frame = PlaceOf(FrameOf(std::stoul(id)));
+    const int bar = client.y - frame.y;
+    return bar > 0 && Click({frame.x + frame.width - bar / 2, frame.y + bar / 2});
 }
 
 // Waits until the layer has the top-level `window` where the X server shows it: the window manager framed it

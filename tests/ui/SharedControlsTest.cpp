@@ -1,4 +1,5 @@
 #include "platform/Paths.h"
+#include "platform/TempFolder.h"
 #include "platform/Text.h"
 #include "TestTemplates.h"
 #include "ui/CommonDialogs.h"
@@ -272,6 +273,83 @@ TEST_F(SharedControlsTest, ANameSavedWithoutAnExtensionGetsTheOneItsFilterLooksF
         ASSERT_EQ(dialog.DoModal(), IDOK);
         EXPECT_EQ(dialog.GetPathName(), c.saved);
     }
+}
+
+TEST_F(SharedControlsTest, ASaveAsksBeforeItReplacesAFileUnderTheNameItReallyWrites) {
+    TempFolder folder;
+    const std::wstring d = ax::FromPath(folder.path());
+    for (const char* name :
+         {"myset.QSX", "nota.txt", "info.XML", "Setup.exe", "plain", "report.csv", "report.pdf"})
+        std::ofstream(folder.path() / name) << "earlier";
+    struct Case {
+        const wchar_t *defaultExt, *filter;
+        int filterIndex;
+        const wchar_t* typed;
+        std::vector<std::wstring> asked; // the files named in the questions, in turn
+    } cases[] = {
+        {L"QSX File",
+         L"Taliska Family(*.QSX)|*.QSX |MORVEN Family(*.QSX)|*.QSX ||",
+         2,
+         L"myset",
+         {L"myset.QSX"}},
+        {L"txt", L"Text Files (*.txt)|*.txt|All Files (*.*)|*.*||", 1, L"nota", {L"nota.txt"}},
+        {L"Save", L"XML file(*. XML)|*.XML||", 1, L"info", {L"info.XML"}},
+        {L"All File", L"All File(*.exe)|*.exe||", 1, L"Setup", {L"Setup.exe"}},
+        // The whole name typed, and a dialog that adds nothing: the name as typed.
+        {L"txt", L"Text Files (*.txt)|*.txt|All Files (*.*)|*.*||", 1, L"nota.txt", {L"nota.txt"}},
+        {L"", L"All Files(*.*)|*.*||", 1, L"plain", {L"plain"}},
+        // A name that exists only without the extension the save gives it asks nothing.
+        {L"QSX File", L"QSX File(*.QSX)|*.QSX||", 1, L"plain", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::wstring(c.typed)));
+        const std::size_t boxesBefore = driver.Boxes().size(), requestsBefore = driver.FileDialogs().size();
+        // No to each question brings the dialog back; then the same name again, and Yes.
+        driver.AnswerNextFileDialog(std::vector<std::wstring>{d + L"/" + c.typed}, c.filterIndex);
+        if (!c.asked.empty()) {
+            driver.AnswerNextBox(IDNO);
+            driver.AnswerNextFileDialog(std::vector<std::wstring>{d + L"/" + c.typed}, c.filterIndex);
+            driver.AnswerNextBox(IDYES);
+        }
+        FileDialog dialog(false, c.defaultExt, {}, c.filter, &dlg);
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        const auto boxes = driver.Boxes();
+        ASSERT_EQ(boxes.size() - boxesBefore, c.asked.empty() ? 0u : 2u);
+        for (std::size_t i = boxesBefore; i < boxes.size(); ++i) {
+            EXPECT_EQ(boxes[i].text, c.asked.front() + L" already exists.\nDo you want to replace it?");
+            EXPECT_EQ(boxes[i].flags & MB_TYPEMASK, unsigned(MB_YESNO));
+        }
+        const auto requests = driver.FileDialogs();
+        ASSERT_EQ(requests.size() - requestsBefore, c.asked.empty() ? 1u : 2u);
+        if (!c.asked.empty()) {
+            // Back where it was: the folder, the name as typed, the filter entry chosen.
+            EXPECT_EQ(requests.back().initialFolder, d);
+            EXPECT_EQ(requests.back().fileName, c.typed);
+            EXPECT_EQ(dialog.GetFilterIndex(), c.filterIndex);
+        }
+    }
+
+    // A caller that gives the files their own extensions has each file it writes asked about.
+    driver.AnswerNextFileDialog(std::vector<std::wstring>{d + L"/report.pdf"});
+    driver.AnswerNextBox(IDYES);
+    driver.AnswerNextBox(IDNO);
+    const std::size_t boxesBefore = driver.Boxes().size();
+    FileDialog reports(false, L"", {}, L"All Files(*.*)|*.*||", &dlg);
+    reports.SetWrittenFiles([&](const std::wstring& chosen) {
+        const std::wstring base = chosen.substr(0, chosen.size() - 4);
+        return std::vector<std::wstring>{base + L".csv", base + L".pdf", base + L".xml"};
+    });
+    EXPECT_EQ(reports.DoModal(), IDCANCEL);
+    const auto boxes = driver.Boxes();
+    ASSERT_EQ(boxes.size() - boxesBefore, 2u);
+    EXPECT_EQ(boxes[boxesBefore].text, L"report.csv already exists.\nDo you want to replace it?");
+    EXPECT_EQ(boxes[boxesBefore + 1].text, L"report.pdf already exists.\nDo you want to replace it?");
+
+    // An open dialog asks nothing.
+    driver.AnswerNextFileDialog(std::vector<std::wstring>{d + L"/nota.txt"});
+    FileDialog open(true, L"txt", {}, L"Text Files (*.txt)|*.txt||", &dlg);
+    EXPECT_EQ(open.DoModal(), IDOK);
+    EXPECT_EQ(driver.Boxes().size(), boxes.size());
 }
 
 } // namespace

@@ -480,6 +480,7 @@ void CAX4ZellDlg::OnGenerateCertificate() {
         }
     CopyChannelServices();
     FileDialog save(false, L"", L"", L"PDF Files(*.pdf)|*.pdf||", this);
+    save.SetWrittenFiles([](const std::wstring& chosen) { return std::vector{WithEnding(chosen, L".pdf")}; });
     if (save.DoModal() != IDOK) return;
     CReportInfoDlg info(nullptr);
     info.RowCount = CAX4ZellReports::kInfoCount;
@@ -516,6 +517,7 @@ void CAX4ZellDlg::SaveCsv(bool terrestrial, bool all) {
     const FileEntry& entry = side.entries[size_t(selected)];
     auto store = std::make_unique<CAX4ZellReports>();
     FileDialog save(false, L"", L"", L"CSV Files(*.csv)|*.csv| Comma Seperated Values(*.csv)|*.csv)||", this);
+    save.SetWrittenFiles([](const std::wstring& chosen) { return std::vector{WithEnding(chosen, L".csv")}; });
     if (save.DoModal() != IDOK) return;
     const std::wstring path = WithEnding(save.GetPathName(), L".csv");
     if (!entry.xml && !store->CheckFileExists(SourceFolder, entry.file)) return;

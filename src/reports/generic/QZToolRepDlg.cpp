@@ -22,6 +22,16 @@ constexpr Colour kGrey204 = RGB(204, 204, 204);
 constexpr int kBackground = 354;
 } // namespace
 
+std::wstring ReportBasePath(const std::wstring& chosen, std::initializer_list<std::wstring_view> endings) {
+    std::wstring path = Trim(chosen);
+    for (std::wstring_view ending : endings)
+        if (path.size() >= ending.size() && EqualsNoCase(path.substr(path.size() - ending.size()), ending)) {
+            path.resize(path.size() - ending.size());
+            break;
+        }
+    return path;
+}
+
 bool FindDataLoggerFile(const std::wstring& folder, const std::wstring& name, const std::wstring& kind) {
     return HasExtensionNoCase(name, L"." + kind) && FindFileNoCase(ToPath(folder), name).has_value();
 }
@@ -355,13 +365,16 @@ void CQZToolRepDlg::GenerateReport() {
         MessageBox(this, LanguageText(338), LanguageText(99), MB_OK | MB_ICONERROR);
         return;
     }
+    const auto base = [](const std::wstring& chosen) { return ReportBasePath(chosen, {L".csv", L".pdf"}); };
     FileDialog dialog(false, L"", L"", L"All Files(*.*)|*.*||", nullptr);
+    dialog.SetWrittenFiles([&](const std::wstring& chosen) {
+        std::vector<std::wstring> files;
+        for (const auto& [wanted, ending] : {std::pair{csv, L".csv"}, {pdf, L".pdf"}, {xml, L".xml"}})
+            if (wanted) files.push_back(base(chosen) + ending);
+        return files;
+    });
     if (dialog.DoModal() != IDOK) return;
-    std::wstring path = Trim(dialog.GetPathName());
-    if (path.size() >= 4) {
-        const std::wstring tail = path.substr(path.size() - 4);
-        if (EqualsNoCase(tail, L".csv") || EqualsNoCase(tail, L".pdf")) path.resize(path.size() - 4);
-    }
+    const std::wstring path = base(dialog.GetPathName());
     const bool all = Item<Button>(kAll).GetCheck() == 1;
     CQzToolReports& report = *m_report;
     if (!all) {

@@ -2,8 +2,10 @@
 // The generic report page (template 351): the chosen data logger files (and, for an XML file, its channel
 // sets and attenuation tests), a preview grid of the file read with one measurement list per channel, and
 // "Generate report" writing the CSV, PDF and XML outputs. It lives inside the generic report view.
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -86,5 +88,9 @@ private:
 
 // Whether a data logger file of that kind ("XML" or "DL") lies in the folder (names without regard to case).
 bool FindDataLoggerFile(const std::wstring& folder, const std::wstring& name, const std::wstring& kind);
+
+// The path a report's files are named from: the path chosen in the save dialog, trimmed, without one of
+// `endings` (".csv") it ends in, compared without regard to case.
+std::wstring ReportBasePath(const std::wstring& chosen, std::initializer_list<std::wstring_view> endings);
 
 } // namespace ax

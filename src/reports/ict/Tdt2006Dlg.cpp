@@ -479,14 +479,19 @@ void CTdt2006Dlg::OnGenerateReport() {
     // A refused check has shown its box; the CSV file needs no check and is still written when ticked.
     const bool checked = (pdf || xml) && CheckBranchTypes();
     if (!csv && !checked) return;
+    const auto base = [](const std::wstring& chosen) {
+        return ReportBasePath(chosen, {L".csv", L".pdf", L".xml"});
+    };
+    const bool mainDocument = checked && (ReportType <= 1 ? pdf : xml);
     FileDialog dialog(false, L"", L"", L"All Files(*.*)|*.*||", nullptr);
+    dialog.SetWrittenFiles([&](const std::wstring& chosen) {
+        std::vector<std::wstring> files;
+        if (csv) files.push_back(base(chosen) + L".csv");
+        if (mainDocument) files.push_back(base(chosen) + (ReportType <= 1 ? L".pdf" : L".xml"));
+        return files;
+    });
     if (dialog.DoModal() != IDOK) return;
-    std::wstring path = Trim(dialog.GetPathName());
-    if (path.size() >= 4) {
-        const std::wstring tail = path.substr(path.size() - 4);
-        if (EqualsNoCase(tail, L".csv") || EqualsNoCase(tail, L".pdf") || EqualsNoCase(tail, L".xml"))
-            path.resize(path.size() - 4);
-    }
+    const std::wstring path = base(dialog.GetPathName());
     CTdtReports& report = *m_report;
     // Every output is written; the box reports a failure when any of them failed or none was written.
     bool written = false, failed = false;
@@ -505,8 +510,7 @@ void CTdt2006Dlg::OnGenerateReport() {
         for (int c = 0; c < int(m_nameBoxes.size()); ++c)
             report.ChannelNames[c] = m_nameBoxes[c]->GetWindowText();
         int result = 1;
-        const bool wanted = ReportType <= 1 ? pdf : xml;
-        if (wanted && WriteMainDocument(path, result)) {
+        if (mainDocument && WriteMainDocument(path, result)) {
             written = true;
             failed |= result != 0;
         }

@@ -314,6 +314,10 @@ bool Driver::AnswerBox(int answer) {
     return backend_->AnswerWaitingBox(answer);
 }
 
+bool Driver::DismissBox() {
+    return backend_->DismissWaitingBox();
+}
+
 std::vector<BoxRecord> Driver::Boxes() {
     return backend_->WithScript([](HeadlessBackend::Script& s) { return s.boxes; });
 }

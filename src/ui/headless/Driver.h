@@ -86,6 +86,8 @@ public:
     void HoldBoxes(bool hold);
     bool WaitForBox(std::chrono::milliseconds timeout = std::chrono::seconds(20));
     bool AnswerBox(int answer);
+    // Escape or the close button on the waiting box: false when none waits or it cannot be dismissed.
+    bool DismissBox();
     std::vector<BoxRecord> Boxes();
     // Common dialogs: the next one gets this answer (nothing = cancelled).
     // `filterIndex`: the filter entry the user picked, counting from 1.

@@ -221,6 +221,19 @@ bool HeadlessBackend::AnswerWaitingBox(int answer) {
     return false;
 }
 
+bool HeadlessBackend::DismissWaitingBox() {
+    std::lock_guard lock(scriptMutex_);
+    for (BoxRecord& b : script_.boxes)
+        if (b.answer == 0) {
+            const std::optional<int> answer = DismissedBoxAnswer(b.flags);
+            if (!answer) return false;
+            b.answer = *answer;
+            boxCv_.notify_all();
+            return true;
+        }
+    return false;
+}
+
 std::optional<std::vector<std::wstring>> HeadlessBackend::FileDialog(const Window*,
                                                                      const FileDialogRequest& r) {
     std::unique_lock lock(scriptMutex_);

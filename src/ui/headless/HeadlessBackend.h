@@ -101,6 +101,9 @@ public:
     }
     // Answers the oldest waiting box; false when none waits.
     bool AnswerWaitingBox(int answer);
+    // Escape or the close button on the oldest waiting box (DismissedBoxAnswer); false when none waits or it
+    // cannot be dismissed, and then waits on.
+    bool DismissWaitingBox();
     void SetTrayAvailable(bool available) { trayAvailable_ = available; }
 
     // Virtual time of the timers, in milliseconds.

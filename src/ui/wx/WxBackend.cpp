@@ -10,6 +10,7 @@
 #include "ui/Input.h"
 #include "ui/Menu.h"
 #include "ui/Wheel.h"
+#include "ui/wx/WxBox.h"
 #include "ui/wx/WxDC.h"
 #include "ui/wx/WxDrag.h"
 #include "ui/wx/WxFileExtension.h"
@@ -1053,25 +1054,27 @@ public:
 
     int MessageBox(const Window* owner, const std::wstring& text, const std::wstring& caption,
                    unsigned flags) override {
-        return OnUi([&] {
+        return OnUi([&]() -> int {
             // The owner's window is looked up here, on the ui thread, since it may go while the box waits.
             wxWindow* parent = FrameOf(BoxOwner(owner).GetNode());
+            const std::optional<int> dismissed = DismissedBoxAnswer(flags);
+            // A box without Cancel is the toolkit's own, run here so that Escape and its close do nothing.
+            if (!dismissed) {
+                if (wxWindow* captured = wxWindow::GetCapture()) captured->GTKReleaseMouseAndNotify();
+                GtkWindow* over = parent ? GTK_WINDOW(gtk_widget_get_toplevel(parent->GetHandle())) : nullptr;
+                if (over) gtk_window_present(over);
+                return RunUndismissableBox(over, WideToUtf8(text), TitleOf(caption).utf8_string(), flags);
+            }
             long style = wxCENTRE;
             switch (flags & MB_TYPEMASK) {
             case MB_OKCANCEL:
                 style |= wxOK | wxCANCEL;
-                break;
-            case MB_YESNO:
-                style |= wxYES_NO;
                 break;
             case MB_YESNOCANCEL:
                 style |= wxYES_NO | wxCANCEL;
                 break;
             case MB_RETRYCANCEL:
                 style |= wxOK | wxCANCEL;
-                break;
-            case MB_ABORTRETRYIGNORE:
-                style |= wxYES_NO | wxCANCEL;
                 break;
             default:
                 style |= wxOK;
@@ -1096,18 +1099,9 @@ public:
             if (flags & MB_DEFBUTTON2) style |= wxNO_DEFAULT;
             wxMessageDialog box(parent, text, TitleOf(caption), style);
             if ((flags & MB_TYPEMASK) == MB_RETRYCANCEL) box.SetOKCancelLabels("&Retry", "Cancel");
-            if ((flags & MB_TYPEMASK) == MB_ABORTRETRYIGNORE)
-                box.SetYesNoCancelLabels("&Abort", "&Retry", "&Ignore");
             const int r = box.ShowModal();
-            switch (flags & MB_TYPEMASK) {
-            case MB_RETRYCANCEL:
-                return r == wxID_OK ? IDRETRY : IDCANCEL;
-            case MB_ABORTRETRYIGNORE:
-                return r == wxID_YES ? IDABORT : r == wxID_NO ? IDRETRY : IDIGNORE;
-            default:
-                break;
-            }
-            return r == wxID_YES ? IDYES : r == wxID_NO ? IDNO : r == wxID_CANCEL ? IDCANCEL : IDOK;
+            if ((flags & MB_TYPEMASK) == MB_RETRYCANCEL) return r == wxID_OK ? IDRETRY : IDCANCEL;
+            return r == wxID_YES ? IDYES : r == wxID_NO ? IDNO : r == wxID_CANCEL ? *dismissed : IDOK;
         });
     }
 
@@ -1121,12 +1115,12 @@ public:
             if (filter.empty()) filter = L"*.*|*";
             long style = r.open ? wxFD_OPEN | wxFD_FILE_MUST_EXIST : wxFD_SAVE;
             if (r.multiSelect) style |= wxFD_MULTIPLE;
-            if (r.overwritePrompt) style |= wxFD_OVERWRITE_PROMPT;
             // A name with wildcards ("*.txt") only filters the list in the Windows dialog; GTK would offer it as
             // the file's name and save under it.
             const std::wstring name = r.fileName.find_first_of(L"*?") == std::wstring::npos ? r.fileName : L"";
             wxFileDialog d(parent, r.title.empty() ? wxString(r.open ? "Open" : "Save As") : TitleOf(r.title),
                            r.initialFolder, name, filter, style);
+            if (r.filterIndex && *r.filterIndex > 1) d.SetFilterIndex(*r.filterIndex - 1);
             // GTK matches a pattern letter for letter: each filter also gets its patterns in a case-blind
             // form, so that "*.INI" lists update.ini.
             if (GTK_IS_FILE_CHOOSER(d.GetHandle())) {
