@@ -8,6 +8,7 @@
 #include "look/Gtk.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
+#include "look/TableProgram.h"
 #include "look/WindowManager.h"
 #include "ui/CommonDialogs.h"
 #include "ui/wx/WxBackend.h"
@@ -94,21 +95,8 @@ std::string Session() {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::filesystem::path temp =
-        std::filesystem::temp_directory_path() / ("box_look." + std::to_string(::getpid()));
-    std::filesystem::create_directories(temp);
-    std::unique_ptr<look::Child> wm;
-    if (!look::StartWindowManager(wm, temp)) return std::fprintf(stderr, "box_look: no window manager\n"), 1;
-    look::EndWith("box_look", wm, temp);
-    if (!look::StartDisplay(argc, argv, "box_look")) return 1;
-    const std::string broken = look::AsUser<std::string>(Session);
-    ax::ui::wx::Stop();
-    wm.reset();
-    std::filesystem::remove_all(temp);
-    if (!broken.empty()) {
-        std::fprintf(stderr, "box_look: promises broken:\n%s", broken.c_str());
-        return 1;
-    }
-    std::printf("box_look: Escape and the close button kept %zu box promises\n", std::size(kBoxPromises));
-    return 0;
+    return look::CheckUnderWindowManager(
+        "box_look", argc, argv,
+        [](const std::filesystem::path&) { return look::AsUser<std::string>(Session); }, "promises broken:",
+        "Escape and the close button kept " + std::to_string(std::size(kBoxPromises)) + " box promises");
 }

@@ -5,11 +5,12 @@
 // part of the product).
 //   drag_tip_look
 // Exit code 0 when no tip is left shown at the drop.
-#include "TestTemplates.h"
 #include "look/Answers.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
+#include "look/TableProgram.h"
 #include "look/WindowManager.h"
+#include "TestTemplates.h"
 #include "ui/Dialog.h"
 #include "ui/FileDropList.h"
 #include "ui/wx/WxBackend.h"
@@ -17,9 +18,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
-#include <filesystem>
 #include <thread>
 #include <unistd.h>
 
@@ -89,10 +90,12 @@ bool RestUntilTip(const ListCtrl& list, Point on) {
 }
 
 std::string Session(TipDialog& dlg) {
-    if (!WaitUntil([&] { return dlg.IsValid() && dlg.IsWindowVisible(); })) return "the dialog did not come up";
+    if (!WaitUntil([&] { return dlg.IsValid() && dlg.IsWindowVisible(); }))
+        return "the dialog did not come up";
     const std::string notRun = "; not run: the drag, and the tip at the drop";
     // Each list has named a row of its own.
-    if (!RestUntilTip(dlg.target, RowPoint(dlg.target, 4))) return "the target's row tip never showed" + notRun;
+    if (!RestUntilTip(dlg.target, RowPoint(dlg.target, 4)))
+        return "the target's row tip never showed" + notRun;
     const Point on = RowPoint(dlg.files, 2);
     if (!RestUntilTip(dlg.files, on)) return "the row's tip never showed" + notRun;
     // The row dragged onto the other list's first row, where the drop rests: the dialog holds the capture and
@@ -107,7 +110,8 @@ std::string Session(TipDialog& dlg) {
             },
             20s)) {
         look::Release(1);
-        return "the drag did not begin, or the pointer was not seen at the drop; not run: the tip at the drop";
+        return "the drag did not begin, or the pointer was not seen at the drop; not run: the tip at the "
+               "drop";
     }
     // The tip the target named before, which must not come back during the drag, comes meanwhile: its timer,
     // due by then, has run once the ui thread has taken a turn.
@@ -127,36 +131,23 @@ std::string Session(TipDialog& dlg) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::filesystem::path temp =
-        std::filesystem::temp_directory_path() / ("drag_tip_look." + std::to_string(::getpid()));
-    std::filesystem::create_directories(temp);
-    std::unique_ptr<look::Child> wm;
-    if (!look::StartWindowManager(wm, temp)) return std::fprintf(stderr, "drag_tip_look: no window manager\n"), 1;
-    if (!look::StartDisplay(argc, argv, "drag_tip_look")) return 1;
-    DialogTemplate t = test::Template(300, 160);
-    t.style |= WS_CAPTION | WS_SYSMENU;
-    t.title = L"Drag tip";
-    TemplateItem list = test::Item(kFiles, 0, WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 10, 10, 120, 140);
-    list.windowClass = {-1, kListViewClass};
-    t.items.push_back(list);
-    list.id = kTarget;
-    list.x = 160;
-    t.items.push_back(list);
-    test::AddTemplates({{kDialog, t}});
-    std::string failure;
-    {
-        TipDialog dlg;
-        std::thread user([&] { failure = Session(dlg); });
-        dlg.DoModal();
-        user.join();
-    }
-    ax::ui::wx::Stop();
-    wm.reset();
-    std::filesystem::remove_all(temp);
-    if (!failure.empty()) {
-        std::fprintf(stderr, "drag_tip_look: %s\n", failure.c_str());
-        return 1;
-    }
-    std::printf("drag_tip_look: the row's tip goes with the drag\n");
-    return 0;
+    return look::CheckUnderWindowManager(
+        "drag_tip_look", argc, argv,
+        [](const std::filesystem::path&) {
+            DialogTemplate t = test::Template(300, 160);
+            t.style |= WS_CAPTION | WS_SYSMENU;
+            t.title = L"Drag tip";
+            TemplateItem list =
+                test::Item(kFiles, 0, WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 10, 10, 120, 140);
+            list.windowClass = {-1, kListViewClass};
+            t.items.push_back(list);
+            list.id = kTarget;
+            list.x = 160;
+            t.items.push_back(list);
+            test::AddTemplates({{kDialog, t}});
+            TipDialog dlg;
+            const std::string failure = look::BesideModal(dlg, [&] { return Session(dlg); });
+            return failure.empty() ? failure : failure + "\n";
+        },
+        "the drag's tip:", "the row's tip goes with the drag");
 }

@@ -7,6 +7,7 @@
 #include "look/Ending.h"
 #include "look/Look.h"
 #include "look/RowLists.h"
+#include "look/TableProgram.h"
 #include "look/WindowManager.h"
 #include "ui/wx/WxBackend.h"
 
@@ -53,32 +54,16 @@ std::string Session(KeysDialog& dlg) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::filesystem::path temp =
-        std::filesystem::temp_directory_path() / ("dropdown_keys_look." + std::to_string(::getpid()));
-    std::filesystem::create_directories(temp);
-    std::unique_ptr<look::Child> wm;
-    if (!look::StartWindowManager(wm, temp))
-        return std::fprintf(stderr, "dropdown_keys_look: no window manager\n"), 1;
-    look::EndWith("dropdown_keys_look", wm, temp);
-    if (!look::StartDisplay(argc, argv, "dropdown_keys_look")) return 1;
-    test::AddTemplates({{kDialog, KeysDialog::Layout()}});
-    std::string broken;
-    {
-        KeysDialog dlg;
-        std::thread user([&] {
-            broken = Session(dlg);
-            look::OnUi([&] { dlg.EndDialog(IDCANCEL); });
-        });
-        dlg.DoModal();
-        user.join();
-    }
-    ax::ui::wx::Stop();
-    wm.reset();
-    std::filesystem::remove_all(temp);
-    if (!broken.empty()) {
-        std::fprintf(stderr, "dropdown_keys_look: promises broken:\n%s", broken.c_str());
-        return 1;
-    }
-    std::printf("dropdown_keys_look: %zu drop-down key promises kept\n", Table().size());
-    return 0;
+    return look::CheckUnderWindowManager(
+        "dropdown_keys_look", argc, argv,
+        [](const std::filesystem::path&) {
+            test::AddTemplates({{kDialog, KeysDialog::Layout()}});
+            KeysDialog dlg;
+            return look::BesideModal(dlg, [&] {
+                std::string broken = Session(dlg);
+                look::OnUi([&] { dlg.EndDialog(IDCANCEL); });
+                return broken;
+            });
+        },
+        "promises broken:", std::to_string(Table().size()) + " drop-down key promises kept");
 }

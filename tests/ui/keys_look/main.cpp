@@ -1,7 +1,7 @@
 // The key promises of KeyPromises.h in a real window, framed by jwm: xdotool presses the keys on the window
-// the window manager made active, clicks the controls and answers the boxes with Return. Each row of the table
-// is checked as test_ui checks it headless. Then the window's menu bar: a menu opened with F10 or with a click
-// closes at Escape, and the window, which refuses Escape, stays (not part of the product).
+// the window manager made active, clicks the controls and answers the boxes with Return. Each row of the
+// table is checked as test_ui checks it headless. Then the window's menu bar: a menu opened with F10 or with
+// a click closes at Escape, and the window, which refuses Escape, stays (not part of the product).
 //   keys_look
 // Exit code 0 when every promise was kept; otherwise one line for each promise broken.
 #include "KeyPromises.h"
@@ -10,6 +10,7 @@
 #include "look/Look.h"
 #include "look/MenuKeys.h"
 #include "look/Pointer.h"
+#include "look/TableProgram.h"
 #include "look/WindowManager.h"
 #include "ui/Menu.h"
 #include "ui/wx/WxBackend.h"
@@ -61,8 +62,8 @@ std::string Do(KeyDialog& dlg, const Step& step) {
     case Step::Focus:
         look::OnUi([&] { dlg.GetDlgItem(step.id).SetFocus(); });
         // A control has the keys at once when its window is active.
-        if (!look::WaitUntil([&] { return look::OnUi<bool>([&] { return dlg.GetDlgItem(step.id).HasFocus(); }); },
-                             5s))
+        if (!look::WaitUntil(
+                [&] { return look::OnUi<bool>([&] { return dlg.GetDlgItem(step.id).HasFocus(); }); }, 5s))
             return std::string("the program's focus did not reach ") + NameOf(step.id) +
                    (look::ActiveWindowIs(kTitle) ? "" : ": the dialog is not active");
         break;
@@ -107,7 +108,8 @@ std::string Session(KeyDialog& dlg) {
         if (const std::string fault = read(); !fault.empty()) broken += fault + "\n";
     }
 
-    if (const std::string faults = look::MenusCloseAtEscape(dlg); !faults.empty()) broken += faults.substr(1) + "\n";
+    if (const std::string faults = look::MenusCloseAtEscape(dlg); !faults.empty())
+        broken += faults.substr(1) + "\n";
     if (!look::Xdotool({"key", "Escape"})) return broken + "xdotool could not press Escape\n";
     // Escape handled (unless it closed the window), then time for a close that must not come.
     Point blank{3, 3};
@@ -121,31 +123,17 @@ std::string Session(KeyDialog& dlg) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::filesystem::path temp =
-        std::filesystem::temp_directory_path() / ("keys_look." + std::to_string(::getpid()));
-    std::filesystem::create_directories(temp);
-    std::unique_ptr<look::Child> wm;
-    if (!look::StartWindowManager(wm, temp)) return std::fprintf(stderr, "keys_look: no window manager\n"), 1;
-    look::EndWith("keys_look", wm, temp);
-    if (!look::StartDisplay(argc, argv, "keys_look")) return 1;
-    test::AddTemplates({{kDialog, KeyDialog::Layout()}, {kDetection, DetectionDialog::Layout()}});
-    std::string broken;
-    {
-        KeyDialog dlg;
-        std::thread user([&] {
-            broken = Session(dlg);
-            look::OnUi([&] { dlg.EndDialog(IDCANCEL); });
-        });
-        dlg.DoModal();
-        user.join();
-    }
-    ax::ui::wx::Stop();
-    wm.reset();
-    std::filesystem::remove_all(temp);
-    if (!broken.empty()) {
-        std::fprintf(stderr, "keys_look: promises broken:\n%s", broken.c_str());
-        return 1;
-    }
-    std::printf("keys_look: %zu key promises kept, and the menus close at Escape\n", Table().size());
-    return 0;
+    return look::CheckUnderWindowManager(
+        "keys_look", argc, argv,
+        [](const std::filesystem::path&) {
+            test::AddTemplates({{kDialog, KeyDialog::Layout()}, {kDetection, DetectionDialog::Layout()}});
+            KeyDialog dlg;
+            return look::BesideModal(dlg, [&] {
+                std::string broken = Session(dlg);
+                look::OnUi([&] { dlg.EndDialog(IDCANCEL); });
+                return broken;
+            });
+        },
+        "promises broken:",
+        std::to_string(Table().size()) + " key promises kept, and the menus close at Escape");
 }

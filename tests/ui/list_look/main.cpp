@@ -7,6 +7,7 @@
 #include "look/Answers.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
+#include "look/TableProgram.h"
 #include "look/WindowManager.h"
 #include "ui/wx/WxBackend.h"
 
@@ -38,7 +39,7 @@ bool Do(const Dialog& dlg, ListCtrl& list, const Step& step) {
     switch (step.kind) {
     case Step::Key: {
         static const std::map<int, std::string> names = {
-            {VK_UP, "Up"},        {VK_DOWN, "Down"},        {VK_HOME, "Home"},   {VK_END, "End"},
+            {VK_UP, "Up"},       {VK_DOWN, "Down"}, {VK_HOME, "Home"},  {VK_END, "End"},
             {VK_PRIOR, "Prior"}, {VK_NEXT, "Next"}, {VK_SPACE, "space"}};
         const auto name = names.find(step.key);
         // A letter's key types it in lower case: Shift is the step's own.
@@ -116,27 +117,12 @@ std::string Session(PromiseDialog& dlg) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::filesystem::path temp =
-        std::filesystem::temp_directory_path() / ("list_look." + std::to_string(::getpid()));
-    std::filesystem::create_directories(temp);
-    std::unique_ptr<look::Child> wm;
-    if (!look::StartWindowManager(wm, temp)) return std::fprintf(stderr, "list_look: no window manager\n"), 1;
-    if (!look::StartDisplay(argc, argv, "list_look")) return 1;
-    test::AddTemplates({{kDialog, PromiseDialog::Layout()}});
-    std::string broken;
-    {
-        PromiseDialog dlg;
-        std::thread user([&] { broken = Session(dlg); });
-        dlg.DoModal();
-        user.join();
-    }
-    ax::ui::wx::Stop();
-    wm.reset();
-    std::filesystem::remove_all(temp);
-    if (!broken.empty()) {
-        std::fprintf(stderr, "list_look: promises broken:\n%s", broken.c_str());
-        return 1;
-    }
-    std::printf("list_look: %zu list promises kept\n", Table().size());
-    return 0;
+    return look::CheckUnderWindowManager(
+        "list_look", argc, argv,
+        [](const std::filesystem::path&) {
+            test::AddTemplates({{kDialog, PromiseDialog::Layout()}});
+            PromiseDialog dlg;
+            return look::BesideModal(dlg, [&] { return Session(dlg); });
+        },
+        "promises broken:", std::to_string(Table().size()) + " list promises kept");
 }

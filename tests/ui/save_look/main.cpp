@@ -9,6 +9,7 @@
 #include "look/FileDialog.h"
 #include "look/Gtk.h"
 #include "look/Look.h"
+#include "look/TableProgram.h"
 #include "look/WindowManager.h"
 #include "ui/CommonDialogs.h"
 #include "ui/wx/WxBackend.h"
@@ -150,27 +151,19 @@ std::string SaveOver(const Save& s, const fs::path& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const fs::path temp = fs::temp_directory_path() / ("save_look." + std::to_string(::getpid()));
-    fs::create_directories(temp / "saves");
-    std::unique_ptr<look::Child> wm;
-    if (!look::StartWindowManager(wm, temp)) return std::fprintf(stderr, "save_look: no window manager\n"), 1;
-    look::EndWith("save_look", wm, temp);
-    if (!look::StartDisplay(argc, argv, "save_look")) return 1;
-    const std::string broken = look::AsUser<std::string>([&] {
-        std::string faults;
-        for (const Save& s : kSaves)
-            if (const std::string fault = SaveOver(s, temp / "saves"); !fault.empty())
-                faults +=
-                    std::string(s.page) + ", \"" + s.typed + "\" over " + s.written + ": " + fault + "\n";
-        return faults;
-    });
-    ax::ui::wx::Stop();
-    wm.reset();
-    fs::remove_all(temp);
-    if (!broken.empty()) {
-        std::fprintf(stderr, "save_look: saves that replace unasked:\n%s", broken.c_str());
-        return 1;
-    }
-    std::printf("save_look: %zu saves asked before replacing the file they write\n", std::size(kSaves));
-    return 0;
+    return look::CheckUnderWindowManager(
+        "save_look", argc, argv,
+        [](const fs::path& temp) {
+            fs::create_directories(temp / "saves");
+            return look::AsUser<std::string>([&] {
+                std::string faults;
+                for (const Save& s : kSaves)
+                    if (const std::string fault = SaveOver(s, temp / "saves"); !fault.empty())
+                        faults += std::string(s.page) + ", \"" + s.typed + "\" over " + s.written + ": " +
+                                  fault + "\n";
+                return faults;
+            });
+        },
+        "saves that replace unasked:",
+        std::to_string(std::size(kSaves)) + " saves asked before replacing the file they write");
 }
