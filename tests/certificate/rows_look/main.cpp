@@ -221,6 +221,9 @@ std::string ChooseLaunchBeside(Cert& w, int target) {
 // "GENERATE CERTIFICATE" into `pdf`, the information dialog closed with Done, the outcome box answered: the test
 // point whose power the certificate prints as the Launch level, -1 when it prints none.
 int GenerateLaunchPoint(Cert& w, const fs::path& pdf, std::string& fault) {
+    // The picture folder outlives the run (the layout tests run twice): an earlier run's certificate would bring
+    // the question about replacing it.
+    fs::remove(pdf.string() + ".pdf");
     Press(w.dialog, ax::CAX4ZellDlg::kGenerate);
     if (!ChooseFile("Save As", pdf)) {
         fault = "no save dialog to name the certificate in";

@@ -232,6 +232,10 @@ std::string ChooseOutputBeside(Host& h, int target) {
 // "Generate Report" with the outputs named `pdf` (".pdf" and ".csv" added): the three remarks left empty, the outcome box answered. The test
 // point whose power the PDF's amplifier table prints for the output, -1 when it prints none.
 int GenerateOutputPoint(Host& h, const fs::path& pdf, std::string& fault) {
+    // The picture folder outlives the run (the layout tests run twice): an earlier run's report would bring the
+    // question about replacing it.
+    for (const char* extension : {".pdf", ".csv"})
+        fs::remove(pdf.string() + extension);
     Press(h.report, ax::CTdt2006Dlg::kGenerate);
     if (!ChooseFile("Save As", pdf)) {
         fault = "no save dialog to name the report in";
