@@ -471,17 +471,24 @@ TEST_F(CommandsTest, SaveOnePlanNamesTheValuesTheFileWillNotKeep) {
         const auto path = tmp.path() / c.file;
         ax::ReplaceFile(path, "older");
         page.Table()[0].Modified = 1;
+        // The save dialog's own question about the older file comes first; the user says to replace it.
+        const std::wstring replace =
+            ax::Utf8ToWideLossy(c.file) + L" already exists.\nDo you want to replace it?";
+        ui.AnswerNextBox(ax::ui::IDYES);
         ui.AnswerNextBox(ax::ui::IDNO);
         ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(path)}, c.filter);
         commands.OnSaveOnePlan();
         const std::wstring question = L"[641]\n\n" + c.lost + L"\n[602]";
-        EXPECT_EQ(Boxes(), std::vector<std::wstring>{question}) << "one question, no result box";
+        EXPECT_EQ(Boxes(), (std::vector<std::wstring>{replace, question})) << "one question, no result box";
         EXPECT_EQ(ax::ReadWholeFile(path), "older");
         EXPECT_EQ(page.Table()[0].Modified, 1);
 
+        ui.AnswerNextBox(ax::ui::IDYES);
+        ui.AnswerNextBox(ax::ui::IDYES);
         ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(path)}, c.filter);
         commands.OnSaveOnePlan();
-        EXPECT_EQ(Boxes(), (std::vector<std::wstring>{question, L"[" + std::to_wstring(c.saved) + L"]"}));
+        EXPECT_EQ(Boxes(),
+                  (std::vector<std::wstring>{replace, question, L"[" + std::to_wstring(c.saved) + L"]"}));
         EXPECT_NE(ax::ReadWholeFile(path), "older");
         EXPECT_EQ(page.Table()[0].Modified, 0);
     }
