@@ -16,6 +16,7 @@
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/Session.h"
+#include "look/TableProgram.h"
 #include "look/WindowManager.h"
 #include "MorvenDouble.h"
 #include "planeditor/ChannelPlanEditor.h"
@@ -393,9 +394,9 @@ std::string User(ChannelPlanEditor& page, sim::Simulator& instrument, const fs::
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return std::fprintf(stderr, "usage: plan_follow_look <folder for the PNG files>\n"), 2;
-    const fs::path pictures = argv[1];
-    fs::create_directories(pictures);
+    const auto folder = look::PictureFolder(argc, argv, "plan_follow_look");
+    if (!folder) return 2;
+    const fs::path& pictures = *folder;
     look::Installation installation;
     ServeXmlPlans(installation.program);
     UseShortTimeouts(installation.settings);
@@ -404,10 +405,8 @@ int main(int argc, char** argv) {
     auto instrument = ServeMorvenDouble(installation, unit);
 
     std::unique_ptr<look::Child> wm;
-    if (!look::StartWindowManager(wm, installation.temp.path()))
-        return std::fprintf(stderr, "plan_follow_look: no window manager\n"), 1;
-    if (!look::StartDisplay(argc, argv, "plan_follow_look")) return 1;
-    look::EndWith("plan_follow_look", wm, installation.temp.path());
+    if (!look::StartUnderWindowManager("plan_follow_look", wm, installation.temp.path(), argc, argv))
+        return 1;
     std::vector<std::string> notes;
     const std::string failure = plan_look::OnPlanTab([](ChannelPlanEditor&) {}, [&](ChannelPlanEditor& page) {
         return User(page, *instrument, installation.temp.path(), pictures, notes);
@@ -416,10 +415,5 @@ int main(int argc, char** argv) {
     ReleaseLink(instrument.get());
     for (const std::string& note : notes)
         std::printf("plan_follow_look: note: %s\n", note.c_str());
-    if (!failure.empty()) {
-        std::fprintf(stderr, "plan_follow_look: %s\n", failure.c_str());
-        return 1;
-    }
-    std::printf("plan_follow_look: every command acted on the plan shown\n");
-    return 0;
+    return look::Told("plan_follow_look", failure, "every command acted on the plan shown");
 }

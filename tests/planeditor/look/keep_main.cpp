@@ -16,6 +16,7 @@
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/Session.h"
+#include "look/TableProgram.h"
 #include "look/WindowManager.h"
 #include "planeditor/ChannelAttributesDialog.h"
 #include "planeditor/ChannelConfigurationDialog.h"
@@ -256,15 +257,13 @@ std::string Language(ChannelPlanEditor& page, const fs::path& folder, const fs::
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return std::fprintf(stderr, "usage: plan_keep_look <folder for the PNG files>\n"), 2;
-    const fs::path pictures = argv[1];
-    fs::create_directories(pictures);
+    const auto folder = look::PictureFolder(argc, argv, "plan_keep_look");
+    if (!folder) return 2;
+    const fs::path& pictures = *folder;
     look::Installation installation;
     ServeXmlPlans(installation.program);
     std::unique_ptr<look::Child> wm;
-    if (!look::StartWindowManager(wm, installation.temp.path()))
-        return std::fprintf(stderr, "plan_keep_look: no window manager\n"), 1;
-    if (!look::StartDisplay(argc, argv, "plan_keep_look")) return 1;
+    if (!look::StartUnderWindowManager("plan_keep_look", wm, installation.temp.path(), argc, argv)) return 1;
     const std::string failure =
         plan_look::OnPlanTab([](ChannelPlanEditor&) {},
                              [&](ChannelPlanEditor& page) {
@@ -273,10 +272,6 @@ int main(int argc, char** argv) {
                                  });
                              });
     wx::Stop();
-    if (!failure.empty()) {
-        std::fprintf(stderr, "plan_keep_look: %s\n", failure.c_str());
-        return 1;
-    }
-    std::printf("plan_keep_look: a dialog given up and a click below the plans leave the page on what it shows\n");
-    return 0;
+    return look::Told("plan_keep_look", failure,
+                      "a dialog given up and a click below the plans leave the page on what it shows");
 }

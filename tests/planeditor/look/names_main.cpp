@@ -10,12 +10,12 @@
 #include "foundation/Globals.h"
 #include "link/LinkFixture.h"
 #include "look/Answers.h"
-#include "look/Ending.h"
 #include "look/FileDialog.h"
 #include "look/Installation.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/Session.h"
+#include "look/TableProgram.h"
 #include "look/WindowManager.h"
 #include "MorvenDouble.h"
 #include "planeditor/ChannelPlanEditor.h"
@@ -187,9 +187,9 @@ std::string User(ChannelPlanEditor& page, sim::Simulator& instrument, const fs::
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return std::fprintf(stderr, "usage: plan_names_look <folder for the PNG files>\n"), 2;
-    const fs::path pictures = argv[1];
-    fs::create_directories(pictures);
+    const auto folder = look::PictureFolder(argc, argv, "plan_names_look");
+    if (!folder) return 2;
+    const fs::path& pictures = *folder;
     look::Installation installation;
     ServeXmlPlans(installation.program);
     UseShortTimeouts(installation.settings);
@@ -201,10 +201,7 @@ int main(int argc, char** argv) {
     fs::create_directories(unit / "plans" / "SAT");
 
     std::unique_ptr<look::Child> wm;
-    if (!look::StartWindowManager(wm, installation.temp.path()))
-        return std::fprintf(stderr, "plan_names_look: no window manager\n"), 1;
-    if (!look::StartDisplay(argc, argv, "plan_names_look")) return 1;
-    look::EndWith("plan_names_look", wm, installation.temp.path());
+    if (!look::StartUnderWindowManager("plan_names_look", wm, installation.temp.path(), argc, argv)) return 1;
     const std::string failure =
         OnPlanTab([](ChannelPlanEditor&) {},
                   [&](ChannelPlanEditor& page) {
@@ -215,10 +212,5 @@ int main(int argc, char** argv) {
                   });
     wx::Stop();
     ReleaseLink(instrument.get());
-    if (!failure.empty()) {
-        std::fprintf(stderr, "plan_names_look: %s\n", failure.c_str());
-        return 1;
-    }
-    std::printf("plan_names_look: one plan of each name, and the instrument holds the edit\n");
-    return 0;
+    return look::Told("plan_names_look", failure, "one plan of each name, and the instrument holds the edit");
 }

@@ -13,6 +13,7 @@
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/Session.h"
+#include "look/TableProgram.h"
 #include "look/WindowManager.h"
 #include "MorvenDouble.h"
 #include "planeditor/ChannelAttributesDialog.h"
@@ -220,9 +221,9 @@ std::string Language(ChannelPlanEditor& page, const fs::path& unit, const fs::pa
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return std::fprintf(stderr, "usage: plan_pick_look <folder for the PNG files>\n"), 2;
-    const fs::path pictures = argv[1];
-    fs::create_directories(pictures);
+    const auto folder = look::PictureFolder(argc, argv, "plan_pick_look");
+    if (!folder) return 2;
+    const fs::path& pictures = *folder;
     look::Installation installation;
     ServeXmlPlans(installation.program);
     UseShortTimeouts(installation.settings);
@@ -231,9 +232,7 @@ int main(int argc, char** argv) {
     auto instrument = ServeMorvenDouble(installation, unit);
 
     std::unique_ptr<look::Child> wm;
-    if (!look::StartWindowManager(wm, installation.temp.path()))
-        return std::fprintf(stderr, "plan_pick_look: no window manager\n"), 1;
-    if (!look::StartDisplay(argc, argv, "plan_pick_look")) return 1;
+    if (!look::StartUnderWindowManager("plan_pick_look", wm, installation.temp.path(), argc, argv)) return 1;
     const std::string failure =
         plan_look::OnPlanTab([](ChannelPlanEditor&) {},
                              [&](ChannelPlanEditor& page) {
@@ -243,10 +242,6 @@ int main(int argc, char** argv) {
                              });
     wx::Stop();
     ReleaseLink(instrument.get());
-    if (!failure.empty()) {
-        std::fprintf(stderr, "plan_pick_look: %s\n", failure.c_str());
-        return 1;
-    }
-    std::printf("plan_pick_look: the double clicks and keys acted on the channel highlighted alone\n");
-    return 0;
+    return look::Told("plan_pick_look", failure,
+                      "the double clicks and keys acted on the channel highlighted alone");
 }
