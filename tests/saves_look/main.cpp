@@ -1,8 +1,8 @@
-// Every save of the program over an earlier file, each in its own window as the program shows it, framed by
-// jwm: the user opens the save dialog, types in GTK's file chooser the name of the earlier file without its
-// extension and Return; the question "<name> already exists. Do you want to replace it?" comes about the file
-// the save writes, No brings the chooser back, Escape gives the save up, and the earlier file holds its bytes
-// (not part of the product).
+// The program's saves over an earlier file, each in its own window as the program shows it, framed by jwm: the
+// user opens the save dialog, types in GTK's file chooser the name of the earlier file without its extension
+// and Return; the question "<name> already exists. Do you want to replace it?" comes about the file the save
+// writes, No brings the chooser back, Escape gives the save up, and the earlier file holds its bytes. (Save one
+// Plan adds the extension itself and asks a question of its own.) Not part of the product.
 //   saves_look
 // Exit code 0 when every save asked and kept the earlier file; otherwise the first that did not, and the saves
 // not run after it.
