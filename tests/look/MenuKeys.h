@@ -13,6 +13,17 @@
 
 namespace look {
 
+// Chooses the `entry`th command (counted from 1) of the first menu of the window titled `title`, opened with
+// F10.
+inline bool ChooseMenuCommand(const std::wstring& title, int entry) {
+    if (!FocusWindow(ax::WideToUtf8(title)) || !Xdotool({"key", "F10"}) ||
+        !WaitUntil(DropDownShown, std::chrono::seconds(10)))
+        return false;
+    for (int step = 0; step < entry; ++step)
+        if (!Xdotool({"key", "Down"})) return false;
+    return Xdotool({"key", "Return"});
+}
+
 // The menu `open` opens (`how` names it) closes at Escape, and `window` stays on the screen. A fault, or empty.
 inline std::string MenuClosesAtEscape(const ax::ui::Window& window, const std::string& how,
                                       const std::function<bool()>& open) {

@@ -173,4 +173,12 @@ inline bool AnswerBox(const std::string& title) {
     return !id.empty() && GiveKeys(id) && std::system("xdotool key Return") == 0;
 }
 
+// Answers the shown box titled `title` (UTF-8) with `key` ("alt+n" presses No), as a user at the display would,
+// and waits until it is gone; false when none is shown or it stays.
+inline bool AnswerBoxWith(const std::string& title, const std::string& key) {
+    const std::string id = VisibleWindowId(title);
+    return !id.empty() && GiveKeys(id) && std::system(("xdotool key " + key).c_str()) == 0 &&
+           WaitUntil([&] { return VisibleWindowId(title).empty(); }, std::chrono::seconds(20));
+}
+
 } // namespace look

@@ -15,6 +15,7 @@
 #include "look/Ending.h"
 #include "look/FileDialog.h"
 #include "look/Look.h"
+#include "look/MenuKeys.h"
 #include "look/Pointer.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -43,15 +44,7 @@ std::string Bytes(const fs::path& file) {
     return ax::ReadWholeFile(file).value_or("<missing>");
 }
 
-// Chooses the `entry`th command of the File menu, opened with F10, in the window titled `title`.
-bool ChooseFileCommand(const std::wstring& title, int entry) {
-    if (!FocusWindow(ax::WideToUtf8(title)) || !Xdotool({"key", "F10"}) ||
-        !WaitUntil(DropDownShown, std::chrono::seconds(10)))
-        return false;
-    for (int step = 0; step < entry; ++step)
-        if (!Xdotool({"key", "Down"})) return false;
-    return Xdotool({"key", "Return"});
-}
+// The File menu's commands.
 constexpr int kOpenEntry = 2, kSaveEntry = 3, kExitEntry = 6;
 
 // "Señal" and a line end in UTF-16LE; a line holding a NUL; UTF-16 with half a unit at its end.
@@ -85,7 +78,7 @@ std::string TypeAndSave(const Window& editor, const std::wstring& title, const s
         return "xdotool could not type";
     if (!WaitUntil([&] { return text() == shown + (newLine ? L"\nx" : L"x"); }))
         return "the editor shows \"" + ax::WideToUtf8(text()) + "\" after x was typed";
-    if (!ChooseFileCommand(title, kSaveEntry)) return "File > Save could not be chosen";
+    if (!ChooseMenuCommand(title, kSaveEntry)) return "File > Save could not be chosen";
     if (!WaitUntil([&] { return Bytes(file) == saved; }, std::chrono::seconds(20)))
         return file.filename().string() + " was saved as \"" + Bytes(file) + "\"";
     return "";
@@ -105,7 +98,7 @@ std::string Drive(const Files& files, const fs::path& pictures, const std::strin
         !failure.empty())
         return failure + " (the NUL file and the broken file not run)";
     const std::string nulUnreached = " (the NUL file's typing and the broken file not run)";
-    if (!ChooseFileCommand(path, kOpenEntry) || !ChooseFile("Open", files.nul))
+    if (!ChooseMenuCommand(path, kOpenEntry) || !ChooseFile("Open", files.nul))
         return "File > Open could not be used" + nulUnreached;
     const std::wstring nulTitle = ax::FromPath(files.nul.filename());
     if (!WaitUntil([&] { return shown.GetWindowText() == nulTitle; }))
@@ -116,7 +109,7 @@ std::string Drive(const Files& files, const fs::path& pictures, const std::strin
         !failure.empty())
         return failure + " (the broken file not run)";
     // The broken file: a box, and the text and the file as they were.
-    if (!ChooseFileCommand(nulTitle, kOpenEntry) || !ChooseFile("Open", files.broken))
+    if (!ChooseMenuCommand(nulTitle, kOpenEntry) || !ChooseFile("Open", files.broken))
         return "File > Open could not be used (the broken file not run)";
     const std::string caption = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(99));
     std::string box;
@@ -129,7 +122,7 @@ std::string Drive(const Files& files, const fs::path& pictures, const std::strin
         return "the refused file replaced the text or its name";
     if (Bytes(files.broken) != kBrokenBytes) return "the refused file was changed";
     // The long line: the toolkit must lay it out as fast as it reads it, or no key is answered.
-    if (!ChooseFileCommand(nulTitle, kOpenEntry) || !ChooseFile("Open", files.longLine))
+    if (!ChooseMenuCommand(nulTitle, kOpenEntry) || !ChooseFile("Open", files.longLine))
         return "File > Open could not be used for the long line";
     const std::wstring longTitle = ax::FromPath(files.longLine.filename());
     if (!WaitUntil([&] { return shown.GetWindowText() == longTitle; }))
@@ -139,7 +132,7 @@ std::string Drive(const Files& files, const fs::path& pictures, const std::strin
         !failure.empty())
         return failure.substr(0, 200) + " (the long line)";
     // The mixed line ends: the line typed ends as the first line does, the others keep their own.
-    if (!ChooseFileCommand(longTitle, kOpenEntry) || !ChooseFile("Open", files.mixed))
+    if (!ChooseMenuCommand(longTitle, kOpenEntry) || !ChooseFile("Open", files.mixed))
         return "File > Open could not be used (the mixed line ends not run)";
     const std::wstring mixedTitle = ax::FromPath(files.mixed.filename());
     if (!WaitUntil([&] { return shown.GetWindowText() == mixedTitle; }))
@@ -149,7 +142,7 @@ std::string Drive(const Files& files, const fs::path& pictures, const std::strin
                         kMixedBytes + "\r\nx", true);
         !failure.empty())
         return failure;
-    if (!ChooseFileCommand(mixedTitle, kExitEntry) ||
+    if (!ChooseMenuCommand(mixedTitle, kExitEntry) ||
         !WaitUntil([&] { return !shown.IsValid() || !shown.IsWindowVisible(); }))
         return "File > Exit did not close the editor";
     return pictured && boxPictured ? "" : "no picture of the editor or of the box";

@@ -80,13 +80,6 @@ std::string BoxText(const std::string& title) {
     });
 }
 
-// Answers the question with the key of a button (alt+y: Yes, alt+n: No) once it has the keys.
-bool Answer(const char* key) {
-    const std::string id = look::VisibleWindowId(kQuestion);
-    return !id.empty() && look::GiveKeys(id) && look::Xdotool({"key", key}) &&
-           look::WaitUntil([] { return look::VisibleWindowId(kQuestion).empty(); }, 20s);
-}
-
 // One save over the earlier file; what went wrong, or empty.
 std::string SaveOver(const Save& s, const fs::path& folder) {
     const fs::path written = folder / s.written;
@@ -120,7 +113,7 @@ std::string SaveOver(const Save& s, const fs::path& folder) {
             fault = "the question read \"" + text + "\"";
             break;
         }
-        if (!Answer(key)) {
+        if (!look::AnswerBoxWith(kQuestion, key)) {
             fault = std::string("the question did not take ") + key;
             break;
         }
@@ -133,7 +126,7 @@ std::string SaveOver(const Save& s, const fs::path& folder) {
     if (!fault.empty()) {
         // What is left open is closed so that the next row runs.
         if (look::ReadFileDialog(title).shown) look::Xdotool({"key", "Escape"});
-        if (!look::VisibleWindowId(kQuestion).empty()) Answer("alt+n");
+        if (!look::VisibleWindowId(kQuestion).empty()) look::AnswerBoxWith(kQuestion, "alt+n");
     }
     if (chosen.wait_for(30s) != std::future_status::ready) return fault + "; the save dialog did not end";
     const int result = chosen.get();
