@@ -6,8 +6,9 @@
 // keeps the program and the dialog with both texts; Cancel gives the mail up. The installer's download under
 // way: the tray's Exit asks, No keeps the program. The report information dialog with a value typed: the
 // tray's Exit asks, No keeps the dialog and the value. Then the Advanced utilities window with a new plan
-// added with the pointer and not saved: its own close asks, and so does the tray's Exit; Yes keeps the
-// program, the window and the plan; asked again, No ends the program.
+// added with the pointer and not saved: a click on another tab asks, so does its own close and the tray's
+// Exit; Yes keeps the program, the window on the plan editor page and the plan; asked again, No ends the
+// program.
 //   exit_asks_look [folder for the screen's pictures]
 // Exit code 0 when all of it holds.
 #include "app/Ardelux40App.h"
@@ -111,6 +112,7 @@ struct Question {
 constexpr Question kMailAtExit{"the tray's Exit with the e-mail written", 695, 101, "alt+y"},
     kDownloadAtExit{"the tray's Exit during the installer's download", 427, 101, "alt+n"},
     kInfoAtExit{"the tray's Exit with report information typed", 188, 74, "alt+n"},
+    kPlansAtTab{"the switch to the Data Logger page with a plan unsaved", 109, 74, "alt+y"},
     kPlansAtClose{"the Advanced utilities window's close with a plan unsaved", 109, 101, "alt+y"},
     kPlansAtExit{"the tray's Exit with a plan unsaved", 109, 101, "alt+y"};
 
@@ -146,6 +148,16 @@ std::string Unanswered(const Question& q, const std::function<bool()>& ask) {
         return "\n  " + std::string(q.keeping) + " did not close the question at " + asked;
     TimeForWhatMustNotCome(); // a second question, which would follow the first one's close at once
     return VisibleWindowId(title).empty() ? "" : "\n  " + asked + " asked on after " + q.keeping;
+}
+
+// A spot of the tab `index` in the tab row `tabs`, on the screen: the layer paints each tab from 2 pixels into
+// the row, 16 pixels wider than its text.
+Point TabSpot(const TabCtrl& tabs, int index) {
+    const Rect row = tabs.GetWindowRect();
+    int x = row.left + 2;
+    for (int i = 0; i < index; ++i)
+        x += GetBackend().MeasureText(tabs.GetFont(), tabs.GetItemText(i)).cx + 16;
+    return {x + 8, row.top + 8};
 }
 
 // Set just before the Exit that is to end the program; the program's end before it is a fault. What went
@@ -212,9 +224,9 @@ std::string NoEndsProgram() {
     return "\n  the program did not end after No";
 }
 
-// The Advanced utilities window, a new plan added with the pointer: the window's own close asks, then the
-// tray's Exit; neither question goes away unanswered, and Yes keeps the program, the window and the plan;
-// asked again, No ends the program.
+// The Advanced utilities window, a new plan added with the pointer: a click on the Data Logger tab asks, then
+// the window's own close, then the tray's Exit; no question goes away unanswered, and Yes keeps the program,
+// the window on its plan editor page and the plan; asked again, No ends the program.
 std::string UnsavedPlan(Window& main) {
     const std::string unreached = " (the questions about the unsaved plan not run)";
     Window host;
@@ -244,12 +256,18 @@ std::string UnsavedPlan(Window& main) {
     if (!WaitUntil([&] { return planCount() == plansBefore + 1 && g_bPlanModified; }, 20s))
         return "\n  New Plan added no plan" + unreached;
 
+    Ctab& tabs = tools->Tabs();
     const auto kept = [&](const Question& q) {
-        if (ShownOnScreen(host) && planCount() == plansBefore + 1 && g_bPlanModified) return std::string();
-        return "\n  Yes to " + std::string(q.asked) + " did not keep the window with the unsaved plan";
+        if (ShownOnScreen(host) && planCount() == plansBefore + 1 && g_bPlanModified &&
+            OnUi<int>([&] { return tabs.GetCurSel(); }) == kPlanEditorTab)
+            return std::string();
+        return "\n  Yes to " + std::string(q.asked) + " did not keep the window at the unsaved plan";
     };
+    std::string failures =
+        Unanswered(kPlansAtTab, [&] { return ClickOn(tabs, TabSpot(tabs, kDataLoggerTab)); });
+    if (failures.empty()) failures = kept(kPlansAtTab);
     const std::string hostId = VisibleWindowId(ax::WideToUtf8(host.GetWindowText()));
-    std::string failures = Unanswered(kPlansAtClose, [&] { return ClickCloseButton(hostId); });
+    if (failures.empty()) failures = Unanswered(kPlansAtClose, [&] { return ClickCloseButton(hostId); });
     if (failures.empty()) failures = kept(kPlansAtClose);
     if (failures.empty()) failures = Unanswered(kPlansAtExit, ChooseTrayExit);
     if (failures.empty()) failures = kept(kPlansAtExit);
@@ -352,9 +370,9 @@ int main(int argc, char** argv) {
         if (!g_failuresBeforeExit.empty()) EndNow(1, g_failuresBeforeExit);
         EndNow(code,
                "the tray's Exit asks about a half-written e-mail, the installer's download, report information "
-               "typed and unsaved plans, as the Advanced utilities window's close does; Escape and the close "
-               "button leave each question up, and the answer to stay keeps the work; Tab goes through the "
-               "e-mail dialog to OK and Cancel");
+               "typed and unsaved plans, as the Advanced utilities window's close and tabs do; Escape and the "
+               "close button leave each question up, and the answer to stay keeps the work; Tab goes through "
+               "the e-mail dialog to OK and Cancel");
     });
     CArdelux40App app;
     if (!StartDisplay(argc, argv, "exit_asks_look")) return 1;
