@@ -51,6 +51,12 @@ inline void EndStopping(std::function<void()> stopServer) {
     std::_Exit(code);
 }
 
+// The session under way, as Entering last named it.
+inline std::string SessionUnderWay() {
+    std::lock_guard lock(g_endState.sessionLock);
+    return g_endState.session;
+}
+
 // A wait nothing here bounds (a call on the ui thread that a box nobody answers holds) would run into the
 // time the test is given and end untold: told that time (LOOK_TEST_SECONDS), the program ends itself before
 // it, naming the session it was in.
@@ -60,12 +66,7 @@ inline void WatchTheTime() {
     const auto bound = std::chrono::seconds(std::atoi(given) - 20); // time to tell and tidy up
     std::thread([bound] {
         std::this_thread::sleep_for(bound);
-        std::string session;
-        {
-            std::lock_guard lock(g_endState.sessionLock);
-            session = g_endState.session;
-        }
-        EndNow(1, session + " had not ended " + std::to_string(bound.count()) +
+        EndNow(1, SessionUnderWay() + " had not ended " + std::to_string(bound.count()) +
                       " s after the start (the steps after it not run)");
     }).detach();
 }

@@ -1,10 +1,14 @@
 // The program under a real window manager (jwm with its tray, started here on the virtual display): no way
-// out drops what the user wrote unasked. The log e-mail dialog of the main window's Help menu, an address and
-// "Unit ñ fails" typed after clicks into the fields: Tab from the description goes on to OK, then to Cancel;
-// the tray's Exit asks, and Yes, to stay, keeps the program and the dialog with both texts; Cancel gives the
-// mail up. Then the Advanced utilities window with a new plan added with the pointer and not saved: the
-// tray's Exit asks as the window's own close does, Yes keeps the program, the window and the plan; asked
-// again, No ends the program.
+// out drops what the user wrote unasked, and no question that would drop it goes away unanswered: Escape and
+// the close button of the question's title bar leave it up and the program running, every time. The log
+// e-mail dialog of the main window's Help menu, an address and "Unit ñ fails" typed after clicks into the
+// fields: Tab from the description goes on to OK, then to Cancel; the tray's Exit asks, and Yes, to stay,
+// keeps the program and the dialog with both texts; Cancel gives the mail up. The installer's download under
+// way: the tray's Exit asks, No keeps the program. The report information dialog with a value typed: the
+// tray's Exit asks, No keeps the dialog and the value. Then the Advanced utilities window with a new plan
+// added with the pointer and not saved: a click on another tab asks, so does its own close and the tray's
+// Exit; Yes keeps the program, the window on the plan editor page and the plan; asked again, No ends the
+// program.
 //   exit_asks_look [folder for the screen's pictures]
 // Exit code 0 when all of it holds.
 #include "app/Ardelux40App.h"
@@ -14,6 +18,7 @@
 #include "foundation/Settings.h"
 #include "look/Answers.h"
 #include "look/Ending.h"
+#include "look/Gtk.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/Session.h"
@@ -23,10 +28,13 @@
 #include "planeditor/PlanExchange.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
+#include "reports/generic/QzToolReports.h"
+#include "reports/generic/ReportInfoDlg.h"
 #include "tools/SendEmail.h"
 #include "tools/TabControl.h"
 #include "tools/ToolsHost.h"
 #include "ui/Backend.h"
+#include "ui/Controls.h"
 #include "ui/wx/WxBackend.h"
 
 #include <atomic>
@@ -34,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -80,17 +89,75 @@ Window ShownDialog(int templateId, std::chrono::seconds bound = 60s) {
     return found;
 }
 
-// The question box titled with language text 101 the tray's Exit shows; empty when none came up.
-std::string Question() {
+// The shown question box titled with language text `caption`; empty when none came up.
+std::string ShownQuestion(int caption = 101) {
     std::string box;
-    WaitUntil([&] { return !(box = VisibleWindowId(Text(101))).empty(); }, 15s);
+    WaitUntil([&] { return !(box = VisibleWindowId(Text(caption))).empty(); }, 15s);
     return box;
 }
 
 // Answers the question box with the key of its button (alt+y: Yes, alt+n: No), once it has the keys.
-bool AnswerQuestion(const std::string& box, const char* key) {
+bool AnswerQuestion(const std::string& box, const char* key, int caption = 101) {
     return GiveKeys(box) && Xdotool({"key", key}) &&
-           WaitUntil([&] { return VisibleWindowId(Text(101)) != box; }, 10s);
+           WaitUntil([&] { return VisibleWindowId(Text(caption)) != box; }, 10s);
+}
+
+// A question of the program whose one answer drops work: where it is asked, its text and title (language
+// texts), and the key of the answer that keeps the work.
+struct Question {
+    const char* asked;
+    int text, caption;
+    const char* keeping;
+};
+constexpr Question kMailAtExit{"the tray's Exit with the e-mail written", 695, 101, "alt+y"},
+    kDownloadAtExit{"the tray's Exit during the installer's download", 427, 101, "alt+n"},
+    kInfoAtExit{"the tray's Exit with report information typed", 188, 74, "alt+n"},
+    kPlansAtTab{"the switch to the Data Logger page with a plan unsaved", 109, 74, "alt+y"},
+    kPlansAtClose{"the Advanced utilities window's close with a plan unsaved", 109, 101, "alt+y"},
+    kPlansAtExit{"the tray's Exit with a plan unsaved", 109, 101, "alt+y"};
+
+// The ways a user puts a box away without an answer: Escape, and the close button of the title bar the window
+// manager gives it.
+const struct Way {
+    const char* name;
+    bool (*tried)(const std::string& box);
+} kWays[] = {{"Escape", [](const std::string& box) { return GiveKeys(box) && Xdotool({"key", "Escape"}); }},
+             {"the close button", [](const std::string& box) { return ClickCloseButton(box); }}};
+
+// The question `q`, which `ask` brings up: each way of kWays leaves it up, saying what it said, with the
+// program running (the program's end tells the way that ended it); the answer that keeps the work closes it,
+// and nothing is asked after it. What went wrong, one line each.
+std::string Unanswered(const Question& q, const std::function<bool()>& ask) {
+    const std::string asked = q.asked, title = Text(q.caption), said = Text(q.text);
+    Entering(asked);
+    if (!ask()) return "\n  " + asked + ": the question could not be brought up";
+    const std::string box = ShownQuestion(q.caption);
+    if (box.empty()) return "\n  " + asked + " asked nothing";
+    if (const std::string shown = MessageBoxText(title); shown != said)
+        return "\n  " + asked + " asked \"" + shown + "\", not \"" + said + "\"";
+    Picture(("exit_asks_" + std::to_string(q.text)).c_str());
+    for (const Way& way : kWays) {
+        Entering(std::string(way.name) + " on the question at " + asked);
+        if (!way.tried(box)) return "\n  xdotool could not try " + std::string(way.name) + " on " + asked;
+        TimeForWhatMustNotComeUnderBox();
+        if (VisibleWindowId(title) != box || MessageBoxText(title) != said)
+            return "\n  " + std::string(way.name) + " put the question at " + asked + " away unanswered";
+    }
+    Entering(std::string("the answer ") + q.keeping + " to the question at " + asked);
+    if (!AnswerQuestion(box, q.keeping, q.caption))
+        return "\n  " + std::string(q.keeping) + " did not close the question at " + asked;
+    TimeForWhatMustNotCome(); // a second question, which would follow the first one's close at once
+    return VisibleWindowId(title).empty() ? "" : "\n  " + asked + " asked on after " + q.keeping;
+}
+
+// A spot of the tab `index` in the tab row `tabs`, on the screen: the layer paints each tab from 2 pixels into
+// the row, 16 pixels wider than its text.
+Point TabSpot(const TabCtrl& tabs, int index) {
+    const Rect row = tabs.GetWindowRect();
+    int x = row.left + 2;
+    for (int i = 0; i < index; ++i)
+        x += GetBackend().MeasureText(tabs.GetFont(), tabs.GetItemText(i)).cx + 16;
+    return {x + 8, row.top + 8};
 }
 
 // Set just before the Exit that is to end the program; the program's end before it is a fault. What went
@@ -134,15 +201,8 @@ std::string HalfWrittenMail(const Window& main) {
     Picture("exit_asks_mail_tab");
     g_failuresBeforeExit = failures;
 
-    const std::string yesUnreached = " (Yes keeping the e-mail dialog and its Cancel not run)";
-    if (!ChooseTrayExit()) return failures + "\n  the tray menu's Exit could not be chosen" + yesUnreached;
-    const std::string box = Question();
-    if (box.empty())
-        return failures + "\n  the tray's Exit asked nothing about the half-written e-mail" + yesUnreached;
-    Picture("exit_asks_mail_question");
-    if (!AnswerQuestion(box, "alt+y")) return failures + "\n  Yes did not close the question" + yesUnreached;
-    TimeForWhatMustNotCome(); // a second question, which would follow the first one's close at once
-    if (!VisibleWindowId(Text(101)).empty()) failures += "\n  the tray's Exit asked on after Yes";
+    if (const std::string unanswered = Unanswered(kMailAtExit, ChooseTrayExit); !unanswered.empty())
+        return failures + unanswered + " (the e-mail dialog's Cancel not run)";
     if (!ShownOnScreen(dialog) || address.GetWindowText() != L"user@shop.test" ||
         description.GetWindowText() != kDescribed)
         failures += "\n  Yes to stay did not keep the e-mail dialog with what was written";
@@ -157,17 +217,18 @@ std::string HalfWrittenMail(const Window& main) {
 std::string NoEndsProgram() {
     g_lastExit = true;
     if (!ChooseTrayExit()) return "\n  the tray menu's Exit could not be chosen again (No not run)";
-    const std::string again = Question();
+    const std::string again = ShownQuestion();
     if (again.empty()) return "\n  the tray's second Exit asked nothing about the unsaved plans (No not run)";
     if (!AnswerQuestion(again, "alt+n")) return "\n  No did not close the plans' question";
     AwaitProgramEnd();
     return "\n  the program did not end after No";
 }
 
-// The Advanced utilities window, a new plan added with the pointer: the tray's Exit asks as the window's
-// close does; Yes keeps the program, the window and the plan; asked again, No ends the program.
+// The Advanced utilities window, a new plan added with the pointer: a click on the Data Logger tab asks, then
+// the window's own close, then the tray's Exit; no question goes away unanswered, and Yes keeps the program,
+// the window on its plan editor page and the plan; asked again, No ends the program.
 std::string UnsavedPlan(Window& main) {
-    const std::string unreached = " (the tray's Exit about the unsaved plan, Yes and No not run)";
+    const std::string unreached = " (the questions about the unsaved plan not run)";
     Window host;
     const auto hostShown = [&] {
         host = FindWindow(L"Ardelux 4 - " + g_pXmlGlobalObj->GetLanguageText(503));
@@ -195,18 +256,69 @@ std::string UnsavedPlan(Window& main) {
     if (!WaitUntil([&] { return planCount() == plansBefore + 1 && g_bPlanModified; }, 20s))
         return "\n  New Plan added no plan" + unreached;
 
-    if (!ChooseTrayExit()) return "\n  the tray menu's Exit could not be chosen with the plan unsaved" + unreached;
-    const std::string box = Question();
-    if (box.empty()) return "\n  the tray's Exit asked nothing about the unsaved plans" + unreached;
-    Picture("exit_asks_plan_question");
-    if (!AnswerQuestion(box, "alt+y")) return "\n  Yes did not close the plans' question" + unreached;
-    TimeForWhatMustNotCome(); // a second question, which would follow the first one's close at once
-    std::string failures;
-    if (!VisibleWindowId(Text(101)).empty()) failures += "\n  the tray's Exit asked on after Yes";
-    if (!ShownOnScreen(host) || planCount() != plansBefore + 1 || !g_bPlanModified)
-        failures += "\n  Yes to stay did not keep the Advanced utilities window with the unsaved plan";
+    Ctab& tabs = tools->Tabs();
+    const auto kept = [&](const Question& q) {
+        if (ShownOnScreen(host) && planCount() == plansBefore + 1 && g_bPlanModified &&
+            OnUi<int>([&] { return tabs.GetCurSel(); }) == kPlanEditorTab)
+            return std::string();
+        return "\n  Yes to " + std::string(q.asked) + " did not keep the window at the unsaved plan";
+    };
+    std::string failures =
+        Unanswered(kPlansAtTab, [&] { return ClickOn(tabs, TabSpot(tabs, kDataLoggerTab)); });
+    if (failures.empty()) failures = kept(kPlansAtTab);
+    const std::string hostId = VisibleWindowId(ax::WideToUtf8(host.GetWindowText()));
+    if (failures.empty()) failures = Unanswered(kPlansAtClose, [&] { return ClickCloseButton(hostId); });
+    if (failures.empty()) failures = kept(kPlansAtClose);
+    if (failures.empty()) failures = Unanswered(kPlansAtExit, ChooseTrayExit);
+    if (failures.empty()) failures = kept(kPlansAtExit);
     if (!failures.empty()) return failures + " (No ending the program not run)";
     return NoEndsProgram();
+}
+
+// The installer's download under way (its flag set as the download sets it): the tray's Exit asks, and No
+// keeps the program and the download. What went wrong.
+std::string DownloadAtExit(const Window& main) {
+    g_bSoftwareDownloadRunning = true;
+    std::string failures = Unanswered(kDownloadAtExit, ChooseTrayExit);
+    if (failures.empty() && (!ShownOnScreen(main) || !g_bSoftwareDownloadRunning))
+        failures = "\n  No to " + std::string(kDownloadAtExit.asked) + " did not keep the program and the download";
+    g_bSoftwareDownloadRunning = false;
+    return failures;
+}
+
+// The report information dialog, opened as a report's Generate opens it, with a value typed into its first
+// row: the tray's Exit asks, and No keeps the dialog and the value, which its OK then gives the report. What
+// went wrong.
+std::string InfoAtExit() {
+    const std::string unreached = " (the question about the information typed not run)";
+    ax::CQzToolReports report;
+    std::atomic<bool> ended{false};
+    RunOnUiThread([&] {
+        report.AskReportInfo();
+        ended = true;
+    });
+    const Window dialog = ShownDialog(ax::CReportInfoDlg::kTemplate);
+    if (!dialog.IsValid()) EndNow(1, "the report information dialog did not come up" + unreached);
+    const ListCtrl table = dialog.Item<ListCtrl>(ax::CReportInfoDlg::kTable);
+    const Window editor = dialog.GetDlgItem(ax::CReportInfoDlg::kEditor);
+    Rect cell;
+    table.GetSubItemRect(0, 1, cell);
+    Point at{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+    table.ClientToScreen(at);
+    std::string failures;
+    if (!SingleClickOn(table, at) || !TypeKeys("Mast", 40) ||
+        !WaitUntil([&] { return editor.GetWindowText() == L"Mast"; }, 10s))
+        failures = "\n  \"Mast\" could not be typed into the first row" + unreached;
+    if (failures.empty()) failures = Unanswered(kInfoAtExit, ChooseTrayExit);
+    if (failures.empty() && (!ShownOnScreen(dialog) || editor.GetWindowText() != L"Mast"))
+        failures = "\n  No to " + std::string(kInfoAtExit.asked) + " did not keep the dialog with the value";
+    Press(dialog, IDOK);
+    // The dialog's run holds the report it fills: the steps after it cannot go on without its end.
+    if (!WaitUntil([&] { return ended.load(); }, 20s))
+        EndNow(1, failures + "\n  OK did not end the report information dialog");
+    if (failures.empty() && report.ReportInfo[0] != L"Mast")
+        failures = "\n  the report got \"" + ax::WideToUtf8(report.ReportInfo[0]) + "\" for \"Mast\"";
+    return failures;
 }
 
 // Gives the main window back after the e-mail's step, whatever it left: a question answered Yes, to stay, and
@@ -232,6 +344,7 @@ std::string Drive() {
     std::string failures = HalfWrittenMail(main);
     if (!GivenBack(main))
         return failures + "\n  the main window was not given back after the e-mail: the unsaved plan's steps not run";
+    failures += DownloadAtExit(main) + InfoAtExit();
     g_failuresBeforeExit = failures;
     return failures + UnsavedPlan(main);
 }
@@ -253,12 +366,13 @@ int main(int argc, char** argv) {
     RegisterPlanEditor();
     CArdelux40Dlg::SetProcessEnd([](int code) {
         ProgramEnding();
-        if (!g_lastExit)
-            EndNow(1, g_failuresBeforeExit + "\n  the tray's Exit ended the program without asking");
+        if (!g_lastExit) EndNow(1, g_failuresBeforeExit + "\n  the program ended at " + SessionUnderWay());
         if (!g_failuresBeforeExit.empty()) EndNow(1, g_failuresBeforeExit);
         EndNow(code,
-               "the tray's Exit asks about a half-written e-mail and unsaved plans, and Yes keeps them; "
-               "Tab goes through the e-mail dialog to OK and Cancel");
+               "the tray's Exit asks about a half-written e-mail, the installer's download, report information "
+               "typed and unsaved plans, as the Advanced utilities window's close and tabs do; Escape and the "
+               "close button leave each question up, and the answer to stay keeps the work; Tab goes through "
+               "the e-mail dialog to OK and Cancel");
     });
     CArdelux40App app;
     if (!StartDisplay(argc, argv, "exit_asks_look")) return 1;
