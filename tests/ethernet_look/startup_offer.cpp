@@ -47,18 +47,6 @@ fs::path ProgramFolder(const fs::path& temp, const ServletDouble& servlet) {
     return folder;
 }
 
-// The shown windows titled `title`, by X id.
-std::vector<std::string> ShownWindows(const std::string& title) {
-    std::vector<std::string> ids;
-    const std::string out = SearchWindows("--onlyvisible --name '^" + title + "$'");
-    for (std::size_t at = 0; at < out.size();) {
-        const std::size_t end = std::min(out.find('\n', at), out.size());
-        if (end > at) ids.push_back(out.substr(at, end - at));
-        at = end + 1;
-    }
-    return ids;
-}
-
 bool TransientWindow(const std::string& id) {
     return Output("xprop -id " + id + " WM_TRANSIENT_FOR 2>/dev/null").find("window id #") !=
            std::string::npos;
@@ -86,7 +74,7 @@ std::string Drive(const fs::path& temp, const std::string& keys, bool remindsLat
     std::string main, offer;
     if (!WaitUntil([&] {
             main.clear(), offer.clear();
-            for (const std::string& id : ShownWindows("Ardelux 4"))
+            for (const std::string& id : ShownWindowIds("Ardelux 4"))
                 (TransientWindow(id) ? offer : main) = id;
             return !main.empty() && !offer.empty();
         }))
@@ -101,7 +89,7 @@ std::string Drive(const fs::path& temp, const std::string& keys, bool remindsLat
     std::system(("xdotool key --delay 150 " + keys).c_str());
     if (remindsLater && !WaitUntil([&] { return !ReminderDate(temp / "home").empty(); }, std::chrono::seconds(10)))
         return keys + " did not reach the offer: no reminder date was written";
-    if (!WaitUntil([&] { return ShownWindows("Ardelux 4").size() == 1; }, std::chrono::seconds(10)))
+    if (!WaitUntil([&] { return ShownWindowIds("Ardelux 4").size() == 1; }, std::chrono::seconds(10)))
         return keys + ": the offer stayed on the screen";
     if (!remindsLater && !ReminderDate(temp / "home").empty())
         return keys + " wrote a reminder date";

@@ -39,7 +39,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <map>
 #include <optional>
 #include <set>
 #include <thread>
@@ -437,22 +436,6 @@ std::string LoginCheckMark(const Window& main, const fs::path& temp) {
     return faults;
 }
 
-// The shown windows, by X id, with their titles.
-std::map<std::string, std::string> ShownWindows() {
-    std::map<std::string, std::string> shown;
-    const std::string ids = SearchWindows("--onlyvisible --name '.'");
-    for (std::size_t at = 0; at < ids.size();) {
-        const std::size_t end = ids.find('\n', at);
-        const std::string id = ids.substr(at, end - at);
-        at = end == std::string::npos ? ids.size() : end + 1;
-        std::string name = Output("xdotool getwindowname " + id + " 2>/dev/null");
-        while (!name.empty() && name.back() == '\n')
-            name.pop_back();
-        shown[id] = name;
-    }
-    return shown;
-}
-
 // The icon's tip names the program while the window is shown; minimised through the window manager, the
 // window hides into the tray, the tip says how to bring it back and the icon's menu works from there; a
 // double click on the icon restores it, and the tip names the program again.
@@ -527,12 +510,14 @@ std::string SecondStartShowsWhole(const Window& main) {
 
 // Closing: no other window comes up on the way out.
 std::string ClosesAlone(const Window& main) {
-    const std::map<std::string, std::string> before = ShownWindows();
+    std::set<std::string> before;
+    for (const ShownWindow& window : ShownWindows())
+        before.insert(window.id);
     Window(main).PostMessage(WM_CLOSE);
     std::set<std::string> others;
     WaitUntil([&] {
-        for (const auto& [id, name] : ShownWindows())
-            if (!before.count(id)) others.insert("\"" + name + "\"");
+        for (const ShownWindow& window : ShownWindows())
+            if (!window.title.empty() && !before.count(window.id)) others.insert("\"" + window.title + "\"");
         return !main.IsValid() || !main.IsWindowVisible();
     });
     if (!others.empty())

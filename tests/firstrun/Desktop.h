@@ -22,7 +22,10 @@ inline bool VisibleWindowNamed(const std::string& name) {
 }
 // The titles of all visible windows.
 inline std::string VisibleWindowNames() {
-    return look::SearchWindows("--onlyvisible --name '.' getwindowname %@");
+    std::string names;
+    for (const look::ShownWindow& window : look::ShownWindows())
+        if (!window.title.empty()) names += window.title + "\n";
+    return names;
 }
 
 inline void Keys(const std::string& keys) {

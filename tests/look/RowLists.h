@@ -7,9 +7,12 @@
 #include "platform/Text.h"
 #include "ui/Controls.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace look {
 
@@ -73,6 +76,103 @@ inline std::string KeysOutOfView(const ax::ui::ComboBox& list, const std::string
         if (!InView(view(), list.GetWindowRect()))
             return std::string(key) + " changed " + name + " to \"" + ax::WideToUtf8(list.GetWindowText()) +
                    "\" out of view";
+    }
+    return "";
+}
+
+// The part of the scrolled page `page` that the screen shows above its horizontal scroll bar `bar`.
+inline ax::ui::Rect ViewAboveBar(const ax::ui::Window& page, const ax::ui::Window& bar) {
+    ax::ui::Rect view = page.GetClientRect();
+    page.ClientToScreen(view);
+    view.bottom = std::min(view.bottom, bar.GetWindowRect().top);
+    return view;
+}
+
+// A key on a closed drop-down list and the entry it chooses there from entry `chosen` of `count`: the arrows
+// the entry before and after, Page Up and Home the first, Page Down and End the last; none for a letter,
+// which the toolkit's list answers as it will. In this order each chooses another entry than the one before
+// it, on a list of two entries or more whose first entry is chosen.
+struct ListKey {
+    const char* key;
+    int (*chooses)(int chosen, int count);
+};
+inline constexpr ListKey kListKeys[] = {
+    {"End", [](int, int count) { return count - 1; }},
+    {"Up", [](int chosen, int) { return chosen - 1; }},
+    {"Next", [](int, int count) { return count - 1; }},
+    {"Prior", [](int, int) { return 0; }},
+    {"Down", [](int chosen, int) { return chosen + 1; }},
+    {"Home", [](int, int) { return 0; }},
+    {"l", nullptr},
+};
+
+// The wheel turned down a few notches at a time, the pointer at `at` over `over`, until `list` leaves
+// `view()`.
+inline std::string WheelOutOfView(const ax::ui::Window& over, ax::ui::Point at, const ax::ui::ComboBox& list,
+                                  const std::function<ax::ui::Rect()>& view) {
+    if (!PointAt(over, at, std::chrono::seconds(120)))
+        return "the window did not see the pointer for the wheel";
+    for (int turn = 0; turn < 100; ++turn) {
+        if (!InView(view(), list.GetWindowRect())) return "";
+        if (!Xdotool({"click", "--repeat", "3", "--delay", "30", "5"})) return "xdotool failed";
+        WaitUntil([&] { return !InView(view(), list.GetWindowRect()); }, std::chrono::seconds(1));
+    }
+    return "the wheel never took the list out of view";
+}
+
+// The scroll bar `bar`'s thumb pressed `start` pixels below the bar's top and dragged a little past its end
+// in long strides, once `over`, which tells the bar's window of the pointer, saw the pointer at `at`.
+inline std::string ThumbToEnd(const ax::ui::Window& bar, int start, const ax::ui::Window& over,
+                              ax::ui::Point at) {
+    if (!PointAt(over, at, std::chrono::seconds(120)))
+        return "the window did not see the pointer for the scroll bar";
+    return DragThumbDown(bar, 1.2, start, 24, [] { return std::string(); });
+}
+
+// A way to take a list out of view: its name ("the wheel") and the scroll, which tells its fault or empty.
+struct ScrollAway {
+    std::string how;
+    std::function<std::string()> scroll;
+};
+
+// `list`, in view, its first entry chosen and given the keys with a click, then each key of kListKeys after
+// one of `ways` (each in turn) took the list out of `view()`: the key brings the list into view before it
+// chooses, so that no choice changes out of view. The first fault, or empty.
+inline std::string KeyTableOutOfView(ax::ui::ComboBox list, const std::string& name,
+                                     const std::function<ax::ui::Rect()>& view,
+                                     const std::vector<ScrollAway>& ways) {
+    const int count = OnUi<int>([&] {
+        list.SetCurSel(0);
+        return list.GetCount();
+    });
+    if (count < 2) return name + " holds " + std::to_string(count) + " entries, too few for the key table";
+    if (!InView(view(), list.GetWindowRect())) return name + " is not in view to be clicked";
+    if (std::string fault = ClickForKeys(list, name); !fault.empty()) return fault;
+    for (std::size_t k = 0; k < std::size(kListKeys); ++k) {
+        const ListKey& key = kListKeys[k];
+        const ScrollAway& way = ways[k % ways.size()];
+        const std::string keyed = std::string(key.key) + " after " + way.how;
+        if (std::string fault = way.scroll(); !fault.empty()) return fault;
+        if (!WaitUntil([&] { return !InView(view(), list.GetWindowRect()); }, std::chrono::seconds(10)))
+            return way.how + " left " + name + " in view";
+        if (!ListHasKeys(list)) return name + " had lost the keys before " + keyed;
+        const int chosen = list.GetCurSel();
+        if (!Xdotool({"key", key.key})) return "xdotool failed";
+        if (key.chooses) {
+            const int expected = key.chooses(chosen, count);
+            if (!WaitUntil([&] { return list.GetCurSel() == expected; }, std::chrono::seconds(10)))
+                return keyed + " chose entry " + std::to_string(list.GetCurSel()) + " of " + name + ", not " +
+                       std::to_string(expected);
+            if (!InView(view(), list.GetWindowRect()))
+                return keyed + " changed " + name + " to \"" + ax::WideToUtf8(list.GetWindowText()) +
+                       "\" out of view";
+        } else if (!WaitUntil([&] { return InView(view(), list.GetWindowRect()); },
+                              std::chrono::seconds(10))) {
+            return keyed + " left " + name + " out of view" +
+                   (list.GetCurSel() == chosen
+                        ? ""
+                        : ", its choice changed to \"" + ax::WideToUtf8(list.GetWindowText()) + "\"");
+        }
     }
     return "";
 }

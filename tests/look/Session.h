@@ -9,8 +9,10 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace look {
 
@@ -90,27 +92,45 @@ inline std::string Output(const std::string& command) {
     return out;
 }
 
-// What `xdotool search <arguments>` prints (window ids, or what its chained commands print). The search walks
-// the X server's window tree, and a window that goes meanwhile (a tooltip, a dialog closing) ends xdotool
-// with an X error and nothing found, as if no window matched: the search is run again until one walks the
-// whole tree. While windows come and go quickly most walks end so, the more the fewer other programs slow
-// those windows down: a count of tries would run out where time does not.
-inline std::string SearchWindows(const std::string& arguments) {
-    constexpr const char* kXError = "X Error of failed request";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    do {
-        // xdotool's own output goes out by fd 3; its errors go to grep, which adds the marker on an X error.
-        const std::string out = Output("{ xdotool search " + arguments + " 2>&1 1>&3 | grep -q '" + kXError +
-                                       "' && echo '" + kXError + "'; } 3>&1");
-        if (out.find(kXError) == std::string::npos) return out;
-    } while (std::chrono::steady_clock::now() < deadline);
-    return "";
+// A window the X server shows (mapped, and every window that holds it mapped): its X id and its title
+// (UTF-8).
+struct ShownWindow {
+    std::string id;
+    std::string title;
+};
+
+// The shown windows, each before the windows it holds, as the window lister built beside this program walks
+// the X server's window tree. Windows that come and go meanwhile (a tooltip, a dialog closing) are left out
+// and every other window is listed: the lister checks each request on its own, where xdotool's walk ended at
+// the first window gone with nothing found.
+inline std::vector<ShownWindow> ShownWindows() {
+    static const std::filesystem::path lister =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "look_windows";
+    if (!std::filesystem::exists(lister)) {
+        std::fprintf(stderr, "the window lister %s is not built\n", lister.c_str());
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    std::vector<ShownWindow> shown;
+    std::istringstream lines(Output("'" + lister.string() + "'"));
+    for (std::string line; std::getline(lines, line);)
+        if (const std::size_t tab = line.find('\t'); tab != std::string::npos)
+            shown.push_back({line.substr(0, tab), line.substr(tab + 1)});
+    return shown;
+}
+
+// The X ids of the shown windows titled exactly `title`.
+inline std::vector<std::string> ShownWindowIds(const std::string& title) {
+    std::vector<std::string> ids;
+    for (const ShownWindow& window : ShownWindows())
+        if (window.title == title) ids.push_back(window.id);
+    return ids;
 }
 
 // The X id of the first shown window titled exactly `title`; empty when none.
 inline std::string VisibleWindowId(const std::string& title) {
-    const std::string ids = SearchWindows("--onlyvisible --name '^" + title + "$'");
-    return ids.substr(0, ids.find('\n'));
+    const std::vector<std::string> ids = ShownWindowIds(title);
+    return ids.empty() ? "" : ids.front();
 }
 
 // Whether the window titled exactly `title` is the one the window manager made active: the keys typed next

@@ -1,6 +1,5 @@
-// A window search finds a shown window while other windows come and go: xdotool, which walks the X server's
-// window tree, ends with an X error when a window goes during its walk, and that is no answer that the shown
-// window is not there.
+// A window search finds a shown window while other windows come and go: a window that goes while the X
+// server's window tree is walked is no answer that the shown window is not there.
 //   window_search_look
 #include "look/Session.h"
 
@@ -12,8 +11,8 @@
 
 namespace {
 
-Window MapWindow(Display* display, const char* name) {
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 40, 40, 0, 0, 0);
+Window MapWindow(Display* display, Window parent, const char* name) {
+    const Window window = XCreateSimpleWindow(display, parent, 0, 0, 40, 40, 0, 0, 0);
     XStoreName(display, window, name);
     XMapWindow(display, window);
     return window;
@@ -26,19 +25,20 @@ int main() {
     Display* steady = XOpenDisplay(nullptr);
     Display* churn = XOpenDisplay(nullptr);
     if (!steady || !churn) return 2;
-    MapWindow(steady, "Steady");
+    MapWindow(steady, DefaultRootWindow(steady), "Steady");
     XSync(steady, False);
     if (!look::WaitUntil([] { return !look::VisibleWindowId("Steady").empty(); })) {
         std::puts("window_search_look: the steady window never showed");
         return 1;
     }
-    // Windows that come and go for as long as the searches run, as tooltips and closing dialogs do.
+    // Windows that come and go for as long as the searches run, as tooltips and closing dialogs do, each
+    // holding a window of its own: a search may meet a window gone, or one whose windows went, at any depth.
     std::atomic<bool> searching{true};
     std::thread comings([&] {
         while (searching) {
             Window windows[20];
             for (Window& window : windows)
-                window = MapWindow(churn, "Passing");
+                MapWindow(churn, window = MapWindow(churn, DefaultRootWindow(churn), "Passing"), "Inside");
             XSync(churn, False);
             for (Window window : windows)
                 XDestroyWindow(churn, window);

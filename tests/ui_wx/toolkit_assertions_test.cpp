@@ -35,13 +35,14 @@ TEST(WxToolkitAssertions, GoToTheDailyLogAndTheProgramGoesOn) {
     std::string shown;
     std::thread screen([&] {
         while (!done) {
-            const std::string ids = look::SearchWindows("--onlyvisible --name .");
-            if (const std::string id = ids.substr(0, ids.find('\n')); !id.empty()) {
-                shown = look::Output("xdotool getwindowname " + id);
-                shown.erase(shown.find_last_not_of('\n') + 1);
+            for (const look::ShownWindow& window : look::ShownWindows()) {
+                if (window.title.empty()) continue;
+                const std::string& id = window.id;
+                shown = window.title;
                 // The last button, at the bottom right, goes on: the toolkit's dialog offers "Stop", "Continue".
                 look::Output("eval $(xdotool getwindowgeometry --shell " + id +
                              "); xdotool mousemove $((X+WIDTH-40)) $((Y+HEIGHT-20)) click 1");
+                break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }

@@ -5,6 +5,8 @@
 // Launch level is that test point's. On the way every flat-type list in view stands level with its test point's
 // row and the grid's, each wheel notch scrolls the grid, and the end of a scroll shows the last rows. Then a
 // list the scroll bar took out of view takes End and Home: no choice changes out of view.
+// A measurement list, a service list and a row's flat-type list each take every kind of key after the thumb
+// or the wheel took them out of view: nothing changes out of view.
 //   certificate_rows_look <folder for the PNG files and the certificates>
 // Exit code 0 when every choice reaches the certificate for its own test point; 1 otherwise, each run's fault
 // told (and the runs a fault left unreachable named).
@@ -218,6 +220,33 @@ std::string ChooseLaunchBeside(Cert& w, int target) {
     return "";
 }
 
+// The key table on each kind of list of the scrolled area (a measurement list, a service list below it, a
+// row's flat-type list), each key after the scroll bar's thumb or the wheel took the list out of view: no
+// choice changes out of view. Each list is clicked where the table on the list before left the view, at the
+// top.
+std::string KeysOnEveryKindOfList(Cert& w) {
+    const Window bar = w.grid.GetDlgItem(ax::CertificateGrid::kVerticalBar);
+    const auto page = [&] {
+        return ViewAboveBar(w.grid, w.grid.GetDlgItem(ax::CertificateGrid::kHorizontalBar));
+    };
+    const struct {
+        ComboBox list;
+        std::string name;
+        std::function<Rect()> view;
+    } lists[] = {
+        {*w.grid.MeasurementLists[0], "C21's measurement list", page},
+        {*w.grid.ServiceLists[0], "C21's service list", page},
+        {*w.panel.FlatTypeLists[3], "row 3's flat-type list", [&] { return PanelView(w); }},
+    };
+    for (const auto& [list, name, view] : lists) {
+        const std::vector<ScrollAway> ways = {
+            {"the scroll bar's thumb", [&] { return ThumbToEnd(bar, 20, w.grid.GridList, OverGrid(w)); }},
+            {"the wheel", [&] { return WheelOutOfView(w.dialog, OverGrid(w), list, view); }}};
+        if (std::string fault = KeyTableOutOfView(list, name, view, ways); !fault.empty()) return fault;
+    }
+    return "";
+}
+
 // "GENERATE CERTIFICATE" into `pdf`, the information dialog closed with Done, the outcome box answered: the test
 // point whose power the certificate prints as the Launch level, -1 when it prints none.
 int GenerateLaunchPoint(Cert& w, const fs::path& pdf, std::string& fault) {
@@ -374,6 +403,7 @@ int main(int argc, char** argv) {
         return KeysOutOfView(*w.panel.FlatTypeLists[3], "row 3's flat-type list", [&] { return PanelView(w); },
                              [&] { return DragThumb(w, 2.0); });
     }});
+    runs.push_back({L"thirty.dl", "key-table", [](Cert& w, int&) { return KeysOnEveryKindOfList(w); }});
     // Each run goes on whatever the one before found.
     int failed = 0;
     for (size_t i = 0; i < runs.size(); ++i) {

@@ -194,18 +194,18 @@ std::string FolderTitleOnOneLine(CDataLoggerDlg& page) {
     const Window browse = page.GetDlgItem(kBrowse);
     return AsUser<std::string>([&]() -> std::string {
         if (!ClickOn(browse)) return "the window did not see the pointer over Browse";
-        std::string id;
+        ShownWindow dialog;
         if (!WaitUntil(
                 [&] {
-                    id = SearchWindows("--onlyvisible --name '^Default Path : '");
-                    return !id.empty();
+                    for (const ShownWindow& window : ShownWindows())
+                        if (window.title.rfind("Default Path : ", 0) == 0) dialog = window;
+                    return !dialog.id.empty();
                 },
                 std::chrono::seconds(20)))
             return "Browse showed no folder dialog";
-        id = id.substr(0, id.find('\n'));
-        std::string title = Output("xdotool getwindowname " + id);
-        if (!title.empty() && title.back() == '\n') title.pop_back();
-        if (!GiveKeys(id) || !Xdotool({"key", "Escape"})) return "the folder dialog could not be closed";
+        const std::string& title = dialog.title;
+        if (!GiveKeys(dialog.id) || !Xdotool({"key", "Escape"}))
+            return "the folder dialog could not be closed";
         return title == ax::WideToUtf8(expected) ? "" : "the folder dialog is titled \"" + title + "\"";
     });
 }

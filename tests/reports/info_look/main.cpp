@@ -37,7 +37,6 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -145,11 +144,7 @@ std::string FillInformation(const std::vector<Typing>& typing,
             return "Escape did not cancel Load From File's file dialog";
         TimeForWhatMustNotCome(); // the box of a load, which would follow the dialog's close at once
         // The box of a load bears the dialog's own title: a second window of that title.
-        std::istringstream titled(SearchWindows("--onlyvisible --name '^" + Utf8(Text(567)) + "$'"));
-        int windows = 0;
-        for (std::string id; std::getline(titled, id);)
-            windows += !id.empty();
-        if (windows > 1) return "a cancelled Load From File said it loaded";
+        if (ShownWindowIds(Utf8(Text(567))).size() > 1) return "a cancelled Load From File said it loaded";
         for (const auto& [row, text] : cells)
             if (table.GetItemText(row, 1) != text)
                 return "a cancelled Load From File left row " + std::to_string(row) + " holding \"" +

@@ -78,8 +78,11 @@ void WriteLoggerFile(const fs::path& path) {
 std::string Drive(ax::ReportHolder& host, const fs::path& folder, const std::string& language) {
     if (!WaitUntil([&] { return ShownOnScreen(host); })) return "the host did not come up";
     const std::string title = ax::WideToUtf8(ax::ReportHolder::Title(0));
-    const std::string shown = SearchWindows("--onlyvisible --name 'Actualizaciones ICT' getwindowname");
-    if (shown.find(title) == std::string::npos) return "the X server holds the title \"" + shown + "\"";
+    const std::vector<ShownWindow> shown = ShownWindows();
+    if (std::none_of(shown.begin(), shown.end(), [&](const ShownWindow& window) {
+            return window.title.find(title) != std::string::npos;
+        }))
+        return "the X server shows no window titled \"" + title + "\"";
     for (const Window* window : {static_cast<const Window*>(&host), static_cast<const Window*>(host.ReportDialog()),
                                  static_cast<const Window*>(host.Panel())})
         for (const std::string& fault : wx::LayoutFaults(*window))

@@ -6,6 +6,8 @@
 // with their test point's row, the end of the scroll shows no empty room below the last rows, and each list
 // that Tab gives the keys is in view. Last, a type list the scroll bar took out of view takes End and Home: no
 // choice changes out of view.
+// A channel list and a row's type list each take every kind of key after the thumb or the wheel took them out
+// of view: nothing changes out of view.
 //   ict_rows_look <folder for the PNG files and the reports>
 // Exit code 0 when every choice reaches the report for its own test point; 1, told, at the first fault.
 #include "datalogger/DataLoggerTexts.h"
@@ -229,6 +231,34 @@ std::string ChooseOutputBeside(Host& h, int target) {
     return "";
 }
 
+// The key table on each kind of list of the scrolled area (a channel list, a row's type list), each key after
+// the scroll bar's thumb or the wheel took the list out of view: no choice changes out of view. Each list is
+// clicked where the table on the list before left the view, at the top.
+std::string KeysOnEveryKindOfList(Host& h) {
+    const Window grid = h.report.GetDlgItem(ax::CTdt2006Dlg::kGrid);
+    const Window bar = h.report.GetDlgItem(ax::CTdt2006Dlg::kVerticalBar);
+    const auto page = [&] {
+        return ViewAboveBar(h.report, h.report.GetDlgItem(ax::CTdt2006Dlg::kHorizontalBar));
+    };
+    const struct {
+        ComboBox list;
+        std::string name;
+        std::function<Rect()> view;
+    } lists[] = {
+        {h.report.Item<ComboBox>(ax::CTdt2006Dlg::kFirstChannelList), "C21's channel list", page},
+        {h.panel.TypeList(5), "row 5's type list", [&] { return PanelView(h); }},
+    };
+    // The table's Up chooses the input point on row 5, which only one row may hold.
+    OnUi([&] { h.panel.TypeList(0).SetCurSel(-1); });
+    for (const auto& [list, name, view] : lists) {
+        const std::vector<ScrollAway> ways = {
+            {"the scroll bar's thumb", [&] { return ThumbToEnd(bar, 4, grid, SpotInView(grid, h.report)); }},
+            {"the wheel", [&] { return WheelOutOfView(grid, SpotInView(grid, h.report), list, view); }}};
+        if (std::string fault = KeyTableOutOfView(list, name, view, ways); !fault.empty()) return fault;
+    }
+    return "";
+}
+
 // "Generate Report" with the outputs named `pdf` (".pdf" and ".csv" added): the three remarks left empty, the outcome box answered. The test
 // point whose power the PDF's amplifier table prints for the output, -1 when it prints none.
 int GenerateOutputPoint(Host& h, const fs::path& pdf, std::string& fault) {
@@ -367,6 +397,7 @@ int main(int argc, char** argv) {
                                                  return DragThumb(h, 2.0, middle);
                                              });
                     }});
+    runs.push_back({L"thirty.dl", -1, "key-table", [](Host& h, int&) { return KeysOnEveryKindOfList(h); }});
     for (size_t r = 0; r < runs.size(); ++r) {
         std::string after;
         for (size_t later = r + 1; later < runs.size(); ++later)
