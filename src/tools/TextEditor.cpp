@@ -211,6 +211,9 @@ bool CTextEditor::OnInitDialog() {
     SetIcon(128, true);
     SetIcon(128, false);
     Item<Edit>(kEditor).LimitText(kMaxChars);
+    // The menu looks at the clipboard, and the toolkit's wait for it lays out every line of a text already in
+    // the field at once (an 8 MB file's 80,000 lines held the window seconds before it showed): the menu first.
+    SetUpMenu();
     if (m_path.empty()) {
         BecomeUntitled();
     } else {
@@ -220,7 +223,6 @@ bool CTextEditor::OnInitDialog() {
             BecomeUntitled();
     }
     WriteLog(L"Text Editor started");
-    SetUpMenu();
     HandleCommand(kEditor, [this] { OnTextChanged(); }, EN_CHANGE);
     HandleCommand(kNew, [this] { OnNew(); });
     HandleCommand(kOpen, [this] { OnOpen(); });

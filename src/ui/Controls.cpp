@@ -196,9 +196,7 @@ void Edit::ReplaceSel(std::wstring_view text) {
     if (!node_) return;
     {
         Lock lock(UiLock());
-        node_->undoText = node_->text;
-        node_->canUndo = true;
-        node_->text += text;
+        node_->ChangeText(node_->text.size(), 0, text);
     }
     Changed(Aspect::Text);
 }
@@ -219,7 +217,8 @@ bool Edit::Undo() {
     {
         Lock lock(UiLock());
         if (!node_->canUndo) return false;
-        std::swap(node_->text, node_->undoText);
+        const detail::Node::TextChange undo = std::move(node_->undo);
+        node_->ChangeText(undo.at, undo.added, undo.removed);
     }
     Changed(Aspect::Text);
     return true;
@@ -229,7 +228,7 @@ void Edit::EmptyUndoBuffer() {
     if (!node_) return;
     Lock lock(UiLock());
     node_->canUndo = false;
-    node_->undoText.clear();
+    node_->undo = {};
 }
 
 void Edit::GetSel(int& start, int& end) const {
@@ -270,9 +269,7 @@ bool Edit::Cut() {
     Copy();
     {
         Lock lock(UiLock());
-        node_->undoText = node_->text;
-        node_->canUndo = true;
-        node_->text.erase(std::size_t(start), std::size_t(end - start));
+        node_->ChangeText(std::size_t(start), std::size_t(end - start), {});
         node_->selStart = node_->selEnd = start;
     }
     Changed(Aspect::Text);
@@ -286,18 +283,14 @@ bool Edit::Paste() {
     GetSel(start, end);
     {
         Lock lock(UiLock());
-        std::wstring text = node_->text;
-        text.erase(std::size_t(start), std::size_t(end - start));
         std::wstring inserted = *clip;
         // What would pass the limit is not inserted.
         if (node_->limit > 0)
-            inserted.resize(
-                std::min(inserted.size(), std::size_t(std::max(0, node_->limit - int(text.size())))));
+            inserted.resize(std::min(
+                inserted.size(),
+                std::size_t(std::max(0, node_->limit - int(node_->text.size()) + (end - start)))));
         if (inserted.empty() && start == end) return false;
-        text.insert(std::size_t(start), inserted);
-        node_->undoText = node_->text;
-        node_->canUndo = true;
-        node_->text = std::move(text);
+        node_->ChangeText(std::size_t(start), std::size_t(end - start), inserted);
         node_->selStart = node_->selEnd = start + int(inserted.size());
     }
     Changed(Aspect::Text);

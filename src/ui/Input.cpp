@@ -664,56 +664,85 @@ bool KeyDown(const NodePtr& top, int key, bool shift, bool ctrl) {
     return AnswerListKey(target, key, shift, ctrl);
 }
 
-KeptText KeepWithinLimit(std::wstring_view before, std::wstring_view after, int limit) {
-    // The change replaced before's middle by after's: the parts both share at the start and at the end stay.
-    const std::size_t shortest = std::min(before.size(), after.size());
-    std::size_t head = 0;
-    while (head < shortest && before[head] == after[head])
-        ++head;
-    std::size_t tail = 0;
-    while (tail < shortest - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
-        ++tail;
-    std::wstring_view added = after.substr(head, after.size() - head - tail);
-    if (limit > 0 && after.size() > std::size_t(limit)) {
-        const std::size_t room = std::size_t(limit) > head + tail ? std::size_t(limit) - head - tail : 0;
-        added = added.substr(0, room);
+namespace {
+
+// What a user's change did to an edit's text, for the notices that follow it.
+struct TextTyped {
+    bool made = false, cut = false;
+    int caret = 0, code = EN_CHANGE;
+    std::size_t kept = 0; // of the characters put in
+};
+
+// The user replaced `count` characters from `at` by `inserted`: the kind's rules (read-only, digits only) and
+// the limit keep what they allow of it, the first characters that fit. Call under the ui lock.
+TextTyped ChangeTyped(Node& node, std::size_t at, std::size_t count, std::wstring_view inserted) {
+    TextTyped typed;
+    if (node.kind == Kind::ComboBox) {
+        if ((node.style & 0x3) == CBS_DROPDOWNLIST) return typed;
+        typed.code = CBN_EDITCHANGE;
+    } else if (node.kind != Kind::Edit && node.kind != Kind::RichEdit) {
+        return typed;
+    } else if (node.style & ES_READONLY) {
+        return typed;
     }
-    std::wstring text(after.substr(0, head));
-    text += added;
-    text += after.substr(after.size() - tail);
-    return {std::move(text), int(head + added.size())};
+    std::wstring added(inserted);
+    if (node.kind == Kind::Edit && (node.style & ES_NUMBER))
+        std::erase_if(added, [](wchar_t c) { return c < L'0' || c > L'9'; });
+    const std::size_t allowed = added.size(), others = node.text.size() - count;
+    if (node.limit > 0 && others + added.size() > std::size_t(node.limit))
+        added.resize(std::size_t(node.limit) > others ? std::size_t(node.limit) - others : 0);
+    typed.cut = added.size() < allowed;
+    typed.kept = added.size();
+    typed.caret = int(at + added.size());
+    if (count > 0 || !added.empty()) node.ChangeText(at, count, added);
+    typed.made = true;
+    return typed;
 }
+
+void TellTyped(Node* node, const TextTyped& typed) {
+    if (typed.cut) NotifyCommand(node, EN_MAXTEXT);
+    if (typed.code == EN_CHANGE) NotifyCommand(node, EN_UPDATE);
+    NotifyCommand(node, typed.code);
+}
+
+} // namespace
 
 int TypeText(const NodePtr& node, std::wstring_view text) {
     if (!Usable(node.get())) return 0;
     Focus(node);
-    bool cut = false;
-    int caret = 0;
-    int code = EN_CHANGE;
+    TextTyped typed;
     {
         Lock lock(UiLock());
-        if (node->kind == Kind::ComboBox) {
-            if ((node->style & 0x3) == CBS_DROPDOWNLIST) return 0;
-            code = CBN_EDITCHANGE;
-        } else if (node->kind != Kind::Edit && node->kind != Kind::RichEdit) {
-            return 0;
-        }
-        if (node->style & ES_READONLY && node->kind != Kind::ComboBox) return 0;
-        std::wstring t(text);
-        if (node->kind == Kind::Edit && (node->style & ES_NUMBER))
-            std::erase_if(t, [](wchar_t c) { return c < L'0' || c > L'9'; });
-        KeptText kept = KeepWithinLimit(node->text, t, node->limit);
-        cut = kept.text.size() < t.size();
-        node->undoText = node->text;
-        node->canUndo = true;
-        node->text = std::move(kept.text);
-        caret = kept.caret;
+        // The change replaced the text's middle: the parts before and after it stay.
+        const std::wstring_view before = node->text;
+        const std::size_t shortest = std::min(before.size(), text.size());
+        std::size_t head = 0;
+        while (head < shortest && before[head] == text[head])
+            ++head;
+        std::size_t tail = 0;
+        while (tail < shortest - head && before[before.size() - 1 - tail] == text[text.size() - 1 - tail])
+            ++tail;
+        typed = ChangeTyped(*node, head, before.size() - head - tail,
+                            text.substr(head, text.size() - head - tail));
     }
+    if (!typed.made) return 0;
     Changed(node.get(), Aspect::Text);
-    if (cut) NotifyCommand(node.get(), EN_MAXTEXT);
-    if (code == EN_CHANGE) NotifyCommand(node.get(), EN_UPDATE);
-    NotifyCommand(node.get(), code);
-    return caret;
+    TellTyped(node.get(), typed);
+    return typed.caret;
+}
+
+TypedPart ReplaceTyped(const NodePtr& node, std::size_t at, std::size_t count, std::wstring_view inserted) {
+    if (!Usable(node.get())) return {};
+    Focus(node);
+    TextTyped typed;
+    {
+        Lock lock(UiLock());
+        if (at + count > node->text.size()) return {int(at), false};
+        typed = ChangeTyped(*node, at, count, inserted);
+    }
+    if (!typed.made) return {int(at), false};
+    TellTyped(node.get(), typed);
+    return {typed.caret, typed.kept == inserted.size()};
 }
 
 void Select(const NodePtr& node, int index) {

@@ -41,14 +41,16 @@ bool KeepsTab(const detail::Node& n);
 // The user replaced an edit's text (limit, numeric and read-only honoured); EN_CHANGE follows. Returns where
 // the caret stands: after the last character the user put in that was kept.
 int TypeText(const NodePtr& node, std::wstring_view text);
-// What an edit that holds at most `limit` characters keeps when the user turns `before` into `after`: what
-// stands before and after the change stays, of the characters put in only those that fit, the first ones;
-// `caret` is where the kept ones end.
-struct KeptText {
-    std::wstring text;
-    int caret;
+// The user replaced `count` characters of an edit's text from `at` by `inserted`, as TypeText with the change
+// alone, in time with its size, not the text's: the backend's control shows it already and is not told; of
+// `inserted` only the first characters that fit stay. `whole` when the text holds the change as the control
+// shows it; else the control is to show the text again (the limit, an edit of digits or a read-only one refused
+// part of it, or the range was not within the text), the caret at `caret`.
+struct TypedPart {
+    int caret = 0;
+    bool whole = false;
 };
-KeptText KeepWithinLimit(std::wstring_view before, std::wstring_view after, int limit);
+TypedPart ReplaceTyped(const NodePtr& node, std::size_t at, std::size_t count, std::wstring_view inserted);
 // Keyboard focus moves to the window (EN_KILLFOCUS / EN_SETFOCUS of edits).
 void Focus(const NodePtr& node);
 // The user picked an entry of a combo box, list box or tab control.

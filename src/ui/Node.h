@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ax::ui {
@@ -105,7 +106,12 @@ struct Node {
     int check = 0;                               // buttons
     int pos = 0, low = 0, high = 100, step = 10; // progress and scroll bars
     int limit = 0;                               // edits: 0 = default limit
-    std::wstring undoText;                       // edits: the text before the last change
+    // Edits: what undoes the last change (its `added` characters from `at` go back to `removed`); an undo is
+    // itself a change, so a second one redoes. Kept as the change alone, a key costs its own size, not the text's.
+    struct TextChange {
+        std::size_t at = 0, added = 0;
+        std::wstring removed;
+    } undo;
     bool canUndo = false;
     int selStart = 0, selEnd = 0;                // edits: the selection, in characters
     int curSel = -1;                 // combo, list box, tab
@@ -146,6 +152,13 @@ struct Node {
     std::map<int, int> timers; // id -> period in ms
     void* peer = nullptr;      // the backend's object
     std::uint64_t serial = 0;
+
+    // Edits: `count` characters from `at` replaced by `inserted`, undone by the next undo (call under the ui lock).
+    void ChangeText(std::size_t at, std::size_t count, std::wstring_view inserted) {
+        undo = {at, inserted.size(), text.substr(at, count)};
+        canUndo = true;
+        text.replace(at, count, inserted);
+    }
 };
 
 // A number that grows with each call: the order in which windows were made or came forward.

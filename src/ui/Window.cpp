@@ -149,7 +149,7 @@ void Window::SetWindowText(std::wstring_view text) {
         if (node_->text == text) return;
         edit = node_->kind == Kind::Edit || node_->kind == Kind::RichEdit;
         if (edit) {
-            node_->undoText = node_->text;
+            node_->undo = {};
             node_->canUndo = false;
         }
         node_->text = text;

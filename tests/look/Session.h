@@ -75,6 +75,13 @@ inline bool WaitUntil(const std::function<bool()>& done,
     return true;
 }
 
+// Whether `done` holds within `bound` from now, however long each look at it took: a window that stalls
+// answers a look at it late, and that is too late.
+inline bool AnswersWithin(const std::function<bool()>& done, std::chrono::seconds bound) {
+    const auto start = std::chrono::steady_clock::now();
+    return WaitUntil(done, bound) && std::chrono::steady_clock::now() - start <= bound;
+}
+
 // Whether the display answers a client: a program started now can open it.
 inline bool DisplayAnswers() {
     return std::system("xdpyinfo >/dev/null 2>&1") == 0;

@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
+#include "platform/Text.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -83,30 +84,57 @@ TEST_F(DialogTest, ClicksDriveAModalDialogToEndDialog) {
 }
 
 // An edit with a limit keeps what the user typed first, wherever the caret stood, and refuses the rest; the
-// caret stays after the last character kept.
-TEST(EditLimit, KeepsTheFirstCharactersPutInAndTheCaretAfterThem) {
+// caret stays after the last character kept. The same whether the backend tells the whole text typed or the
+// change alone (as the real window's multi-line edits do, so that a key costs its own size); an undo gives back
+// the text before the change, a second one the change again.
+TEST_F(DialogTest, AnEditWithALimitKeepsTheFirstCharactersPutInAndTheCaretAfterThem) {
     struct Case {
-        const wchar_t *before, *after;
+        const wchar_t* before;
+        std::size_t at, count;
+        const wchar_t* inserted;
         int limit;
         const wchar_t* kept;
         int caret;
     } cases[] = {
-        {L"", L"abcdefgh", 5, L"abcde", 5},          // typed or pasted into an empty edit
-        {L"abcd", L"abcdef", 5, L"abcde", 5},        // at the end
-        {L"abc", L"xyzabc", 4, L"xabc", 1},          // in front: the text behind the caret stays
-        {L"abcd", L"abXYZcd", 5, L"abXcd", 3},       // in the middle
-        {L"abcde", L"abcdef", 5, L"abcde", 5},       // a full edit takes nothing
-        {L"abcde", L"aXYZe", 5, L"aXYZe", 4},        // a selection replaced within the limit
-        {L"abcde", L"a1234567e", 5, L"a123e", 4},    // a selection replaced past it
-        {L"abc", L"abcdefgh", 0, L"abcdefgh", 8},    // no limit
-        {L"abcdef", L"abdef", 5, L"abdef", 2},       // deleting is never refused
-        {L"abcdefg", L"abcdefgX", 5, L"abcdefg", 7}, // a text the program put in past the limit takes nothing
-        {L"abcdefg", L"abcdef", 5, L"abcdef", 6},    // but loses nothing the user did not delete
+        {L"", 0, 0, L"abcdefgh", 5, L"abcde", 5},       // typed or pasted into an empty edit
+        {L"abcd", 4, 0, L"ef", 5, L"abcde", 5},         // at the end
+        {L"abc", 0, 0, L"xyz", 4, L"xabc", 1},          // in front: the text behind the caret stays
+        {L"abcd", 2, 0, L"XYZ", 5, L"abXcd", 3},        // in the middle
+        {L"abcde", 5, 0, L"f", 5, L"abcde", 5},         // a full edit takes nothing
+        {L"abcde", 1, 3, L"XYZ", 5, L"aXYZe", 4},       // a selection replaced within the limit
+        {L"abcde", 1, 3, L"1234567", 5, L"a123e", 4},   // a selection replaced past it
+        {L"abc", 3, 0, L"defgh", 0, L"abcdefgh", 8},    // no limit
+        {L"abcdef", 2, 1, L"", 5, L"abdef", 2},         // deleting is never refused
+        {L"abcdefg", 7, 0, L"X", 5, L"abcdefg", 7},     // a text the program put in past the limit takes nothing
+        {L"abcdefg", 6, 1, L"", 5, L"abcdef", 6},       // but loses nothing the user did not delete
     };
-    for (const Case& c : cases) {
-        const input::KeptText kept = input::KeepWithinLimit(c.before, c.after, c.limit);
-        EXPECT_EQ(kept.text, c.kept) << c.before << " -> " << c.after;
-        EXPECT_EQ(kept.caret, c.caret) << c.before << " -> " << c.after;
+    for (const bool changeAlone : {false, true}) {
+        for (const Case& c : cases) {
+            const std::wstring typed = std::wstring(c.before).replace(c.at, c.count, c.inserted);
+            const std::string label = ax::WideToUtf8(std::wstring(c.before) + L" -> " + typed) +
+                                      (changeAlone ? " (the change alone)" : " (the whole text)");
+            CounterDialog dlg;
+            auto run = driver.StartModal(dlg);
+            Edit edit = dlg.Item<Edit>(kLines);
+            edit.SetWindowText(c.before);
+            edit.LimitText(c.limit);
+            int caret = -1;
+            driver.Run([&] {
+                const auto& node = edit.GetNodePtr();
+                caret = changeAlone ? input::ReplaceTyped(node, c.at, c.count, c.inserted).caret
+                                    : input::TypeText(node, typed);
+            });
+            EXPECT_EQ(edit.GetWindowText(), c.kept) << label;
+            EXPECT_EQ(caret, c.caret) << label;
+            if (edit.GetWindowText() != c.before) {
+                EXPECT_TRUE(edit.Undo()) << label;
+                EXPECT_EQ(edit.GetWindowText(), c.before) << label << ", undone";
+                EXPECT_TRUE(edit.Undo()) << label;
+                EXPECT_EQ(edit.GetWindowText(), c.kept) << label << ", undone twice";
+            }
+            driver.Close(dlg);
+            run.get();
+        }
     }
 }
 

@@ -625,6 +625,70 @@ void WrapFor(wxTextCtrl* edit, const std::wstring& text) {
     if (gtk_text_view_get_wrap_mode(view) != wanted) gtk_text_view_set_wrap_mode(view, wanted);
 }
 
+GtkTextBuffer* BufferOf(wxTextCtrl* edit) {
+    return gtk_text_view_get_buffer(GTK_TEXT_VIEW(gtk_bin_get_child(GTK_BIN(edit->GetHandle()))));
+}
+
+// The user's change to a multi-line edit, read from the toolkit's buffer as it is made, so that the layer takes
+// the change alone and a key costs its own size: fetched and compared whole, an 8 MB text took seconds a key.
+// The toolkit tells of each change of its buffer on its own; `changes` counts those since the last it told of.
+struct BufferChange {
+    std::size_t at = 0, removed = 0;
+    std::wstring inserted;
+    int changes = 0;
+};
+
+struct BufferWatch {
+    std::weak_ptr<Node> node;
+    BufferChange change;
+    // Whether the program's own update (the layer's text shown) changes the buffer.
+    bool Applying() const {
+        const NodePtr n = node.lock();
+        const Peer* p = n ? PeerOf(n.get()) : nullptr;
+        return !p || p->applying;
+    }
+};
+
+void BufferInserted(GtkTextBuffer*, GtkTextIter* at, gchar* text, gint bytes, gpointer held) {
+    BufferWatch& watch = **static_cast<std::shared_ptr<BufferWatch>*>(held);
+    if (watch.Applying()) return;
+    watch.change = {std::size_t(gtk_text_iter_get_offset(at)), 0, wxString::FromUTF8(text, bytes).ToStdWstring(),
+                    watch.change.changes + 1};
+}
+
+void BufferDeleted(GtkTextBuffer*, GtkTextIter* from, GtkTextIter* to, gpointer held) {
+    BufferWatch& watch = **static_cast<std::shared_ptr<BufferWatch>*>(held);
+    if (watch.Applying()) return;
+    const std::size_t start = std::size_t(gtk_text_iter_get_offset(from));
+    watch.change = {start, std::size_t(gtk_text_iter_get_offset(to)) - start, {}, watch.change.changes + 1};
+}
+
+std::shared_ptr<BufferWatch> WatchBuffer(wxTextCtrl* edit, const std::weak_ptr<Node>& node) {
+    auto watch = std::make_shared<BufferWatch>();
+    watch->node = node;
+    const auto release = [](gpointer held, GClosure*) { delete static_cast<std::shared_ptr<BufferWatch>*>(held); };
+    g_signal_connect_data(BufferOf(edit), "insert-text", G_CALLBACK(BufferInserted),
+                          new std::shared_ptr<BufferWatch>(watch), release, GConnectFlags(0));
+    g_signal_connect_data(BufferOf(edit), "delete-range", G_CALLBACK(BufferDeleted),
+                          new std::shared_ptr<BufferWatch>(watch), release, GConnectFlags(0));
+    return watch;
+}
+
+// Hands the layer the user's one change of the buffer; nothing when it does not fit the layer's text (the
+// text is then read whole).
+std::optional<input::TypedPart> TakeBufferChange(wxTextCtrl* edit, const NodePtr& n, const BufferChange& change) {
+    if (change.changes != 1) return std::nullopt;
+    {
+        Lock lock(UiLock());
+        const std::size_t length = n->text.size();
+        if (change.at + change.removed > length ||
+            length - change.removed + change.inserted.size() !=
+                std::size_t(gtk_text_buffer_get_char_count(BufferOf(edit))))
+            return std::nullopt;
+    }
+    return input::ReplaceTyped(n, change.at, change.removed, change.inserted);
+}
+
 // Whether the ui thread waits for the clipboard's owner. The toolkit waits in a loop of its own that still fires
 // timers; a timer's handler that looked at the clipboard there (each open text editor does, every half second)
 // would find it still open.
@@ -1796,20 +1860,24 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
         auto* t = new wxTextCtrl(canvas, wxID_ANY, text, at, size, s);
         WrapFor(t, text);
         if (!t->IsMultiLine()) LimitWhatIsInserted(t, weak);
-        t->Bind(wxEVT_TEXT, guard([t](const NodePtr& n, wxCommandEvent&) {
-                    const std::wstring typed = t->GetValue().ToStdWstring();
-                    WrapFor(t, typed);
-                    const int caret = input::TypeText(n, typed);
+        std::shared_ptr<BufferWatch> watch = t->IsMultiLine() ? WatchBuffer(t, weak) : nullptr;
+        t->Bind(wxEVT_TEXT, guard([t, watch](const NodePtr& n, wxCommandEvent&) {
+                    std::optional<input::TypedPart> typed =
+                        watch ? TakeBufferChange(t, n, std::exchange(watch->change, {})) : std::nullopt;
+                    if (!typed) {
+                        const std::wstring shown = t->GetValue().ToStdWstring();
+                        const int caret = input::TypeText(n, shown);
+                        Lock lock(UiLock());
+                        typed = {caret, n->text == shown};
+                    }
+                    Lock lock(UiLock());
+                    WrapFor(t, n->text);
                     // What the layer refused (past a multi-line edit's limit, which the toolkit does not
                     // keep) leaves the control, and the caret stays after the characters that were kept.
-                    std::wstring kept;
-                    {
-                        Lock lock(UiLock());
-                        kept = n->text;
-                    }
-                    if (kept == typed) return;
-                    if (t->GetValue() != kept) t->ChangeValue(kept);
-                    t->SetInsertionPoint(caret);
+                    if (typed->whole) return;
+                    t->ChangeValue(n->text);
+                    t->SetInsertionPoint(typed->caret);
+                    if (watch) watch->change = {}; // the layer's own change of the buffer
                 }));
         t->Bind(wxEVT_SET_FOCUS, guard([](const NodePtr& n, wxFocusEvent&) { input::Focus(n); }));
         // The user's selection, for the dialogs' clipboard commands.

@@ -5,8 +5,8 @@
 // (Yes: in UTF-8); a picture of each, and of the question, in English and in Castellano. Then the editor shows
 // a 2 MB log whole, saves keys typed into a UTF-8 and a code-page file each in its own encoding and lines typed
 // into a CR LF and an LF file each with its own line ends, saves a new text beyond the code page in UTF-8 and
-// reads it back whole, and one viewer opens three files in turn through its file dialog (not part of the
-// product).
+// reads it back whole, and one viewer opens four files in turn through its file dialog, one with a cell and a
+// line of 300,000 characters, each answering the wheel and End (not part of the product).
 //   editor_look <folder for the PNG files>
 // Exit code 0 when every step came through in both languages and the pictures are not blank.
 #include "foundation/Globals.h"
@@ -217,28 +217,65 @@ std::string KeysSession(const std::wstring& path, std::size_t shownLength, const
     return CloseEditor(editor);
 }
 
-// Opens each file with "Open" and its file dialog, as a user does, one after the other in the one viewer.
-std::string OpenEach(CCSVEditor& viewer, const std::vector<std::pair<fs::path, int>>& files) {
+// A file for the viewer: its lines, the last one "last"; a cell too long to draw whole, the third of its first
+// row and the whole second line.
+struct CsvFile {
+    fs::path path;
+    int lines;
+    std::wstring longCell = {};
+};
+
+// Opens each file with "Open" and its file dialog, as a user does, one after the other in the one viewer:
+// each shows at once and answers the wheel and End. A cell too long to draw whole shows its beginning in
+// the toolkit's grid, and the viewer keeps it whole.
+std::string OpenEach(CCSVEditor& viewer, const std::vector<CsvFile>& files) {
     if (!WaitUntil([&] { return viewer.IsValid() && viewer.IsWindowVisible(); })) return "the viewer did not come up";
     ListCtrl grid;
     static_cast<Window&>(grid) = viewer.GetDlgItem(1034);
-    // How far the toolkit's grid is scrolled sideways.
+    // How far the toolkit's grid is scrolled sideways, its cell's text and its row selected.
     const auto sideways = [&] {
         return OnUi<int>([&] { return NativeAt<wxListCtrl>(grid)->GetScrollPos(wxHORIZONTAL); });
     };
-    for (const auto& [file, lines] : files) {
+    const auto nativeCell = [&](int row, int column) {
+        return OnUi<std::wstring>([&] { return NativeAt<wxListCtrl>(grid)->GetItemText(row, column).ToStdWstring(); });
+    };
+    const auto nativeSelected = [&] {
+        return OnUi<long>([&] {
+            return NativeAt<wxListCtrl>(grid)->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+        });
+    };
+    for (const CsvFile& file : files) {
+        const std::string name = file.path.filename().string();
         Press(viewer, 1);
-        if (!ChooseFile("Open", file)) return "no file dialog for " + file.string();
-        if (!WaitUntil([&, lines = lines] { return grid.GetItemCount() == lines && grid.GetItemText(lines - 1, 0) == L"last"; }))
-            return file.string() + " is not shown whole";
+        if (!ChooseFile("Open", file.path)) return "no file dialog for " + name;
+        // Shown: the grid holds the file and the toolkit's grid answers with its first row.
+        if (!AnswersWithin([&] { return grid.GetItemCount() == file.lines && grid.GetItemText(file.lines - 1, 0) == L"last" &&
+                                        !nativeCell(0, 0).empty(); },
+                           std::chrono::seconds(20)))
+            return name + " is not shown whole within 20 s";
+        for (const auto& [row, column] : {std::pair{0, 2}, {1, 0}}) {
+            if (file.longCell.empty()) break;
+            const std::wstring drawn = nativeCell(row, column);
+            if (drawn.empty() || !file.longCell.starts_with(drawn))
+                return "the grid draws \"" + ax::WideToUtf8(drawn.substr(0, 40)) + "\" for a long cell of " + name;
+            if (grid.GetItemText(row, column) != file.longCell)
+                return "the viewer does not keep a long cell of " + name + " whole";
+        }
         // Each file opens at its first column, wherever the user had scrolled the file before it.
         if (!WaitUntil([&] { return sideways() == 0; }, std::chrono::seconds(5)))
-            return file.string() + " opens scrolled sideways";
+            return name + " opens scrolled sideways";
         const Rect shown = grid.GetWindowRect();
         if (!MoveTo({shown.left + 80, shown.top + 60}) || !Xdotool({"click", "--repeat", "3", "--delay", "150", "7"}))
             return "xdotool failed";
-        if (!WaitUntil([&] { return sideways() > 0; }, std::chrono::seconds(5)))
-            return "the wheel did not scroll the grid sideways";
+        if (!AnswersWithin([&] { return sideways() > 0; }, std::chrono::seconds(10)))
+            return "the wheel did not scroll the grid of " + name + " sideways within 10 s";
+        // A click on the first row, then End: the last row is chosen in the toolkit's grid.
+        Rect first;
+        if (!grid.GetItemRect(0, first, LVIR_BOUNDS)) return "no place of the first row of " + name;
+        Point at{shown.left + 40, shown.top + (first.top + first.bottom) / 2};
+        if (!SingleClickOn(grid, at) || !Xdotool({"key", "End"})) return "xdotool failed";
+        if (!AnswersWithin([&] { return nativeSelected() == file.lines - 1; }, std::chrono::seconds(10)))
+            return "End did not choose the last row of " + name + " within 10 s";
     }
     Press(viewer, 2);
     return WaitUntil([&] { return !viewer.IsValid() || !viewer.IsWindowVisible(); }) ? ""
@@ -301,8 +338,8 @@ std::string NewTextSession(const fs::path& file) {
 }
 
 // The program's log of a long day (8-bit, several MB), UTF-8 and code-page text kept in their encodings,
-// lines typed into a CR LF and an LF file saved with that file's line ends, and three files opened in turn in
-// one CSV viewer (a large one between two small ones).
+// lines typed into a CR LF and an LF file saved with that file's line ends, and four files opened in turn in
+// one CSV viewer (a large one and one of long cells between two small ones).
 std::string FilesSession(const fs::path& folder) {
     const fs::path log = folder / "Day.log", utf8 = folder / "notes_utf8.txt",
                    codePage = folder / "notes_cp.txt", crLf = folder / "notes_crlf.txt",
@@ -344,16 +381,26 @@ std::string FilesSession(const fs::path& folder) {
     if (Output("iconv -f UTF-8 -t UTF-8 '" + utf8.string() + "' >/dev/null 2>&1 && echo valid") != "valid\n")
         return "the UTF-8 file is no longer valid UTF-8";
     if (std::string failure = NewTextSession(folder / "lodz.txt"); !failure.empty()) return failure;
-    std::vector<std::pair<fs::path, int>> csvFiles;
+    std::vector<CsvFile> csvFiles;
     for (const auto& [name, lines] : {std::pair{"first.csv", 3}, {"large.csv", 60000}, {"third.csv", 5}}) {
         std::ofstream out(folder / name, std::ios::binary);
         for (int line = 1; line < lines; ++line)
             out << line << ",474.000,DVB-T,52.3,31.5,2.1E-05,OK\r\n";
         out << "last\r\n";
-        csvFiles.emplace_back(folder / name, lines);
+        csvFiles.push_back({folder / name, lines});
+    }
+    // A unit's memory listed in hexadecimal in one cell of a line, then alone on a line.
+    {
+        std::string cell;
+        while (cell.size() < 300000)
+            cell += "00112233445566778899AABBCCDDEEFF";
+        cell.resize(300000);
+        std::ofstream out(folder / "listing.csv", std::ios::binary);
+        out << "1,474.000," << cell << ",OK\r\n" << cell << "\r\nlast\r\n";
+        csvFiles.insert(csvFiles.begin() + 1, {folder / "listing.csv", 3, ax::AnsiToWide(cell)});
     }
     CCSVEditor viewer;
-    Drive(viewer, "the viewer opening three files", [&] { return OpenEach(viewer, csvFiles); });
+    Drive(viewer, "the viewer opening four files", [&] { return OpenEach(viewer, csvFiles); });
     return "";
 }
 

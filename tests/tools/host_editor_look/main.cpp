@@ -4,7 +4,8 @@
 // second editor over the hidden main window meanwhile, and the first editor's File > Exit takes it off the
 // screen at once, though the tray's editor still runs. Once both are closed the window takes clicks again.
 // First, the editor of its Utilities > Log, minimised, comes back in front with the keys at a click on the
-// window's title bar. Then a menu of the window opened with F10 or a click closes at Escape. Last, with both
+// window's title bar. Then a menu of the window opened with F10 or a click closes at Escape. Then the tray's
+// Logging > Open on a log holding a record of 300,000 characters shows it at once and answers a key. Last, with both
 // editors open again: keys typed after a click on an editor's strip below its text reach the text, also when that
 // click brings the editor forward; the tray's Exit asks about each editor's unsaved text, the one opened last
 // first, Cancel keeps the program and both editors as they were, and No to both ends the program.
@@ -19,9 +20,11 @@
 #include "look/Ending.h"
 #include "look/Look.h"
 #include "look/MenuKeys.h"
+#include "look/Native.h"
 #include "look/Pointer.h"
 #include "look/Tray.h"
 #include "look/WindowManager.h"
+#include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
 #include "tools/TextEditor.h"
@@ -34,11 +37,13 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <wx/textctrl.h>
 
 using namespace ax::ui;
 using namespace look;
@@ -369,6 +374,44 @@ std::string EditorHoldsWindow(const Window& host) {
     return failures;
 }
 
+// The tray's Logging > Open on a day's log holding a record of 300,000 characters (a unit's listing logged
+// whole): the editor shows the record at once, read back from the toolkit's field, and answers a key.
+std::string LongRecordShown() {
+    std::string record = "Listing :";
+    while (record.size() < 300000)
+        record += "00112233445566778899AABBCCDDEEFF";
+    record.resize(300000);
+    std::ofstream(ax::ToPath(g_strDataFolder.Get()) / "Log" / "Day.log", std::ios::app | std::ios::binary)
+        << "18/12/2026 09:00:00 " << record << "\r\n";
+    const std::string unreached = " (the long record not checked)";
+    if (!ChooseTrayLogOpen()) return "\n  the tray icon's right button opened no menu" + unreached;
+    const Window editor = NewEditor({});
+    if (!editor.IsValid()) return "\n  the tray's Logging > Open showed no editor" + unreached;
+    Edit text = editor.Item<Edit>(text_editor_ids::kEditor);
+    const wxString shown = wxString::FromUTF8(record);
+    if (!AnswersWithin(
+            [&] {
+                return OnUi<bool>([&] {
+                    const auto* field = NativeAt<wxTextCtrl>(text);
+                    return field && field->GetValue().find(shown) != wxString::npos;
+                });
+            },
+            std::chrono::seconds(20)))
+        return "\n  the log's editor did not show the long record within 20 s";
+    // Ctrl+End takes the caret, put at the start, to the end of the log.
+    const XPlace place = PlaceOnScreen(editor);
+    text.SetSel(0, 0);
+    const int length = int(text.GetWindowText().size());
+    int start = 0, end = 0;
+    if (!ClickOn(editor, {place.x + place.width - 30, place.y + place.height - 40}) ||
+        !Xdotool({"key", "ctrl+Home", "ctrl+End"}))
+        return "\n  the keys could not be pressed in the log's editor";
+    if (!AnswersWithin([&] { return text.GetSel(start, end), start == length && end == length; },
+                       std::chrono::seconds(10)))
+        return "\n  Ctrl+End in the log with the long record did not reach its end within 10 s";
+    return "";
+}
+
 // Gives the window back to the user after a step, whatever it left: an open menu closed, the editors ended
 // with their Exit. False when the window does not take the pointer again.
 bool GivenBack(const Window& host) {
@@ -411,7 +454,8 @@ std::string Drive(const Child& wm) {
     } steps[] = {{"the log's editor brought back at the title bar",
                   [&] { return TitleBarBringsEditorBack(host, wm); }},
                  {"the window's editor holding it", [&] { return EditorHoldsWindow(host); }},
-                 {"the menus closing at Escape", [&] { return MenusCloseAtEscape(host); }}};
+                 {"the menus closing at Escape", [&] { return MenusCloseAtEscape(host); }},
+                 {"the tray's log with a long record", [] { return LongRecordShown(); }}};
     std::string failures;
     for (size_t step = 0; step < std::size(steps); ++step) {
         failures += steps[step].run();
