@@ -159,6 +159,10 @@ std::string LinkInUse::ReadWithin(size_t length, int waitMs) {
 std::string ReadAnswer(LinkChannel& channel, size_t length, bool endsAtCr) {
     std::string bytes = channel.ReadOnce(length);
     while (!bytes.empty() && bytes.size() < length) {
+        // Nothing but XONs: an empty answer. An XON after the text: the unit is ready again, the answer
+        // ended (with or without its CR).
+        const size_t text = bytes.find_first_not_of(kXon);
+        if (text == std::string::npos || bytes.find(kXon, text) != std::string::npos) break;
         size_t cr = bytes.find(kCr);
         if (cr != std::string::npos && (endsAtCr || cr + 1 < bytes.size())) break;
         const bool owed = cr == std::string::npos && channel.IsEthernet();

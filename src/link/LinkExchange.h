@@ -185,9 +185,9 @@ private:
 };
 
 // An answer line, read to its end whatever pieces the link brings it in: the first read as the protocol has
-// it, then more reads until its CR and the byte after it, the unit's XON, are in (its CR alone with
-// `endsAtCr`: a file's size answer, after which the unit waits for the program), `length` bytes are held, or
-// nothing comes. Before the CR the rest of the answer is owed: on TCP a read for it waits the link's receive
+// it, then more reads until its CR and the byte after it, or the unit's XON after its text, are in (its CR
+// alone with `endsAtCr`: a file's size answer, after which the unit waits for the program), `length` bytes
+// are held, or nothing comes; a first read of nothing but XONs is an empty answer. Before the CR the rest of the answer is owed: on TCP a read for it waits the link's receive
 // time. Pieces on the serial port, and the XON after the CR (which some answers lack), are waited for
 // kAnswerPieceMs at most.
 std::string ReadAnswer(LinkChannel& channel, size_t length, bool endsAtCr = false);
