@@ -248,7 +248,7 @@ std::wstring ReceiveEquipmentFileTo(LinkChannel& channel, FileAnswerSource& sour
         LogXon(request);
         return L"PROTXON";
     }
-    ExchangeScope exchange(channel);
+    ExchangeScope exchange(channel, kLongestFileAnswer);
     channel.Send(line);
     if (WaitFor(channel, kXoff, steps.xoffLimit) != L"XOFF") {
         if (RunCleared()) return std::wstring();

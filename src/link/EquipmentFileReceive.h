@@ -13,6 +13,8 @@ namespace eqlink {
 
 // The largest L accepted from an equipment's header.
 inline constexpr uint32_t kMaxFileLength = 64u << 20;
+// The longest file answer: its tag and length, and L bytes.
+inline constexpr size_t kLongestFileAnswer = size_t(kMaxFileLength) + 11;
 
 // L of a header (bytes 3 to 10 of the answer as received), or 0 when it is no
 // length within 4 .. kMaxFileLength.

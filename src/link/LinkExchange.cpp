@@ -156,13 +156,17 @@ std::string LinkInUse::ReadWithin(size_t length, int waitMs) {
                       : ReadSerial(length, StopCheck(), waitMs);
 }
 
-std::string ReadAnswer(LinkChannel& channel, size_t length, bool serial, bool endsAtCr) {
+std::string ReadAnswer(LinkChannel& channel, size_t length, bool endsAtCr) {
     std::string bytes = channel.ReadOnce(length);
-    if (serial) g_SerialPort.SetReadTimeoutMode(0);
     while (!bytes.empty() && bytes.size() < length) {
+        // Nothing but XONs: an empty answer. An XON after the text: the unit is ready again, the answer
+        // ended (with or without its CR).
+        const size_t text = bytes.find_first_not_of(kXon);
+        if (text == std::string::npos || bytes.find(kXon, text) != std::string::npos) break;
         size_t cr = bytes.find(kCr);
         if (cr != std::string::npos && (endsAtCr || cr + 1 < bytes.size())) break;
-        std::string more = channel.ReadOnce(length - bytes.size());
+        const bool owed = cr == std::string::npos && channel.IsEthernet();
+        std::string more = channel.ReadWithin(length - bytes.size(), owed ? -1 : kAnswerPieceMs);
         if (more.empty()) break;
         bytes += more;
     }
@@ -176,21 +180,22 @@ std::wstring LinkChannel::Unit() const {
     return OnEthernet() ? std::wstring() : g_SerialPort.PortName();
 }
 
-LinkChannel::Leftovers LinkChannel::State() const {
+LinkChannel::LinkState LinkChannel::State() const {
     const std::wstring unit = Unit();
     const std::lock_guard lock(s_stateLock);
     const LinkState& state = OnEthernet() ? s_telnet : s_serial;
-    return state.unit == unit ? state.leftovers : Leftovers::None;
+    return state.unit == unit ? state : LinkState{};
 }
 
-void LinkChannel::SetState(Leftovers leftovers) {
+void LinkChannel::SetState(Leftovers leftovers, size_t streamLeft) {
     std::wstring unit = Unit();
     const std::lock_guard lock(s_stateLock);
-    (OnEthernet() ? s_telnet : s_serial) = {leftovers, std::move(unit)};
+    (OnEthernet() ? s_telnet : s_serial) = {leftovers, std::move(unit), streamLeft};
 }
 
-void LinkChannel::GiveUp() {
-    SetState(Leftovers::Unread);
+void LinkChannel::GiveUp(size_t streamMost) {
+    // A wait that gives up while a stream's rest may still come keeps that rest's allowance.
+    SetState(Leftovers::Unread, std::max(streamMost, State().streamLeft));
 }
 
 void LinkChannel::ForgetGiveUps() {
@@ -199,7 +204,7 @@ void LinkChannel::ForgetGiveUps() {
 }
 
 bool LinkChannel::AfterGiveUp() const {
-    return State() == Leftovers::Unread;
+    return State().leftovers == Leftovers::Unread;
 }
 
 bool LinkChannel::ReadyAfterGiveUp(int limit, const std::atomic<bool>* keepRunning) {
@@ -222,7 +227,9 @@ bool LinkChannel::ReadyAfterGiveUp(int limit, const std::atomic<bool>* keepRunni
     // No longer than the wait takes on a silent link (only tries that bring nothing count against its limit);
     // an XON that came in that time still gets its quiet spell.
     const int tries = Tries(limit);
-    const auto end = steady_clock::now() + milliseconds(int64_t(tries) * XonTryMs());
+    const milliseconds waitTime(int64_t(tries) * XonTryMs());
+    auto end = steady_clock::now() + waitTime;
+    size_t streamLeft = State().streamLeft;
     const auto msUntil = [](steady_clock::time_point at) {
         const auto left = duration_cast<milliseconds>(at - steady_clock::now()).count();
         return static_cast<int>(std::max<int64_t>(left, 0));
@@ -245,6 +252,10 @@ bool LinkChannel::ReadyAfterGiveUp(int limit, const std::atomic<bool>* keepRunni
         if (!xonInTime && (now >= end || silent >= tries)) break;
         const std::string bytes = ReadWithin(4096, msUntil(xonAt ? *xonAt + milliseconds(kQuietMs) : end));
         skipped += bytes.substr(0, kMostSkippedLogged - std::min(skipped.size(), kMostSkippedLogged));
+        if (streamLeft > 0 && !bytes.empty()) {
+            streamLeft -= std::min(streamLeft, bytes.size());
+            end = std::max(end, steady_clock::now() + waitTime);
+        }
         const size_t lastOther = bytes.find_last_not_of(kXon);
         if (bytes.empty()) {
             if (!xonAt) ++silent;
@@ -258,6 +269,7 @@ bool LinkChannel::ReadyAfterGiveUp(int limit, const std::atomic<bool>* keepRunni
         // As in any wait, a cleared `keepRunning` ends it after a try (one that left no XON to confirm).
         if (!xonAt && keepRunning && !keepRunning->load()) break;
     }
+    SetState(Leftovers::Unread, streamLeft);
     return false;
 }
 
@@ -360,7 +372,7 @@ Outcome Exchange(LinkChannel& channel, const std::string& line, const Steps& ste
         channel.ReadToXon(4096, true);
     if (out.stage == Stage::Ack && steps.readLength > 0) {
         SleepMs(steps.pauseAfterAckMs);
-        out.answer = channel.ReadOnce(steps.readLength);
+        out.answer = ReadAnswer(channel, steps.readLength);
     }
     return out;
 }

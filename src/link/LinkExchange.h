@@ -52,6 +52,7 @@ public:
     bool ReadyToWrite();
     // Writes `bytes` once the unit is ready (ReadyToWrite); false when it was not or the write failed.
     bool Send(const std::string& bytes);
+    bool IsEthernet() const { return OnEthernet(); }
     // One read of at most `length` bytes, as the link delivers them.
     std::string ReadOnce(size_t length) { return ReadWithin(length, -1); }
     // The same read, its wait for the first byte cut to `waitMs` when that is shorter than the link's own.
@@ -61,8 +62,10 @@ public:
     // gave up too and idles) is no part of the next exchange, which takes nothing on trust from the one
     // before. Before its write it reads through those bytes to the unit's own XON, one that nothing but XONs
     // follows for a while, within the time its XON wait has (an XON wait with limit 0 when it has none) and
-    // up to the user's stop.
-    void GiveUp();
+    // up to the user's stop. After a stream (`streamMost`: the most bytes it may still bring), the unit
+    // sends on to the stream's end whatever the program did not take: that time is the stream's, so the
+    // wait's time counts from the last byte that came, for as long as the stream's bytes keep coming.
+    void GiveUp(size_t streamMost = 0);
     // An exchange with this link's unit gave up and none has started since: a reply's CR XON from before
     // spares the next exchange no XON wait.
     bool AfterGiveUp() const;
@@ -84,30 +87,33 @@ private:
     enum class Leftovers { None, Unread };
     struct LinkState {
         Leftovers leftovers = Leftovers::None;
-        std::wstring unit; // the port whose unit it is (serial)
+        std::wstring unit;     // the port whose unit it is (serial)
+        size_t streamLeft = 0; // the most bytes of a stream given up that may still come
     };
     static LinkState s_serial, s_telnet;
     static std::mutex s_stateLock;
     // The state of this link, as far as it concerns the unit this channel talks to: a serial port opened on
     // another port talks to another unit, which gave nothing up.
-    Leftovers State() const;
-    void SetState(Leftovers leftovers);
+    LinkState State() const;
+    void SetState(Leftovers leftovers, size_t streamLeft = 0);
     std::wstring Unit() const;
     // After a give-up: reads through what the unit still sends up to its ready XON, for as long as a wait
-    // for XON with `limit` may take, and logs what it skipped; false when that time or the user's stop
+    // for XON with `limit` may take (after a stream, counted from the stream's last byte), and logs what it
+    // skipped; false when that time or the user's stop
     // (`keepRunning` cleared, the channel's stop, the run flags, the main window's close) ends it first.
     bool ReadyAfterGiveUp(int limit, const std::atomic<bool>* keepRunning);
 
     std::function<bool()> m_stopped;
 };
 
-// An exchange longer than one command (a file's frames, a stream): unless Done() is called it gives up when it
-// leaves its scope, whichever way it failed.
+// An exchange longer than one command (a file's frames, a stream of at most `streamMost` bytes): unless
+// Done() is called it gives up when it leaves its scope, whichever way it failed.
 class ExchangeScope {
 public:
-    explicit ExchangeScope(LinkChannel& channel) : m_channel(channel) {}
+    explicit ExchangeScope(LinkChannel& channel, size_t streamMost = 0)
+        : m_channel(channel), m_streamMost(streamMost) {}
     ~ExchangeScope() {
-        if (!m_done) m_channel.GiveUp();
+        if (!m_done) m_channel.GiveUp(m_streamMost);
     }
     ExchangeScope(const ExchangeScope&) = delete;
     ExchangeScope& operator=(const ExchangeScope&) = delete;
@@ -115,6 +121,7 @@ public:
 
 private:
     LinkChannel& m_channel;
+    size_t m_streamMost;
     bool m_done = false;
 };
 
@@ -177,11 +184,16 @@ private:
     bool m_ethernet;
 };
 
-// An answer line: the first read as the protocol has it, then, for an answer split over several reads, more
-// reads (150 ms each on the serial port) until its CR and the byte after it are in (its CR alone with
-// `endsAtCr`: a file's size answer, after which the unit waits for the program), `length` bytes are held, or
-// nothing comes.
-std::string ReadAnswer(LinkChannel& channel, size_t length, bool serial, bool endsAtCr = false);
+// An answer line, read to its end whatever pieces the link brings it in: the first read as the protocol has
+// it, then more reads until its CR and the byte after it, or the unit's XON after its text, are in (its CR
+// alone with `endsAtCr`: a file's size answer, after which the unit waits for the program), `length` bytes
+// are held, or nothing comes; a first read of nothing but XONs is an empty answer. Before the CR the rest of the answer is owed: on TCP a read for it waits the link's receive
+// time. Pieces on the serial port, and the XON after the CR (which some answers lack), are waited for
+// kAnswerPieceMs at most.
+std::string ReadAnswer(LinkChannel& channel, size_t length, bool endsAtCr = false);
+// How long a read waits for the next piece of an answer where the answer may have ended: the serial port's
+// wait in read mode 0.
+constexpr int kAnswerPieceMs = 150;
 
 // "XON", "XOFF", "ACK", "NAK" or "ERR". An XON during the ACK wait ends it with
 // "ERR". `keepRunning`, when given, ends the wait with "ERR" after a failed try
@@ -198,7 +210,7 @@ struct Steps {
     int ackLimit = 0;   // -1: no ACK wait
     int pauseAfterSendMs = 0;
     int pauseAfterAckMs = 0;
-    size_t readLength = 0; // 0: no answer read
+    size_t readLength = 0; // 0: no answer read (ReadAnswer, up to this many bytes)
     // With no answer read: what the unit sends after its verdict (a text some commands are answered with),
     // up to its XON, is read and dropped, so that the next exchange does not take it for its own.
     bool dropsReply = false;

@@ -204,7 +204,7 @@ std::wstring ResourceLink::ListReply(const std::wstring& command, std::atomic<bo
     }
     if (auto failed = FailureWord(o, kListRow, cmd)) return *failed;
     SleepMs(200);
-    std::string bytes = ReadAnswer(channel, length, true);
+    std::string bytes = ReadAnswer(channel, length);
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (i > 50) {
             endedCrXon = false;
@@ -330,8 +330,7 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
     }
     SleepMs(how.answerPauseMs);
     if (!link.Ethernet()) g_SerialPort.SetReadTimeoutMode(4);
-    std::string sizeBytes = ReadAnswer(link, how.answerLength, !link.Ethernet(), true);
-    if (!link.Ethernet()) g_SerialPort.SetReadTimeoutMode(4);
+    std::string sizeBytes = ReadAnswer(link, how.answerLength, true);
     const std::wstring sizeText = Trim(CleanAnswer(sizeBytes));
     WriteLog(L"Result for the Command :" + LoggedName(sizeText));
     const int64_t announced = MorvenFileSize(sizeText);
@@ -448,7 +447,7 @@ std::wstring ResourceLink::ReceiveEquipmentFile(const std::wstring& command, int
     }
     WriteLog(L"Command writing in serial port : " + command);
     SerialChannel serial;
-    ExchangeScope exchange(serial);
+    ExchangeScope exchange(serial, kLongestFileAnswer);
     serial.Send(line);
     if (WaitForXoff1(50) != L"XOFF") {
         LogXoff(command);

@@ -141,7 +141,7 @@ std::wstring CDataLoggerDlg::QueryCommand(const std::wstring& command) {
     if (std::wstring error = AwaitCommandAccepted(command, L"ErrNAK"); !error.empty()) return error;
     SleepMs(20);
     // The reply may come in several pieces at a low rate: it is read up to its CR and the byte after it.
-    const std::string bytes = ReadAnswer(serial, 50, true);
+    const std::string bytes = ReadAnswer(serial, 50);
     for (size_t i = 0; i < bytes.size(); ++i)
         if (bytes[i] == kCr) ReplyEndedWithXon = i + 1 < bytes.size() && bytes[i + 1] == kXon;
     LogCommandResult(command, L"SUCCESS");
@@ -217,8 +217,8 @@ std::wstring CDataLoggerDlg::Taliska_ReceiveFile(const std::wstring& command, co
         return L"ErrXON";
     }
     SerialChannel serial;
-    // A stream that fails leaves the link as any exchange that gave up: the unit may still be sending it.
-    ExchangeScope exchange(serial);
+    // A stream that fails leaves the link as any exchange that gave up, with the unit still sending it.
+    ExchangeScope exchange(serial, kReceiveLimit);
     serial.Send(CommandLine(command));
     if (std::wstring error = AwaitCommandAccepted(command, L"ErrNAK"); !error.empty()) return error;
     SleepMs(300);

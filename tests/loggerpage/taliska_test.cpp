@@ -1,6 +1,8 @@
 // The classic family's data logger files through the page, against the simulated instrument on a pty.
 #include "PageFixture.h"
 
+#include <algorithm>
+
 using namespace datalogger_ids;
 
 namespace {
@@ -145,6 +147,37 @@ TEST_F(TaliskaTest, AListingAfterAFailedStreamShowsTheFiles) {
         ListEquipment();
         EXPECT_EQ(Rows(kEquipmentList), (std::vector<std::wstring>{L"..", L"LOG3", L"LOG2", L"LOG1"}));
         EXPECT_EQ(drv.Boxes().size(), boxes) << "no box after the receive's";
+        sim->ClearFaults();
+        ListEquipment(); // ".." takes the list back to "DATALOGGER"
+    }
+}
+
+// A stream of the wrong length that the unit keeps sending for seconds (longer than an XON wait): the listing
+// that follows waits for the stream's end, and its access command goes out then and is answered.
+TEST_F(TaliskaTest, AfterAStreamOfTheWrongLengthTheListingsAccessCommandIsAnswered) {
+    EquipmentFile(equipment, "LONG", RandomBytes(24000, 4));
+    for (const char* length : {"length:3@cmd=*?FL0ALONG", "length:1048566@cmd=*?FL0ALONG"}) {
+        SCOPED_TRACE(length);
+        ListEquipment();
+        sim->AddFault(sim::Fault::Parse(length));
+        // 240 writes 20 ms apart: the rest of the stream comes for about five seconds.
+        sim->AddFault(sim::Fault::Parse("split:100:20@cmd=*?FL0ALONG"));
+        SelectEquipment({L"LONG"});
+        ClickAndWait(kSendToPc);
+        ASSERT_EQ(drv.Boxes().back().text, Text(63));
+        sim->GetTranscript().Clear();
+        ListEquipment();
+        EXPECT_EQ(Rows(kEquipmentList), (std::vector<std::wstring>{L"..", L"LONG", L"LOG3", L"LOG2", L"LOG1"}));
+        // What the unit sent between the access command and the program's next line: its XOFF and ACK first.
+        const auto entries = sim->GetTranscript().Entries();
+        const auto access = std::find_if(entries.begin(), entries.end(), [](const sim::TranscriptEntry& e) {
+            return e.direction == sim::Direction::FromPc && e.bytes.find("*1234&\r") != std::string::npos;
+        });
+        ASSERT_NE(access, entries.end()) << "the access command was not sent";
+        std::string answer;
+        for (auto e = access + 1; e != entries.end() && e->direction == sim::Direction::ToPc; ++e)
+            answer += e->bytes;
+        EXPECT_TRUE(answer.starts_with("\x13\x06")) << "the access command's answer: " << answer.substr(0, 20);
         sim->ClearFaults();
         ListEquipment(); // ".." takes the list back to "DATALOGGER"
     }
