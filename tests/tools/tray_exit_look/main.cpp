@@ -6,6 +6,8 @@
 //                program.
 //   mail         a log e-mail confirmed and going out to a mail server that answers each step a second late:
 //                the tray's Exit waits until the mail reached the server, tells that it was sent, then ends.
+//   box          a box of the main window open (OK only): the tray's Exit chosen under it is not lost; the
+//                program ends, under the box or once it is answered, and does not run on.
 //   tray_exit_look <situation>
 // Exit code 0 when the situation holds.
 #include "app/Ardelux40App.h"
@@ -29,6 +31,7 @@
 #include "tools/SendEmail.h"
 #include "tools/ToolsHost.h"
 #include "ui/Backend.h"
+#include "ui/CommonDialogs.h"
 #include "ui/Controls.h"
 #include "ui/wx/WxBackend.h"
 
@@ -185,11 +188,32 @@ std::string MailGoingOut(Window& main) {
     return "the program did not end after the mail went out";
 }
 
+// --- A box open ---
+
+std::string UnderBox(Window& main) {
+    const std::string title = Text(101);
+    // As the equipment detection tells that it found nothing.
+    GetBackend().Post([main] {
+        MessageBox(&main, g_pXmlGlobalObj->GetLanguageText(69), g_pXmlGlobalObj->GetLanguageText(101),
+                   MB_OK | MB_ICONINFORMATION);
+    });
+    const std::string box = ShownBox(title);
+    if (box.empty()) return "the box did not come up";
+    EndMayCome([] { return std::string(); });
+    if (!ChooseTrayExit()) return "the tray menu's Exit could not be chosen under the box";
+    // The Exit may end the program under the box; else it does once the box is answered.
+    if (VisibleWindowId(title) == box && !Answer(box, title, "Return")) return "Return did not answer the box";
+    AwaitProgramEnd();
+    return std::string("the program ran on after the tray's Exit chosen under a box, with its main window ") +
+           (ShownOnScreen(main) ? "shown" : "hidden");
+}
+
 struct Situation {
     std::string_view name;
     std::string (*drive)(Window& main);
 };
-constexpr Situation kSituations[] = {{"information", FilledInformation}, {"mail", MailGoingOut}};
+constexpr Situation kSituations[] = {
+    {"information", FilledInformation}, {"mail", MailGoingOut}, {"box", UnderBox}};
 
 // Plays the user in `situation`; what went wrong.
 std::string Drive(const Situation& situation) {
@@ -209,7 +233,7 @@ int main(int argc, char** argv) {
     const Situation* situation = nullptr;
     for (const Situation& s : kSituations)
         if (argc > 1 && s.name == argv[1]) situation = &s;
-    if (!situation) return std::fprintf(stderr, "usage: tray_exit_look information|mail\n"), 2;
+    if (!situation) return std::fprintf(stderr, "usage: tray_exit_look information|mail|box\n"), 2;
     TempFolder temp;
     SetUpEmptyHome(temp.path());
     if (::chdir(ARDELUX_BIN) != 0) return 1;
