@@ -8,6 +8,7 @@
 //                the tray's Exit waits until the mail reached the server, tells that it was sent, then ends.
 //   box          a box of the main window open (OK only): the tray's Exit chosen under it is not lost; the
 //                program ends, under the box or once it is answered, and does not run on.
+//   question     the same under a question (Yes and No), which the layer runs apart from other boxes.
 //   tray_exit_look <situation>
 // Exit code 0 when the situation holds.
 #include "app/Ardelux40App.h"
@@ -190,12 +191,11 @@ std::string MailGoingOut(Window& main) {
 
 // --- A box open ---
 
-std::string UnderBox(Window& main) {
+std::string UnderBox(Window& main, unsigned flags) {
     const std::string title = Text(101);
     // As the equipment detection tells that it found nothing.
-    GetBackend().Post([main] {
-        MessageBox(&main, g_pXmlGlobalObj->GetLanguageText(69), g_pXmlGlobalObj->GetLanguageText(101),
-                   MB_OK | MB_ICONINFORMATION);
+    GetBackend().Post([main, flags] {
+        MessageBox(&main, g_pXmlGlobalObj->GetLanguageText(69), g_pXmlGlobalObj->GetLanguageText(101), flags);
     });
     const std::string box = ShownBox(title);
     if (box.empty()) return "the box did not come up";
@@ -208,12 +208,20 @@ std::string UnderBox(Window& main) {
            (ShownOnScreen(main) ? "shown" : "hidden");
 }
 
+std::string UnderOkBox(Window& main) {
+    return UnderBox(main, MB_OK | MB_ICONINFORMATION);
+}
+
+std::string UnderQuestion(Window& main) {
+    return UnderBox(main, MB_YESNO | MB_ICONQUESTION);
+}
+
 struct Situation {
     std::string_view name;
     std::string (*drive)(Window& main);
 };
 constexpr Situation kSituations[] = {
-    {"information", FilledInformation}, {"mail", MailGoingOut}, {"box", UnderBox}};
+    {"information", FilledInformation}, {"mail", MailGoingOut}, {"box", UnderOkBox}, {"question", UnderQuestion}};
 
 // Plays the user in `situation`; what went wrong.
 std::string Drive(const Situation& situation) {
@@ -233,7 +241,7 @@ int main(int argc, char** argv) {
     const Situation* situation = nullptr;
     for (const Situation& s : kSituations)
         if (argc > 1 && s.name == argv[1]) situation = &s;
-    if (!situation) return std::fprintf(stderr, "usage: tray_exit_look information|mail|box\n"), 2;
+    if (!situation) return std::fprintf(stderr, "usage: tray_exit_look information|mail|box|question\n"), 2;
     TempFolder temp;
     SetUpEmptyHome(temp.path());
     if (::chdir(ARDELUX_BIN) != 0) return 1;
