@@ -9,6 +9,7 @@ Usage: smtp_double.py MODE FOLDER [CERT KEY]
                      in the middle of the plain link could
         multiline    as plain, with a greeting of two lines
         slow         as plain, greeting each client a second after it connected
+        slow-replies as plain, every reply a second late: a mail takes seconds to go out
         refuse-auth  as plain, every account refused
         refuse-mail  as plain, MAIL FROM refused
         refuse-rcpt  as plain, RCPT TO refused
@@ -103,6 +104,8 @@ class Server(SMTP):
             status += "\r\n250 2.0.0 forged"
         if MODE == "slow" and isinstance(status, str) and status.startswith("220 ") and not self.greeted:
             await asyncio.sleep(1)  # the greeting comes late: the client is still opening its session
+        if MODE == "slow-replies":
+            await asyncio.sleep(1)
         if isinstance(status, str) and status.startswith("220 "):
             self.greeted = True
         return await super().push(status)

@@ -87,6 +87,27 @@ int FromWxMenuId(int id) {
     return id >= 0 ? id : 0x7FFF + (wxID_AUTO_HIGHEST - id);
 }
 
+// The command of the pop-up menu's item the user chose, taken from the toolkit's own activation of the item:
+// wx drops the menu event of a frame while any modal dialog or box runs, and the tray icon's menu opened over
+// a box would lose its choice (the tray's Exit chosen while a box waits for its answer).
+constexpr char kCommand[] = "ax-command";
+
+void NoteChoice(GtkWidget* item, gpointer chosen) {
+    *static_cast<int*>(chosen) = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), kCommand));
+}
+
+void KeepChoice(wxMenu& menu, int& chosen) {
+    for (wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSubMenu()) {
+            KeepChoice(*item->GetSubMenu(), chosen);
+        } else if (!item->IsSeparator()) {
+            GObject* native = G_OBJECT(item->GetMenuItem());
+            g_object_set_data(native, kCommand, GINT_TO_POINTER(FromWxMenuId(item->GetId())));
+            g_signal_connect(native, "activate", G_CALLBACK(NoteChoice), &chosen);
+        }
+    }
+}
+
 using detail::Node;
 using NodePtr = std::shared_ptr<Node>;
 using Lock = std::lock_guard<std::recursive_mutex>;
@@ -1258,10 +1279,12 @@ public:
         return OnUi([&] {
             wxWindow* parent = OwnerFrame(owner);
             if (!parent) return 0;
+            int chosen = 0;
             wxMenu popup;
             FillMenu(popup, menu);
-            const int chosen = parent->GetPopupMenuSelectionFromUser(popup);
-            return chosen == wxID_NONE ? 0 : FromWxMenuId(chosen);
+            KeepChoice(popup, chosen);
+            parent->PopupMenu(&popup);
+            return chosen;
         });
     }
 

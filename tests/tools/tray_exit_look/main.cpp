@@ -1,0 +1,282 @@
+// The program under a real window manager (jwm with its tray, started here on the virtual display), the
+// tray's Exit chosen with the pointer and the keys while work is under way; it asks or waits, and drops
+// nothing the user did not give up. One situation a run, named on the command line:
+//   information  the report information dialog with a value typed: the tray's Exit asks whether to cancel the
+//                operation; No keeps the program, the dialog and the value; asked again, Yes ends the
+//                program.
+//   mail         a log e-mail confirmed and going out to a mail server that answers each step a second late:
+//                the tray's Exit waits until the mail reached the server, tells that it was sent, then ends.
+//   box          a box of the main window open (OK only): the tray's Exit chosen under it is not lost; the
+//                program ends, under the box or once it is answered, and does not run on.
+//   question     the same under a question (Yes and No), which the layer runs apart from other boxes.
+//   tray_exit_look <situation>
+// Exit code 0 when the situation holds.
+#include "app/Ardelux40App.h"
+#include "app/Ardelux40Dlg.h"
+#include "app/MenuResources.h"
+#include "app/SingleInstance.h"
+#include "foundation/Globals.h"
+#include "foundation/Settings.h"
+#include "look/Answers.h"
+#include "look/Ending.h"
+#include "look/Look.h"
+#include "look/Pointer.h"
+#include "look/Session.h"
+#include "look/Tray.h"
+#include "look/WindowManager.h"
+#include "platform/Paths.h"
+#include "platform/TempFolder.h"
+#include "platform/Text.h"
+#include "reports/generic/ReportInfoDlg.h"
+#include "servers/SmtpDouble.h"
+#include "tools/SendEmail.h"
+#include "tools/ToolsHost.h"
+#include "ui/Backend.h"
+#include "ui/CommonDialogs.h"
+#include "ui/Controls.h"
+#include "ui/wx/WxBackend.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unistd.h>
+
+using namespace ax::ui;
+using namespace look;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Text(int n) {
+    return ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(n));
+}
+
+// What the program's end must find, set by a situation just before the Exit that may end it: its faults,
+// empty when it holds. Unset, the program's end is a fault.
+std::mutex g_endLock;
+std::function<std::string()> g_endCheck;
+
+void EndMayCome(std::function<std::string()> check) {
+    std::lock_guard lock(g_endLock);
+    g_endCheck = std::move(check);
+}
+
+// The shown question or box titled `title` (UTF-8), awaited up to `bound`; empty when none came up.
+std::string ShownBox(const std::string& title, std::chrono::seconds bound = 20s) {
+    std::string box;
+    WaitUntil([&] { return !(box = VisibleWindowId(title)).empty(); }, bound);
+    return box;
+}
+
+// Answers the box `box` with `key` once it has the keys, and waits until it went.
+bool Answer(const std::string& box, const std::string& title, const char* key) {
+    return GiveKeys(box) && Xdotool({"key", key}) &&
+           WaitUntil([&] { return VisibleWindowId(title) != box; }, 20s);
+}
+
+// --- The report information dialog with a value typed ---
+
+constexpr const char* kTyped = "Shop 7, north mast";
+
+std::string FilledInformation(Window&) {
+    // The dialog as the generic report page opens it before its report: no owner.
+    GetBackend().Post([] {
+        ax::CReportInfoDlg dialog(nullptr);
+        dialog.RowCount = ax::CReportInfoDlg::kGenericRows;
+        dialog.DoModal();
+    });
+    Window info;
+    if (!WaitUntil([&] {
+            info = FindWindow(g_pXmlGlobalObj->GetLanguageText(305));
+            return info.IsValid() && ShownOnScreen(info);
+        }))
+        return "the information dialog did not come up";
+    const ListCtrl table = info.Item<ListCtrl>(ax::CReportInfoDlg::kTable);
+    const Window editor = info.GetDlgItem(ax::CReportInfoDlg::kEditor);
+    Rect cell;
+    if (!table.GetSubItemRect(0, 1, cell)) return "the information dialog has no first row";
+    Point at{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+    table.ClientToScreen(at);
+    if (!SingleClickOn(table, at) || !TypeKeys(kTyped, 30))
+        return "xdotool could not type into the first row";
+    const auto kept = [&] {
+        return editor.GetWindowText() == ax::Utf8ToWideLossy(kTyped) ||
+               table.GetItemText(0, 1) == ax::Utf8ToWideLossy(kTyped);
+    };
+    if (!WaitUntil(kept, 10s)) return "the first row does not hold what was typed";
+
+    const std::string question = Text(74);
+    if (!ChooseTrayExit()) return "the tray menu's Exit could not be chosen";
+    std::string box = ShownBox(question);
+    if (box.empty()) return "the tray's Exit asked nothing about the information typed";
+    if (!Answer(box, question, "alt+n")) return "No did not close the question";
+    TimeForWhatMustNotCome(); // a second question, which would follow the first one's close at once
+    std::string failures;
+    if (!VisibleWindowId(question).empty()) AddFault(failures, "the tray's Exit asked on after No");
+    if (!ShownOnScreen(info) || !kept())
+        AddFault(failures, "No did not keep the information dialog with the value typed");
+    if (!failures.empty()) return failures + "; not run: Yes ending the program";
+
+    EndMayCome([] { return std::string(); });
+    if (!ChooseTrayExit()) return "the tray menu's Exit could not be chosen again";
+    if (box = ShownBox(question); box.empty()) return "the tray's second Exit asked nothing";
+    if (!Answer(box, question, "alt+y")) return "Yes did not close the question";
+    AwaitProgramEnd();
+    return "the program did not end after Yes";
+}
+
+// --- A log e-mail going out ---
+
+constexpr const char* kDescribed = "Unit stops at boot";
+// The log e-mail dialog: its template, the address, the description, OK.
+constexpr int kEmailTemplate = 321, kAddress = 1020, kDescription = 1084, kOk = 1000;
+
+SmtpDouble* g_mailServer = nullptr;
+
+std::string MailGoingOut(Window& main) {
+    const fs::path log = ax::ToPath(g_strDataFolder.Get() + L"/Log/Day.log");
+    if (!fs::is_regular_file(log)) std::ofstream(log, std::ios::binary) << "Equipment detected\r\n";
+    OnUi([] {
+        // No account: the mail goes out without logging in.
+        g_pXmlGlobalObj->SetClientValue(L"SendEmail", L"127.0.0.1", L"MailServer");
+        SetLogMailPort(g_mailServer->Port());
+    });
+    Press(main, menu_ids::kEmailLog); // as Help > EMail Log sends it
+    Window dialog;
+    if (!WaitUntil([&] {
+            for (const Window& w : ModalWindows()) {
+                bool mail = false;
+                {
+                    std::lock_guard lock(UiLock());
+                    mail = w.GetNode()->templateId == kEmailTemplate;
+                }
+                if (mail && ShownOnScreen(w)) dialog = w;
+            }
+            return dialog.IsValid();
+        }))
+        return "Help > EMail Log showed no e-mail dialog";
+    if (!ClickOn(dialog.GetDlgItem(kAddress)) || !TypeKeys("user@shop.test", 30) ||
+        !ClickOn(dialog.GetDlgItem(kDescription)) || !TypeKeys(kDescribed, 30) ||
+        !ClickOn(dialog.GetDlgItem(kOk)))
+        return "xdotool could not fill the e-mail dialog";
+    if (!WaitUntil([&] { return !dialog.IsValid() || !dialog.IsWindowVisible(); }))
+        return "OK did not end the e-mail dialog";
+
+    // The mail takes seconds to reach the server; the Exit is chosen well before.
+    EndMayCome([] {
+        return g_mailServer->Message().find(kDescribed) == std::string::npos
+                   ? "the program ended before the mail reached the server"
+                   : "";
+    });
+    if (!ChooseTrayExit()) return "the tray menu's Exit could not be chosen";
+    if (!g_mailServer->Message().empty())
+        return "the mail reached the server before the Exit was chosen: the wait for it was not tried";
+    const std::string sent = Text(101);
+    const std::string box = ShownBox(sent, 60s);
+    if (box.empty()) return "no box told the mail was sent";
+    if (g_mailServer->Message().find(kDescribed) == std::string::npos)
+        return "the box came before the mail reached the server";
+    if (!Answer(box, sent, "Return")) return "Return did not close the box that told the mail was sent";
+    AwaitProgramEnd();
+    return "the program did not end after the mail went out";
+}
+
+// --- A box open ---
+
+std::string UnderBox(Window& main, unsigned flags) {
+    const std::string title = Text(101);
+    // As the equipment detection tells that it found nothing.
+    GetBackend().Post([main, flags] {
+        MessageBox(&main, g_pXmlGlobalObj->GetLanguageText(69), g_pXmlGlobalObj->GetLanguageText(101), flags);
+    });
+    const std::string box = ShownBox(title);
+    if (box.empty()) return "the box did not come up";
+    EndMayCome([] { return std::string(); });
+    if (!ChooseTrayExit()) return "the tray menu's Exit could not be chosen under the box";
+    // The Exit may end the program under the box; else it does once the box is answered.
+    if (VisibleWindowId(title) == box && !Answer(box, title, "Return")) return "Return did not answer the box";
+    AwaitProgramEnd();
+    return std::string("the program ran on after the tray's Exit chosen under a box, with its main window ") +
+           (ShownOnScreen(main) ? "shown" : "hidden");
+}
+
+std::string UnderOkBox(Window& main) {
+    return UnderBox(main, MB_OK | MB_ICONINFORMATION);
+}
+
+std::string UnderQuestion(Window& main) {
+    return UnderBox(main, MB_YESNO | MB_ICONQUESTION);
+}
+
+struct Situation {
+    std::string_view name;
+    std::string (*drive)(Window& main);
+};
+constexpr Situation kSituations[] = {
+    {"information", FilledInformation}, {"mail", MailGoingOut}, {"box", UnderOkBox}, {"question", UnderQuestion}};
+
+// Plays the user in `situation`; what went wrong.
+std::string Drive(const Situation& situation) {
+    Window main;
+    if (!WaitUntil([&] {
+            main = FindWindow(L"Ardelux 4");
+            return main.IsValid() && ShownOnScreen(main) &&
+                   main.GetDlgItem(main_ids::kDetect).IsWindowEnabled();
+        }))
+        return "the main window did not come up";
+    return situation.drive(main);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const Situation* situation = nullptr;
+    for (const Situation& s : kSituations)
+        if (argc > 1 && s.name == argv[1]) situation = &s;
+    if (!situation) return std::fprintf(stderr, "usage: tray_exit_look information|mail|box|question\n"), 2;
+    TempFolder temp;
+    SetUpEmptyHome(temp.path());
+    if (::chdir(ARDELUX_BIN) != 0) return 1;
+    std::unique_ptr<Child> wm;
+    if (!StartWindowManager(wm, temp.path()))
+        return std::fprintf(stderr, "tray_exit_look: the window manager did not start\n"), 1;
+    EndWith("tray_exit_look", wm, temp.path());
+    fs::create_directories(temp.path() / "mail");
+    SmtpDouble mailServer(temp.path() / "mail", "slow-replies");
+    g_mailServer = &mailServer;
+    EndStopping([&] { mailServer.Stop(); });
+
+    RegisterToolsHost();
+    RegisterLogMail();
+    CArdelux40Dlg::SetProcessEnd([](int code) {
+        ProgramEnding();
+        std::function<std::string()> check;
+        {
+            std::lock_guard lock(g_endLock);
+            check = g_endCheck;
+        }
+        if (!check) EndNow(1, "the tray's Exit ended the program at once");
+        if (const std::string failures = check(); !failures.empty()) EndNow(1, failures);
+        EndNow(code, "the tray's Exit asked or waited and dropped nothing");
+    });
+    CArdelux40App app;
+    if (!StartDisplay(argc, argv, "tray_exit_look")) return 1;
+    std::thread user([&] {
+        Entering(std::string(situation->name));
+        const std::string failure = Drive(*situation);
+        EndNow(1,
+               std::string(situation->name) + ": " + (failure.empty() ? "the program did not end" : failure));
+    });
+    SingleInstance instance;
+    app.InitInstance({}, instance);
+    user.join();
+    return 1;
+}
