@@ -66,11 +66,9 @@ int TextWidth(std::vector<bool> light, bool closeBox) {
 
 // Checks the shown question's title bar against the task list and answers it with a click; what was wrong.
 std::string LookAndAnswer(const Window& dialog, const fs::path& png) {
-    std::string title = ax::WideToUtf8(dialog.GetWindowText());
-    std::string pattern = title;
-    std::replace(pattern.begin(), pattern.end(), '?', '.');
+    const std::string title = ax::WideToUtf8(dialog.GetWindowText());
     std::string id;
-    if (!WaitUntil([&] { return !(id = VisibleWindowId(pattern)).empty(); }, std::chrono::seconds(10)))
+    if (!WaitUntil([&] { return !(id = VisibleWindowId(title)).empty(); }, std::chrono::seconds(10)))
         return "the X server shows no window \"" + title + "\"";
     const unsigned long window = std::stoul(id), frame = FrameOf(window);
     if (frame == 0 || frame == window) return "\"" + title + "\" has no frame of the window manager";
