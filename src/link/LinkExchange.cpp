@@ -165,7 +165,7 @@ std::string ReadAnswer(LinkChannel& channel, size_t length, bool endsAtCr) {
         if (text == std::string::npos || bytes.find(kXon, text) != std::string::npos) break;
         size_t cr = bytes.find(kCr);
         if (cr != std::string::npos && (endsAtCr || cr + 1 < bytes.size())) break;
-        const bool owed = cr == std::string::npos && channel.IsEthernet();
+        const bool owed = cr == std::string::npos && channel.OnEthernet();
         std::string more = channel.ReadWithin(length - bytes.size(), owed ? -1 : kAnswerPieceMs);
         if (more.empty()) break;
         bytes += more;

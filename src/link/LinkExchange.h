@@ -52,7 +52,8 @@ public:
     bool ReadyToWrite();
     // Writes `bytes` once the unit is ready (ReadyToWrite); false when it was not or the write failed.
     bool Send(const std::string& bytes);
-    bool IsEthernet() const { return OnEthernet(); }
+    // Whether this channel talks to its unit over Ethernet (else over the serial port).
+    virtual bool OnEthernet() const = 0;
     // One read of at most `length` bytes, as the link delivers them.
     std::string ReadOnce(size_t length) { return ReadWithin(length, -1); }
     // The same read, its wait for the first byte cut to `waitMs` when that is shorter than the link's own.
@@ -79,7 +80,6 @@ public:
 protected:
     const std::function<bool()>& StopCheck() const { return m_stopped; }
     virtual bool Write(const std::string& bytes) = 0;
-    virtual bool OnEthernet() const = 0;
 
 private:
     friend std::wstring WaitFor(LinkChannel&, char, int, const std::atomic<bool>*);
@@ -145,9 +145,10 @@ public:
     int XonTryMs() const override;
     std::string ReadWithin(size_t length, int waitMs) override;
 
+    bool OnEthernet() const override { return false; }
+
 protected:
     bool Write(const std::string& bytes) override;
-    bool OnEthernet() const override { return false; }
 };
 
 // g_TelnetSocket: each try is one receive of one byte (up to the receive time-out, 5 s); a time-out or a
@@ -159,9 +160,10 @@ public:
     int XonTryMs() const override;
     std::string ReadWithin(size_t length, int waitMs) override;
 
+    bool OnEthernet() const override { return true; }
+
 protected:
     bool Write(const std::string& bytes) override;
-    bool OnEthernet() const override { return true; }
 };
 
 // The link the equipment record names: g_TelnetSocket when it holds an address and a port, else g_SerialPort.
@@ -174,11 +176,10 @@ public:
     int Tries(int limit) const override { return limit + 1; }
     int XonTryMs() const override;
     std::string ReadWithin(size_t length, int waitMs) override;
-    bool Ethernet() const { return m_ethernet; }
+    bool OnEthernet() const override { return m_ethernet; }
 
 protected:
     bool Write(const std::string& bytes) override;
-    bool OnEthernet() const override { return m_ethernet; }
 
 private:
     bool m_ethernet;

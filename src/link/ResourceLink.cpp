@@ -76,7 +76,7 @@ bool CheckByteMatches(std::string_view frame) {
 } // namespace
 
 bool ResourceLink::UsesEthernet() {
-    return LinkInUse().Ethernet();
+    return LinkInUse().OnEthernet();
 }
 
 void ResourceLink::Range(int low, int high) {
@@ -312,7 +312,7 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
         return L"ErrXON";
     }
     link.Send(line);
-    if (how.echoAfterSend && link.Ethernet()) LogEcho(g_TelnetSocket.ReceiveBuffer(100).bytes, command);
+    if (how.echoAfterSend && link.OnEthernet()) LogEcho(g_TelnetSocket.ReceiveBuffer(100).bytes, command);
     if (WaitFor(link, kXoff, how.xoffCount, &g_bSendRunning) != L"XOFF") {
         if (RunCleared()) return L"Abort";
         LogXoff(command);
@@ -329,7 +329,7 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
         return L"Error";
     }
     SleepMs(how.answerPauseMs);
-    if (!link.Ethernet()) g_SerialPort.SetReadTimeoutMode(4);
+    if (!link.OnEthernet()) g_SerialPort.SetReadTimeoutMode(4);
     std::string sizeBytes = ReadAnswer(link, how.answerLength, true);
     const std::wstring sizeText = Trim(CleanAnswer(sizeBytes));
     WriteLog(L"Result for the Command :" + LoggedName(sizeText));

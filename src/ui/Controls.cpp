@@ -285,10 +285,7 @@ bool Edit::Paste() {
         Lock lock(UiLock());
         std::wstring inserted = *clip;
         // What would pass the limit is not inserted.
-        if (node_->limit > 0)
-            inserted.resize(std::min(
-                inserted.size(),
-                std::size_t(std::max(0, node_->limit - int(node_->text.size()) + (end - start)))));
+        inserted.resize(std::min(inserted.size(), node_->RoomReplacing(std::size_t(end - start))));
         if (inserted.empty() && start == end) return false;
         node_->ChangeText(std::size_t(start), std::size_t(end - start), inserted);
         node_->selStart = node_->selEnd = start + int(inserted.size());

@@ -688,9 +688,8 @@ TextTyped ChangeTyped(Node& node, std::size_t at, std::size_t count, std::wstrin
     std::wstring added(inserted);
     if (node.kind == Kind::Edit && (node.style & ES_NUMBER))
         std::erase_if(added, [](wchar_t c) { return c < L'0' || c > L'9'; });
-    const std::size_t allowed = added.size(), others = node.text.size() - count;
-    if (node.limit > 0 && others + added.size() > std::size_t(node.limit))
-        added.resize(std::size_t(node.limit) > others ? std::size_t(node.limit) - others : 0);
+    const std::size_t allowed = added.size();
+    added.resize(std::min(allowed, node.RoomReplacing(count)));
     typed.cut = added.size() < allowed;
     typed.kept = added.size();
     typed.caret = int(at + added.size());

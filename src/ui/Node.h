@@ -159,6 +159,12 @@ struct Node {
         canUndo = true;
         text.replace(at, count, inserted);
     }
+    // Edits: the most characters that may replace `count` of the text within the limit (none set: any).
+    std::size_t RoomReplacing(std::size_t count) const {
+        if (limit <= 0) return std::wstring::npos;
+        const std::size_t others = text.size() - count;
+        return std::size_t(limit) > others ? std::size_t(limit) - others : 0;
+    }
 };
 
 // A number that grows with each call: the order in which windows were made or came forward.

@@ -117,22 +117,29 @@ inline bool ClickCloseButton(const std::string& id) {
 // and the layer's place followed (it learns of the frame later, and of a menu bar set on the window later
 // still), so that a spot counted from a control's place is where the pointer then goes, not a caption's or a
 // menu bar's height above it. The client area ends where the X server's window ends; a menu bar is above it.
-inline bool PlacedAsShown(const ax::ui::Window& window,
+// `seen`, when given, tells the last places compared, for a failure's message.
+inline bool PlacedAsShown(const ax::ui::Window& window, std::string* seen = nullptr,
                           std::chrono::seconds bound = std::chrono::seconds(20)) {
     const std::string title = ax::WideToUtf8(OnUi<std::wstring>([&] { return window.GetWindowText(); }));
-    return WaitUntil(
+    std::string last = "no window titled \"" + title + "\" is shown";
+    const bool placed = WaitUntil(
         [&] {
             const std::string id = VisibleWindowId(title);
             if (id.empty()) return false;
             const XPlace shown = PlaceOf(std::strtoul(id.c_str(), nullptr, 10));
-            const ax::ui::Point placed = OnUi<ax::ui::Point>([&] {
-                ax::ui::Point bottomLeft{0, window.GetClientRect().bottom};
-                window.ClientToScreen(bottomLeft);
-                return bottomLeft;
+            const ax::ui::Point bottomLeft = OnUi<ax::ui::Point>([&] {
+                ax::ui::Point corner{0, window.GetClientRect().bottom};
+                window.ClientToScreen(corner);
+                return corner;
             });
-            return shown.x == placed.x && shown.y + shown.height == placed.y;
+            last = "the X server's window " + id + " ends at (" + std::to_string(shown.x) + ", " +
+                   std::to_string(shown.y + shown.height) + "), the layer's client area at (" +
+                   std::to_string(bottomLeft.x) + ", " + std::to_string(bottomLeft.y) + ")";
+            return shown.x == bottomLeft.x && shown.y + shown.height == bottomLeft.y;
         },
         bound);
+    if (seen) *seen = last;
+    return placed;
 }
 
 // The X id of a shown window whose window type names `type` ("MENU", "TOOLTIP"); 0 when none is shown.

@@ -632,15 +632,23 @@ void LimitWhatIsInserted(wxTextCtrl* entry, const std::weak_ptr<Node>& node) {
 // A wrapping multi-line edit wraps at words, and within a word too long for a row. The toolkit's layout of a
 // word longer than a row costs time with the square of its length (a terminal's output of 30,000 characters
 // without a blank held the window for seconds on each line), so a text holding such a run wraps at any
-// character, in time with its length.
-void WrapFor(wxTextCtrl* edit, const std::wstring& text) {
+// character, in time with its length. A change of the characters from `from` to `to` (a key, appended output)
+// looks only at the runs it can have made longer, so that a key costs its own size; a text set whole is
+// looked at whole, and wraps at words again once it has no such run.
+void WrapFor(wxTextCtrl* edit, std::wstring_view text, std::size_t from = 0,
+             std::size_t to = std::wstring_view::npos) {
     if (!edit->IsMultiLine() || edit->HasFlag(wxTE_DONTWRAP)) return;
     constexpr std::size_t kLongestWord = 1000;
+    const bool whole = from == 0 && to >= text.size();
+    const std::size_t begin = std::min(text.size(), from > kLongestWord ? from - kLongestWord : 0);
+    const std::size_t end = std::min(text.size(), std::max(from, std::min(to, text.size())) + kLongestWord);
+    const std::wstring_view seen = text.substr(begin, end - begin);
     std::size_t run = 0, longest = 0;
-    for (const wchar_t c : text) {
+    for (const wchar_t c : seen) {
         run = std::iswspace(wint_t(c)) ? 0 : run + 1;
         longest = std::max(longest, run);
     }
+    if (!whole && longest <= kLongestWord) return;
     auto* view = GTK_TEXT_VIEW(gtk_bin_get_child(GTK_BIN(edit->GetHandle())));
     const GtkWrapMode wanted = longest > kLongestWord ? GTK_WRAP_CHAR : GTK_WRAP_WORD_CHAR;
     if (gtk_text_view_get_wrap_mode(view) != wanted) gtk_text_view_set_wrap_mode(view, wanted);
@@ -1885,16 +1893,21 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
         if (!t->IsMultiLine()) LimitWhatIsInserted(t, weak);
         std::shared_ptr<BufferWatch> watch = t->IsMultiLine() ? WatchBuffer(t, weak) : nullptr;
         t->Bind(wxEVT_TEXT, guard([t, watch](const NodePtr& n, wxCommandEvent&) {
+                    const BufferChange change = watch ? std::exchange(watch->change, {}) : BufferChange{};
                     std::optional<input::TypedPart> typed =
-                        watch ? TakeBufferChange(t, n, std::exchange(watch->change, {})) : std::nullopt;
-                    if (!typed) {
+                        watch ? TakeBufferChange(t, n, change) : std::nullopt;
+                    const bool readWhole = !typed;
+                    if (readWhole) {
                         const std::wstring shown = t->GetValue().ToStdWstring();
                         const int caret = input::TypeText(n, shown);
                         Lock lock(UiLock());
                         typed = {caret, n->text == shown};
                     }
                     Lock lock(UiLock());
-                    WrapFor(t, n->text);
+                    if (readWhole)
+                        WrapFor(t, n->text);
+                    else
+                        WrapFor(t, n->text, change.at, std::size_t(typed->caret));
                     // What the layer refused (past a multi-line edit's limit, which the toolkit does not
                     // keep) leaves the control, and the caret stays after the characters that were kept.
                     if (typed->whole) return;
@@ -2314,7 +2327,7 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
             // lines shown and scrolls the end into view; set anew, the text would show from its top.
             if (t->IsMultiLine() && !shown.empty() && n.text.size() > shown.size() &&
                 n.text.compare(0, shown.size(), shown.ToStdWstring()) == 0) {
-                WrapFor(t, n.text);
+                WrapFor(t, n.text, shown.size());
                 t->AppendText(n.text.substr(shown.size()));
                 t->ShowPosition(t->GetLastPosition());
             } else if (shown != n.text) {

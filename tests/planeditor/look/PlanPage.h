@@ -205,8 +205,8 @@ inline std::string OnPlanTab(const std::function<void(ChannelPlanEditor&)>& setU
     const std::string failure = look::AsUser<std::string>([&] {
         // A spot counted from where the layer has the window before it learnt of the frame is not on the
         // screen where the user sees it.
-        if (!look::PlacedAsShown(harness))
-            return std::string("the window manager did not frame the page's window");
+        if (std::string seen; !look::PlacedAsShown(harness, &seen))
+            return "the window manager did not frame the page's window: " + seen;
         return user(page);
     });
     g_bPlanModified = false; // nothing to ask about as the window goes

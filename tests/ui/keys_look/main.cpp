@@ -81,7 +81,8 @@ std::string Session(KeyDialog& dlg) {
     look::OnUi([&] { dlg.SetMenu(&bar); });
     look::AwaitedWindow(kTitle);
     // The flat button is clicked where the layer has it: below the menu bar, once the layer learnt of that.
-    if (!look::PlacedAsShown(dlg)) return "the layer's place of the dialog did not follow its menu bar";
+    if (std::string seen; !look::PlacedAsShown(dlg, &seen))
+        return "the layer's place of the dialog did not follow its menu bar: " + seen;
     if (!look::WaitUntil([] { return look::ActiveWindowIs(kTitle); }, 20s))
         return "the window manager did not make the dialog active";
     std::string broken;
