@@ -4,7 +4,7 @@
 // took out of view, which brings the list back. A notch moves the window's rows by three rows wherever the
 // pointer stands, and after every scroll each scroll bar's thumb, read from the toolkit's bar, stands where its
 // window is scrolled to, whoever made the scroll.
-//   scroll_bars_look <folder, unused but by the picture convention of the look tests>
+//   scroll_bars_look <gallery folder, asked for as by the other look tests; no pictures are made>
 // Exit code 0 when every scroll moves and every thumb follows; 1, each fault told.
 #include "datalogger/DlFileBuilder.h"
 #include "foundation/Globals.h"
@@ -31,7 +31,6 @@
 #include <functional>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include <wx/scrolbar.h>
