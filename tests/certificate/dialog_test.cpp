@@ -376,8 +376,8 @@ TEST_F(Dialog, ScrollingOneGridScrollsTheOtherExceptOnWindows7And8) {
 }
 
 // Each flat-type list stands level with its test point's row as the lists draw it, and the grid's row with it;
-// the wheel over the panel or the grid moves both three rows a notch; the thumb at the end shows the last rows;
-// a key on a list the scroll bar took out of view brings it back before it changes it.
+// the wheel over the panel, the grid or its scroll bars moves both three rows a notch; the thumb at the end
+// shows the last rows; a key on a list the scroll bar took out of view brings it back before it changes it.
 TEST_F(Dialog, FlatTypeListsStandBesideTheirRowsWhereverTheGridScrolls) {
     dltest::DlFile file = TerrestrialFile();
     file.points.resize(60, file.points.back());
@@ -400,9 +400,13 @@ TEST_F(Dialog, FlatTypeListsStandBesideTheirRowsWhereverTheGridScrolls) {
     };
     level();
     const int pitch = row(grid.GridList, 1).top - row(grid.GridList, 0).top;
-    for (auto [over, rows] : {std::pair{Window(panel), 3}, {Window(grid), 6}}) {
-        over.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA));
-        EXPECT_EQ(grid.ScrollOffset().y, rows * pitch);
+    // The wheel over either scroll bar scrolls the grid as over the grid; the thumb follows.
+    const ScrollBar bar = grid.Item<ScrollBar>(CertificateGrid::kVerticalBar);
+    for (auto [over, rows] : {std::pair{Window(panel), 3}, {Window(grid), 6}, {Window(bar), 9},
+                              {grid.GetDlgItem(CertificateGrid::kHorizontalBar), 12}}) {
+        driver_.TurnWheel(over, 1);
+        EXPECT_EQ(grid.ScrollOffset().y, rows * pitch) << rows;
+        EXPECT_EQ(bar.GetScrollPos(), rows * pitch) << rows;
         level();
     }
     Rect view = grid.GetClientRect();

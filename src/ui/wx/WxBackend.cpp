@@ -1773,8 +1773,8 @@ void HideCaret(wxComboBox* list) {
     g_object_unref(provider);
 }
 
-// A closed drop-down list leaves the wheel to its dialog, which scrolls: the toolkit's list would move its
-// choice under a pointer that only passes over it.
+// A closed drop-down list or a scroll bar leaves the wheel to its dialog, which scrolls: the toolkit's list
+// would move its choice under a pointer that only passes over it.
 gboolean PassWheelOn(GtkWidget*, GdkEventScroll* event, gpointer canvas) {
     double dx = 0, dy = 0; // the toolkit's steps: down and right positive
     switch (event->direction) {
@@ -2086,6 +2086,15 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
         s->Bind(wxEVT_SCROLL_THUMBTRACK, guard([s](const NodePtr& n, wxScrollEvent&) {
                     input::MoveScroll(n, s->GetThumbPosition());
                 }));
+        // The wheel over a bar scrolls its dialog as over the dialog itself, by the dialog's rows: the toolkit
+        // would move the bar by a few of its units. The toolkit tells every turn over a bar as a sideways one,
+        // so the turn's way is read from the system's event.
+        s->Bind(wxEVT_MOUSEWHEEL, [s, canvas](wxMouseEvent&) {
+            GdkEvent* event = gtk_get_current_event();
+            if (!event) return;
+            if (event->type == GDK_SCROLL) PassWheelOn(s->GetHandle(), &event->scroll, canvas);
+            gdk_event_free(event);
+        });
         w = s;
         break;
     }

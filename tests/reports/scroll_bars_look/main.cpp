@@ -1,0 +1,368 @@
+// The scroll bars of the certificate dialog (terrestrial and satellite grids, the flat-type lists beside them)
+// and of the installation report host in real windows under a virtual display, each scrolled in turn by a
+// table of ways: a wheel notch over each scroll bar and over the grids and lists, and a key on a list the wheel
+// took out of view, which brings the list back. A notch moves the window's rows by three rows wherever the
+// pointer stands, and after every scroll each scroll bar's thumb, read from the toolkit's bar, stands where its
+// window is scrolled to, whoever made the scroll.
+//   scroll_bars_look <gallery folder, asked for as by the other look tests; no pictures are made>
+// Exit code 0 when every scroll moves and every thumb follows; 1, each fault told.
+#include "datalogger/DlFileBuilder.h"
+#include "foundation/Globals.h"
+#include "foundation/Settings.h"
+#include "look/Answers.h"
+#include "look/Ending.h"
+#include "look/Look.h"
+#include "look/Native.h"
+#include "look/Pointer.h"
+#include "look/RowLists.h"
+#include "look/Session.h"
+#include "platform/Paths.h"
+#include "platform/TempFolder.h"
+#include "reports/certificate/AX4ZellDlg.h"
+#include "reports/ict/BranchType.h"
+#include "reports/ict/ReportHolder.h"
+#include "reports/ict/Tdt2006Dlg.h"
+#include "ui/wx/WxBackend.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <wx/scrolbar.h>
+
+using namespace ax::ui;
+using namespace look;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPoints = 60;
+constexpr int kNotchRows = 3;
+
+// One channel measured at kPoints test points: terrestrial (kind 7) or satellite (kind 5).
+std::string PointsFile(bool satellite) {
+    using namespace dltest;
+    DlFile file;
+    file.kind = satellite ? 5 : 7;
+    file.info = InfoBlock("SB0001", 14, 12, 2026, 9, 5);
+    DlChannel channel;
+    channel.name = satellite ? "S1" : "C21";
+    channel.params = {{2, std::uint8_t(satellite ? 2 : 0), 0, 0, 0}};
+    channel.numbers = {3, 2};
+    if (satellite) {
+        channel.tune = channel.frequency = 1200000;
+        channel.band = 1;
+    }
+    file.channels = {channel};
+    for (int p = 0; p < kPoints; ++p) {
+        DlPoint point;
+        point.name = "P" + std::to_string(p);
+        point.values = {Tenths(500 + p), Tenths(300)};
+        file.points.push_back(point);
+    }
+    return file.Bytes();
+}
+
+// A window that scrolls with its own two scroll bars: how far it is scrolled, by the layer, and the pitch of
+// its rows.
+struct Scrolled {
+    std::string name;
+    Window window;
+    int verticalBar, horizontalBar;
+    std::function<Point()> offset;
+    int pitch;
+};
+
+Point OffsetNow(const Scrolled& s) {
+    return OnUi<Point>([&] { return s.offset(); });
+}
+
+// Waits until the ui thread has handled the scroll's last moves: the offset reads the same on both sides of a
+// turn of the ui thread, twice.
+Point SteadyOffset(const Scrolled& s) {
+    Point last{-1, -1};
+    int same = 0;
+    WaitUntil(
+        [&] {
+            const Point now = OffsetNow(s);
+            same = now.x == last.x && now.y == last.y ? same + 1 : 0;
+            last = now;
+            return same >= 2;
+        },
+        std::chrono::seconds(20));
+    return last;
+}
+
+// Each scroll bar's thumb, as the toolkit shows it, where its window is scrolled to. The first fault, or empty.
+std::string ThumbFault(const std::vector<Scrolled>& windows, const std::string& after) {
+    std::string fault;
+    for (const Scrolled& s : windows) {
+        for (const bool vertical : {true, false}) {
+            const Window bar = s.window.GetDlgItem(vertical ? s.verticalBar : s.horizontalBar);
+            int thumb = -1, offset = -1;
+            const bool follows = WaitUntil(
+                [&] {
+                    OnUi([&] {
+                        const auto* shown = NativeAt<wxScrollBar>(bar);
+                        thumb = shown ? shown->GetThumbPosition() : -1;
+                        offset = vertical ? s.offset().y : s.offset().x;
+                    });
+                    return thumb == offset;
+                },
+                std::chrono::seconds(10));
+            if (!follows && fault.empty())
+                fault = "after " + after + ", the " + s.name + "'s " + (vertical ? "vertical" : "horizontal") +
+                        " scroll bar's thumb stands at " + std::to_string(thumb) + " where the " + s.name +
+                        " is scrolled to " + std::to_string(offset);
+        }
+    }
+    return fault;
+}
+
+// The pointer at `at`, over a part of `seen`'s window or over a scroll bar beside it (which tells no pointer
+// events of its own: `seen` sees the pointer at `seenAt` first), and the wheel turned down one notch: the
+// window `s` moves down by three of its rows.
+std::string WheelNotch(const Scrolled& s, const Window& seen, Point seenAt, Point at, const std::string& how) {
+    if (!PointAt(seen, seenAt, std::chrono::seconds(120)) || !MoveTo(at))
+        return how + ": the window did not see the pointer";
+    const Point before = SteadyOffset(s);
+    if (!Xdotool({"click", "5"})) return "xdotool failed";
+    if (!WaitUntil([&] { return OffsetNow(s).y != before.y; }, std::chrono::seconds(10)))
+        return how + " did not scroll the " + s.name;
+    const Point after = SteadyOffset(s);
+    if (after.y - before.y != kNotchRows * s.pitch || after.x != before.x)
+        return how + " moved the " + s.name + " by " + std::to_string(after.x - before.x) + ", " +
+               std::to_string(after.y - before.y) + " pixels, not by " + std::to_string(kNotchRows) + " rows of " +
+               std::to_string(s.pitch);
+    return "";
+}
+
+Point BarMiddle(const Scrolled& s, int bar) {
+    return Centre(s.window.GetDlgItem(bar));
+}
+
+// A list that has the keys, taken out of `view()` by the wheel over `over` where the scroll before has not
+// done so, then Home: the key brings the list back into view before it acts.
+std::string KeyBringsBack(const ComboBox& list, const std::string& name, const Window& over, Point at,
+                          const std::function<Rect()>& view) {
+    if (std::string fault = WheelOutOfView(over, at, list, view); !fault.empty()) return fault;
+    if (!ListHasKeys(list)) return name + " had lost the keys";
+    if (!Xdotool({"key", "Home"})) return "xdotool failed";
+    if (!WaitUntil([&] { return InView(view(), list.GetWindowRect()); }, std::chrono::seconds(10)))
+        return "Home left " + name + " out of view";
+    return "";
+}
+
+// A scroll made one way (or a list given the keys for the scroll a key makes later): its fault, or empty.
+struct Step {
+    std::string how;
+    std::function<std::string()> scroll;
+};
+
+Step Notch(const std::string& how, const Scrolled& s, const Window& seen, Point seenAt, Point at) {
+    return {how, [=] { return WheelNotch(s, seen, seenAt, at, how); }};
+}
+
+Step NotchOverBar(const std::string& how, const Scrolled& s, const Window& seen, Point seenAt, int bar) {
+    return {how, [=] { return WheelNotch(s, seen, seenAt, BarMiddle(s, bar), how); }};
+}
+
+// The vertical scroll bar's thumb pressed `start` pixels below its top and dragged past its end.
+Step ThumbDragged(const std::string& how, const Scrolled& s, int start, const Window& seen, Point seenAt) {
+    return {how, [=] { return ThumbToEnd(s.window.GetDlgItem(s.verticalBar), start, seen, seenAt); }};
+}
+
+Step GiveKeys(const ComboBox& list, const std::string& name) {
+    return {name + " given the keys", [=] { return ClickForKeys(list, name); }};
+}
+
+Step HomeOutOfView(const ComboBox& list, const std::string& name, const Window& over, Point at,
+                   const std::function<Rect()>& view) {
+    return {"Home on " + name + " out of view", [=] { return KeyBringsBack(list, name, over, at, view); }};
+}
+
+// Runs the steps in order, each checked by every thumb; every fault told, prefixed with `where`.
+int RunSteps(const std::string& where, const std::vector<Step>& steps, const std::vector<Scrolled>& windows) {
+    int failed = 0;
+    for (const Step& step : steps) {
+        std::string fault = step.scroll();
+        if (fault.empty()) {
+            for (const Scrolled& s : windows)
+                SteadyOffset(s);
+            fault = ThumbFault(windows, step.how);
+        }
+        if (!fault.empty()) {
+            std::fprintf(stderr, "scroll_bars_look: %s: %s\n", where.c_str(), fault.c_str());
+            ++failed;
+        }
+    }
+    return failed;
+}
+
+int RunCertificate(const fs::path& files) {
+    ax::CAX4ZellDlg dialog(nullptr);
+    dialog.SourceFolder = ax::FromPath(files);
+    dialog.FileList = L"ter.dl;sat.dl;";
+    int failed = 0;
+    std::thread user([&] {
+        failed = [&] {
+            if (!WaitUntil(
+                    [&] {
+                        return dialog.IsWindowVisible() && dialog.TerGrid() && dialog.TerGrid()->IsWindowVisible() &&
+                               dialog.SatGrid() && dialog.SatGrid()->IsWindowVisible();
+                    },
+                    std::chrono::seconds(120))) {
+                std::fprintf(stderr, "scroll_bars_look: the certificate did not come up with both grids\n");
+                return 1;
+            }
+            ax::CAX4ZellTerDlg& ter = *dialog.TerGrid();
+            ax::CAX4ZellSatDlg& sat = *dialog.SatGrid();
+            ax::CAX4FlatType& panel = *dialog.FlatPanel();
+            using ax::CertificateGrid;
+            const auto grid = [](const std::string& name, const CertificateGrid& g) {
+                return Scrolled{name, g, CertificateGrid::kVerticalBar, CertificateGrid::kHorizontalBar,
+                                [&g] { return g.ScrollOffset(); }, g.ShownRows().pitch};
+            };
+            const std::vector<Scrolled> windows = {grid("terrestrial grid", ter), grid("satellite grid", sat)};
+            const Scrolled &terScrolled = windows[0], &satScrolled = windows[1];
+            const auto page = [](const CertificateGrid& g) {
+                return [&g] { return ViewAboveBar(g, g.GetDlgItem(CertificateGrid::kHorizontalBar)); };
+            };
+            const auto panelView = [&] {
+                Rect view = panel.GetClientRect();
+                panel.ClientToScreen(view);
+                view.bottom = std::min(view.bottom, page(ter)().bottom);
+                return view;
+            };
+            const Point overTer = SpotInView(ter.GridList, ter), overSat = SpotInView(sat.GridList, sat);
+            const Point overLists = SpotInView(*panel.FlatTypeLists[0], panel, 4);
+            using Bar = CertificateGrid;
+            const ComboBox terList = *ter.MeasurementLists[0], satList = *sat.MeasurementLists[0],
+                           flatList = *panel.FlatTypeLists[1];
+            // The measurement list takes the keys at the top; the notches take it out of view.
+            const std::vector<Step> steps = {
+                GiveKeys(terList, "the terrestrial measurement list"),
+                NotchOverBar("a notch over the terrestrial grid's vertical scroll bar", terScrolled, ter.GridList,
+                             overTer, Bar::kVerticalBar),
+                NotchOverBar("a notch over the satellite grid's vertical scroll bar", satScrolled, sat.GridList,
+                             overSat, Bar::kVerticalBar),
+                NotchOverBar("a notch over the terrestrial grid's horizontal scroll bar", terScrolled, ter.GridList,
+                             overTer, Bar::kHorizontalBar),
+                NotchOverBar("a notch over the satellite grid's horizontal scroll bar", satScrolled, sat.GridList,
+                             overSat, Bar::kHorizontalBar),
+                Notch("a notch over the terrestrial grid", terScrolled, ter.GridList, overTer, overTer),
+                Notch("a notch over the satellite grid", satScrolled, sat.GridList, overSat, overSat),
+                Notch("a notch over the flat-type lists", terScrolled, panel, overLists, overLists),
+                ThumbDragged("the terrestrial grid's thumb dragged to the end", terScrolled, 20, ter.GridList,
+                             overTer),
+                HomeOutOfView(terList, "the terrestrial measurement list", ter.GridList, overTer, page(ter)),
+                GiveKeys(satList, "the satellite measurement list"),
+                ThumbDragged("the satellite grid's thumb dragged to the end", satScrolled, 20, sat.GridList,
+                             overSat),
+                HomeOutOfView(satList, "the satellite measurement list", sat.GridList, overSat, page(sat)),
+                GiveKeys(flatList, "row 1's flat-type list"),
+                ThumbDragged("the terrestrial grid's thumb dragged to the end again", terScrolled, 20,
+                             ter.GridList, overTer),
+                HomeOutOfView(flatList, "row 1's flat-type list", ter.GridList, overTer, panelView),
+            };
+            return RunSteps("the certificate", steps, windows);
+        }();
+        OnUi([&] { dialog.EndDialog(IDCANCEL); });
+    });
+    dialog.DoModal();
+    user.join();
+    return failed;
+}
+
+int RunInstallationReport(const fs::path& files) {
+    ax::CTdt2006Dlg report(nullptr);
+    report.ReportType = 1;
+    report.DataFolder = ax::FromPath(files);
+    report.FileListText = L"ter.dl;";
+    ax::ReportHolder holder(nullptr, &report, 1);
+    int failed = 0;
+    std::thread user([&] {
+        failed = [&] {
+            if (!WaitUntil([&] { return holder.IsWindowVisible() && report.IsWindowVisible(); },
+                           std::chrono::seconds(120))) {
+                std::fprintf(stderr, "scroll_bars_look: the installation report host did not come up\n");
+                return 1;
+            }
+            ax::BranchType& panel = *holder.Panel();
+            const ListCtrl points = panel.Item<ListCtrl>(ax::BranchType::kPointList);
+            const Window grid = report.GetDlgItem(ax::CTdt2006Dlg::kGrid);
+            const int pitch = OnUi<int>([&] {
+                Rect first, second;
+                points.GetItemRect(0, first, LVIR_BOUNDS);
+                points.GetItemRect(1, second, LVIR_BOUNDS);
+                return second.top - first.top;
+            });
+            const std::vector<Scrolled> windows = {{"report", report, ax::CTdt2006Dlg::kVerticalBar,
+                                                    ax::CTdt2006Dlg::kHorizontalBar,
+                                                    [&] { return report.ScrollOffset(); }, pitch}};
+            const Scrolled& s = windows[0];
+            const auto page = [&] { return ViewAboveBar(report, report.GetDlgItem(ax::CTdt2006Dlg::kHorizontalBar)); };
+            const auto panelView = [&] {
+                Rect view = panel.GetClientRect();
+                panel.ClientToScreen(view);
+                view.bottom = std::min(view.bottom, page().bottom);
+                return view;
+            };
+            const Point overGrid = SpotInView(grid, report);
+            const Point overLists = SpotInView(panel.TypeList(0), panel, 4);
+            const ComboBox channels = report.Item<ComboBox>(ax::CTdt2006Dlg::kFirstChannelList),
+                           types = panel.TypeList(5);
+            using Bar = ax::CTdt2006Dlg;
+            // The channel list takes the keys at the top; the notches take it out of view.
+            const std::vector<Step> steps = {
+                GiveKeys(channels, "C21's channel list"),
+                NotchOverBar("a notch over the vertical scroll bar", s, grid, overGrid, Bar::kVerticalBar),
+                NotchOverBar("a notch over the horizontal scroll bar", s, grid, overGrid, Bar::kHorizontalBar),
+                Notch("a notch over the grid", s, grid, overGrid, overGrid),
+                Notch("a notch over the branch and type lists", s, panel, overLists, overLists),
+                ThumbDragged("the thumb dragged to the end", s, 4, grid, overGrid),
+                HomeOutOfView(channels, "C21's channel list", grid, overGrid, page),
+                GiveKeys(types, "row 5's type list"),
+                ThumbDragged("the thumb dragged to the end again", s, 4, grid, overGrid),
+                HomeOutOfView(types, "row 5's type list", grid, overGrid, panelView),
+            };
+            return RunSteps("the installation report", steps, windows);
+        }();
+        OnUi([&] { holder.EndDialog(IDOK); });
+    });
+    holder.DoModal();
+    user.join();
+    return failed;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!PictureFolder(argc, argv, "scroll_bars_look")) return 2;
+    TempFolder temp;
+    const fs::path data = temp.path() / "data", files = temp.path() / "files";
+    fs::create_directories(data / "ConfigFiles");
+    fs::create_directories(files);
+    const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
+    fs::copy_file(bin / "Client.xml", data / "Client.xml");
+    for (const char* config : {"Zell_Config.xml", "ICT_Config.xml"})
+        fs::copy_file(bin / "ConfigFiles" / config, data / "ConfigFiles" / config);
+    std::ofstream(files / "ter.dl", std::ios::binary) << PointsFile(false);
+    std::ofstream(files / "sat.dl", std::ios::binary) << PointsFile(true);
+    g_strProgramFolder = ax::FromPath(bin);
+    g_strDataFolder = ax::FromPath(data);
+    Xml_GlobalObj settings;
+    g_pXmlGlobalObj = &settings;
+    settings.LoadLanguage(L"English");
+    if (!StartDisplay(argc, argv, "scroll_bars_look")) return 1;
+    EndWith("scroll_bars_look", temp.path());
+    const int failed = RunCertificate(files) + RunInstallationReport(files);
+    ax::ui::wx::Stop();
+    g_pXmlGlobalObj = nullptr;
+    return failed == 0 ? 0 : 1;
+}
