@@ -9,6 +9,9 @@
 //   box          a box of the main window open (OK only): the tray's Exit chosen under it is not lost; the
 //                program ends, under the box or once it is answered, and does not run on.
 //   question     the same under a question (Yes and No), which the layer runs apart from other boxes.
+//   logger       a data logger file being received from the instrument double, which sends it slowly: the
+//                tray's Exit tells to wait until the transfer has finished; after OK the program runs on and
+//                the receive writes the whole file; the tray's Exit then ends the program.
 //   tray_exit_look <situation>
 // Exit code 0 when the situation holds.
 #include "app/Ardelux40App.h"
@@ -17,19 +20,25 @@
 #include "app/SingleInstance.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "loggerpage/DataLoggerDlg.h"
+#include "loggerpage/look/TaliskaDouble.h"
 #include "look/Answers.h"
 #include "look/Ending.h"
+#include "look/Gtk.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/Session.h"
 #include "look/Tray.h"
 #include "look/WindowManager.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
 #include "reports/generic/ReportInfoDlg.h"
 #include "servers/SmtpDouble.h"
+#include "simulator/Simulator.h"
 #include "tools/SendEmail.h"
+#include "tools/TabControl.h"
 #include "tools/ToolsHost.h"
 #include "ui/Backend.h"
 #include "ui/CommonDialogs.h"
@@ -216,12 +225,118 @@ std::string UnderQuestion(Window& main) {
     return UnderBox(main, MB_YESNO | MB_ICONQUESTION);
 }
 
+// --- A data logger file being received ---
+
+constexpr int kAdvancedUtilities = 1069;
+constexpr wchar_t kLogged[] = L"ROOFTOP";
+
+fs::path g_temp;
+std::unique_ptr<sim::Simulator> g_instrument;
+
+// The Data Logger tab of the Advanced utilities window, opened with the pointer; null when it did not show.
+CDataLoggerDlg* DataLoggerPage(Window& main) {
+    Window host;
+    const auto hostShown = [&] {
+        host = FindWindow(L"Ardelux 4 - " + g_pXmlGlobalObj->GetLanguageText(503));
+        return host.IsValid() && ShownOnScreen(host);
+    };
+    if (!ClickOn(main.GetDlgItem(kAdvancedUtilities)) || !WaitUntil(hostShown)) return nullptr;
+    auto* tools = dynamic_cast<QzToolsGui*>(host.GetNode()->handler);
+    if (!tools) return nullptr;
+    Ctab& tabs = tools->Tabs();
+    auto& page = static_cast<CDataLoggerDlg&>(tabs.Page(kDataLoggerTab));
+    if (!ClickOn(tabs, TabSpot(tabs, kDataLoggerTab)) || !WaitUntil([&] { return ShownOnScreen(page); }))
+        return nullptr;
+    return &page;
+}
+
+// Starts the receive of the instrument's file kLogged: its folder row opened as a double click opens it, the
+// file's row clicked and Send to PC pressed with the pointer. What went wrong.
+std::string StartReceive(CDataLoggerDlg& page) {
+    ListCtrl equipment = page.Item<ListCtrl>(datalogger_ids::kEquipmentList);
+    OnUi([&] {
+        equipment.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        page.OnEquipmentListDblClk(0);
+    });
+    int row = -1;
+    if (!WaitUntil([&] { return !page.IsBusy() && (row = equipment.FindItem(kLogged)) >= 0; }, 60s))
+        return "the instrument's data logger files are not listed";
+    Point at = OnUi<Point>([&] {
+        Rect bounds;
+        equipment.GetItemRect(row, bounds, LVIR_BOUNDS);
+        Point centre{bounds.left + 30, (bounds.top + bounds.bottom) / 2};
+        equipment.ClientToScreen(centre);
+        return centre;
+    });
+    if (!SingleClickOn(equipment, at) ||
+        !WaitUntil([&] { return equipment.GetNextItem(-1, LVNI_SELECTED) == row; }, 20s))
+        return "the file's row could not be clicked";
+    if (!ClickOn(page.GetDlgItem(datalogger_ids::kSendToPc)) || !WaitUntil([] { return g_bDataLoggerBusy.load(); }))
+        return "Send to PC started no receive";
+    return "";
+}
+
+std::string LoggerReceiving(Window& main) {
+    // Bytes of every value, so that any change on the way shows; at 1200 baud they take 30 s to come, so
+    // the receive is surely under way while the tray's Exit is chosen and its box answered.
+    std::string logged(3600, '\0');
+    for (std::size_t i = 0; i < logged.size(); ++i)
+        logged[i] = static_cast<char>(i * 7 + i / 256);
+    const fs::path unit = g_temp / "unit";
+    fs::create_directories(unit / "FI0A");
+    ax::ReplaceFile(unit / "FI0A" / ax::ToPath(kLogged), logged);
+    sim::Options options;
+    options.faults = {sim::Fault::Parse("pace:1200@cmd=*?FL0A")};
+    g_instrument = loggerpage_look::ServeTaliskaDouble(unit, options);
+    EndStopping([] { g_instrument->Stop(); });
+    OnUi([] { loggerpage_look::DetectedOnPty(*g_pXmlGlobalObj, *g_instrument); });
+
+    CDataLoggerDlg* page = DataLoggerPage(main);
+    if (!page) return "the Advanced utilities window's Data Logger tab did not come up";
+    if (std::string fault = StartReceive(*page); !fault.empty()) return fault;
+    const fs::path received = ax::ToPath(page->PcFolder) / ax::ToPath(std::wstring(kLogged) + L".dl");
+    const auto receivedWhole = [received, logged] {
+        const std::string now = ax::ReadWholeFile(received).value_or("");
+        return now == logged ? std::string()
+                             : received.filename().string() + " holds " + std::to_string(now.size()) + " bytes, not the " +
+                                   std::to_string(logged.size()) + " the instrument sent";
+    };
+    EndMayCome([receivedWhole] {
+        const std::string fault = receivedWhole();
+        return fault.empty() ? fault : "the tray's Exit ended the program with the receive under way: " + fault;
+    });
+
+    if (!ChooseTrayExit()) return "the tray menu's Exit could not be chosen";
+    const std::string title = Text(100), wait = Text(345), ended = Text(293);
+    const std::string box = ShownBox(title);
+    if (box.empty()) return "the tray's Exit during the receive showed no box";
+    if (const std::string said = MessageBoxText(title); said != wait)
+        return "the tray's Exit during the receive said \"" + said + "\", not \"" + wait + "\"";
+    if (!g_bDataLoggerBusy) return "the receive had ended before the box came: the Exit during it was not tried";
+    if (!Answer(box, title, "Return")) return "Return did not close the box";
+    std::string failures;
+    if (!g_bDataLoggerBusy) AddFault(failures, "the receive ended with the box");
+    // It comes to its end and tells so.
+    if (!WaitUntil([&] { return MessageBoxText(title) == ended; }, 90s))
+        return StoppedAt(failures, "the receive did not tell its end", "the last Exit");
+    if (const std::string end = VisibleWindowId(title); !Answer(end, title, "Return"))
+        return StoppedAt(failures, "Return did not close the box that told the receive's end", "the last Exit");
+    AddFault(failures, receivedWhole());
+    if (!failures.empty()) return failures + "; not run: the last Exit";
+
+    EndMayCome([] { return std::string(); });
+    if (!ChooseTrayExit()) return "the tray menu's Exit could not be chosen after the receive";
+    AwaitProgramEnd();
+    return "the program did not end at the tray's Exit after the receive";
+}
+
 struct Situation {
     std::string_view name;
     std::string (*drive)(Window& main);
 };
 constexpr Situation kSituations[] = {
-    {"information", FilledInformation}, {"mail", MailGoingOut}, {"box", UnderOkBox}, {"question", UnderQuestion}};
+    {"information", FilledInformation}, {"mail", MailGoingOut}, {"box", UnderOkBox}, {"question", UnderQuestion},
+    {"logger", LoggerReceiving}};
 
 // Plays the user in `situation`; what went wrong.
 std::string Drive(const Situation& situation) {
@@ -241,9 +356,10 @@ int main(int argc, char** argv) {
     const Situation* situation = nullptr;
     for (const Situation& s : kSituations)
         if (argc > 1 && s.name == argv[1]) situation = &s;
-    if (!situation) return std::fprintf(stderr, "usage: tray_exit_look information|mail|box|question\n"), 2;
+    if (!situation) return std::fprintf(stderr, "usage: tray_exit_look information|mail|box|question|logger\n"), 2;
     TempFolder temp;
     SetUpEmptyHome(temp.path());
+    g_temp = temp.path();
     if (::chdir(ARDELUX_BIN) != 0) return 1;
     std::unique_ptr<Child> wm;
     if (!StartWindowManager(wm, temp.path()))
@@ -256,6 +372,7 @@ int main(int argc, char** argv) {
 
     RegisterToolsHost();
     RegisterLogMail();
+    RegisterDataLoggerPage();
     CArdelux40Dlg::SetProcessEnd([](int code) {
         ProgramEnding();
         std::function<std::string()> check;
