@@ -12,6 +12,9 @@
 //   logger       a data logger file being received from the instrument double, which sends it slowly: the
 //                tray's Exit tells to wait until the transfer has finished; after OK the program runs on and
 //                the receive writes the whole file; the tray's Exit then ends the program.
+//   resource     a file sent slowly to the instrument double from the resource window: the tray's Exit asks
+//                whether to cancel the operation; Escape leaves the question up, No keeps the program and the
+//                send, which brings the whole file; asked during a second send, Yes ends the program.
 //   tray_exit_look <situation>
 // Exit code 0 when the situation holds.
 #include "app/Ardelux40App.h"
@@ -35,6 +38,9 @@
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
 #include "reports/generic/ReportInfoDlg.h"
+#include "resource/ResourceFolders.h"
+#include "resource/ResourceStore.h"
+#include "resource/ResourceWindow.h"
 #include "servers/SmtpDouble.h"
 #include "simulator/Simulator.h"
 #include "tools/SendEmail.h"
@@ -225,81 +231,98 @@ std::string UnderQuestion(Window& main) {
     return UnderBox(main, MB_YESNO | MB_ICONQUESTION);
 }
 
-// --- A data logger file being received ---
-
-constexpr int kAdvancedUtilities = 1069;
-constexpr wchar_t kLogged[] = L"ROOFTOP";
+// --- Transfers with the instrument double ---
 
 fs::path g_temp;
 std::unique_ptr<sim::Simulator> g_instrument;
 
-// The Data Logger tab of the Advanced utilities window, opened with the pointer; null when it did not show.
-CDataLoggerDlg* DataLoggerPage(Window& main) {
-    Window host;
-    const auto hostShown = [&] {
-        host = FindWindow(L"Ardelux 4 - " + g_pXmlGlobalObj->GetLanguageText(503));
-        return host.IsValid() && ShownOnScreen(host);
+// `size` bytes of every value, so that any change on the way shows; `step` makes two of them differ.
+std::string Patterned(std::size_t size, int step) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * step + i / 256);
+    return bytes;
+}
+
+// Starts the classic instrument double, slowed by the fault `slow`, as the program's detected equipment; the
+// folder it keeps its files in.
+fs::path ServeSlowInstrument(const std::string& slow) {
+    const fs::path unit = g_temp / "unit";
+    fs::create_directories(unit / "FI0A");
+    sim::Options options;
+    options.faults = {sim::Fault::Parse(slow)};
+    g_instrument = loggerpage_look::ServeTaliskaDouble(unit, options);
+    EndStopping([] { g_instrument->Stop(); });
+    OnUi([] { loggerpage_look::DetectedOnPty(*g_pXmlGlobalObj, *g_instrument); });
+    return unit;
+}
+
+// Clicks the row `text` of `list` with the pointer, once it is listed; false when it did not come to be the
+// one selected.
+bool ClickRow(const ListCtrl& list, const std::wstring& text) {
+    int row = -1;
+    if (!WaitUntil([&] { return (row = list.FindItem(text)) >= 0; }, 60s)) return false;
+    const Point at = OnUi<Point>([&] {
+        Rect bounds;
+        list.GetItemRect(row, bounds, LVIR_BOUNDS);
+        Point centre{bounds.left + 30, (bounds.top + bounds.bottom) / 2};
+        list.ClientToScreen(centre);
+        return centre;
+    });
+    return SingleClickOn(list, at) && WaitUntil([&] { return list.GetNextItem(-1, LVNI_SELECTED) == row; }, 20s);
+}
+
+// The program's window titled "Ardelux 4 - " and language text `title`, once the main window's button `opens`
+// clicked with the pointer showed it; its handler as `W`, null when it did not show.
+template <class W> W* OpenedFromMain(Window& main, int opens, int title) {
+    Window shown;
+    const auto up = [&] {
+        shown = FindWindow(L"Ardelux 4 - " + g_pXmlGlobalObj->GetLanguageText(title));
+        return shown.IsValid() && ShownOnScreen(shown);
     };
-    if (!ClickOn(main.GetDlgItem(kAdvancedUtilities)) || !WaitUntil(hostShown)) return nullptr;
-    auto* tools = dynamic_cast<QzToolsGui*>(host.GetNode()->handler);
-    if (!tools) return nullptr;
+    if (!WaitUntil([&] { return main.GetDlgItem(opens).IsWindowEnabled(); }) || !ClickOn(main.GetDlgItem(opens)) ||
+        !WaitUntil(up))
+        return nullptr;
+    return dynamic_cast<W*>(shown.GetNode()->handler);
+}
+
+// Waits for the box titled `title` that says `text`, and answers it with Return. False when it did not come.
+bool AnswerBoxSaying(const std::string& title, const std::string& text, std::chrono::seconds bound = 90s) {
+    return WaitUntil([&] { return MessageBoxText(title) == text; }, bound) &&
+           Answer(VisibleWindowId(title), title, "Return");
+}
+
+// A data logger file received from the instrument, slowly: the tray's Exit tells to wait, OK keeps the
+// program and the receive, which writes the whole file; the tray's Exit then ends the program.
+std::string LoggerReceiving(Window& main) {
+    // At 1200 baud the file takes 30 s to come: the receive is surely under way while the tray's Exit is
+    // chosen and its box answered.
+    const fs::path unit = ServeSlowInstrument("pace:1200@cmd=*?FL0A");
+    const std::string logged = Patterned(3600, 7);
+    ax::ReplaceFile(unit / "FI0A" / "ROOFTOP", logged);
+
+    auto* tools = OpenedFromMain<QzToolsGui>(main, main_ids::kAdvancedUtilities, 503);
+    if (!tools) return "the Advanced utilities window did not come up";
     Ctab& tabs = tools->Tabs();
     auto& page = static_cast<CDataLoggerDlg&>(tabs.Page(kDataLoggerTab));
     if (!ClickOn(tabs, TabSpot(tabs, kDataLoggerTab)) || !WaitUntil([&] { return ShownOnScreen(page); }))
-        return nullptr;
-    return &page;
-}
-
-// Starts the receive of the instrument's file kLogged: its folder row opened as a double click opens it, the
-// file's row clicked and Send to PC pressed with the pointer. What went wrong.
-std::string StartReceive(CDataLoggerDlg& page) {
+        return "the Data Logger tab could not be chosen";
+    // The instrument's files listed, as a double click on its folder row lists them; the file's row clicked
+    // and Send to PC pressed with the pointer.
     ListCtrl equipment = page.Item<ListCtrl>(datalogger_ids::kEquipmentList);
     OnUi([&] {
         equipment.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
         page.OnEquipmentListDblClk(0);
     });
-    int row = -1;
-    if (!WaitUntil([&] { return !page.IsBusy() && (row = equipment.FindItem(kLogged)) >= 0; }, 60s))
-        return "the instrument's data logger files are not listed";
-    Point at = OnUi<Point>([&] {
-        Rect bounds;
-        equipment.GetItemRect(row, bounds, LVIR_BOUNDS);
-        Point centre{bounds.left + 30, (bounds.top + bounds.bottom) / 2};
-        equipment.ClientToScreen(centre);
-        return centre;
-    });
-    if (!SingleClickOn(equipment, at) ||
-        !WaitUntil([&] { return equipment.GetNextItem(-1, LVNI_SELECTED) == row; }, 20s))
-        return "the file's row could not be clicked";
+    if (!ClickRow(equipment, L"ROOFTOP")) return "the instrument's file could not be clicked";
     if (!ClickOn(page.GetDlgItem(datalogger_ids::kSendToPc)) || !WaitUntil([] { return g_bDataLoggerBusy.load(); }))
         return "Send to PC started no receive";
-    return "";
-}
-
-std::string LoggerReceiving(Window& main) {
-    // Bytes of every value, so that any change on the way shows; at 1200 baud they take 30 s to come, so
-    // the receive is surely under way while the tray's Exit is chosen and its box answered.
-    std::string logged(3600, '\0');
-    for (std::size_t i = 0; i < logged.size(); ++i)
-        logged[i] = static_cast<char>(i * 7 + i / 256);
-    const fs::path unit = g_temp / "unit";
-    fs::create_directories(unit / "FI0A");
-    ax::ReplaceFile(unit / "FI0A" / ax::ToPath(kLogged), logged);
-    sim::Options options;
-    options.faults = {sim::Fault::Parse("pace:1200@cmd=*?FL0A")};
-    g_instrument = loggerpage_look::ServeTaliskaDouble(unit, options);
-    EndStopping([] { g_instrument->Stop(); });
-    OnUi([] { loggerpage_look::DetectedOnPty(*g_pXmlGlobalObj, *g_instrument); });
-
-    CDataLoggerDlg* page = DataLoggerPage(main);
-    if (!page) return "the Advanced utilities window's Data Logger tab did not come up";
-    if (std::string fault = StartReceive(*page); !fault.empty()) return fault;
-    const fs::path received = ax::ToPath(page->PcFolder) / ax::ToPath(std::wstring(kLogged) + L".dl");
+    const fs::path received = ax::ToPath(page.PcFolder) / "ROOFTOP.dl";
     const auto receivedWhole = [received, logged] {
         const std::string now = ax::ReadWholeFile(received).value_or("");
         return now == logged ? std::string()
-                             : received.filename().string() + " holds " + std::to_string(now.size()) + " bytes, not the " +
-                                   std::to_string(logged.size()) + " the instrument sent";
+                             : received.filename().string() + " holds " + std::to_string(now.size()) +
+                                   " bytes, not the " + std::to_string(logged.size()) + " the instrument sent";
     };
     EndMayCome([receivedWhole] {
         const std::string fault = receivedWhole();
@@ -307,7 +330,7 @@ std::string LoggerReceiving(Window& main) {
     });
 
     if (!ChooseTrayExit()) return "the tray menu's Exit could not be chosen";
-    const std::string title = Text(100), wait = Text(345), ended = Text(293);
+    const std::string title = Text(100), wait = Text(345);
     const std::string box = ShownBox(title);
     if (box.empty()) return "the tray's Exit during the receive showed no box";
     if (const std::string said = MessageBoxText(title); said != wait)
@@ -316,11 +339,8 @@ std::string LoggerReceiving(Window& main) {
     if (!Answer(box, title, "Return")) return "Return did not close the box";
     std::string failures;
     if (!g_bDataLoggerBusy) AddFault(failures, "the receive ended with the box");
-    // It comes to its end and tells so.
-    if (!WaitUntil([&] { return MessageBoxText(title) == ended; }, 90s))
+    if (!AnswerBoxSaying(title, Text(293)))
         return StoppedAt(failures, "the receive did not tell its end", "the last Exit");
-    if (const std::string end = VisibleWindowId(title); !Answer(end, title, "Return"))
-        return StoppedAt(failures, "Return did not close the box that told the receive's end", "the last Exit");
     AddFault(failures, receivedWhole());
     if (!failures.empty()) return failures + "; not run: the last Exit";
 
@@ -330,13 +350,68 @@ std::string LoggerReceiving(Window& main) {
     return "the program did not end at the tray's Exit after the receive";
 }
 
+// A file of the PC list sent to the instrument, slowly, from the resource window: the tray's Exit asks
+// whether to cancel it; Escape leaves the question up, No keeps the program and the transfer, which brings
+// the whole file; the tray's Exit during a second send, answered Yes, ends the program.
+std::string ResourceSending(Window& main) {
+    // Each 50-byte frame waits about half a second for the instrument's answers at 30 baud: the 3000 bytes
+    // take 30 s, so the send is surely under way while the tray's Exit is chosen and its question answered.
+    const fs::path unit = ServeSlowInstrument("pace:30@cmd=*FL");
+    const std::string roof = Patterned(3000, 7), cellar = Patterned(3000, 3);
+    auto* page = OpenedFromMain<Resource_Update>(main, main_ids::kResourceUpdate, 90);
+    if (!page) return "the resource window did not come up";
+    const fs::path datalogger = ax::ToPath(ax::resource::GetResourceRoot()) / "TALISKA" / "Datalogger";
+    Put(datalogger / "roof.dl", roof);
+    Put(datalogger / "cellar.dl", cellar);
+    OnUi([&] {
+        for (const wchar_t* folder : {L"PC", L"TALISKA", L"Datalogger"})
+            page->NavigatePcList(folder);
+    });
+    const ListCtrl pc = page->Item<ListCtrl>(resource_ids::kPcList);
+    // Sends the PC list's `name` with the pointer; false when no transfer began.
+    const auto send = [&](const wchar_t* name) {
+        return ClickRow(pc, name) && ClickOn(page->GetDlgItem(resource_ids::kPcToEquipment)) &&
+               WaitUntil([&] { return g_instrument->GetTranscript().FromPc().find("*FL") != std::string::npos; });
+    };
+    if (!send(L"roof.dl")) return "PC to Equipment sent nothing";
+    EndMayCome([] { return std::string("the tray's Exit ended the program with the send under way, unasked"); });
+
+    const std::string title = Text(74), question = Text(188);
+    if (!ChooseTrayExit()) return "the tray menu's Exit could not be chosen";
+    const std::string box = ShownBox(title);
+    if (box.empty()) return "the tray's Exit during the send asked nothing";
+    if (const std::string said = MessageBoxText(title); said != question)
+        return "the tray's Exit during the send asked \"" + said + "\", not \"" + question + "\"";
+    if (!GiveKeys(box) || !Xdotool({"key", "Escape"})) return "xdotool could not press Escape";
+    TimeForWhatMustNotComeUnderBox();
+    if (VisibleWindowId(title) != box) return "Escape put the question away unanswered";
+    if (!page->TransferRunning) return "the send had ended before the question was answered: No was not tried";
+    if (!Answer(box, title, "alt+n")) return "No did not close the question";
+    TimeForWhatMustNotCome(); // the program's end, which would follow at once
+    std::string failures;
+    if (!page->TransferRunning) AddFault(failures, "No did not keep the send going");
+    if (!AnswerBoxSaying(Text(101), Text(67))) return StoppedAt(failures, "the send did not tell its end", "Yes");
+    if (!FolderHolds(unit, roof)) AddFault(failures, "roof.dl did not reach the instrument whole");
+    if (!failures.empty()) return failures + "; not run: Yes";
+
+    g_instrument->GetTranscript().Clear();
+    if (!send(L"cellar.dl")) return "PC to Equipment sent nothing the second time";
+    EndMayCome([] { return std::string(); });
+    if (!ChooseTrayExit()) return "the tray menu's Exit could not be chosen again";
+    const std::string again = ShownBox(title);
+    if (again.empty()) return "the tray's Exit during the second send asked nothing";
+    if (!Answer(again, title, "alt+y")) return "Yes did not close the question";
+    AwaitProgramEnd();
+    return "the program did not end after Yes";
+}
+
 struct Situation {
     std::string_view name;
     std::string (*drive)(Window& main);
 };
 constexpr Situation kSituations[] = {
     {"information", FilledInformation}, {"mail", MailGoingOut}, {"box", UnderOkBox}, {"question", UnderQuestion},
-    {"logger", LoggerReceiving}};
+    {"logger", LoggerReceiving}, {"resource", ResourceSending}};
 
 // Plays the user in `situation`; what went wrong.
 std::string Drive(const Situation& situation) {
@@ -356,7 +431,7 @@ int main(int argc, char** argv) {
     const Situation* situation = nullptr;
     for (const Situation& s : kSituations)
         if (argc > 1 && s.name == argv[1]) situation = &s;
-    if (!situation) return std::fprintf(stderr, "usage: tray_exit_look information|mail|box|question|logger\n"), 2;
+    if (!situation) return std::fprintf(stderr, "usage: tray_exit_look information|mail|box|question|logger|resource\n"), 2;
     TempFolder temp;
     SetUpEmptyHome(temp.path());
     g_temp = temp.path();
@@ -373,6 +448,7 @@ int main(int argc, char** argv) {
     RegisterToolsHost();
     RegisterLogMail();
     RegisterDataLoggerPage();
+    RegisterResourceWindow();
     CArdelux40Dlg::SetProcessEnd([](int code) {
         ProgramEnding();
         std::function<std::string()> check;
