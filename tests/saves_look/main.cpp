@@ -240,9 +240,17 @@ std::string RefusedReplace(const Save& s, const Folders& f, const Reach& reach) 
     if (!look::AnswerBoxWith(kQuestion, "alt+n")) return "the question did not take No";
     if (!look::WaitUntil([] { return look::ReadFileDialog(kSaveAs).shown; }, 20s))
         return "No did not bring the chooser back";
-    if (!look::FocusWindow(kSaveAs) || !look::Xdotool({"key", "Escape"}) ||
-        !look::WaitUntil([] { return !look::ReadFileDialog(kSaveAs).shown; }, 20s))
-        return "Escape did not give the save up";
+    // The chooser takes the keys back once the question's own run has let them go: Escape is pressed when it
+    // has them, and once more should the first still have gone to the question on its way out.
+    const auto chooserHasKeys = [] {
+        const look::FileDialogState state = look::ReadFileDialog(kSaveAs);
+        return state.active && (state.keysInChooser || state.locationHasKeys);
+    };
+    const auto givenUp = [] { return !look::ReadFileDialog(kSaveAs).shown; };
+    for (int press = 0; press < 2 && !givenUp(); ++press)
+        if (look::FocusWindow(kSaveAs) && look::WaitUntil(chooserHasKeys, 20s) && look::Xdotool({"key", "Escape"}))
+            look::WaitUntil(givenUp, 10s);
+    if (!look::WaitUntil(givenUp, 10s)) return "Escape did not give the save up";
     if (const std::string now = ax::ReadWholeFile(earlier).value_or("<nothing>"); now != bytes)
         return "No and Escape left " + std::string(s.written) + " holding \"" + now + "\"";
     return "";
