@@ -5,6 +5,7 @@
 #include "look/Pointer.h"
 #include "look/WindowManager.h"
 #include "platform/Text.h"
+#include "ui/Controls.h"
 #include "ui/wx/WxBackend.h"
 
 #include <algorithm>
@@ -119,6 +120,16 @@ inline bool InputHandled(const ax::ui::Window& control, ax::ui::Point screen) {
 // A click in the middle of `control`, once its window has seen the pointer there.
 inline bool ClickOn(const ax::ui::Window& control) {
     return ClickOn(control, Centre(control));
+}
+
+// A spot of the tab `index` in the tab row `tabs`, on the screen: the layer paints each tab from 2 pixels into
+// the row, 16 pixels wider than its text.
+inline ax::ui::Point TabSpot(const ax::ui::TabCtrl& tabs, int index) {
+    const ax::ui::Rect row = tabs.GetWindowRect();
+    int x = row.left + 2;
+    for (int i = 0; i < index; ++i)
+        x += ax::ui::GetBackend().MeasureText(tabs.GetFont(), tabs.GetItemText(i)).cx + 16;
+    return {x + 8, row.top + 8};
 }
 
 // Types `text` into `field` (xdotool's `delayMs` between two keys) once a click near its start, seen by its

@@ -10,11 +10,20 @@
 
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 
 inline void Put(const std::filesystem::path& path, const std::string& bytes = "x") {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Whether a regular file of `folder` (and below) holds exactly `bytes`.
+inline bool FolderHolds(const std::filesystem::path& folder, const std::string& bytes) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+        if (entry.is_regular_file() && ax::ReadWholeFile(entry.path()) == bytes) return true;
+    return false;
 }
 
 // The servlets at `servlets` (by default a port that refuses), "Morven" the Morven resource list's.

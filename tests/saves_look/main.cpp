@@ -26,6 +26,7 @@
 #include "reports/generic/GenericReportView.h"
 #include "reports/generic/QZToolRepDlg.h"
 #include "reports/generic/ReportInfoDlg.h"
+#include "reports/ict/BranchType.h"
 #include "reports/ict/ReportHolder.h"
 #include "reports/ict/Tdt2006Dlg.h"
 #include "server/UpdateSoftware.h"
@@ -81,8 +82,8 @@ std::string Beside(Dialog& dialog, const User& user, const Reach& reach) {
     });
 }
 
-// One digital channel at the test points an installation report names: the head end, the amplifier, a flat.
-dltest::DlFile Measurements() {
+// One digital channel at the test points `points`.
+dltest::DlFile Measurements(std::initializer_list<const char*> points) {
     dltest::DlFile file;
     file.header = "PLAN1";
     file.info = dltest::InfoBlock("SN0103", 14, 12, 2026, 9, 5);
@@ -91,7 +92,7 @@ dltest::DlFile Measurements() {
     c21.params = {{2, 0, 0, 0, 0}};
     c21.numbers = {3, 2};
     file.channels = {c21};
-    for (const char* name : {"HEAD", "AMP", "F1"}) {
+    for (const char* name : points) {
         dltest::DlPoint point;
         point.name = name;
         point.values = {dltest::Tenths(500), dltest::Tenths(300)};
@@ -99,7 +100,9 @@ dltest::DlFile Measurements() {
     }
     return file;
 }
-constexpr wchar_t kMeasured[] = L"run.dl;";
+// The test points an installation report names: the head end, the amplifier, a flat; and with a second flat,
+// the two flats the ends of a branch.
+constexpr wchar_t kMeasured[] = L"run.dl;", kBranched[] = L"branch.dl;";
 
 // The generic report page on the measurements with the outputs `pdf` (beside the CSV file) ticked.
 Session GenericReport(bool pdf) {
@@ -110,6 +113,33 @@ Session GenericReport(bool pdf) {
             const ax::CQZToolRepDlg& page = *view.Page();
             look::OnUi([&] { page.Item<Button>(ax::CQZToolRepDlg::kPdf).SetCheck(pdf); });
             return look::ClickOn(page.GetDlgItem(ax::CQZToolRepDlg::kGenerate));
+        });
+    };
+}
+
+// The installation report on the measurements with a branch with the one output `pdf` ticked, the CSV file
+// else. The PDF needs the input and the output among the test points and a branch's best and worst points:
+// the four rows are typed so.
+Session InstallationReport(bool pdf) {
+    return [pdf](const Folders& f, const auto& user) {
+        ax::CTdt2006Dlg report(nullptr);
+        report.ReportType = 1;
+        report.DataFolder = ax::FromPath(f.measured);
+        report.FileListText = kBranched;
+        ax::ReportHolder holder(nullptr, &report, 1);
+        return Beside(holder, user, [&] {
+            if (!look::WaitUntil([&] { return report.IsWindowVisible() && holder.Panel(); })) return false;
+            look::OnUi([&] {
+                report.Item<Button>(ax::CTdt2006Dlg::kCsv).SetCheck(!pdf);
+                report.Item<Button>(ax::CTdt2006Dlg::kPdf).SetCheck(pdf);
+                constexpr int kBest = 1, kWorst = 2, kInput = 3, kOutput = 4; // in the type lists' order
+                const ax::BranchType& panel = *holder.Panel();
+                for (const auto& [row, type] : {std::pair{0, kInput}, {1, kOutput}, {2, kBest}, {3, kWorst}})
+                    panel.TypeList(row).SetCurSel(type);
+                for (const int row : {2, 3})
+                    panel.BranchList(row).SetCurSel(panel.BranchList(row).FindStringExact(-1, L"1"));
+            });
+            return look::ClickOn(report.GetDlgItem(ax::CTdt2006Dlg::kGenerate));
         });
     };
 }
@@ -164,19 +194,8 @@ const Save kSaves[] = {
      }},
     {"the generic report's CSV", "report", "report.csv", GenericReport(false)},
     {"the generic report's PDF", "summary", "summary.pdf", GenericReport(true)},
-    {"the installation report's CSV", "points", "points.csv",
-     [](const Folders& f, const auto& user) {
-         ax::CTdt2006Dlg report(nullptr);
-         report.ReportType = 1;
-         report.DataFolder = ax::FromPath(f.measured);
-         report.FileListText = kMeasured;
-         ax::ReportHolder holder(nullptr, &report, 1);
-         return Beside(holder, user, [&] {
-             if (!look::WaitUntil([&] { return report.IsWindowVisible(); })) return false;
-             look::OnUi([&] { report.Item<Button>(ax::CTdt2006Dlg::kPdf).SetCheck(0); });
-             return look::ClickOn(report.GetDlgItem(ax::CTdt2006Dlg::kGenerate));
-         });
-     }},
+    {"the installation report's CSV", "points", "points.csv", InstallationReport(false)},
+    {"the installation report's PDF", "install", "install.pdf", InstallationReport(true)},
     {"the certificate's PDF", "cert", "cert.pdf", Certificate([](ax::CAX4ZellDlg& dialog) {
          // The channel has no service: the certificate goes on without.
          return look::ClickOn(dialog.GetDlgItem(ax::CAX4ZellDlg::kGenerate)) &&
@@ -221,9 +240,17 @@ std::string RefusedReplace(const Save& s, const Folders& f, const Reach& reach) 
     if (!look::AnswerBoxWith(kQuestion, "alt+n")) return "the question did not take No";
     if (!look::WaitUntil([] { return look::ReadFileDialog(kSaveAs).shown; }, 20s))
         return "No did not bring the chooser back";
-    if (!look::FocusWindow(kSaveAs) || !look::Xdotool({"key", "Escape"}) ||
-        !look::WaitUntil([] { return !look::ReadFileDialog(kSaveAs).shown; }, 20s))
-        return "Escape did not give the save up";
+    // The chooser takes the keys back once the question's own run has let them go: Escape is pressed when it
+    // has them, and once more should the first still have gone to the question on its way out.
+    const auto chooserHasKeys = [] {
+        const look::FileDialogState state = look::ReadFileDialog(kSaveAs);
+        return state.active && (state.keysInChooser || state.locationHasKeys);
+    };
+    const auto givenUp = [] { return !look::ReadFileDialog(kSaveAs).shown; };
+    for (int press = 0; press < 2 && !givenUp(); ++press)
+        if (look::FocusWindow(kSaveAs) && look::WaitUntil(chooserHasKeys, 20s) && look::Xdotool({"key", "Escape"}))
+            look::WaitUntil(givenUp, 10s);
+    if (!look::WaitUntil(givenUp, 10s)) return "Escape did not give the save up";
     if (const std::string now = ax::ReadWholeFile(earlier).value_or("<nothing>"); now != bytes)
         return "No and Escape left " + std::string(s.written) + " holding \"" + now + "\"";
     return "";
@@ -237,7 +264,9 @@ int main(int argc, char** argv) {
     fs::create_directories(folders.saves);
     fs::create_directories(folders.measured);
     fs::copy(fs::path(ARDELUX_SOURCE_DIR) / "data" / "ConfigFiles", installation.data / "ConfigFiles");
-    std::ofstream(folders.measured / "run.dl", std::ios::binary) << Measurements().Bytes();
+    std::ofstream(folders.measured / "run.dl", std::ios::binary) << Measurements({"HEAD", "AMP", "F1"}).Bytes();
+    std::ofstream(folders.measured / "branch.dl", std::ios::binary)
+        << Measurements({"HEAD", "AMP", "F1", "F2"}).Bytes();
     // The update servlet allows the installer's download.
     ServletDouble servlets(installation.temp.path(), R"({"/servlet/SoftwareUpdate": "ALLOW"})");
     std::ofstream(installation.program / "Server.xml")

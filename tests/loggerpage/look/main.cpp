@@ -20,6 +20,7 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "simulator/Simulator.h"
+#include "TaliskaDouble.h"
 #include "tools/HostControls.h"
 #include "tools/TabControl.h"
 #include "ui/Backend.h"
@@ -295,19 +296,8 @@ int main(int argc, char** argv) {
     for (const char* name : {"roof_ter.dl", "dish_19e.dl"})
         Put(installation.data / "Files" / name, "data");
 
-    sim::Options options;
-    options.profile = sim::Profile::Load(fs::path(ARDELUX_SOURCE_DIR) / "tests/simulator/profiles/taliska.profile");
-    options.folder = equipment;
-    auto instrument = sim::Simulator::OnPty(options);
-
-    installation.settings.UpdateEquipment([&](EquipmentRecord& r) {
-        r.E_Name = L"TALISKA-HD QSX";
-        r.E_FamilyID = L"60";
-        r.E_FileFormat = L"BINARY";
-        r.CommandType = 0;
-        r.BaudRate = 115200;
-        r.E_ComPort = ax::AnsiToWide(instrument->SlavePath());
-    });
+    auto instrument = loggerpage_look::ServeTaliskaDouble(equipment);
+    loggerpage_look::DetectedOnPty(installation.settings, *instrument);
     if (!StartDisplay(argc, argv, "loggerpage_look")) return 1;
     const std::string failure = Drive(*folder, installation.data / "Files" / "BASEMENT.dl", bytes);
     wx::Stop();

@@ -99,14 +99,6 @@ int BoxesUntilTheEnd(Resource_Update& page) {
     return boxes;
 }
 
-// The regular file of `folder` (and below) that holds exactly `bytes`.
-bool FolderHolds(const fs::path& folder, const std::string& bytes) {
-    std::error_code error;
-    for (const auto& entry : fs::recursive_directory_iterator(folder, error))
-        if (entry.is_regular_file() && ax::ReadWholeFile(entry.path()) == bytes) return true;
-    return false;
-}
-
 // The PC list's last row (a site archive), rested on with the pointer until its tip shows, is deleted with the
 // Delete key and the question answered; the pointer rests where the row was, and no tip naming it comes back,
 // not even when the list is entered again from under the question.

@@ -150,16 +150,6 @@ std::string Unanswered(const Question& q, const std::function<bool()>& ask) {
     return VisibleWindowId(title).empty() ? "" : "\n  " + asked + " asked on after " + q.keeping;
 }
 
-// A spot of the tab `index` in the tab row `tabs`, on the screen: the layer paints each tab from 2 pixels into
-// the row, 16 pixels wider than its text.
-Point TabSpot(const TabCtrl& tabs, int index) {
-    const Rect row = tabs.GetWindowRect();
-    int x = row.left + 2;
-    for (int i = 0; i < index; ++i)
-        x += GetBackend().MeasureText(tabs.GetFont(), tabs.GetItemText(i)).cx + 16;
-    return {x + 8, row.top + 8};
-}
-
 // Set just before the Exit that is to end the program; the program's end before it is a fault. What went
 // wrong before the Exit that ended the program is told then too.
 std::atomic<bool> g_lastExit{false};

@@ -9,6 +9,12 @@
 //   box          a box of the main window open (OK only): the tray's Exit chosen under it is not lost; the
 //                program ends, under the box or once it is answered, and does not run on.
 //   question     the same under a question (Yes and No), which the layer runs apart from other boxes.
+//   logger       a data logger file being received from the instrument double, which sends it slowly: the
+//                tray's Exit tells to wait until the transfer has finished; after OK the program runs on and
+//                the receive writes the whole file; the tray's Exit then ends the program.
+//   resource     a file sent slowly to the instrument double from the resource window: the tray's Exit asks
+//                whether to cancel the operation; Escape leaves the question up, No keeps the program and the
+//                send, which brings the whole file; asked during a second send, Yes ends the program.
 //   tray_exit_look <situation>
 // Exit code 0 when the situation holds.
 #include "app/Ardelux40App.h"
@@ -17,19 +23,28 @@
 #include "app/SingleInstance.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "loggerpage/DataLoggerDlg.h"
+#include "loggerpage/look/TaliskaDouble.h"
 #include "look/Answers.h"
 #include "look/Ending.h"
+#include "look/Gtk.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/Session.h"
 #include "look/Tray.h"
 #include "look/WindowManager.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
 #include "reports/generic/ReportInfoDlg.h"
+#include "resource/ResourceFolders.h"
+#include "resource/ResourceStore.h"
+#include "resource/ResourceWindow.h"
 #include "servers/SmtpDouble.h"
+#include "simulator/Simulator.h"
 #include "tools/SendEmail.h"
+#include "tools/TabControl.h"
 #include "tools/ToolsHost.h"
 #include "ui/Backend.h"
 #include "ui/CommonDialogs.h"
@@ -216,12 +231,187 @@ std::string UnderQuestion(Window& main) {
     return UnderBox(main, MB_YESNO | MB_ICONQUESTION);
 }
 
+// --- Transfers with the instrument double ---
+
+fs::path g_temp;
+std::unique_ptr<sim::Simulator> g_instrument;
+
+// `size` bytes of every value, so that any change on the way shows; `step` makes two of them differ.
+std::string Patterned(std::size_t size, int step) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * step + i / 256);
+    return bytes;
+}
+
+// Starts the classic instrument double, slowed by the fault `slow`, as the program's detected equipment; the
+// folder it keeps its files in.
+fs::path ServeSlowInstrument(const std::string& slow) {
+    const fs::path unit = g_temp / "unit";
+    fs::create_directories(unit / "FI0A");
+    sim::Options options;
+    options.faults = {sim::Fault::Parse(slow)};
+    g_instrument = loggerpage_look::ServeTaliskaDouble(unit, options);
+    EndStopping([] { g_instrument->Stop(); });
+    OnUi([] { loggerpage_look::DetectedOnPty(*g_pXmlGlobalObj, *g_instrument); });
+    return unit;
+}
+
+// Clicks the row `text` of `list` with the pointer, once it is listed; false when it did not come to be the
+// one selected.
+bool ClickRow(const ListCtrl& list, const std::wstring& text) {
+    int row = -1;
+    if (!WaitUntil([&] { return (row = list.FindItem(text)) >= 0; }, 60s)) return false;
+    const Point at = OnUi<Point>([&] {
+        Rect bounds;
+        list.GetItemRect(row, bounds, LVIR_BOUNDS);
+        Point centre{bounds.left + 30, (bounds.top + bounds.bottom) / 2};
+        list.ClientToScreen(centre);
+        return centre;
+    });
+    return SingleClickOn(list, at) && WaitUntil([&] { return list.GetNextItem(-1, LVNI_SELECTED) == row; }, 20s);
+}
+
+// The program's window titled "Ardelux 4 - " and language text `title`, once the main window's button `opens`
+// clicked with the pointer showed it; its handler as `W`, null when it did not show.
+template <class W> W* OpenedFromMain(Window& main, int opens, int title) {
+    Window shown;
+    const auto up = [&] {
+        shown = FindWindow(L"Ardelux 4 - " + g_pXmlGlobalObj->GetLanguageText(title));
+        return shown.IsValid() && ShownOnScreen(shown);
+    };
+    if (!WaitUntil([&] { return main.GetDlgItem(opens).IsWindowEnabled(); }) || !ClickOn(main.GetDlgItem(opens)) ||
+        !WaitUntil(up))
+        return nullptr;
+    return dynamic_cast<W*>(shown.GetNode()->handler);
+}
+
+// Waits for the box titled `title` that says `text`, and answers it with Return. False when it did not come.
+bool AnswerBoxSaying(const std::string& title, const std::string& text, std::chrono::seconds bound = 90s) {
+    return WaitUntil([&] { return MessageBoxText(title) == text; }, bound) &&
+           Answer(VisibleWindowId(title), title, "Return");
+}
+
+// A data logger file received from the instrument, slowly: the tray's Exit tells to wait, OK keeps the
+// program and the receive, which writes the whole file; the tray's Exit then ends the program.
+std::string LoggerReceiving(Window& main) {
+    // At 1200 baud the file takes 30 s to come: the receive is surely under way while the tray's Exit is
+    // chosen and its box answered.
+    const fs::path unit = ServeSlowInstrument("pace:1200@cmd=*?FL0A");
+    const std::string logged = Patterned(3600, 7);
+    ax::ReplaceFile(unit / "FI0A" / "ROOFTOP", logged);
+
+    auto* tools = OpenedFromMain<QzToolsGui>(main, main_ids::kAdvancedUtilities, 503);
+    if (!tools) return "the Advanced utilities window did not come up";
+    Ctab& tabs = tools->Tabs();
+    auto& page = static_cast<CDataLoggerDlg&>(tabs.Page(kDataLoggerTab));
+    if (!ClickOn(tabs, TabSpot(tabs, kDataLoggerTab)) || !WaitUntil([&] { return ShownOnScreen(page); }))
+        return "the Data Logger tab could not be chosen";
+    // The instrument's files listed, as a double click on its folder row lists them; the file's row clicked
+    // and Send to PC pressed with the pointer.
+    ListCtrl equipment = page.Item<ListCtrl>(datalogger_ids::kEquipmentList);
+    OnUi([&] {
+        equipment.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        page.OnEquipmentListDblClk(0);
+    });
+    if (!ClickRow(equipment, L"ROOFTOP")) return "the instrument's file could not be clicked";
+    if (!ClickOn(page.GetDlgItem(datalogger_ids::kSendToPc)) || !WaitUntil([] { return g_bDataLoggerBusy.load(); }))
+        return "Send to PC started no receive";
+    const fs::path received = ax::ToPath(page.PcFolder) / "ROOFTOP.dl";
+    const auto receivedWhole = [received, logged] {
+        const std::string now = ax::ReadWholeFile(received).value_or("");
+        return now == logged ? std::string()
+                             : received.filename().string() + " holds " + std::to_string(now.size()) +
+                                   " bytes, not the " + std::to_string(logged.size()) + " the instrument sent";
+    };
+    EndMayCome([receivedWhole] {
+        const std::string fault = receivedWhole();
+        return fault.empty() ? fault : "the tray's Exit ended the program with the receive under way: " + fault;
+    });
+
+    if (!ChooseTrayExit()) return "the tray menu's Exit could not be chosen";
+    const std::string title = Text(100), wait = Text(345);
+    const std::string box = ShownBox(title);
+    if (box.empty()) return "the tray's Exit during the receive showed no box";
+    if (const std::string said = MessageBoxText(title); said != wait)
+        return "the tray's Exit during the receive said \"" + said + "\", not \"" + wait + "\"";
+    if (!g_bDataLoggerBusy) return "the receive had ended before the box came: the Exit during it was not tried";
+    if (!Answer(box, title, "Return")) return "Return did not close the box";
+    std::string failures;
+    if (!g_bDataLoggerBusy) AddFault(failures, "the receive ended with the box");
+    if (!AnswerBoxSaying(title, Text(293)))
+        return StoppedAt(failures, "the receive did not tell its end", "the last Exit");
+    AddFault(failures, receivedWhole());
+    if (!failures.empty()) return failures + "; not run: the last Exit";
+
+    EndMayCome([] { return std::string(); });
+    if (!ChooseTrayExit()) return "the tray menu's Exit could not be chosen after the receive";
+    AwaitProgramEnd();
+    return "the program did not end at the tray's Exit after the receive";
+}
+
+// A file of the PC list sent to the instrument, slowly, from the resource window: the tray's Exit asks
+// whether to cancel it; Escape leaves the question up, No keeps the program and the transfer, which brings
+// the whole file; the tray's Exit during a second send, answered Yes, ends the program.
+std::string ResourceSending(Window& main) {
+    // Each 50-byte frame waits about half a second for the instrument's answers at 30 baud: the 3000 bytes
+    // take 30 s, so the send is surely under way while the tray's Exit is chosen and its question answered.
+    const fs::path unit = ServeSlowInstrument("pace:30@cmd=*FL");
+    const std::string roof = Patterned(3000, 7), cellar = Patterned(3000, 3);
+    auto* page = OpenedFromMain<Resource_Update>(main, main_ids::kResourceUpdate, 90);
+    if (!page) return "the resource window did not come up";
+    const fs::path datalogger = ax::ToPath(ax::resource::GetResourceRoot()) / "TALISKA" / "Datalogger";
+    Put(datalogger / "roof.dl", roof);
+    Put(datalogger / "cellar.dl", cellar);
+    OnUi([&] {
+        for (const wchar_t* folder : {L"PC", L"TALISKA", L"Datalogger"})
+            page->NavigatePcList(folder);
+    });
+    const ListCtrl pc = page->Item<ListCtrl>(resource_ids::kPcList);
+    // Sends the PC list's `name` with the pointer; false when no transfer began.
+    const auto send = [&](const wchar_t* name) {
+        return ClickRow(pc, name) && ClickOn(page->GetDlgItem(resource_ids::kPcToEquipment)) &&
+               WaitUntil([&] { return g_instrument->GetTranscript().FromPc().find("*FL") != std::string::npos; });
+    };
+    if (!send(L"roof.dl")) return "PC to Equipment sent nothing";
+    EndMayCome([] { return std::string("the tray's Exit ended the program with the send under way, unasked"); });
+
+    const std::string title = Text(74), question = Text(188);
+    if (!ChooseTrayExit()) return "the tray menu's Exit could not be chosen";
+    const std::string box = ShownBox(title);
+    if (box.empty()) return "the tray's Exit during the send asked nothing";
+    if (const std::string said = MessageBoxText(title); said != question)
+        return "the tray's Exit during the send asked \"" + said + "\", not \"" + question + "\"";
+    if (!GiveKeys(box) || !Xdotool({"key", "Escape"})) return "xdotool could not press Escape";
+    TimeForWhatMustNotComeUnderBox();
+    if (VisibleWindowId(title) != box) return "Escape put the question away unanswered";
+    if (!page->TransferRunning) return "the send had ended before the question was answered: No was not tried";
+    if (!Answer(box, title, "alt+n")) return "No did not close the question";
+    TimeForWhatMustNotCome(); // the program's end, which would follow at once
+    std::string failures;
+    if (!page->TransferRunning) AddFault(failures, "No did not keep the send going");
+    if (!AnswerBoxSaying(Text(101), Text(67))) return StoppedAt(failures, "the send did not tell its end", "Yes");
+    if (!FolderHolds(unit, roof)) AddFault(failures, "roof.dl did not reach the instrument whole");
+    if (!failures.empty()) return failures + "; not run: Yes";
+
+    g_instrument->GetTranscript().Clear();
+    if (!send(L"cellar.dl")) return "PC to Equipment sent nothing the second time";
+    EndMayCome([] { return std::string(); });
+    if (!ChooseTrayExit()) return "the tray menu's Exit could not be chosen again";
+    const std::string again = ShownBox(title);
+    if (again.empty()) return "the tray's Exit during the second send asked nothing";
+    if (!Answer(again, title, "alt+y")) return "Yes did not close the question";
+    AwaitProgramEnd();
+    return "the program did not end after Yes";
+}
+
 struct Situation {
     std::string_view name;
     std::string (*drive)(Window& main);
 };
 constexpr Situation kSituations[] = {
-    {"information", FilledInformation}, {"mail", MailGoingOut}, {"box", UnderOkBox}, {"question", UnderQuestion}};
+    {"information", FilledInformation}, {"mail", MailGoingOut}, {"box", UnderOkBox}, {"question", UnderQuestion},
+    {"logger", LoggerReceiving}, {"resource", ResourceSending}};
 
 // Plays the user in `situation`; what went wrong.
 std::string Drive(const Situation& situation) {
@@ -241,9 +431,10 @@ int main(int argc, char** argv) {
     const Situation* situation = nullptr;
     for (const Situation& s : kSituations)
         if (argc > 1 && s.name == argv[1]) situation = &s;
-    if (!situation) return std::fprintf(stderr, "usage: tray_exit_look information|mail|box|question\n"), 2;
+    if (!situation) return std::fprintf(stderr, "usage: tray_exit_look information|mail|box|question|logger|resource\n"), 2;
     TempFolder temp;
     SetUpEmptyHome(temp.path());
+    g_temp = temp.path();
     if (::chdir(ARDELUX_BIN) != 0) return 1;
     std::unique_ptr<Child> wm;
     if (!StartWindowManager(wm, temp.path()))
@@ -256,6 +447,8 @@ int main(int argc, char** argv) {
 
     RegisterToolsHost();
     RegisterLogMail();
+    RegisterDataLoggerPage();
+    RegisterResourceWindow();
     CArdelux40Dlg::SetProcessEnd([](int code) {
         ProgramEnding();
         std::function<std::string()> check;
