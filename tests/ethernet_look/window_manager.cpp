@@ -401,7 +401,7 @@ std::string LoginCheckMark(const Window& main, const fs::path& temp) {
         return stop("the login dialog could not be used", 1);
     // The server does not know the user: its box answered, the keys are back in the password field, where the
     // rest of the password goes, and Return logs in again.
-    const std::string information = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(101));
+    const std::string information = look::ShownText(101);
     // The box comes up with the keys, as the window manager gives them to it: Return answers it.
     const auto answerWithReturn = [&] {
         const std::string box = VisibleWindowId(information);
@@ -427,7 +427,7 @@ std::string LoginCheckMark(const Window& main, const fs::path& temp) {
     if (!after || !*after) AddFault(faults, "the login entry carries no check mark after a successful login");
 
     if (!ChooseLoginEntry()) return stop("the login entry could not be chosen again", 4);
-    const std::string confirm = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(74));
+    const std::string confirm = look::ShownText(74);
     if (!WaitUntil([&] { return AnswerBox(confirm); })) return stop("the log-out was not asked", 4);
     if (!WaitUntil([] { return !g_bServiceUser.load(); }))
         return stop("the technician is still logged in", 5);

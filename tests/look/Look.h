@@ -1,6 +1,8 @@
 #pragma once
 // What the look programs (the program's windows under a virtual display, pictured) share beyond the session:
 // the display's start, work on the ui thread, pictures of windows and button presses.
+#include "foundation/Globals.h"
+#include "foundation/Settings.h"
 #include "look/Session.h"
 #include "platform/Text.h"
 #include "ui/Backend.h"
@@ -16,6 +18,11 @@
 #include <thread>
 
 namespace look {
+
+// The program's text `n` in the language loaded, as a window shows it.
+inline std::string ShownText(int n) {
+    return ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(n));
+}
 
 // Starts the ui on the virtual display once it answers; false, told, when there is none.
 inline bool StartDisplay(int& argc, char** argv, const char* program) {

@@ -49,10 +49,6 @@ namespace {
 
 constexpr char kSaveAs[] = "Save As", kQuestion[] = "Confirm Save As";
 
-std::string Text(int n) {
-    return ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(n));
-}
-
 struct Folders {
     fs::path saves, measured; // where the saves go; the measurements the reports read
 };
@@ -186,7 +182,7 @@ const Save kSaves[] = {
              [&](const Reach& reach) {
                  user(reach);
                  // A save given up says it did not save.
-                 return look::WaitUntil([] { return look::AnswerBox(Text(99)); }, 20s)
+                 return look::WaitUntil([] { return look::AnswerBox(look::ShownText(99)); }, 20s)
                             ? std::string()
                             : std::string("no box after the save was given up");
              },
@@ -199,7 +195,7 @@ const Save kSaves[] = {
     {"the certificate's PDF", "cert", "cert.pdf", Certificate([](ax::CAX4ZellDlg& dialog) {
          // The channel has no service: the certificate goes on without.
          return look::ClickOn(dialog.GetDlgItem(ax::CAX4ZellDlg::kGenerate)) &&
-                look::WaitUntil([] { return look::AnswerBox(Text(74)); }, 20s);
+                look::WaitUntil([] { return look::AnswerBox(look::ShownText(74)); }, 20s);
      })},
     {"the certificate's CSV", "grid", "grid.csv", Certificate([](ax::CAX4ZellDlg& dialog) {
          return look::ClickOn(dialog.GetDlgItem(ax::CAX4ZellDlg::kTerCsv));

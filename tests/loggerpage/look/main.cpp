@@ -76,7 +76,7 @@ std::string DragWithPointer(CDataLoggerDlg& page, Point row, Point drop, bool sw
     else
         std::printf("loggerpage_look: %s\n", png.c_str());
     // The box that ends a receive is answered whatever went wrong before, so that the steps after run.
-    const std::string done = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(100));
+    const std::string done = look::ShownText(100);
     if (receives && !WaitUntil([&] { return AnswerBox(done); }, std::chrono::seconds(30)))
         AddFault(fault, "the drop on the PC list received nothing");
     return fault;
@@ -267,7 +267,7 @@ std::string Drive(const fs::path& folder, const fs::path& received, const std::s
         else
             std::printf("loggerpage_look: %s\n", png.c_str());
     }
-    const std::string done = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(100));
+    const std::string done = look::ShownText(100);
     for (std::size_t i = 0; i < std::size(pointerChecks); ++i) {
         AddFault(failure, pointerChecks[i].check(), "\n");
         // A receive still under way, or its box left open, holds the page from the pointer.

@@ -79,7 +79,7 @@ std::string User(ChannelPlanEditor& page) {
         return "Down twice on the channel list does not highlight its third row" + deleteUnreached;
     if (!PressButton(page.GetDlgItem(kDeleteChannel)))
         return "xdotool could not press Delete channel" + deleteUnreached;
-    const std::string question = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(74));
+    const std::string question = look::ShownText(74);
     if (!look::WaitUntil([&] { return look::AnswerBox(question); }, 20s)) return "Delete channel asks nothing" + editUnreached;
     if (!look::WaitUntil([&] { return PlanChannels(page, 2).size() == kChannels - 1; }, 10s))
         return "Delete channel left P3 with " + Join(PlanChannels(page, 2)) + editUnreached;

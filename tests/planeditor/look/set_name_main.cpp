@@ -88,7 +88,7 @@ std::string Drive(ChannelPlanEditor& page, const fs::path& planSet, const fs::pa
     std::string failures;
     if (!look::ClickOn(page.GetDlgItem(kSavePlanSet)) || !look::ChooseFile("Save As", saved / "myset"))
         return look::StoppedAt("", "no file dialog for Save Plan Set", kAfterLoad);
-    const std::string caption = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(101));
+    const std::string caption = look::ShownText(101);
     const bool told =
         WaitUntil([&] { return !look::VisibleWindowId(caption).empty(); }, std::chrono::seconds(20));
     const bool answered = told && look::AnswerBox(caption);
@@ -118,7 +118,7 @@ std::string Drive(ChannelPlanEditor& page, const fs::path& planSet, const fs::pa
     if (!look::ChooseFile("Open", saved / "myset.QSX"))
         return look::StoppedAt(failures, "myset.QSX could not be chosen", "myset.QSX loading");
     // Its plans are the plans listed: each is asked about, and Yes takes it in the listed one's place.
-    const std::string question = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(74));
+    const std::string question = look::ShownText(74);
     std::string lastAsked;
     for (int plan = 0; plan < 2; ++plan) {
         std::string id;

@@ -121,7 +121,7 @@ std::string DeleteUnderTheTip(Resource_Update& page) {
     }
     if (!tip) return name + " shows no tip";
     if (!Xdotool({"key", "Delete"})) return "the Delete key could not be pressed";
-    const std::string confirm = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(74));
+    const std::string confirm = look::ShownText(74);
     // A box that comes up under the resting pointer and goes from under it enters the list anew, no motion.
     std::string box;
     if (!WaitUntil([&] { return !(box = VisibleWindowId(confirm)).empty(); })) return "the deletion was not asked";
@@ -201,7 +201,7 @@ std::string FailedReceiveCaption(Resource_Update& page, sim::Simulator& instrume
         const std::optional<Point> row = RowOnScreen(equipment, L"MAST.DL");
         if (!row || !ClickOn(equipment, *row) || !ClickOn(page.GetDlgItem(kEquipmentToPc)))
             return "Equipment to PC could not be pressed";
-        const std::string box = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(99));
+        const std::string box = look::ShownText(99);
         if (!WaitUntil([&] { return !VisibleWindowId(box).empty(); })) return "the refused receive shows no box";
         // The ui thread serves the box meanwhile: the caption is read as it stands, and measured once it is gone.
         const std::wstring caption = page.GetDlgItemText(kProgressCaption);

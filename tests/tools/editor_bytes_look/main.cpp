@@ -111,7 +111,7 @@ std::string Drive(const Files& files, const fs::path& pictures, const std::strin
     // The broken file: a box, and the text and the file as they were.
     if (!ChooseMenuCommand(nulTitle, kOpenEntry) || !ChooseFile("Open", files.broken))
         return "File > Open could not be used (the broken file not run)";
-    const std::string caption = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(99));
+    const std::string caption = look::ShownText(99);
     std::string box;
     if (!WaitUntil([&] { return !(box = VisibleWindowId(caption)).empty(); }, std::chrono::seconds(20)))
         return "the broken UTF-16 file was opened without a box: the editor shows \"" +

@@ -116,7 +116,7 @@ std::string CodePageSession(const std::wstring& path, const fs::path& png) {
     if (!Xdotool({"key", "ctrl+End"}) || !TypeKeys("\xce\xa9", 40)) return "xdotool could not type";
     if (!WaitUntil([&] { return field.GetWindowText().ends_with(L"\u03a9"); })) return "the key did not reach the text";
     Press(editor, kSave);
-    const std::string caption = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(239));
+    const std::string caption = look::ShownText(239);
     std::string box;
     if (!WaitUntil([&] { return !(box = VisibleWindowId(caption)).empty(); }, std::chrono::seconds(10))) {
         CloseEditor(editor);

@@ -76,7 +76,7 @@ void MailTheLog(const std::string& failures) {
         sent = true;
     });
     std::thread user([&] {
-        const std::string caption = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(101));
+        const std::string caption = look::ShownText(101);
         if (!WaitUntil([&] { return sent || AnswerBox(caption); }))
             EndNow(1, StoppedAt(failures, "no box told the mail was sent", "the mail's lines"));
     });

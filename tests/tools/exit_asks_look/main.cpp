@@ -68,10 +68,6 @@ void Picture(const char* name) {
         std::system(("import -window root " + (*g_pictures / (std::string(name) + ".png")).string()).c_str());
 }
 
-std::string Text(int n) {
-    return ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(n));
-}
-
 // The shown dialog made from `templateId`; invalid when none came up within `bound`.
 Window ShownDialog(int templateId, std::chrono::seconds bound = 60s) {
     Window found;
@@ -92,14 +88,14 @@ Window ShownDialog(int templateId, std::chrono::seconds bound = 60s) {
 // The shown question box titled with language text `caption`; empty when none came up.
 std::string ShownQuestion(int caption = 101) {
     std::string box;
-    WaitUntil([&] { return !(box = VisibleWindowId(Text(caption))).empty(); }, 15s);
+    WaitUntil([&] { return !(box = VisibleWindowId(ShownText(caption))).empty(); }, 15s);
     return box;
 }
 
 // Answers the question box with the key of its button (alt+y: Yes, alt+n: No), once it has the keys.
 bool AnswerQuestion(const std::string& box, const char* key, int caption = 101) {
     return GiveKeys(box) && Xdotool({"key", key}) &&
-           WaitUntil([&] { return VisibleWindowId(Text(caption)) != box; }, 10s);
+           WaitUntil([&] { return VisibleWindowId(ShownText(caption)) != box; }, 10s);
 }
 
 // A question of the program whose one answer drops work: where it is asked, its text and title (language
@@ -128,7 +124,7 @@ const struct Way {
 // program running (the program's end tells the way that ended it); the answer that keeps the work closes it,
 // and nothing is asked after it. What went wrong, one line each.
 std::string Unanswered(const Question& q, const std::function<bool()>& ask) {
-    const std::string asked = q.asked, title = Text(q.caption), said = Text(q.text);
+    const std::string asked = q.asked, title = ShownText(q.caption), said = ShownText(q.text);
     Entering(asked);
     if (!ask()) return "\n  " + asked + ": the question could not be brought up";
     const std::string box = ShownQuestion(q.caption);
@@ -314,12 +310,12 @@ std::string InfoAtExit() {
 // Gives the main window back after the e-mail's step, whatever it left: a question answered Yes, to stay, and
 // the e-mail dialog cancelled. False when a window stays.
 bool GivenBack(const Window& main) {
-    if (const std::string box = VisibleWindowId(Text(101)); !box.empty()) AnswerQuestion(box, "alt+y");
+    if (const std::string box = VisibleWindowId(ShownText(101)); !box.empty()) AnswerQuestion(box, "alt+y");
     if (const Window dialog = ShownDialog(kEmailTemplate, 0s); dialog.IsValid()) {
         Press(dialog, kCancel);
         if (!WaitUntil([&] { return !ShownOnScreen(dialog); }, 10s)) return false;
     }
-    return ShownOnScreen(main) && VisibleWindowId(Text(101)).empty();
+    return ShownOnScreen(main) && VisibleWindowId(ShownText(101)).empty();
 }
 
 // Plays the user; what went wrong, one line each.

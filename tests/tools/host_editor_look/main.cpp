@@ -232,7 +232,7 @@ bool ChooseTrayLogOpen() {
 // The box that asks about an editor's text, once it is shown; empty when none came up.
 std::string SaveQuestion() {
     std::string box;
-    WaitUntil([&] { return !(box = VisibleWindowId(ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(239)))).empty(); },
+    WaitUntil([&] { return !(box = VisibleWindowId(look::ShownText(239))).empty(); },
               std::chrono::seconds(10));
     return box;
 }
@@ -317,7 +317,7 @@ std::string StripAndExit(const Window& host, const std::string& before) {
         if (question.empty())
             return failures + "\n  the " + which + " question did not come up (the program's end not checked)";
         if (GiveKeys(question)) Xdotool({"key", "alt+n"});
-        WaitUntil([&] { return VisibleWindowId(ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(239))) != question; },
+        WaitUntil([&] { return VisibleWindowId(look::ShownText(239)) != question; },
                   std::chrono::seconds(10));
     }
     AwaitProgramEnd();

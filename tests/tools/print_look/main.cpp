@@ -40,10 +40,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Text(int n) {
-    return ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(n));
-}
-
 // A CUPS server listening on a socket of its own, with one raw printer "look" whose backend writes each job
 // to `printed`.
 class PrintServer {
@@ -189,9 +185,9 @@ std::string WithoutPrinter(Window& editor) {
         return PrintDialogShown() ? "a print dialog came up without a printer"
                                   : "nothing told that there is no printer";
     std::string faults;
-    if (ShownBoxText() != Text(690)) AddFault(faults, "the box says \"" + ShownBoxText() + "\"");
+    if (ShownBoxText() != ShownText(690)) AddFault(faults, "the box says \"" + ShownBoxText() + "\"");
     if (PrintDialogShown()) AddFault(faults, "a print dialog came up without a printer");
-    if (!WaitUntil([] { return AnswerBox(Text(99)); })) AddFault(faults, "the box cannot be answered");
+    if (!WaitUntil([] { return AnswerBox(ShownText(99)); })) AddFault(faults, "the box cannot be answered");
     return faults;
 }
 
@@ -243,8 +239,8 @@ std::string ServerGone(Window& editor, PrintServer& server) {
         return StoppedAt("", "xdotool could not press Enter", "the print with the server gone");
     if (!WaitUntil([] { return !ShownBoxText().empty(); }, 30s)) return "a failed print was not told";
     std::string faults;
-    if (ShownBoxText() != Text(691)) AddFault(faults, "the failure box says \"" + ShownBoxText() + "\"");
-    if (!WaitUntil([] { return AnswerBox(Text(99)); }))
+    if (ShownBoxText() != ShownText(691)) AddFault(faults, "the failure box says \"" + ShownBoxText() + "\"");
+    if (!WaitUntil([] { return AnswerBox(ShownText(99)); }))
         AddFault(faults, "the failure box cannot be answered");
     return faults;
 }

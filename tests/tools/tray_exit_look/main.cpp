@@ -70,10 +70,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Text(int n) {
-    return ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(n));
-}
-
 // What the program's end must find, set by a situation just before the Exit that may end it: its faults,
 // empty when it holds. Unset, the program's end is a fault.
 std::mutex g_endLock;
@@ -128,7 +124,7 @@ std::string FilledInformation(Window&) {
     };
     if (!WaitUntil(kept, 10s)) return "the first row does not hold what was typed";
 
-    const std::string question = Text(74);
+    const std::string question = ShownText(74);
     if (!ChooseTrayExit()) return "the tray menu's Exit could not be chosen";
     std::string box = ShownBox(question);
     if (box.empty()) return "the tray's Exit asked nothing about the information typed";
@@ -194,7 +190,7 @@ std::string MailGoingOut(Window& main) {
     if (!ChooseTrayExit()) return "the tray menu's Exit could not be chosen";
     if (!g_mailServer->Message().empty())
         return "the mail reached the server before the Exit was chosen: the wait for it was not tried";
-    const std::string sent = Text(101);
+    const std::string sent = ShownText(101);
     const std::string box = ShownBox(sent, 60s);
     if (box.empty()) return "no box told the mail was sent";
     if (g_mailServer->Message().find(kDescribed) == std::string::npos)
@@ -207,7 +203,7 @@ std::string MailGoingOut(Window& main) {
 // --- A box open ---
 
 std::string UnderBox(Window& main, unsigned flags) {
-    const std::string title = Text(101);
+    const std::string title = ShownText(101);
     // As the equipment detection tells that it found nothing.
     GetBackend().Post([main, flags] {
         MessageBox(&main, g_pXmlGlobalObj->GetLanguageText(69), g_pXmlGlobalObj->GetLanguageText(101), flags);
@@ -330,7 +326,7 @@ std::string LoggerReceiving(Window& main) {
     });
 
     if (!ChooseTrayExit()) return "the tray menu's Exit could not be chosen";
-    const std::string title = Text(100), wait = Text(345);
+    const std::string title = ShownText(100), wait = ShownText(345);
     const std::string box = ShownBox(title);
     if (box.empty()) return "the tray's Exit during the receive showed no box";
     if (const std::string said = MessageBoxText(title); said != wait)
@@ -339,7 +335,7 @@ std::string LoggerReceiving(Window& main) {
     if (!Answer(box, title, "Return")) return "Return did not close the box";
     std::string failures;
     if (!g_bDataLoggerBusy) AddFault(failures, "the receive ended with the box");
-    if (!AnswerBoxSaying(title, Text(293)))
+    if (!AnswerBoxSaying(title, ShownText(293)))
         return StoppedAt(failures, "the receive did not tell its end", "the last Exit");
     AddFault(failures, receivedWhole());
     if (!failures.empty()) return failures + "; not run: the last Exit";
@@ -376,7 +372,7 @@ std::string ResourceSending(Window& main) {
     if (!send(L"roof.dl")) return "PC to Equipment sent nothing";
     EndMayCome([] { return std::string("the tray's Exit ended the program with the send under way, unasked"); });
 
-    const std::string title = Text(74), question = Text(188);
+    const std::string title = ShownText(74), question = ShownText(188);
     if (!ChooseTrayExit()) return "the tray menu's Exit could not be chosen";
     const std::string box = ShownBox(title);
     if (box.empty()) return "the tray's Exit during the send asked nothing";
@@ -390,7 +386,8 @@ std::string ResourceSending(Window& main) {
     TimeForWhatMustNotCome(); // the program's end, which would follow at once
     std::string failures;
     if (!page->TransferRunning) AddFault(failures, "No did not keep the send going");
-    if (!AnswerBoxSaying(Text(101), Text(67))) return StoppedAt(failures, "the send did not tell its end", "Yes");
+    if (!AnswerBoxSaying(ShownText(101), ShownText(67)))
+        return StoppedAt(failures, "the send did not tell its end", "Yes");
     if (!FolderHolds(unit, roof)) AddFault(failures, "roof.dl did not reach the instrument whole");
     if (!failures.empty()) return failures + "; not run: Yes";
 

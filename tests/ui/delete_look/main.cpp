@@ -51,7 +51,7 @@ int QuestionsAfterOneDelete(const std::string& title) {
 
 std::string User(ChannelPlanEditor& page) {
     ListCtrl planList = page.Item<ListCtrl>(kPlanList), channels = page.Item<ListCtrl>(kChannelList);
-    const std::string question = ax::WideToUtf8(g_pXmlGlobalObj->GetLanguageText(74));
+    const std::string question = look::ShownText(74);
     const auto planChannels = [&](int p) { return PlanChannels(page, p); };
     const auto planNames = [&] {
         return look::OnUi<std::vector<std::wstring>>([&] {
