@@ -418,6 +418,15 @@ void ComboBox::SetItemData(int index, std::uintptr_t data) {
         node_->entries[std::size_t(index)].data = data;
 }
 
+void ComboBox::SetFieldHeight(int height) {
+    if (!node_) return;
+    {
+        Lock lock(UiLock());
+        node_->fieldHeight = height;
+    }
+    Changed(Aspect::Geometry);
+}
+
 std::uintptr_t ComboBox::GetItemData(int index) const {
     Lock lock(UiLock());
     if (!node_ || index < 0 || index >= int(node_->entries.size())) return 0;

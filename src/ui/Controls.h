@@ -91,6 +91,9 @@ public:
     int SelectString(int startAfter, std::wstring_view text);          // by prefix, without regard to case
     void SetItemData(int index, std::uintptr_t data);
     std::uintptr_t GetItemData(int index) const;
+    // The closed list's field `height` pixels tall, in place of one line of its font with the toolkit's
+    // margins: a list beside a row of another keeps within that row, where a click chooses for it alone.
+    void SetFieldHeight(int height);
 };
 
 class ListBox : public ComboBox {

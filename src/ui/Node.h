@@ -115,6 +115,7 @@ struct Node {
     bool canUndo = false;
     int selStart = 0, selEnd = 0;                // edits: the selection, in characters
     int curSel = -1;                 // combo, list box, tab
+    int fieldHeight = 0;             // combo: its closed field's height; 0 = one line of its font
     std::vector<ComboEntry> entries; // combo, list box, tab
     std::vector<ListColumn> columns; // list view
     std::vector<ListRow> rows;

@@ -324,6 +324,8 @@ void CAX4ZellTerDlg::CreateFlatTypeLists(int rows, const ListRows& place) {
         list->Create(Kind::ComboBox, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST,
                      Rect{0, top, 85, top + place.pitch}, *m_flatPanel, CAX4FlatType::kFirstFlatList + r);
         list->SetFont(Font{L"MS Sans Serif", -10});
+        // No taller than its row, whatever its font: a click anywhere in a row reaches that row's list alone.
+        list->SetFieldHeight(place.pitch);
         for (const std::wstring& name : names)
             list->AddString(name);
         m_flatPanel->ToolTip->AddTool(*list, LanguageText(396));

@@ -102,19 +102,22 @@ void BranchType::CreateBranchControls() {
     std::vector<std::wstring> branches = {L""};
     for (int n = 1; n <= points; ++n)
         branches.push_back(std::to_wstring(n));
-    const int top = kListTop + rows.top + (rows.pitch - kFieldHeight) / 2;
     // Made row by row, so that Tab reads them in order: a row's branch list, its type list, the next row's.
+    // Each list fills its row and no more: a click anywhere in a row reaches that row's lists alone.
     for (int r = 0; r < std::min(points, int(kMaxRows)); ++r) {
-        const int y = top + rows.pitch * r;
+        const int y = kListTop + rows.top + rows.pitch * r;
         auto branch = std::make_unique<ComboBox>();
-        branch->Create(Kind::ComboBox, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
-                       {0, y, kBranchWidth, y + kFieldHeight}, *this, kFirstBranchList + r);
+        branch->Create(Kind::ComboBox, L"",
+                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
+                       {0, y, kBranchWidth, y + rows.pitch}, *this, kFirstBranchList + r);
         branch->SetFont(font);
+        branch->SetFieldHeight(rows.pitch);
         Fill(*branch, branches);
         auto type = std::make_unique<ComboBox>();
         type->Create(Kind::ComboBox, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST,
-                     {kTypeLeft, y, kTypeRight, y + kFieldHeight}, *this, kFirstTypeList + r);
+                     {kTypeLeft, y, kTypeRight, y + rows.pitch}, *this, kFirstTypeList + r);
         type->SetFont(font);
+        type->SetFieldHeight(rows.pitch);
         Fill(*type, types);
         HandleCommand(kFirstTypeList + r, [this] { OnSelchangeType(); }, CBN_SELCHANGE);
         for (const ComboBox* list : {branch.get(), type.get()})

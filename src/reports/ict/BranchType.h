@@ -20,9 +20,9 @@ public:
     // Row r's lists; the ranges never meet, so the panel holds at most kMaxRows rows.
     static constexpr int kFirstBranchList = 2403, kFirstTypeList = 2659,
                          kMaxRows = CTdtReports::kBranchRecords;
-    // The test point list stands level with the report dialog's grid, each row's lists in the middle of their
-    // test point's row.
-    static constexpr int kListTop = 24, kFieldHeight = 22;
+    // The test point list stands level with the report dialog's grid, each row's lists level with their test
+    // point's row.
+    static constexpr int kListTop = 24;
 
     explicit BranchType(ui::Window* parent);
     ~BranchType() override;

@@ -381,13 +381,19 @@ void FollowPresses(wxListCtrl* list, const std::weak_ptr<Node>& weak) {
 }
 
 // A combo box's template height is its dropped-down list; closed it is one line of its font high, as an
-// edit box.
-int ClosedComboHeight(const wxWindow* w) {
-    return w->GetCharHeight() + 9;
+// edit box, or as tall as the field its node asks for.
+int ClosedComboHeight(const wxWindow* w, int fieldHeight) {
+    return fieldHeight > 0 ? fieldHeight : w->GetCharHeight() + 9;
 }
 
 wxRect ToWx(const Rect& r) {
     return wxRect(r.left, r.top, std::max(0, r.Width()), std::max(0, r.Height()));
+}
+
+// Places a child window at `r` in its parent, `height` tall. A coordinate of -1 is a place like any other (a
+// control scrolled a pixel past its page's edge), which the toolkit would take for "where it stands now".
+void PlaceChild(wxWindow* w, const Rect& r, int height) {
+    w->SetSize(r.left, r.top, std::max(0, r.Width()), std::max(0, height), wxSIZE_ALLOW_MINUS_ONE);
 }
 
 int FromWxKey(int key) {
@@ -1834,11 +1840,13 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
     std::wstring text;
     Rect r;
     std::uint32_t style;
+    int fieldHeight;
     {
         Lock lock(UiLock());
         text = c->text;
         r = c->rect;
         style = c->style;
+        fieldHeight = c->fieldHeight;
     }
     const wxPoint at(r.left, r.top);
     const wxSize size(r.Width(), r.Height());
@@ -1935,8 +1943,9 @@ void WxBackend::BuildControl(const NodePtr& c, Canvas* canvas) {
     }
     case Kind::ComboBox: {
         const bool list = (style & 0x3) == CBS_DROPDOWNLIST;
-        auto* b = new wxComboBox(canvas, wxID_ANY, text, at, wxSize(size.x, ClosedComboHeight(canvas)), 0,
-                                 nullptr, list ? wxCB_READONLY : 0);
+        auto* b =
+            new wxComboBox(canvas, wxID_ANY, text, at, wxSize(size.x, ClosedComboHeight(canvas, fieldHeight)),
+                           0, nullptr, list ? wxCB_READONLY : 0);
         // A list holding only its choice has nothing else to choose: its index there is not the node's.
         b->Bind(wxEVT_COMBOBOX, guard([b](const NodePtr& n, wxCommandEvent&) {
                     if (!PeerOf(n.get())->entriesHeld) input::Select(n, b->GetSelection());
@@ -2279,7 +2288,7 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
                 p->frame->SetClientSize(n.client.cx, n.client.cy);
                 p->canvas->SetSize(0, 0, n.client.cx, n.client.cy);
             } else {
-                p->canvas->SetSize(ToWx(n.rect));
+                PlaceChild(p->canvas, n.rect, n.rect.Height());
             }
             p->canvas->Refresh();
             break;
@@ -2357,10 +2366,8 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
         w->Show(n.visible);
         break;
     case Aspect::Geometry:
-        if (dynamic_cast<wxComboBox*>(w))
-            w->SetSize(n.rect.left, n.rect.top, n.rect.Width(), ClosedComboHeight(w));
-        else
-            w->SetSize(ToWx(n.rect));
+        PlaceChild(w, n.rect,
+                   dynamic_cast<wxComboBox*>(w) ? ClosedComboHeight(w, n.fieldHeight) : n.rect.Height());
         break;
     case Aspect::Font:
         for (const Node* f = &n; f; f = f->parent)

@@ -1,12 +1,15 @@
-// The certificate dialog in real windows under a virtual display, on terrestrial files of 30 test points and of
-// the most the window takes, scrolled with the mouse wheel (over the flat-type lists and over the grid) and by
-// dragging the scroll bar's thumb, to the middle and to the end. After each, the user clicks the flat-type list
-// beside a test point as the screen shows it, makes it the Launch point and generates the certificate: the PDF's
-// Launch level is that test point's. On the way every flat-type list in view stands level with its test point's
-// row and the grid's, each wheel notch scrolls the grid, and the end of a scroll shows the last rows. Then a
-// list the scroll bar took out of view takes End and Home: no choice changes out of view.
-// A measurement list, a service list and a row's flat-type list each take every kind of key after the thumb
-// or the wheel took them out of view: nothing changes out of view.
+// The certificate dialog in real windows under a virtual display, on terrestrial files of 30 test points and
+// of the most the window takes, scrolled with the mouse wheel (over the flat-type lists and over the grid)
+// and by dragging the scroll bar's thumb, to the middle and to the end. After each, the user clicks the
+// flat-type list beside a test point as the screen shows it, makes it the Launch point and generates the
+// certificate: the PDF's Launch level is that test point's. On the way every flat-type list in view stands
+// level with its test point's row and the grid's, each wheel notch scrolls the grid, and the end of a scroll
+// shows the last rows. Then a list the scroll bar took out of view takes End and Home: no choice changes out
+// of view. A measurement list, a service list and a row's flat-type list each take every kind of key after
+// the thumb or the wheel took them out of view: nothing changes out of view. With the thumb at the top, at a
+// third and at the end, every flat-type list in view stands within its row as tall as the toolkit shows it,
+// and Flat chosen with the pointer at the top edge of the first row shown and the bottom edge of the last
+// reaches the PDF for those two test points.
 //   certificate_rows_look <folder for the PNG files and the certificates>
 // Exit code 0 when every choice reaches the certificate for its own test point; 1 otherwise, each run's fault
 // told (and the runs a fault left unreachable named).
@@ -18,6 +21,7 @@
 #include "look/Ending.h"
 #include "look/FileDialog.h"
 #include "look/Look.h"
+#include "look/OnScreen.h"
 #include "look/Pointer.h"
 #include "look/RowLists.h"
 #include "look/Session.h"
@@ -30,6 +34,7 @@
 #include "ui/Backend.h"
 #include "ui/wx/WxBackend.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -40,7 +45,9 @@
 #include <regex>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
+#include <wx/combobox.h>
 
 using namespace ax::ui;
 using namespace look;
@@ -247,16 +254,16 @@ std::string KeysOnEveryKindOfList(Cert& w) {
     return "";
 }
 
-// "GENERATE CERTIFICATE" into `pdf`, the information dialog closed with Done, the outcome box answered: the test
-// point whose power the certificate prints as the Launch level, -1 when it prints none.
-int GenerateLaunchPoint(Cert& w, const fs::path& pdf, std::string& fault) {
+// "GENERATE CERTIFICATE" into `pdf`, the information dialog closed with Done, the outcome box answered: the
+// certificate's text read back from its PDF, empty with `fault` told when it was not written.
+std::string GenerateText(Cert& w, const fs::path& pdf, std::string& fault) {
     // The picture folder outlives the run (the layout tests run twice): an earlier run's certificate would bring
     // the question about replacing it.
     fs::remove(pdf.string() + ".pdf");
     Press(w.dialog, ax::CAX4ZellDlg::kGenerate);
     if (!ChooseFile("Save As", pdf)) {
         fault = "no save dialog to name the certificate in";
-        return -1;
+        return "";
     }
     Window info;
     if (!WaitUntil(
@@ -266,22 +273,29 @@ int GenerateLaunchPoint(Cert& w, const fs::path& pdf, std::string& fault) {
             },
             kBusyDialog)) {
         fault = "the certificate information was not asked";
-        return -1;
+        return "";
     }
     if (!ClickOn(info.GetDlgItem(IDOK))) {
         fault = "the certificate information did not see the pointer over Done";
-        return -1;
+        return "";
     }
     if (!WaitUntil([&] { return !info.IsValid() || !info.IsWindowVisible(); }, kBusyDialog)) {
         fault = "Done did not end the certificate information";
-        return -1;
+        return "";
     }
     if (!WaitUntil([] { return AnswerBox(ax::WideToUtf8(ax::LanguageText(101))); }, kBusyDialog)) {
         fault = "no box told the certificate written";
-        return -1;
+        return "";
     }
+    return Output("pdftotext '" + pdf.string() + ".pdf' -");
+}
+
+// GenerateText's certificate, row 0 holding the Off Air point and row 1 the flat: the test point whose power
+// it prints as the Launch level, -1 when it prints none.
+int GenerateLaunchPoint(Cert& w, const fs::path& pdf, std::string& fault) {
+    const std::string text = GenerateText(w, pdf, fault);
+    if (!fault.empty()) return -1;
     // Off Air is P0 (1000.0) and the flat P1 (1000.1): the one other power is the Launch level.
-    const std::string text = Output("pdftotext '" + pdf.string() + ".pdf' -");
     const std::regex power("\\b1([0-9]{3})\\.([0-9])\\b");
     std::set<int> points;
     for (std::sregex_iterator m(text.begin(), text.end(), power), end; m != end; ++m)
@@ -289,6 +303,114 @@ int GenerateLaunchPoint(Cert& w, const fs::path& pdf, std::string& fault) {
     if (points.size() == 1) return *points.begin();
     fault = "the certificate prints no single Launch level:\n" + text;
     return -1;
+}
+
+// The first and the last test point rows whose middle stands in the panel's view.
+struct RowsShown {
+    int first = -1, last = -1;
+};
+
+RowsShown RowsInView(const Cert& w) {
+    return OnUi<RowsShown>([&] {
+        RowsShown shown;
+        const Rect view = PanelView(w);
+        for (int r = 0; r < w.panel.RowList.GetItemCount(); ++r) {
+            const Rect row = ScreenRow(w.panel.RowList, r);
+            if (const int middle = (row.top + row.bottom) / 2; middle < view.top || middle >= view.bottom)
+                continue;
+            if (shown.first < 0) shown.first = r;
+            shown.last = r;
+        }
+        return shown;
+    });
+}
+
+// Each flat-type list beside a row in view stands, as tall as the toolkit shows it, from its test point's
+// row's top to the next row's at most: none reaches into the next row, where a click would choose for it.
+// Empty when they do.
+std::string ListsWithinRowsFault(const Cert& w, const RowsShown& shown, const std::string& where) {
+    return OnUi<std::string>([&]() -> std::string {
+        const int pitch = w.grid.ShownRows().pitch;
+        for (int r = shown.first; r <= shown.last; ++r) {
+            const ComboBox& list = *w.panel.FlatTypeLists[size_t(r)];
+            const int row = ScreenRow(w.panel.RowList, r).top, top = list.GetWindowRect().top,
+                      height = ShownHeight<wxComboBox>(list);
+            if (top < row || top + height > row + pitch)
+                return where + ": row " + std::to_string(r) + "'s flat-type list stands " +
+                       std::to_string(height) + " pixels tall at " + std::to_string(top) + ", its row at " +
+                       std::to_string(row) + ", the next at " + std::to_string(row + pitch);
+        }
+        return "";
+    });
+}
+
+// Flat chosen with the pointer in the flat-type list at height `y` of the screen: a click there opens it,
+// Home and Down reach Flat, Return takes it; some list takes it.
+std::string ChooseFlatAt(Cert& w, int y, const std::string& spot) {
+    const Rect column = w.panel.FlatTypeLists[0]->GetWindowRect();
+    const auto flats = [&] {
+        int count = 0;
+        for (const auto& list : w.panel.FlatTypeLists)
+            count += list->GetCurSel() == 1;
+        return count;
+    };
+    const int before = OnUi<int>(flats);
+    if (!ClickOn(w.panel, {column.right - 8, y}) || !WaitUntil(DropDownShown, std::chrono::seconds(10)))
+        return "no flat-type list opened at a click " + spot;
+    if (!Xdotool({"key", "Home"}) || !Xdotool({"key", "Down"}) || !Xdotool({"key", "Return"}))
+        return "xdotool failed";
+    if (!WaitUntil([&] { return flats() > before; }, std::chrono::seconds(10)))
+        return "no flat-type list took Flat chosen " + spot;
+    return "";
+}
+
+// The thumb left at the top, or dragged to `fraction` of the bar (its `place`): each list beside a row in
+// view keeps within its row, and Flat is chosen with the pointer at the top edge of the first row shown and
+// at the bottom edge of the last, the Off Air and Launch points on rows out of view. The certificate's PDF
+// names those two rows' test points as its flats, and no other.
+std::string FlatsAtThumb(Cert& w, const std::string& place, double fraction, const fs::path& pdf) {
+    if (fraction > 0)
+        if (std::string fault = DragThumb(w, fraction); !fault.empty()) return fault;
+    const RowsShown shown = RowsInView(w);
+    const std::string where = "the thumb at the " + place + ", rows P" + std::to_string(shown.first) +
+                              " to P" + std::to_string(shown.last) + " shown (scrolled by " +
+                              std::to_string(w.grid.ScrollOffset().y) + ")";
+    if (std::string fault = ListsWithinRowsFault(w, shown, where); !fault.empty()) return fault;
+    // Off Air and Launch on the first two rows wholly out of view, every other list empty.
+    const bool placed = OnUi<bool>([&] {
+        std::vector<int> types = {2, 3};
+        for (int r = 0; r < int(w.panel.FlatTypeLists.size()); ++r) {
+            const bool away = r < shown.first - 1 || r > shown.last + 1;
+            w.panel.FlatTypeLists[size_t(r)]->SetCurSel(away && !types.empty() ? types.front() : 0);
+            if (away && !types.empty()) types.erase(types.begin());
+        }
+        return types.empty();
+    });
+    if (!placed) return where + ": too few rows out of view for the Off Air and Launch points";
+    const auto [view, first, last] = OnUi<std::array<Rect, 3>>([&] {
+        return std::array<Rect, 3>{PanelView(w), ScreenRow(w.panel.RowList, shown.first),
+                                   ScreenRow(w.panel.RowList, shown.last)};
+    });
+    if (std::string fault = ChooseFlatAt(w, std::max(first.top, view.top) + 1,
+                                         "at the top edge of P" + std::to_string(shown.first));
+        !fault.empty())
+        return where + ": " + fault;
+    if (std::string fault = ChooseFlatAt(w, std::min(last.bottom, view.bottom) - 2,
+                                         "at the bottom edge of P" + std::to_string(shown.last));
+        !fault.empty())
+        return where + ": " + fault;
+    std::string fault;
+    const std::string text = GenerateText(w, pdf, fault);
+    if (!fault.empty()) return where + ": " + fault;
+    const std::regex flat("Flat : P([0-9]+)");
+    std::string named;
+    for (std::sregex_iterator m(text.begin(), text.end(), flat), end; m != end; ++m)
+        named += " P" + (*m)[1].str();
+    const std::string chosen = " P" + std::to_string(shown.first) + " P" + std::to_string(shown.last);
+    if (named != chosen)
+        return where + ": Flat chosen beside" + chosen + ", the certificate names the flats" +
+               (named.empty() ? " of no row" : named);
+    return "";
 }
 
 // Runs the certificate dialog on `file` while `scroll` brings test point `target` into view (or names the one it
@@ -399,6 +521,15 @@ int main(int argc, char** argv) {
             return fault;
         }});
     }
+    // Flat chosen beside the first and the last row shown at several places of the thumb, read back from the
+    // PDF.
+    const fs::path out = *folder;
+    for (const auto& [place, fraction] : {std::pair{"top", 0.0}, {"third", 0.37}, {"end", 2.0}})
+        runs.push_back(
+            {L"thirty.dl", std::string("flats-thumb-") + place, [out, place, fraction](Cert& w, int&) {
+                 return FlatsAtThumb(w, place, fraction,
+                                     out / (std::string("certificate_rows_flats_") + place));
+             }});
     runs.push_back({L"thirty.dl", "keys", [](Cert& w, int&) {
         return KeysOutOfView(*w.panel.FlatTypeLists[3], "row 3's flat-type list", [&] { return PanelView(w); },
                              [&] { return DragThumb(w, 2.0); });

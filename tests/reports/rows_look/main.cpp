@@ -1,13 +1,14 @@
 // The installation report host in real windows under a virtual display, on files of 30 and 255 test points,
-// scrolled down in three ways: with the mouse wheel to the end, by dragging the scroll bar's thumb, and with Tab
-// walking the branch and type panel's rows. After each, the user clicks the type list beside a test point as
-// the screen shows it, makes it the output point, and writes the ICT report: the PDF's amplifier table prints
-// the power of the test point beside which the user chose. On the way every row's lists in view stand level
-// with their test point's row, the end of the scroll shows no empty room below the last rows, and each list
-// that Tab gives the keys is in view. Last, a type list the scroll bar took out of view takes End and Home: no
-// choice changes out of view.
-// A channel list and a row's type list each take every kind of key after the thumb or the wheel took them out
-// of view: nothing changes out of view.
+// scrolled down in three ways: with the mouse wheel to the end, by dragging the scroll bar's thumb, and with
+// Tab walking the branch and type panel's rows. After each, the user clicks the type list beside a test point
+// as the screen shows it, makes it the output point, and writes the ICT report: the PDF's amplifier table
+// prints the power of the test point beside which the user chose. On the way every row's lists in view stand
+// level with their test point's row, the end of the scroll shows no empty room below the last rows, and each
+// list that Tab gives the keys is in view. Last, a type list the scroll bar took out of view takes End and
+// Home: no choice changes out of view. A channel list and a row's type list each take every kind of key after
+// the thumb or the wheel took them out of view: nothing changes out of view. With the thumb at the top, at a
+// third and at the end, every list in view stands within its row as tall as the toolkit shows it, and the
+// output point chosen at the edge of the first or last row shown reaches the report for that row.
 //   ict_rows_look <folder for the PNG files and the reports>
 // Exit code 0 when every choice reaches the report for its own test point; 1, told, at the first fault.
 #include "datalogger/DataLoggerTexts.h"
@@ -18,6 +19,7 @@
 #include "look/Ending.h"
 #include "look/FileDialog.h"
 #include "look/Look.h"
+#include "look/OnScreen.h"
 #include "look/Pointer.h"
 #include "look/RowLists.h"
 #include "platform/Paths.h"
@@ -40,6 +42,7 @@
 #include <thread>
 #include <utility>
 #include <vector>
+#include <wx/combobox.h>
 
 using namespace ax::ui;
 using namespace look;
@@ -209,14 +212,20 @@ std::string TabDown(Host& h, int target) {
     return "";
 }
 
-// The type list beside test point `target`'s row as the screen shows it, opened with a click and made the output
-// point with End and Return.
-std::string ChooseOutputBeside(Host& h, int target) {
+// Where a click on a row lands: its middle, or a pixel within its top or bottom edge as the view shows it.
+enum class Height { Middle, TopEdge, BottomEdge };
+
+// The type list beside test point `target`'s row as the screen shows it, opened with a click at `height` of
+// the row and made the output point with End and Return.
+std::string ChooseOutputBeside(Host& h, int target, Height height = Height::Middle) {
     const Rect row = PointRow(h, target), view = PanelView(h);
     const int middle = (row.top + row.bottom) / 2;
     if (middle < view.top || middle >= view.bottom) return "test point " + std::to_string(target) + " is not in view";
+    const int y = height == Height::Middle    ? middle
+                  : height == Height::TopEdge ? std::max(row.top, view.top) + 1
+                                              : std::min(row.bottom, view.bottom) - 2;
     const Rect column = h.panel.TypeList(0).GetWindowRect();
-    if (!ClickOn(h.panel, {column.right - 8, middle}) || !WaitUntil(DropDownShown, std::chrono::seconds(10)))
+    if (!ClickOn(h.panel, {column.right - 8, y}) || !WaitUntil(DropDownShown, std::chrono::seconds(10)))
         return "the type list beside test point " + std::to_string(target) + " did not open at a click";
     if (!Xdotool({"key", "End"}) || !Xdotool({"key", "Return"})) return "xdotool failed";
     const std::wstring output = ax::BranchType::TypeTexts()[4];
@@ -229,6 +238,42 @@ std::string ChooseOutputBeside(Host& h, int target) {
             std::chrono::seconds(10)))
         return "no type list beside test point " + std::to_string(target) + " took the output point";
     return "";
+}
+
+// The first or the last test point row whose middle stands in the panel's view.
+int RowInView(const Host& h, bool last) {
+    return OnUi<int>([&] {
+        const Rect view = PanelView(h);
+        int found = -1;
+        for (int r = 0; r < h.points.GetItemCount(); ++r) {
+            const Rect row = PointRow(h, r);
+            if (const int middle = (row.top + row.bottom) / 2; middle < view.top || middle >= view.bottom)
+                continue;
+            if (!last) return r;
+            found = r;
+        }
+        return found;
+    });
+}
+
+// Each row's branch and type lists in view stand, as tall as the toolkit shows them, from their test point's
+// row's top to the next row's at most: none reaches into the next row, where a click would choose for it.
+std::string ListsWithinRowsFault(const Host& h, const std::string& where) {
+    const int first = RowInView(h, false), last = RowInView(h, true);
+    return OnUi<std::string>([&]() -> std::string {
+        const int pitch = PointRow(h, 1).top - PointRow(h, 0).top;
+        for (int r = first; r <= last && r < h.panel.RowCount(); ++r)
+            for (const ComboBox& list : {h.panel.BranchList(r), h.panel.TypeList(r)}) {
+                const int row = PointRow(h, r).top, top = list.GetWindowRect().top,
+                          height = ShownHeight<wxComboBox>(list);
+                if (top < row || top + height > row + pitch)
+                    return where + ": a list of row " + std::to_string(r) + " stands " +
+                           std::to_string(height) + " pixels tall at " + std::to_string(top) +
+                           ", its row at " + std::to_string(row) + ", the next at " +
+                           std::to_string(row + pitch);
+            }
+        return "";
+    });
 }
 
 // The key table on each kind of list of the scrolled area (a channel list, a row's type list), each key after
@@ -305,11 +350,12 @@ int GenerateOutputPoint(Host& h, const fs::path& pdf, std::string& fault) {
 }
 
 // Runs the ICT report host on `file` while `scroll` brings test point `target` into view (or names the one it
-// brought there); the user then chooses the output point beside it, rows 0 to 2 holding the input point and
-// branch 1's best and worst points. Ends the program, told, on the first fault, naming the runs it leaves
+// brought there); the user then chooses the output point beside it with a click at `height` of its row, rows
+// 0 to 2 holding the input point and branch 1's best and worst points. Ends the program, told, on the first
+// fault, naming the runs it leaves
 // (`after`).
 void RunHost(const fs::path& files, const std::wstring& file, int target, const std::string& how,
-             const std::function<std::string(Host&, int&)>& scroll, const fs::path& out,
+             const std::function<std::string(Host&, int&)>& scroll, Height height, const fs::path& out,
              const std::string& after) {
     ax::CTdt2006Dlg report(nullptr);
     report.ReportType = 1;
@@ -332,7 +378,7 @@ void RunHost(const fs::path& files, const std::wstring& file, int target, const 
             if (std::string fault = RowsFault(h, "at the top"); !fault.empty()) return fault;
             if (std::string fault = scroll(h, target); !fault.empty()) return fault;
             if (target < 0) return "";
-            if (std::string fault = ChooseOutputBeside(h, target); !fault.empty()) return fault;
+            if (std::string fault = ChooseOutputBeside(h, target, height); !fault.empty()) return fault;
             const fs::path picture = out / ("ict_rows_" + ax::WideToUtf8(file) + "_" + how + ".png");
             if (!SavePicture(holder, picture)) return "no picture " + picture.string();
             std::printf("ict_rows_look: %s\n", picture.c_str());
@@ -382,6 +428,7 @@ int main(int argc, char** argv) {
         int target;
         const char* how;
         std::function<std::string(Host&, int&)> scroll;
+        Height height = Height::Middle;
     };
     std::vector<Run> runs;
     for (const auto& c : cases) {
@@ -390,6 +437,28 @@ int main(int argc, char** argv) {
             {c.file, -1, "scroll-bar", [](Host& h, int& target) { return DragThumb(h, 0.6, target); }});
         runs.push_back({c.file, c.tabTarget, "Tab", [](Host& h, int& target) { return TabDown(h, target); }});
     }
+    // The thumb at the top, at a third and at the end: the lists in view keep within their rows, and the
+    // output point chosen at the bottom edge of the last row shown (rows 0 to 2 take the other points) or at
+    // the top edge of the first reaches the report for that row.
+    const struct {
+        const char* how;
+        double fraction;
+        Height height;
+    } places[] = {{"thumb-top", 0, Height::BottomEdge},
+                  {"thumb-third", 0.37, Height::TopEdge},
+                  {"thumb-end", 2.0, Height::TopEdge}};
+    for (const auto& place : places)
+        runs.push_back({L"thirty.dl", -1, place.how,
+                        [place](Host& h, int& target) {
+                            int middle;
+                            if (place.fraction > 0)
+                                if (std::string fault = DragThumb(h, place.fraction, middle); !fault.empty())
+                                    return fault;
+                            target = RowInView(h, place.height == Height::BottomEdge);
+                            return ListsWithinRowsFault(h, std::string("the ") + place.how + ", row " +
+                                                               std::to_string(target) + " at its edge");
+                        },
+                        place.height});
     runs.push_back({L"thirty.dl", -1, "keys", [](Host& h, int&) {
                         return KeysOutOfView(h.panel.TypeList(5), "row 5's type list", [&] { return PanelView(h); },
                                              [&] {
@@ -402,7 +471,8 @@ int main(int argc, char** argv) {
         std::string after;
         for (size_t later = r + 1; later < runs.size(); ++later)
             after += (after.empty() ? "" : "; ") + ax::WideToUtf8(runs[later].file) + ", " + runs[later].how;
-        RunHost(files, runs[r].file, runs[r].target, runs[r].how, runs[r].scroll, *folder, after);
+        RunHost(files, runs[r].file, runs[r].target, runs[r].how, runs[r].scroll, runs[r].height, *folder,
+                after);
     }
     ax::ui::wx::Stop();
     g_pXmlGlobalObj = nullptr;
