@@ -101,6 +101,26 @@ inline Value Tenths(int tenths, uint8_t flag = 0) {
     return {flag, uint8_t(raw), uint8_t(raw >> 8)};
 }
 
+// One digital channel, C21, its level and C/N measured at `points` test points "P0", "P1", ...: the level at
+// test point p reads `firstTenths` + p tenths, so that a value shown names its test point.
+inline DlFile CountedPoints(int points, int firstTenths) {
+    DlFile file;
+    file.kind = 7;
+    file.info = InfoBlock("TER0001", 14, 12, 2026, 9, 5);
+    DlChannel c21;
+    c21.name = "C21";
+    c21.params = {{2, 0, 0, 0, 0}};
+    c21.numbers = {3, 2};
+    file.channels = {c21};
+    for (int p = 0; p < points; ++p) {
+        DlPoint point;
+        point.name = "P" + std::to_string(p);
+        point.values = {Tenths(firstTenths + p), Tenths(300)};
+        file.points.push_back(point);
+    }
+    return file;
+}
+
 // The largest file the store holds (benchmarks): 200 channels by 2000 test points, every channel with the
 // first `numbers` measurement numbers; values vary with point, channel and measurement, every 17th cell is
 // over range, STATUS cycles through its three states.

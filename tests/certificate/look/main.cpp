@@ -9,6 +9,7 @@
 #include "look/Answers.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
+#include "look/ReportFolders.h"
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "reports/certificate/AX4ZellDlg.h"
@@ -95,16 +96,9 @@ std::string Drive(ax::CAX4ZellDlg& dialog, const fs::path& png) {
 int main(int argc, char** argv) {
     const auto folder = look::PictureFolder(argc, argv, "certificate_drag_look");
     if (!folder) return 2;
-    TempFolder temp;
-    const fs::path data = temp.path() / "data", files = temp.path() / "files";
-    fs::create_directories(data / "ConfigFiles");
-    fs::create_directories(files);
-    const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
-    fs::copy_file(bin / "Client.xml", data / "Client.xml");
-    fs::copy_file(bin / "ConfigFiles" / "Zell_Config.xml", data / "ConfigFiles" / "Zell_Config.xml");
+    const look::ReportFolders folders({"Zell_Config.xml"});
+    const fs::path& files = folders.files;
     WriteTerrestrialFile(files / "ter.dl");
-    g_strProgramFolder = ax::FromPath(bin);
-    g_strDataFolder = ax::FromPath(data);
     Xml_GlobalObj settings;
     g_pXmlGlobalObj = &settings;
     if (!look::StartDisplay(argc, argv, "certificate_drag_look")) return 1;

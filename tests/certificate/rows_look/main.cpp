@@ -23,6 +23,7 @@
 #include "look/Look.h"
 #include "look/OnScreen.h"
 #include "look/Pointer.h"
+#include "look/ReportFolders.h"
 #include "look/RowLists.h"
 #include "look/Session.h"
 #include "platform/Paths.h"
@@ -60,22 +61,7 @@ constexpr int kMostPoints = ax::CertificateTable::kPoints;
 // One digital channel measured at `points` test points "P0", "P1", ...: the power at test point p reads
 // 1000.0 + p / 10, so that the certificate's Launch level names its test point.
 std::string RowsFile(int points) {
-    using namespace dltest;
-    DlFile file;
-    file.kind = 7;
-    file.info = InfoBlock("TER0001", 14, 12, 2026, 9, 5);
-    DlChannel c21;
-    c21.name = "C21";
-    c21.params = {{2, 0, 0, 0, 0}};
-    c21.numbers = {3, 2};
-    file.channels = {c21};
-    for (int p = 0; p < points; ++p) {
-        DlPoint point;
-        point.name = "P" + std::to_string(p);
-        point.values = {Tenths(10000 + p), Tenths(300)};
-        file.points.push_back(point);
-    }
-    return file.Bytes();
+    return dltest::CountedPoints(points, 10000).Bytes();
 }
 
 struct Cert {
@@ -474,22 +460,15 @@ std::string RunDialog(const fs::path& files, const std::wstring& file, const std
 int main(int argc, char** argv) {
     const std::optional<fs::path> folder = PictureFolder(argc, argv, "certificate_rows_look");
     if (!folder) return 2;
-    TempFolder temp;
-    const fs::path data = temp.path() / "data", files = temp.path() / "files";
-    fs::create_directories(data / "ConfigFiles");
-    fs::create_directories(files);
-    const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
-    fs::copy_file(bin / "Client.xml", data / "Client.xml");
-    fs::copy_file(bin / "ConfigFiles" / "Zell_Config.xml", data / "ConfigFiles" / "Zell_Config.xml");
+    const ReportFolders folders({"Zell_Config.xml"});
+    const fs::path& files = folders.files;
     std::ofstream(files / "thirty.dl", std::ios::binary) << RowsFile(30);
     std::ofstream(files / "full.dl", std::ios::binary) << RowsFile(kMostPoints);
-    g_strProgramFolder = ax::FromPath(bin);
-    g_strDataFolder = ax::FromPath(data);
     Xml_GlobalObj settings;
     g_pXmlGlobalObj = &settings;
     settings.LoadLanguage(L"English");
     if (!StartDisplay(argc, argv, "certificate_rows_look")) return 1;
-    EndWith("certificate_rows_look", temp.path());
+    EndWith("certificate_rows_look", folders.temp.path());
     struct Run {
         std::wstring file;
         std::string how;

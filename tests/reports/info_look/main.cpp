@@ -261,21 +261,13 @@ std::string CheckGenericReport(const fs::path& out) {
 // ---- The certificate
 // ---------------------------------------------------------------------------------------
 
+// C21 measured at HEAD, AMP and F1, at one level.
 dltest::DlFile TerrestrialFile() {
-    using namespace dltest;
-    DlFile file;
-    file.kind = 7;
-    file.info = InfoBlock("TER0001", 14, 12, 2026, 9, 5);
-    DlChannel c21;
-    c21.name = "C21";
-    c21.params = {{2, 0, 0, 0, 0}};
-    c21.numbers = {3, 2};
-    file.channels = {c21};
-    for (const char* name : {"HEAD", "AMP", "F1"}) {
-        DlPoint point;
-        point.name = name;
-        point.values = {Tenths(500), Tenths(300)};
-        file.points.push_back(point);
+    dltest::DlFile file = dltest::CountedPoints(3, 500);
+    const char* names[] = {"HEAD", "AMP", "F1"};
+    for (std::size_t p = 0; p < file.points.size(); ++p) {
+        file.points[p].name = names[p];
+        file.points[p].values.front() = dltest::Tenths(500);
     }
     return file;
 }

@@ -21,6 +21,7 @@
 #include "look/Look.h"
 #include "look/Native.h"
 #include "look/Pointer.h"
+#include "look/ReportFolders.h"
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
@@ -584,23 +585,15 @@ std::string RunHost(Xml_GlobalObj& settings, const char* language, int type, con
 int main(int argc, char** argv) {
     const std::optional<fs::path> folder = PictureFolder(argc, argv, "ict_look");
     if (!folder) return 2;
-    TempFolder temp;
-    const fs::path data = temp.path() / "data", files = temp.path() / "files";
-    fs::create_directories(data);
-    fs::create_directories(files);
-    const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
-    fs::copy_file(bin / "Client.xml", data / "Client.xml");
-    fs::create_directories(data / "ConfigFiles");
-    fs::copy_file(bin / "ConfigFiles" / "ICT_Config.xml", data / "ConfigFiles" / "ICT_Config.xml");
+    const ReportFolders folders({"ICT_Config.xml"});
+    const fs::path& files = folders.files;
     WriteLoggerFile(files / "roof.dl");
     std::ofstream(files / "full.dl", std::ios::binary) << InstallationFile(7, 255);
     std::ofstream(files / "wide.dl", std::ios::binary) << WideInstallationFile();
-    g_strProgramFolder = ax::FromPath(bin);
-    g_strDataFolder = ax::FromPath(data);
     Xml_GlobalObj settings;
     g_pXmlGlobalObj = &settings;
     if (!StartDisplay(argc, argv, "ict_look")) return 1;
-    EndWith("ict_look", temp.path());
+    EndWith("ict_look", folders.temp.path());
     // Every step runs, each on a host of its own, whatever the one before found: each fault is told at once.
     bool failed = false;
     const auto told = [&](const std::string& failure) {
@@ -628,7 +621,7 @@ int main(int argc, char** argv) {
         const std::string fault = DriveSecondInput(host);
         return fault.empty() ? DriveRowKeys(host) : fault + " (the rows' keys not reached)";
     }));
-    told(WriteWithObservation(temp.path() / "observation.pdf"));
+    told(WriteWithObservation(folders.temp.path() / "observation.pdf"));
     wx::Stop();
     g_pXmlGlobalObj = nullptr;
     return failed ? 1 : 0;

@@ -21,6 +21,7 @@
 #include "look/Look.h"
 #include "look/OnScreen.h"
 #include "look/Pointer.h"
+#include "look/ReportFolders.h"
 #include "look/RowLists.h"
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
@@ -403,22 +404,15 @@ void RunHost(const fs::path& files, const std::wstring& file, int target, const 
 int main(int argc, char** argv) {
     const std::optional<fs::path> folder = PictureFolder(argc, argv, "ict_rows_look");
     if (!folder) return 2;
-    TempFolder temp;
-    const fs::path data = temp.path() / "data", files = temp.path() / "files";
-    fs::create_directories(data / "ConfigFiles");
-    fs::create_directories(files);
-    const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
-    fs::copy_file(bin / "Client.xml", data / "Client.xml");
-    fs::copy_file(bin / "ConfigFiles" / "ICT_Config.xml", data / "ConfigFiles" / "ICT_Config.xml");
+    const ReportFolders folders({"ICT_Config.xml"});
+    const fs::path& files = folders.files;
     std::ofstream(files / "thirty.dl", std::ios::binary) << RowsFile(30);
     std::ofstream(files / "full.dl", std::ios::binary) << RowsFile(255);
-    g_strProgramFolder = ax::FromPath(bin);
-    g_strDataFolder = ax::FromPath(data);
     Xml_GlobalObj settings;
     g_pXmlGlobalObj = &settings;
     settings.LoadLanguage(L"English");
     if (!StartDisplay(argc, argv, "ict_rows_look")) return 1;
-    EndWith("ict_rows_look", temp.path());
+    EndWith("ict_rows_look", folders.temp.path());
     const struct {
         const wchar_t* file;
         int last, tabTarget;

@@ -14,6 +14,7 @@
 #include "look/Look.h"
 #include "look/Native.h"
 #include "look/Pointer.h"
+#include "look/ReportFolders.h"
 #include "look/RowLists.h"
 #include "look/Session.h"
 #include "platform/Paths.h"
@@ -46,24 +47,14 @@ constexpr int kNotchRows = 3;
 
 // One channel measured at kPoints test points: terrestrial (kind 7) or satellite (kind 5).
 std::string PointsFile(bool satellite) {
-    using namespace dltest;
-    DlFile file;
-    file.kind = satellite ? 5 : 7;
-    file.info = InfoBlock("SB0001", 14, 12, 2026, 9, 5);
-    DlChannel channel;
-    channel.name = satellite ? "S1" : "C21";
-    channel.params = {{2, std::uint8_t(satellite ? 2 : 0), 0, 0, 0}};
-    channel.numbers = {3, 2};
+    dltest::DlFile file = dltest::CountedPoints(kPoints, 500);
     if (satellite) {
+        file.kind = 5;
+        dltest::DlChannel& channel = file.channels.front();
+        channel.name = "S1";
+        channel.params = {{2, 2, 0, 0, 0}};
         channel.tune = channel.frequency = 1200000;
         channel.band = 1;
-    }
-    file.channels = {channel};
-    for (int p = 0; p < kPoints; ++p) {
-        DlPoint point;
-        point.name = "P" + std::to_string(p);
-        point.values = {Tenths(500 + p), Tenths(300)};
-        file.points.push_back(point);
     }
     return file.Bytes();
 }
@@ -344,23 +335,15 @@ int RunInstallationReport(const fs::path& files) {
 
 int main(int argc, char** argv) {
     if (!PictureFolder(argc, argv, "scroll_bars_look")) return 2;
-    TempFolder temp;
-    const fs::path data = temp.path() / "data", files = temp.path() / "files";
-    fs::create_directories(data / "ConfigFiles");
-    fs::create_directories(files);
-    const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
-    fs::copy_file(bin / "Client.xml", data / "Client.xml");
-    for (const char* config : {"Zell_Config.xml", "ICT_Config.xml"})
-        fs::copy_file(bin / "ConfigFiles" / config, data / "ConfigFiles" / config);
+    const ReportFolders folders({"Zell_Config.xml", "ICT_Config.xml"});
+    const fs::path& files = folders.files;
     std::ofstream(files / "ter.dl", std::ios::binary) << PointsFile(false);
     std::ofstream(files / "sat.dl", std::ios::binary) << PointsFile(true);
-    g_strProgramFolder = ax::FromPath(bin);
-    g_strDataFolder = ax::FromPath(data);
     Xml_GlobalObj settings;
     g_pXmlGlobalObj = &settings;
     settings.LoadLanguage(L"English");
     if (!StartDisplay(argc, argv, "scroll_bars_look")) return 1;
-    EndWith("scroll_bars_look", temp.path());
+    EndWith("scroll_bars_look", folders.temp.path());
     const int failed = RunCertificate(files) + RunInstallationReport(files);
     ax::ui::wx::Stop();
     g_pXmlGlobalObj = nullptr;
