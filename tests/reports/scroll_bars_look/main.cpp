@@ -1,7 +1,9 @@
 // The scroll bars of the certificate dialog (terrestrial and satellite grids, the flat-type lists beside them)
 // and of the installation report host in real windows under a virtual display, each scrolled in turn by a
 // table of ways: a wheel notch over each scroll bar and over the grids and lists, and a key on a list the wheel
-// took out of view, which brings the list back. A notch moves the window's rows by three rows wherever the
+// took out of view, which brings the list back. The satellite grid's measurement list (the one kind of list
+// the satellite side has) takes every kind of key, each after the thumb or the wheel took it out of view: it
+// comes into view before the key chooses. A notch moves the window's rows by three rows wherever the
 // pointer stands, and after every scroll each scroll bar's thumb, read from the toolkit's bar, stands where its
 // window is scrolled to, whoever made the scroll.
 //   scroll_bars_look <gallery folder, asked for as by the other look tests; no pictures are made>
@@ -149,6 +151,15 @@ std::string KeyBringsBack(const ComboBox& list, const std::string& name, const W
     return "";
 }
 
+// Every kind of key on `list`, each after the thumb of the scroll bar `bar` or the wheel over `over` took the
+// list out of `view()`: the list comes into view before the key acts, and chooses as it would in view.
+std::string EveryKeyBringsBack(const ComboBox& list, const std::string& name, const Window& bar, const Window& over,
+                               Point at, const std::function<Rect()>& view) {
+    const std::vector<ScrollAway> ways = {{"the thumb", [&] { return ThumbToEnd(bar, 20, over, at); }},
+                                          {"the wheel", [&] { return WheelOutOfView(over, at, list, view); }}};
+    return KeyTableOutOfView(list, name, view, ways);
+}
+
 // A scroll made one way (or a list given the keys for the scroll a key makes later): its fault, or empty.
 struct Step {
     std::string how;
@@ -175,6 +186,12 @@ Step GiveKeys(const ComboBox& list, const std::string& name) {
 Step HomeOutOfView(const ComboBox& list, const std::string& name, const Window& over, Point at,
                    const std::function<Rect()>& view) {
     return {"Home on " + name + " out of view", [=] { return KeyBringsBack(list, name, over, at, view); }};
+}
+
+Step EveryKeyOutOfView(const ComboBox& list, const std::string& name, const Window& bar, const Window& over, Point at,
+                       const std::function<Rect()>& view) {
+    return {"every key on " + name + " out of view",
+            [=] { return EveryKeyBringsBack(list, name, bar, over, at, view); }};
 }
 
 // Runs the steps in order, each checked by every thumb; every fault told, prefixed with `where`.
@@ -256,6 +273,8 @@ int RunCertificate(const fs::path& files) {
                 ThumbDragged("the satellite grid's thumb dragged to the end", satScrolled, 20, sat.GridList,
                              overSat),
                 HomeOutOfView(satList, "the satellite measurement list", sat.GridList, overSat, page(sat)),
+                EveryKeyOutOfView(satList, "the satellite measurement list", sat.GetDlgItem(Bar::kVerticalBar),
+                                  sat.GridList, overSat, page(sat)),
                 GiveKeys(flatList, "row 1's flat-type list"),
                 ThumbDragged("the terrestrial grid's thumb dragged to the end again", terScrolled, 20,
                              ter.GridList, overTer),
