@@ -3,7 +3,8 @@
 // table of ways: a wheel notch over each scroll bar and over the grids and lists, and a key on a list the wheel
 // took out of view, which brings the list back. The satellite grid's measurement list (the one kind of list
 // the satellite side has) takes every kind of key, each after the thumb or the wheel took it out of view: it
-// comes into view before the key chooses. A notch moves the window's rows by three rows wherever the
+// comes into view before the key chooses. Then a satellite file of fewer test points chosen with the pointer
+// after a scroll brings both grids and their thumbs to the top, every flat-type list beside its own row. A notch moves the window's rows by three rows wherever the
 // pointer stands, and after every scroll each scroll bar's thumb, read from the toolkit's bar, stands where its
 // window is scrolled to, whoever made the scroll.
 //   scroll_bars_look <gallery folder, asked for as by the other look tests; no pictures are made>
@@ -44,12 +45,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kPoints = 60;
+constexpr int kPoints = 60, kFewerPoints = 20;
 constexpr int kNotchRows = 3;
 
-// One channel measured at kPoints test points: terrestrial (kind 7) or satellite (kind 5).
-std::string PointsFile(bool satellite) {
-    dltest::DlFile file = dltest::CountedPoints(kPoints, 500);
+// One channel measured at `points` test points: terrestrial (kind 7) or satellite (kind 5).
+std::string PointsFile(bool satellite, int points = kPoints) {
+    dltest::DlFile file = dltest::CountedPoints(points, 500);
     if (satellite) {
         file.kind = 5;
         dltest::DlChannel& channel = file.channels.front();
@@ -70,6 +71,11 @@ struct Scrolled {
     std::function<Point()> offset;
     int pitch;
 };
+
+Scrolled GridScrolled(const std::string& name, const ax::CertificateGrid& g) {
+    return {name, g, ax::CertificateGrid::kVerticalBar, ax::CertificateGrid::kHorizontalBar,
+            [&g] { return g.ScrollOffset(); }, g.ShownRows().pitch};
+}
 
 Point OffsetNow(const Scrolled& s) {
     return OnUi<Point>([&] { return s.offset(); });
@@ -212,10 +218,66 @@ int RunSteps(const std::string& where, const std::vector<Step>& steps, const std
     return failed;
 }
 
+// The satellite grid's thumb dragged to the end, which scrolls both grids, then the satellite files list opened
+// with a click and its second file, of fewer test points, chosen: both grids stand at their top, each thumb
+// with them, and every flat-type list beside its own test point's row. The fault, or empty.
+std::string NewSatelliteFileFault(ax::CAX4ZellDlg& dialog) {
+    using ax::CertificateGrid;
+    {
+        ax::CAX4ZellSatDlg& sat = *dialog.SatGrid();
+        if (std::string fault = ThumbToEnd(sat.GetDlgItem(CertificateGrid::kVerticalBar), 20, sat.GridList,
+                                           SpotInView(sat.GridList, sat));
+            !fault.empty())
+            return fault;
+        if (!WaitUntil([&] { return OnUi<bool>([&] { return dialog.TerGrid()->ScrollOffset().y > 0; }); },
+                       std::chrono::seconds(10)))
+            return "the satellite grid's thumb did not scroll the terrestrial grid";
+    }
+    const ComboBox files = dialog.Item<ComboBox>(ax::CAX4ZellDlg::kSatFiles);
+    const Rect place = files.GetWindowRect();
+    // The layer's rectangle of a drop-down list holds its drop-down part too: the field is at its top.
+    if (!ClickOn(files, {place.right - 8, place.top + 10}))
+        return "the satellite files list did not see the pointer";
+    if (!WaitUntil(DropDownShown, std::chrono::seconds(10)))
+        return "the satellite files list did not open at a click";
+    if (!Xdotool({"key", "Home"}) || !Xdotool({"key", "Down"}) || !Xdotool({"key", "Return"}))
+        return "xdotool failed";
+    if (!WaitUntil(
+            [&] {
+                return OnUi<bool>([&] {
+                    const ax::CAX4ZellSatDlg* sat = dialog.SatGrid();
+                    return sat && sat->IsWindowVisible() && sat->RowCount == kFewerPoints;
+                });
+            },
+            std::chrono::seconds(60)))
+        return "the second satellite file never filled the satellite grid";
+    const std::string chosen = "the second satellite file chosen after a scroll";
+    const std::vector<Scrolled> windows = {GridScrolled("terrestrial grid", *dialog.TerGrid()),
+                                           GridScrolled("satellite grid", *dialog.SatGrid())};
+    for (const Scrolled& s : windows)
+        if (const Point at = SteadyOffset(s); at.y != 0)
+            return chosen + " left the " + s.name + " scrolled by " + std::to_string(at.y);
+    if (std::string fault = ThumbFault(windows, chosen); !fault.empty()) return fault;
+    return OnUi<std::string>([&]() -> std::string {
+        const ax::CAX4FlatType& panel = *dialog.FlatPanel();
+        for (size_t r = 0; r < panel.FlatTypeLists.size(); ++r) {
+            Rect row;
+            panel.RowList.GetItemRect(int(r), row, LVIR_BOUNDS);
+            panel.RowList.ClientToScreen(row);
+            const Rect list = panel.FlatTypeLists[r]->GetWindowRect();
+            if (const int middle = (list.top + list.bottom) / 2; middle < row.top || middle >= row.bottom)
+                return "after " + chosen + ", row " + std::to_string(r) + "'s flat-type list stands at " +
+                       std::to_string(list.top) + ".." + std::to_string(list.bottom) + ", its row at " +
+                       std::to_string(row.top) + ".." + std::to_string(row.bottom);
+        }
+        return "";
+    });
+}
+
 int RunCertificate(const fs::path& files) {
     ax::CAX4ZellDlg dialog(nullptr);
     dialog.SourceFolder = ax::FromPath(files);
-    dialog.FileList = L"ter.dl;sat.dl;";
+    dialog.FileList = L"ter.dl;sat.dl;fewer.dl;";
     int failed = 0;
     std::thread user([&] {
         failed = [&] {
@@ -232,11 +294,8 @@ int RunCertificate(const fs::path& files) {
             ax::CAX4ZellSatDlg& sat = *dialog.SatGrid();
             ax::CAX4FlatType& panel = *dialog.FlatPanel();
             using ax::CertificateGrid;
-            const auto grid = [](const std::string& name, const CertificateGrid& g) {
-                return Scrolled{name, g, CertificateGrid::kVerticalBar, CertificateGrid::kHorizontalBar,
-                                [&g] { return g.ScrollOffset(); }, g.ShownRows().pitch};
-            };
-            const std::vector<Scrolled> windows = {grid("terrestrial grid", ter), grid("satellite grid", sat)};
+            const std::vector<Scrolled> windows = {GridScrolled("terrestrial grid", ter),
+                                                   GridScrolled("satellite grid", sat)};
             const Scrolled &terScrolled = windows[0], &satScrolled = windows[1];
             const auto page = [](const CertificateGrid& g) {
                 return [&g] { return ViewAboveBar(g, g.GetDlgItem(CertificateGrid::kHorizontalBar)); };
@@ -280,7 +339,12 @@ int RunCertificate(const fs::path& files) {
                              ter.GridList, overTer),
                 HomeOutOfView(flatList, "row 1's flat-type list", ter.GridList, overTer, panelView),
             };
-            return RunSteps("the certificate", steps, windows);
+            const int failed = RunSteps("the certificate", steps, windows);
+            if (const std::string fault = NewSatelliteFileFault(dialog); !fault.empty()) {
+                std::fprintf(stderr, "scroll_bars_look: the certificate: %s\n", fault.c_str());
+                return failed + 1;
+            }
+            return failed;
         }();
         OnUi([&] { dialog.EndDialog(IDCANCEL); });
     });
@@ -358,6 +422,7 @@ int main(int argc, char** argv) {
     const fs::path& files = folders.files;
     std::ofstream(files / "ter.dl", std::ios::binary) << PointsFile(false);
     std::ofstream(files / "sat.dl", std::ios::binary) << PointsFile(true);
+    std::ofstream(files / "fewer.dl", std::ios::binary) << PointsFile(true, kFewerPoints);
     Xml_GlobalObj settings;
     g_pXmlGlobalObj = &settings;
     settings.LoadLanguage(L"English");
