@@ -4,9 +4,10 @@
 // took out of view, which brings the list back. The satellite grid's measurement list (the one kind of list
 // the satellite side has) takes every kind of key, each after the thumb or the wheel took it out of view: it
 // comes into view before the key chooses. Then a satellite file of fewer test points chosen with the pointer
-// after a scroll brings both grids and their thumbs to the top, every flat-type list beside its own row. A notch moves the window's rows by three rows wherever the
-// pointer stands, and after every scroll each scroll bar's thumb, read from the toolkit's bar, stands where its
-// window is scrolled to, whoever made the scroll.
+// after a scroll brings both grids and their thumbs to the top, every flat-type list beside its own row. With a
+// satellite file alone, a flat-type list and the measurement list take every kind of key out of view alike. A
+// notch moves the window's rows by three rows wherever the pointer stands, and after every scroll each scroll
+// bar's thumb, read from the toolkit's bar, stands where its window is scrolled to, whoever made the scroll.
 //   scroll_bars_look <gallery folder, asked for as by the other look tests; no pictures are made>
 // Exit code 0 when every scroll moves and every thumb follows; 1, each fault told.
 #include "datalogger/DlFileBuilder.h"
@@ -274,83 +275,132 @@ std::string NewSatelliteFileFault(ax::CAX4ZellDlg& dialog) {
     });
 }
 
-int RunCertificate(const fs::path& files) {
+// The certificate opened on `fileList` in the files folder, `user` acting on it from its own thread: its
+// count of faults.
+int WithCertificate(const fs::path& files, const wchar_t* fileList,
+                    const std::function<int(ax::CAX4ZellDlg&)>& user) {
     ax::CAX4ZellDlg dialog(nullptr);
     dialog.SourceFolder = ax::FromPath(files);
-    dialog.FileList = L"ter.dl;sat.dl;fewer.dl;";
+    dialog.FileList = fileList;
     int failed = 0;
-    std::thread user([&] {
-        failed = [&] {
-            if (!WaitUntil(
-                    [&] {
-                        return dialog.IsWindowVisible() && dialog.TerGrid() && dialog.TerGrid()->IsWindowVisible() &&
-                               dialog.SatGrid() && dialog.SatGrid()->IsWindowVisible();
-                    },
-                    std::chrono::seconds(120))) {
-                std::fprintf(stderr, "scroll_bars_look: the certificate did not come up with both grids\n");
-                return 1;
-            }
-            ax::CAX4ZellTerDlg& ter = *dialog.TerGrid();
-            ax::CAX4ZellSatDlg& sat = *dialog.SatGrid();
-            ax::CAX4FlatType& panel = *dialog.FlatPanel();
-            using ax::CertificateGrid;
-            const std::vector<Scrolled> windows = {GridScrolled("terrestrial grid", ter),
-                                                   GridScrolled("satellite grid", sat)};
-            const Scrolled &terScrolled = windows[0], &satScrolled = windows[1];
-            const auto page = [](const CertificateGrid& g) {
-                return [&g] { return ViewAboveBar(g, g.GetDlgItem(CertificateGrid::kHorizontalBar)); };
-            };
-            const auto panelView = [&] {
-                Rect view = panel.GetClientRect();
-                panel.ClientToScreen(view);
-                view.bottom = std::min(view.bottom, page(ter)().bottom);
-                return view;
-            };
-            const Point overTer = SpotInView(ter.GridList, ter), overSat = SpotInView(sat.GridList, sat);
-            const Point overLists = SpotInView(*panel.FlatTypeLists[0], panel, 4);
-            using Bar = CertificateGrid;
-            const ComboBox terList = *ter.MeasurementLists[0], satList = *sat.MeasurementLists[0],
-                           flatList = *panel.FlatTypeLists[1];
-            // The measurement list takes the keys at the top; the notches take it out of view.
-            const std::vector<Step> steps = {
-                GiveKeys(terList, "the terrestrial measurement list"),
-                NotchOverBar("a notch over the terrestrial grid's vertical scroll bar", terScrolled, ter.GridList,
-                             overTer, Bar::kVerticalBar),
-                NotchOverBar("a notch over the satellite grid's vertical scroll bar", satScrolled, sat.GridList,
-                             overSat, Bar::kVerticalBar),
-                NotchOverBar("a notch over the terrestrial grid's horizontal scroll bar", terScrolled, ter.GridList,
-                             overTer, Bar::kHorizontalBar),
-                NotchOverBar("a notch over the satellite grid's horizontal scroll bar", satScrolled, sat.GridList,
-                             overSat, Bar::kHorizontalBar),
-                Notch("a notch over the terrestrial grid", terScrolled, ter.GridList, overTer, overTer),
-                Notch("a notch over the satellite grid", satScrolled, sat.GridList, overSat, overSat),
-                Notch("a notch over the flat-type lists", terScrolled, panel, overLists, overLists),
-                ThumbDragged("the terrestrial grid's thumb dragged to the end", terScrolled, 20, ter.GridList,
-                             overTer),
-                HomeOutOfView(terList, "the terrestrial measurement list", ter.GridList, overTer, page(ter)),
-                GiveKeys(satList, "the satellite measurement list"),
-                ThumbDragged("the satellite grid's thumb dragged to the end", satScrolled, 20, sat.GridList,
-                             overSat),
-                HomeOutOfView(satList, "the satellite measurement list", sat.GridList, overSat, page(sat)),
-                EveryKeyOutOfView(satList, "the satellite measurement list", sat.GetDlgItem(Bar::kVerticalBar),
-                                  sat.GridList, overSat, page(sat)),
-                GiveKeys(flatList, "row 1's flat-type list"),
-                ThumbDragged("the terrestrial grid's thumb dragged to the end again", terScrolled, 20,
-                             ter.GridList, overTer),
-                HomeOutOfView(flatList, "row 1's flat-type list", ter.GridList, overTer, panelView),
-            };
-            const int failed = RunSteps("the certificate", steps, windows);
-            if (const std::string fault = NewSatelliteFileFault(dialog); !fault.empty()) {
-                std::fprintf(stderr, "scroll_bars_look: the certificate: %s\n", fault.c_str());
-                return failed + 1;
-            }
-            return failed;
-        }();
+    std::thread acting([&] {
+        failed = user(dialog);
         OnUi([&] { dialog.EndDialog(IDCANCEL); });
     });
     dialog.DoModal();
-    user.join();
+    acting.join();
     return failed;
+}
+
+int RunCertificate(const fs::path& files) {
+    return WithCertificate(files, L"ter.dl;sat.dl;fewer.dl;", [](ax::CAX4ZellDlg& dialog) {
+        if (!WaitUntil(
+                [&] {
+                    return dialog.IsWindowVisible() && dialog.TerGrid() &&
+                           dialog.TerGrid()->IsWindowVisible() && dialog.SatGrid() &&
+                           dialog.SatGrid()->IsWindowVisible();
+                },
+                std::chrono::seconds(120))) {
+            std::fprintf(stderr, "scroll_bars_look: the certificate did not come up with both grids\n");
+            return 1;
+        }
+        ax::CAX4ZellTerDlg& ter = *dialog.TerGrid();
+        ax::CAX4ZellSatDlg& sat = *dialog.SatGrid();
+        ax::CAX4FlatType& panel = *dialog.FlatPanel();
+        using ax::CertificateGrid;
+        const std::vector<Scrolled> windows = {GridScrolled("terrestrial grid", ter),
+                                               GridScrolled("satellite grid", sat)};
+        const Scrolled &terScrolled = windows[0], &satScrolled = windows[1];
+        const auto page = [](const CertificateGrid& g) {
+            return [&g] { return ViewAboveBar(g, g.GetDlgItem(CertificateGrid::kHorizontalBar)); };
+        };
+        const auto panelView = [&] {
+            Rect view = panel.GetClientRect();
+            panel.ClientToScreen(view);
+            view.bottom = std::min(view.bottom, page(ter)().bottom);
+            return view;
+        };
+        const Point overTer = SpotInView(ter.GridList, ter), overSat = SpotInView(sat.GridList, sat);
+        const Point overLists = SpotInView(*panel.FlatTypeLists[0], panel, 4);
+        using Bar = CertificateGrid;
+        const ComboBox terList = *ter.MeasurementLists[0], satList = *sat.MeasurementLists[0],
+                       flatList = *panel.FlatTypeLists[1];
+        // The measurement list takes the keys at the top; the notches take it out of view.
+        const std::vector<Step> steps = {
+            GiveKeys(terList, "the terrestrial measurement list"),
+            NotchOverBar("a notch over the terrestrial grid's vertical scroll bar", terScrolled, ter.GridList,
+                         overTer, Bar::kVerticalBar),
+            NotchOverBar("a notch over the satellite grid's vertical scroll bar", satScrolled, sat.GridList,
+                         overSat, Bar::kVerticalBar),
+            NotchOverBar("a notch over the terrestrial grid's horizontal scroll bar", terScrolled,
+                         ter.GridList, overTer, Bar::kHorizontalBar),
+            NotchOverBar("a notch over the satellite grid's horizontal scroll bar", satScrolled, sat.GridList,
+                         overSat, Bar::kHorizontalBar),
+            Notch("a notch over the terrestrial grid", terScrolled, ter.GridList, overTer, overTer),
+            Notch("a notch over the satellite grid", satScrolled, sat.GridList, overSat, overSat),
+            Notch("a notch over the flat-type lists", terScrolled, panel, overLists, overLists),
+            ThumbDragged("the terrestrial grid's thumb dragged to the end", terScrolled, 20, ter.GridList,
+                         overTer),
+            HomeOutOfView(terList, "the terrestrial measurement list", ter.GridList, overTer, page(ter)),
+            GiveKeys(satList, "the satellite measurement list"),
+            ThumbDragged("the satellite grid's thumb dragged to the end", satScrolled, 20, sat.GridList,
+                         overSat),
+            HomeOutOfView(satList, "the satellite measurement list", sat.GridList, overSat, page(sat)),
+            EveryKeyOutOfView(satList, "the satellite measurement list", sat.GetDlgItem(Bar::kVerticalBar),
+                              sat.GridList, overSat, page(sat)),
+            GiveKeys(flatList, "row 1's flat-type list"),
+            ThumbDragged("the terrestrial grid's thumb dragged to the end again", terScrolled, 20,
+                         ter.GridList, overTer),
+            HomeOutOfView(flatList, "row 1's flat-type list", ter.GridList, overTer, panelView),
+        };
+        const int failed = RunSteps("the certificate", steps, windows);
+        if (const std::string fault = NewSatelliteFileFault(dialog); !fault.empty()) {
+            std::fprintf(stderr, "scroll_bars_look: the certificate: %s\n", fault.c_str());
+            return failed + 1;
+        }
+        return failed;
+    });
+}
+
+// The certificate with a satellite file alone: the flat-type panel holds a list for each satellite test
+// point, scrolled with the satellite grid. The satellite measurement list and then row 1's flat-type list
+// take every kind of key, each after the satellite grid's thumb or the wheel over it took the list out of
+// view.
+int RunSatelliteAlone(const fs::path& files) {
+    return WithCertificate(files, L"sat.dl;", [](ax::CAX4ZellDlg& dialog) {
+        if (!WaitUntil(
+                [&] {
+                    return OnUi<bool>([&] {
+                        return dialog.IsWindowVisible() && dialog.SatGrid() &&
+                               dialog.SatGrid()->IsWindowVisible() && dialog.FlatPanel() &&
+                               dialog.FlatPanel()->FlatTypeLists.size() == size_t(kPoints);
+                    });
+                },
+                std::chrono::seconds(120))) {
+            std::fprintf(stderr, "scroll_bars_look: the certificate with a satellite file alone did not come "
+                                 "up with a flat-type list for each test point\n");
+            return 1;
+        }
+        using Bar = ax::CertificateGrid;
+        ax::CAX4ZellSatDlg& sat = *dialog.SatGrid();
+        ax::CAX4FlatType& panel = *dialog.FlatPanel();
+        const std::vector<Scrolled> windows = {GridScrolled("satellite grid", sat)};
+        const auto panelView = [&] {
+            Rect view = panel.GetClientRect();
+            panel.ClientToScreen(view);
+            return view;
+        };
+        const auto satView = [&] { return ViewAboveBar(sat, sat.GetDlgItem(Bar::kHorizontalBar)); };
+        const Point overSat = SpotInView(sat.GridList, sat);
+        const Window satBar = sat.GetDlgItem(Bar::kVerticalBar);
+        const std::vector<Step> steps = {
+            EveryKeyOutOfView(*sat.MeasurementLists[0], "the satellite measurement list", satBar,
+                              sat.GridList, overSat, satView),
+            EveryKeyOutOfView(*panel.FlatTypeLists[1], "row 1's flat-type list", satBar, sat.GridList,
+                              overSat, panelView),
+        };
+        return RunSteps("the certificate with a satellite file alone", steps, windows);
+    });
 }
 
 int RunInstallationReport(const fs::path& files) {
@@ -428,7 +478,7 @@ int main(int argc, char** argv) {
     settings.LoadLanguage(L"English");
     if (!StartDisplay(argc, argv, "scroll_bars_look")) return 1;
     EndWith("scroll_bars_look", folders.temp.path());
-    const int failed = RunCertificate(files) + RunInstallationReport(files);
+    const int failed = RunCertificate(files) + RunSatelliteAlone(files) + RunInstallationReport(files);
     ax::ui::wx::Stop();
     g_pXmlGlobalObj = nullptr;
     return failed == 0 ? 0 : 1;
