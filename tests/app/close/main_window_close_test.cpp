@@ -1,6 +1,6 @@
 // The main window closed and destroyed while its detection thread waits on a serial port that never answers.
 // The sanitizer build runs this too: a thread that reached the destroyed window would be reported there.
-#include "MainWindowFixture.h"
+#include "app/MainWindowFixture.h"
 
 #include "app/EquipmentIdentification.h"
 #include "link/Serial.h"
