@@ -21,10 +21,11 @@ struct KeysAtLineEnd {
     std::size_t changedPixels = 0;
 };
 
-// The field's text inside its frame and scroll bars.
+// The field inside its frame: its text, and its scroll bars, which a key typed at the end of its text moves
+// no further than the text.
 inline ax::ui::Rect TextArea(const ax::ui::Window& field) {
     const ax::ui::Rect r = field.GetWindowRect();
-    return {r.left + 4, r.top + 4, r.right - 24, r.bottom - 24};
+    return {r.left + 4, r.top + 4, r.right - 4, r.bottom - 4};
 }
 
 // The part `r` of the screen once two readings a moment apart agree (at most 10 s).
