@@ -1,11 +1,14 @@
-// Files of 30,000, 300,000 and 8,000,000 characters opened in the text editor in the real window, as the
-// tray's Open of the log opens one: in one line (a unit's hexadecimal listing without a place to break it),
-// the same line with a line end, and beside them the same characters in lines of 100. Each reports the time
-// from the start of the opening until the text is on the screen (read back from the X server), or until the
-// box of a file too big shows, and as a counter the time a key typed then (xdotool) takes to reach the text.
-// Goal: every file shown or refused within a few seconds, a line of 300,000 within about a second, and a key
-// answered as fast in one line as in many. Every measure runs in a fresh process; started without a display,
-// the benchmark runs itself under xvfb-run.
+// Files opened in the text editor in the real window, as the tray's Open of the log opens one: of 30,000,
+// 300,000 and 8,000,000 characters in one line (a unit's hexadecimal listing without a place to break it), the
+// same line with a line end, and the same characters in lines of 100; lines of wide ("W") and of lower-case
+// letters at the line limit; and beside them, the peer of every key measure, a short file of short lines. Each
+// reports the time from the start of the opening until the text is on the screen (read back from the X
+// server), or until the box of a file refused shows; as counters, whether it was refused, whether Ctrl+End
+// reached the end of the text and keys typed there came onto the screen (1 when so), and the time a key typed
+// there (xdotool) takes to reach the text. Goal: every file shown or refused within a few seconds, a line of
+// 300,000 within about a second, every file shown reached to its end and keyed, and a key answered as fast in a
+// long line or a large file as in the short file. Every measure runs in a fresh process; started without a
+// display, the benchmark runs itself under xvfb-run.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -19,6 +22,7 @@
 #include "../FreshProcess.h"
 #include "../RealWindow.h"
 #include "../ScreenText.h"
+#include "look/KeysAtLineEnd.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/Session.h"
@@ -36,14 +40,16 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 enum Shape { kOneLine, kOneLineEnded, kManyLines };
+enum Letters { kHex, kWide, kLowerCase };
 
-// `chars` characters of a hexadecimal listing in the file's shape (a line end counted among them).
-void WriteFile(const fs::path& path, std::size_t chars, Shape shape) {
-    constexpr std::string_view record = "00112233445566778899AABBCCDDEEFF";
+// `chars` characters of the letters in the file's shape (a line end counted among them).
+void WriteFile(const fs::path& path, std::size_t chars, Shape shape, Letters letters) {
+    static const std::string_view kRecords[] = {"00112233445566778899AABBCCDDEEFF", "WWWWWWWWWWWWWWWW",
+                                                "thequickbrownfoxjumpsoverthelazydog"};
     std::string text;
     text.reserve(chars);
     while (text.size() < chars)
-        text += record;
+        text += kRecords[letters];
     text.resize(chars);
     if (shape == kOneLineEnded) text.back() = '\n';
     if (shape == kManyLines)
@@ -55,7 +61,7 @@ void WriteFile(const fs::path& path, std::size_t chars, Shape shape) {
 // What one lone run measured: seconds until shown (or refused), seconds a key took, whether it was refused.
 struct Figures {
     double shown = 0, key = 0;
-    int refused = 0;
+    int refused = 0, keyed = 0;
 };
 
 // The editor opened with the file; a user at the display waits for its text or its box, then types a key.
@@ -71,7 +77,7 @@ int OpenInEditor(const fs::path& path) {
         look::WaitUntil(
             [&] { return editor.IsWindowVisible() || !look::VisibleWindowId(boxCaption).empty(); },
             std::chrono::duration_cast<std::chrono::seconds>(kBound));
-        ax::ui::Edit field = editor.Item<ax::ui::Edit>(text_editor_ids::kEditor);
+        const ax::ui::Edit field = editor.Item<ax::ui::Edit>(text_editor_ids::kEditor);
         // The field's text, inside its frame and scroll bars.
         const auto textArea = [&] {
             const ax::ui::Rect r = field.GetWindowRect();
@@ -86,20 +92,17 @@ int OpenInEditor(const fs::path& path) {
         figures.shown = std::chrono::duration<double>(Clock::now() - start).count();
         if (figures.refused) {
             answered = look::AnswerBox(boxCaption);
-        } else if (look::FocusWindow(ax::WideToUtf8(file))) {
-            look::OnUi([&] { field.SetFocus(); });
-            const std::size_t before = field.GetWindowText().size();
-            const Clock::time_point typed = Clock::now();
-            answered = look::Xdotool({"key", "k"}) &&
-                       look::WaitUntil([&] { return field.GetWindowText().size() == before + 1; },
-                                       std::chrono::duration_cast<std::chrono::seconds>(kBound));
-            figures.key = std::chrono::duration<double>(Clock::now() - typed).count();
+        } else {
+            const look::KeysAtLineEnd keys = look::TypeAtLineEnd(field, ax::WideToUtf8(file), 10);
+            figures.key = keys.keySeconds;
+            figures.keyed = keys.reached && keys.shown;
+            answered = keys.keySeconds > 0;
         }
         ax::ui::GetBackend().Post([&] { editor.EndDialog(ax::ui::IDOK); });
     });
     editor.DoModal();
     user.join();
-    std::printf("%f %f %d\n", figures.shown, figures.key, figures.refused);
+    std::printf("%f %f %d %d\n", figures.shown, figures.key, figures.refused, figures.keyed);
     return answered ? 0 : 1;
 }
 
@@ -118,33 +121,39 @@ fs::path& Folder() {
     return folder;
 }
 
-// Opens the file of state.range(0) characters in the shape state.range(1) in a fresh process, as often as the
-// benchmark asks.
+// Opens the file of state.range(0) characters in the shape state.range(1) of the letters state.range(2) in a
+// fresh process, as often as the benchmark asks.
 void Open(benchmark::State& state) {
-    const fs::path file =
-        Folder() / ("text_" + std::to_string(state.range(0)) + "_" + std::to_string(state.range(1)) + ".xml");
-    WriteFile(file, std::size_t(state.range(0)), Shape(state.range(1)));
+    const fs::path file = Folder() / ("text_" + std::to_string(state.range(0)) + "_" + std::to_string(state.range(1)) +
+                                      "_" + std::to_string(state.range(2)) + ".xml");
+    WriteFile(file, std::size_t(state.range(0)), Shape(state.range(1)), Letters(state.range(2)));
     Figures sum;
     for (auto _ : state) {
         const std::optional<std::string> out =
             bench::ChildOutput({"bench_text_editor", "--open", file.string()});
         Figures f;
-        if (!out || std::sscanf(out->c_str(), "%lf %lf %d", &f.shown, &f.key, &f.refused) != 3) {
+        if (!out || std::sscanf(out->c_str(), "%lf %lf %d %d", &f.shown, &f.key, &f.refused, &f.keyed) != 4) {
             state.SkipWithError("the lone run failed");
             return;
         }
         state.SetIterationTime(f.shown);
         sum.key += f.key;
         sum.refused += f.refused;
+        sum.keyed += f.keyed;
     }
     const double runs = double(state.iterations());
     state.counters["key_s"] = sum.key / runs;
     state.counters["refused"] = sum.refused / runs;
+    state.counters["reached_keyed"] = sum.keyed / runs;
     static const char* const kShapes[] = {"one line", "one line ended", "lines of 100"};
-    state.SetLabel(kShapes[state.range(1)]);
+    static const char* const kLetters[] = {"hexadecimal", "wide letters", "lower-case letters"};
+    state.SetLabel(std::string(kShapes[state.range(1)]) + ", " + kLetters[state.range(2)]);
 }
 BENCHMARK(Open)
-    ->ArgsProduct({{30000, 300000, 8000000}, {kOneLine, kOneLineEnded, kManyLines}})
+    ->ArgsProduct({{30000, 300000, 8000000}, {kOneLine, kOneLineEnded, kManyLines}, {kHex}})
+    ->Args({CTextEditor::kMaxLineChars, kOneLine, kWide})
+    ->Args({CTextEditor::kMaxLineChars, kOneLine, kLowerCase})
+    ->Args({3000, kManyLines, kHex})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);

@@ -218,9 +218,13 @@ bool CTextEditor::OnInitDialog() {
         BecomeUntitled();
     } else {
         SetWindowText(m_path);
-        // A file too big or unfit to show leaves no text that belongs to it: a Save must not empty the file.
-        if (const LoadResult loaded = Load(m_path); loaded == LoadResult::TooBig || loaded == LoadResult::Unshowable)
-            BecomeUntitled();
+        // A file refused, too big or unfit to show, leaves nothing to read or edit: its box is all the user
+        // sees, and no empty editor stands after it.
+        if (const LoadResult loaded = Load(m_path);
+            loaded == LoadResult::TooBig || loaded == LoadResult::Unshowable) {
+            EndDialog(IDCANCEL);
+            return true;
+        }
     }
     WriteLog(L"Text Editor started");
     HandleCommand(kEditor, [this] { OnTextChanged(); }, EN_CHANGE);
@@ -429,7 +433,8 @@ CTextEditor::LoadResult CTextEditor::Load(const std::wstring& path) {
     }
     if (holdsNul) std::replace(text.begin(), text.end(), L'\0', kNulSymbol);
     auto editor = Item<Edit>(kEditor);
-    if (text.size() > std::size_t(kMaxChars) || LongestLine(text) > std::size_t(kMaxLineChars)) {
+    if (text.size() > std::size_t(kMaxChars) || LongestLine(text) > std::size_t(kMaxLineChars) ||
+        !editor.ShowsEveryLineEnd(text)) {
         editor.SetWindowText(L"");
         WriteLog(L"Unable to load the file. File too big.");
         MessageBox(this, Text(583), Text(99), MB_OK | MB_ICONERROR);

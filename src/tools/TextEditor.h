@@ -5,9 +5,9 @@
 // UTF-8, any other as 8-bit text in the code page (the program's log, the instrument's files), and a new text
 // in the code page when that holds it, else in UTF-8; no character is lost unasked, and nothing adds a
 // byte-order mark. A NUL is shown as a symbol and saved back as the NUL. It holds at most kMaxChars
-// characters, room for a day's log of several MB, in lines of at most kMaxLineChars; a longer file or line,
-// or a file that could not be saved back as it was read (broken UTF-16, a NUL beside that symbol), is
-// refused.
+// characters, room for a day's log of several MB, in lines of at most kMaxLineChars and no wider than the
+// field can scroll to; a longer file or line, a line of letters too wide to reach its end, or a file that
+// could not be saved back as it was read (broken UTF-16, a NUL beside that symbol), is refused.
 #include "app/UnsavedText.h"
 #include "platform/Text.h"
 #include "ui/Dialog.h"

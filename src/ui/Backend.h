@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -72,6 +73,8 @@ public:
     // Text measurement and frame metrics.
     virtual Size MeasureText(const Font& font, std::wstring_view text) = 0;
     virtual TextMetrics FontMetrics(const Font& font) = 0;
+    // The widest line, in pixels, whose end a multi-line edit that scrolls sideways can show.
+    virtual long long WidestEditLine() const { return std::numeric_limits<long long>::max(); }
     // The window rectangle for a client rectangle of a window with these styles.
     virtual Rect AdjustWindowRect(const Rect& client, std::uint32_t style, std::uint32_t exStyle,
                                   bool menu) = 0;

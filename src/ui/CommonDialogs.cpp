@@ -28,9 +28,14 @@ std::optional<int> DismissedBoxAnswer(unsigned flags) {
 }
 
 Window BoxOwner(const Window* owner) {
-    // A box given no owner stands over the window the user works in, as a dialog does.
-    if (owner && owner->IsValid()) return *owner;
-    return LastActiveWindow();
+    // A box given no owner stands over the window the user works in, as a dialog does; so does one whose owner
+    // and its owners are all hidden. One whose owner is not shown (a dialog that refuses what it was opened on
+    // before it shows, a page put away) stands over the nearest shown window that owns it.
+    if (!owner || !owner->IsValid()) return LastActiveWindow();
+    for (Window over = *owner; over.IsValid(); over = over.GetParent())
+        if (over.IsWindowVisible()) return over;
+    const Window active = LastActiveWindow();
+    return active.IsValid() ? active : *owner;
 }
 
 std::optional<std::wstring> GetClipboardText() {

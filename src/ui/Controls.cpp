@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cwchar>
+#include <unordered_map>
 
 namespace ax::ui {
 namespace {
@@ -205,6 +206,36 @@ int Edit::GetLineCount() const {
     Lock lock(UiLock());
     if (!node_) return 0;
     return 1 + int(std::count(node_->text.begin(), node_->text.end(), L'\n'));
+}
+
+long long Edit::WidestLine(std::wstring_view text) const {
+    // A character's width in hundredths of a pixel, measured over a run of it: the toolkit places characters
+    // at fractions of a pixel, and a whole pixel rounded off each would add up over a long line.
+    constexpr int kRun = 100;
+    const Font font = GetFont();
+    std::unordered_map<wchar_t, long long> widths;
+    const auto width = [&](wchar_t c) {
+        auto [at, added] = widths.try_emplace(c, 0);
+        // A tab reaches at most the next stop, eight spaces on.
+        if (added)
+            at->second = c == L'\t' ? 8 * GetBackend().MeasureText(font, std::wstring(kRun, L' ')).cx
+                                    : GetBackend().MeasureText(font, std::wstring(kRun, c)).cx;
+        return at->second;
+    };
+    long long widest = 0, line = 0;
+    for (wchar_t c : text) {
+        if (c == L'\r' || c == L'\n' || c == L'\u2029') {
+            line = 0;
+            continue;
+        }
+        line += width(c);
+        widest = std::max(widest, line);
+    }
+    return (widest + kRun - 1) / kRun;
+}
+
+bool Edit::ShowsEveryLineEnd(std::wstring_view text) const {
+    return WidestLine(text) <= GetBackend().WidestEditLine();
 }
 
 bool Edit::CanUndo() const {

@@ -60,6 +60,10 @@ public:
     bool IsReadOnly() const;
     void ReplaceSel(std::wstring_view text); // appends at the end (the caret of programmatic edits)
     int GetLineCount() const;
+    // The width in pixels of the text's widest line in this edit's font, each character measured alone.
+    long long WidestLine(std::wstring_view text) const;
+    // Whether the end of every line of the text can be scrolled to and shown.
+    bool ShowsEveryLineEnd(std::wstring_view text) const;
     bool CanUndo() const;
     bool Undo();
     void EmptyUndoBuffer();

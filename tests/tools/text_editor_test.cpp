@@ -36,6 +36,11 @@ protected:
         return (editor->GetMenu()->GetMenuState(command, ui::MF_BYCOMMAND) & ui::MF_GRAYED) != 0;
     }
     ui::Edit Field() const { return editor->Item<ui::Edit>(kEditor); }
+    // Whether the editor, opened on a file it refused, ended without showing.
+    bool EndedUnshown() {
+        if (run.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return false;
+        return run.get() == ui::IDCANCEL && !editor->IsWindowVisible();
+    }
     std::wstring Untitled() const { return L"Korvan - " + Text(239); }
     std::string Contents(const std::string& name) const {
         return ax::ReadWholeFile(tmp.path() / name).value_or("<missing>");
@@ -232,17 +237,13 @@ TEST_F(TextEditorTest, AFileThatCannotBeShownWholeIsRefusedAndKeptAsItIs) {
                                    std::string("\xe2\x90\x80\0", 4)};
     for (const std::string& bytes : refused) {
         SCOPED_TRACE(::testing::PrintToString(bytes));
-        // Opened with its path: the box, an empty untitled text, and a Save that asks for a name.
+        // Opened with its path: the box, and no editor after it.
         const std::wstring path = ax::FromPath(Write("refused.txt", bytes));
         std::size_t boxes = drv.Boxes().size();
         Start(path);
         ASSERT_EQ(drv.Boxes().size(), boxes + 1);
         EXPECT_EQ(drv.Boxes().back().caption, Text(99));
-        EXPECT_EQ(Field().GetWindowText(), L"");
-        EXPECT_EQ(editor->GetWindowText(), Untitled());
-        drv.Type(Field(), L"x");
-        drv.AnswerNextFileDialog(std::nullopt);
-        drv.ChooseMenu(*editor, kSave);
+        EXPECT_TRUE(EndedUnshown());
         EXPECT_EQ(Contents("refused.txt"), bytes);
         // Opened from another text: that text and its name stay.
         Start(ax::FromPath(Write("kept.txt", "kept")));
@@ -366,7 +367,17 @@ TEST_F(TextEditorTest, AFileOverTheLimitIsRefusedAndKeptAsItIs) {
     EXPECT_EQ(drv.Boxes()[0].text, Text(583));
     EXPECT_EQ(drv.Boxes()[0].caption, Text(99));
     EXPECT_NE(Log().find("Unable to load the file. File too big."), std::string::npos);
-    // Nothing of the file is shown, so a Save asks for a name rather than emptying it.
+    // Nothing of the file is left to read or edit: no editor stands after the box.
+    EXPECT_TRUE(EndedUnshown());
+    EXPECT_EQ(Contents("big.log"), big);
+
+    // Opened from another text, the file leaves an empty untitled text, which a Save does not write over it.
+    Start(L"");
+    drv.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(tmp.path() / "big.log")});
+    drv.ChooseMenu(*editor, kOpen);
+    ASSERT_EQ(drv.Boxes().size(), 2u);
+    EXPECT_EQ(drv.Boxes()[1].text, Text(583));
+    EXPECT_EQ(Field().GetWindowText(), L"");
     EXPECT_EQ(editor->GetWindowText(), Untitled());
     drv.Type(Field(), L"x");
     drv.AnswerNextFileDialog(std::nullopt);
@@ -406,10 +417,14 @@ TEST_F(TextEditorTest, AFileWithALineOverTheLineLimitIsRefused) {
         SCOPED_TRACE(c.name);
         const std::size_t boxes = drv.Boxes().size();
         Start(ax::FromPath(Write("line.txt", c.bytes)));
-        EXPECT_EQ(Field().GetWindowText().empty(), !c.shown);
         ASSERT_EQ(drv.Boxes().size(), boxes + (c.shown ? 0 : 1));
-        if (!c.shown) EXPECT_EQ(drv.Boxes().back().text, Text(583));
-        EXPECT_EQ(editor->GetWindowText(), c.shown ? Path("line.txt") : Untitled());
+        if (c.shown) {
+            EXPECT_EQ(Field().GetWindowText().size(), c.bytes.size());
+            EXPECT_EQ(editor->GetWindowText(), Path("line.txt"));
+        } else {
+            EXPECT_EQ(drv.Boxes().back().text, Text(583));
+            EXPECT_TRUE(EndedUnshown());
+        }
     }
 }
 

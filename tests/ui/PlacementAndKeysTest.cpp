@@ -44,6 +44,20 @@ private:
     std::optional<Point> moveTo_;
 };
 
+// Refuses what it was opened on in its initialisation, with a box, and ends before it shows.
+class BoxBeforeShown : public Dialog {
+public:
+    explicit BoxBeforeShown(Window* parent) : Dialog(kPlain, parent) {}
+
+protected:
+    bool OnInitDialog() override {
+        SetWindowText(L"refusing");
+        MessageBox(this, L"refused");
+        EndDialog(IDCANCEL);
+        return true;
+    }
+};
+
 class PlacementAndKeysTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -122,17 +136,24 @@ TEST_F(PlacementAndKeysTest, ABoxWithoutOwnerStandsOverTheWindowTheUserCameToLas
     MessageBox(nullptr, L"over the first");
     second->SetForegroundWindow();
     MessageBox(nullptr, L"over the second");
-    // A given owner keeps the box, shown or not; nothing shown leaves it without one.
+    // A dialog that refuses in its initialisation, before it shows, puts its box over its shown owner.
+    BoxBeforeShown refusing(second.get());
+    driver.StartModal(refusing).get();
+    // A hidden owner owned by nothing shown gives the box to the window the user came to last; with nothing
+    // shown the owner keeps it, and a box given none stands alone.
     first->ShowWindow(SW_HIDE);
     MessageBox(first.get(), L"over the hidden first");
     second->ShowWindow(SW_MINIMIZE);
+    MessageBox(first.get(), L"nothing shown");
     MessageBox(nullptr, L"alone");
     std::vector<std::pair<std::wstring, std::wstring>> boxes;
     for (const auto& box : driver.Boxes())
         boxes.emplace_back(box.text, box.owner);
     EXPECT_EQ(boxes, (std::vector<std::pair<std::wstring, std::wstring>>{{L"over the first", L"first"},
                                                                          {L"over the second", L"second"},
-                                                                         {L"over the hidden first", L"first"},
+                                                                         {L"refused", L"second"},
+                                                                         {L"over the hidden first", L"second"},
+                                                                         {L"nothing shown", L"first"},
                                                                          {L"alone", L""}}));
 }
 

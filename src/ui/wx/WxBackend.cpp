@@ -1148,6 +1148,11 @@ public:
         });
     }
 
+    // The text view measures a line in 1/1024 pixel in an int, which overflows at 2,097,152 pixels: past it
+    // the view's width ends and the line's end can never be scrolled to. A margin keeps clear of the
+    // characters' kerning.
+    long long WidestEditLine() const override { return 2'000'000; }
+
     // The window manager draws the frame; the layer's window rectangle is the client rectangle.
     Rect AdjustWindowRect(const Rect& client, std::uint32_t, std::uint32_t, bool) override { return client; }
 

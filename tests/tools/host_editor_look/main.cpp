@@ -5,7 +5,8 @@
 // screen at once, though the tray's editor still runs. Once both are closed the window takes clicks again.
 // First, the editor of its Utilities > Log, minimised, comes back in front with the keys at a click on the
 // window's title bar. Then a menu of the window opened with F10 or a click closes at Escape. Then the tray's
-// Logging > Open on a log holding a record of 300,000 characters shows it at once and answers a key. Last, with both
+// Logging > Open on a log holding a record of 300,000 characters shows it at once and answers a key, and on a log
+// holding one over the line limit shows its box over the Advanced utilities window and no editor. Last, with both
 // editors open again: keys typed after a click on an editor's strip below its text reach the text, also when that
 // click brings the editor forward; the tray's Exit asks about each editor's unsaved text, the one opened last
 // first, Cancel keeps the program and both editors as they were, and No to both ends the program.
@@ -24,6 +25,7 @@
 #include "look/Pointer.h"
 #include "look/Tray.h"
 #include "look/WindowManager.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
@@ -34,6 +36,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -412,6 +415,42 @@ std::string LongRecordShown() {
     return "";
 }
 
+// The tray's Logging > Open on a day's log holding a record over the editor's line limit, the Advanced
+// utilities window moved off the screen's corner: the box stands over that window, the program's window on the
+// screen (its place read from the X server), and once answered no editor comes up. The log is written back as
+// it was, for the steps after.
+std::string OverLongRecordRefused(Window& host) {
+    const fs::path log = ax::ToPath(g_strDataFolder.Get()) / "Log" / "Day.log";
+    const std::string kept = ax::ReadWholeFile(log).value_or("");
+    std::ofstream(log, std::ios::app | std::ios::binary)
+        << "18/12/2026 09:00:00 " << std::string(CTextEditor::kMaxLineChars + 1, 'A') << "\r\n";
+    const std::string box = look::ShownText(99);
+    PlaceWindow(host, 240, 160);
+    std::string failure;
+    std::string id;
+    if (!ChooseTrayLogOpen())
+        failure = "\n  the tray icon's right button opened no menu (the over-long record not checked)";
+    else if (!WaitUntil([&] { return !(id = VisibleWindowId(box)).empty(); }, std::chrono::seconds(20)))
+        failure = "\n  the tray's Logging > Open of a log with an over-long record showed no box";
+    if (!id.empty()) {
+        const XPlace over = PlaceOnScreen(host), shown = PlaceOf(std::stoul(id));
+        const int dx = (shown.x + shown.width / 2) - (over.x + over.width / 2),
+                  dy = (shown.y + shown.height / 2) - (over.y + over.height / 2);
+        if (std::abs(dx) > 40 || std::abs(dy) > 40)
+            failure += "\n  the box of the over-long record stood at " + std::to_string(shown.x) + "," +
+                       std::to_string(shown.y) + " (" + std::to_string(shown.width) + "x" +
+                       std::to_string(shown.height) + "), not over the Advanced utilities window at " +
+                       std::to_string(over.x) + "," + std::to_string(over.y) + " (" + std::to_string(over.width) +
+                       "x" + std::to_string(over.height) + ")";
+        if (!AnswerBoxWith(box, "Return")) failure += "\n  the box of the over-long record did not close";
+        TimeForWhatMustNotCome();
+        if (!ShownEditors().empty()) failure += "\n  an editor came up after the over-long record was refused";
+    }
+    std::ofstream(log, std::ios::trunc | std::ios::binary) << kept;
+    PlaceWindow(host, 0, 0);
+    return failure;
+}
+
 // Gives the window back to the user after a step, whatever it left: an open menu closed, the editors ended
 // with their Exit. False when the window does not take the pointer again.
 bool GivenBack(const Window& host) {
@@ -455,7 +494,8 @@ std::string Drive(const Child& wm) {
                   [&] { return TitleBarBringsEditorBack(host, wm); }},
                  {"the window's editor holding it", [&] { return EditorHoldsWindow(host); }},
                  {"the menus closing at Escape", [&] { return MenusCloseAtEscape(host); }},
-                 {"the tray's log with a long record", [] { return LongRecordShown(); }}};
+                 {"the tray's log with a long record", [] { return LongRecordShown(); }},
+                 {"the tray's log with an over-long record", [&] { return OverLongRecordRefused(host); }}};
     std::string failures;
     for (size_t step = 0; step < std::size(steps); ++step) {
         failures += steps[step].run();
