@@ -146,7 +146,7 @@ void ReceivePlans::OnReceive() {
         return;
     }
     if (EditorPlanCount != 0 &&
-        MessageBox(nullptr, LanguageText(601) + LanguageText(602), LanguageText(74),
+        MessageBox(nullptr, LanguageText(601) + L" " + LanguageText(602), LanguageText(74),
                    MB_YESNO | MB_ICONWARNING) != IDYES)
         return;
     std::lock_guard<std::mutex> lock(m_lock);

@@ -413,7 +413,7 @@ TEST_F(CommandsTest, SaveAndLoadOnePlanInEveryFormat) {
     commands.OnSaveOnePlan();
     ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(tmp.path() / "lisboa")}, 1); // CAN
     commands.OnSaveOnePlan();
-    EXPECT_EQ(Boxes(), Texts({33, 522}));
+    EXPECT_EQ(Boxes(), Texts({33, 33}));
     const std::string xsd = ax::WideToUtf8(g_strProgramFolder.Get()) + "/schema/base_channels_TER.xsd";
     EXPECT_EQ(std::system(("xmllint --noout --schema '" + xsd + "' '" + (tmp.path() / "lisboa.XML").string() +
                            "' 2>/dev/null")
@@ -422,19 +422,19 @@ TEST_F(CommandsTest, SaveAndLoadOnePlanInEveryFormat) {
 
     std::ofstream(tmp.path() / "sat.INI") << "[SATTYPE]\n2=ASTRA\n0=1\nCH1=11778,V,27500,3/4,DVB-S,QPSK\n";
     std::ofstream(tmp.path() / "wrong.XML") << "<?xml version=\"1.0\"?>\n<OTHER/>\n";
-    // The .CAN file holds the plan the XML file holds, "lisboa": it takes the XML plan's place when the user
-    // says so.
+    // The files hold plan "lisboa", which the unit would keep in the file of the listed LISBOA: they take its
+    // place when the user says so, and the load ends at the file of another format.
     ui.AnswerNextFileDialog(std::vector<std::wstring>{
         ax::FromPath(tmp.path() / "lisboa.XML"), ax::FromPath(tmp.path() / "lisboa.CAN"),
         ax::FromPath(tmp.path() / "sat.INI"), ax::FromPath(tmp.path() / "wrong.XML"),
         ax::FromPath(tmp.path() / "lisboa.CAN")});
     ui.AnswerNextBox(ax::ui::IDYES);
     commands.OnLoadOnePlan();
-    ASSERT_EQ(page.PlanList().GetItemCount(), 3) << Log();
-    EXPECT_EQ(page.Table()[1].SourceFormat, L"CAN");
-    EXPECT_EQ(page.Table()[1].ChannelNameList, page.Table()[0].ChannelNameList);
-    EXPECT_EQ(page.Table()[2].Band, L"SAT");
-    EXPECT_EQ(Boxes(), (std::vector<std::wstring>{L"[628] lisboa (TER)\n\n[629]", L"[281]"}));
+    ASSERT_EQ(page.PlanList().GetItemCount(), 2) << Log();
+    EXPECT_EQ(page.Table()[0].SourceFormat, L"CAN");
+    EXPECT_EQ(page.Table()[0].ChannelNameList, SamplePlan(L"LISBOA", L"TER", L"MOD", 3).ChannelNameList);
+    EXPECT_EQ(page.Table()[1].Band, L"SAT");
+    EXPECT_EQ(Boxes(), (std::vector<std::wstring>{L"[281]", L"[628] lisboa (TER)\n[628] lisboa (TER)\n\n[629]"}));
     EXPECT_TRUE(LogHas("Wrong XML file format :"));
     EXPECT_TRUE(page.menuEnabled);
 }
@@ -464,7 +464,7 @@ TEST_F(CommandsTest, SaveOnePlanNamesTheValuesTheFileWillNotKeep) {
         std::string file;
         std::wstring lost;
         int saved;
-    } cases[] = {{2, "keep.XML", xmlLost, 33}, {1, "keep.CAN", canLost, 522}};
+    } cases[] = {{2, "keep.XML", xmlLost, 33}, {1, "keep.CAN", canLost, 33}};
     settings.UpdateEquipment([](EquipmentRecord& r) { r.E_FileFormat = L"BINARY"; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -513,7 +513,7 @@ TEST_F(CommandsTest, ReceivePlansReplacesTheEditorsPlans) {
     std::thread user = ReceiveAsUser({0, 1}, {ax::ui::IDYES}); // the editor's plans may go
     commands.OnReceivePlans();
     user.join();
-    EXPECT_EQ(Boxes(), (std::vector<std::wstring>{L"[601][602]", L"[313]"})) << Log();
+    EXPECT_EQ(Boxes(), (std::vector<std::wstring>{L"[601] [602]", L"[313]"})) << Log();
     ASSERT_EQ(page.PlanList().GetItemCount(), 2);
     EXPECT_EQ(page.Table()[0].PlanName, L"GAMMA");
     EXPECT_EQ(page.Table()[1].PlanName, L"ALPHA");
@@ -598,8 +598,8 @@ TEST_F(CommandsTest, ReceivedPlansOfOneNameAreListedOnce) {
     EXPECT_EQ(files, std::vector<std::string>{CanImage(left)}) << "the plan not listed stays in its file";
 }
 
-// The plan set loaded twice and one plan edited: Send Plan sends each plan once, and the instrument's file of
-// the edited plan holds the edit.
+// The plan set loaded twice and one plan edited: one question names both plans of the set, No keeps the edit,
+// Send Plan sends each plan once, and the instrument's file of the edited plan holds the edit.
 TEST_F(CommandsTest, ThePlanSetLoadedAgainKeepsTheEditTheInstrumentGets) {
     Instrument(true, false);
     const std::filesystem::path folder = tmp.path() / "set";
@@ -620,16 +620,14 @@ TEST_F(CommandsTest, ThePlanSetLoadedAgainKeepsTheEditTheInstrumentGets) {
 
     ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(folder / "set.QSX")});
     commands.OnLoadPlanSet();
-    page.Table()[0].GuardList[0] = L"1/16";
-    page.Table()[0].CarriersList[0] = L"2K";
+    page.Table()[0].GuardList[0] = L"1/16 GUARD";
+    page.Table()[0].CarriersList[0] = L"2K CARRIERS";
     page.Table()[0].Modified = 1;
     const plans::ChannelPlanRecord edited = page.Table()[0];
     ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(folder / "set.QSX")});
-    ui.AnswerNextBox(ax::ui::IDNO);  // TER01: the edit stays
-    ui.AnswerNextBox(ax::ui::IDYES); // SAT01
+    ui.AnswerNextBox(ax::ui::IDNO); // one question for both plans: the edit stays
     commands.OnLoadPlanSet();
-    EXPECT_EQ(Boxes(),
-              (std::vector<std::wstring>{L"[628] TER01 (TER)\n\n[629]", L"[628] SAT01 (SAT)\n\n[629]"}));
+    EXPECT_EQ(Boxes(), (std::vector<std::wstring>{L"[628] TER01 (TER)\n[628] SAT01 (SAT)\n\n[629]"}));
     ASSERT_EQ(page.PlanList().GetItemCount(), 2);
 
     commands.SendAllPlans();
