@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <map>
+#include <utility>
 
 namespace plans {
 
@@ -116,8 +117,10 @@ std::vector<UnkeptValue> UnkeptValues(const ChannelPlanRecord& plan, const Chann
 
 std::wstring UnkeptValuesText(const ChannelPlanRecord& plan, const ChannelPlanRecord& readBack,
                               const std::vector<UnkeptValue>& values) {
-    std::vector<std::wstring> order;
-    std::map<std::wstring, std::wstring> channels;
+    // A line per value; a plan's own value is a line of its own beside a channel value of the same text.
+    using Line = std::pair<bool, std::wstring>;
+    std::vector<Line> order;
+    std::map<Line, std::wstring> channels;
     for (const UnkeptValue& v : values) {
         std::wstring shown;
         switch (v.Kind) {
@@ -138,8 +141,9 @@ std::wstring UnkeptValuesText(const ChannelPlanRecord& plan, const ChannelPlanRe
             shown = Shown(v.List, Trim(At(plan.*R::ConfigurationLists[v.List], v.Channel)));
             break;
         }
-        if (!channels.contains(shown)) order.push_back(shown);
-        std::wstring& names = channels[shown];
+        const Line line{v.Channel < 0, shown};
+        if (!channels.contains(line)) order.push_back(line);
+        std::wstring& names = channels[line];
         // A channel's own name is the line itself; the plan's values belong to no channel.
         if (v.Channel < 0 || v.Kind == UnkeptKind::ChannelName) continue;
         names += (names.empty() ? L"" : L", ") + Trim(At(plan.ChannelNameList, v.Channel));
@@ -148,7 +152,7 @@ std::wstring UnkeptValuesText(const ChannelPlanRecord& plan, const ChannelPlanRe
     for (std::size_t n = 0; n < order.size(); ++n) {
         if (n == kMaxLines) return text + L"...\n";
         const std::wstring& names = channels[order[n]];
-        text += order[n] + (names.empty() ? L"" : L": " + names) + L"\n";
+        text += order[n].second + (names.empty() ? L"" : L": " + names) + L"\n";
     }
     return text;
 }
