@@ -14,6 +14,7 @@
 #include "look/Look.h"
 #include "look/Pointer.h"
 #include "look/Session.h"
+#include "look/TableProgram.h"
 #include "look/WindowManager.h"
 #include "MorvenDouble.h"
 #include "planeditor/ChannelPlanEditor.h"
