@@ -63,6 +63,9 @@ bool SameFrequency(const std::wstring& value, const std::wstring& back) {
 // The value as the configuration list names it: list values get the name of their kind.
 std::wstring Shown(std::size_t list, const std::wstring& value) {
     auto kind = R::ConfigurationLists[list];
+    // One bandwidth, one line, however its number was written ("500 kHz BW", "500.00 kHz BW").
+    if (kind == &R::BandwidthList && !Unit(value).empty())
+        return Format(L"%.2f ", LeadingNumber(value)) + Unit(value) + L" BW";
     if (kind == &R::PlpList) return L"PLP : " + value;
     if (kind == &R::IsiList) return L"ISI : " + value;
     if (kind == &R::LayerList) return L"LAYER : " + value;

@@ -457,12 +457,16 @@ TEST_F(CommandsTest, SaveOnePlanNamesTheValuesTheFileWillNotKeep) {
         plan.BandwidthList[std::size_t(c)] = L"8.28 MHz BW";
     }
     plan.SignalTypeList[3] = L"DTMB";
+    plan.BandwidthList[0] = L"500 kHz BW";
+    plan.BandwidthList[1] = L"500.00 kHz BW";
     plan.Modified = 1;
     page.Add(plan);
-    // DTMB holds no constellation in either format; .CAN has no code for DTMB nor for 1024QAM.
+    // DTMB holds no constellation in either format; .CAN has no code for DTMB nor for 1024QAM; neither keeps a
+    // terrestrial bandwidth in kHz, which is named once however it is spelt.
     const std::wstring
-        xmlLost = L"1000 FR OFFSET: CH1\n3/4 CODE RATE: CH2\n1/8 GUARD: CH2\n1024 QAM CONSTEL: CH4\n",
-        canLost = L"1024 QAM CONSTEL: CH3, CH4\nDTMB: CH4\n";
+        xmlLost = L"1000 FR OFFSET: CH1\n500.00 kHz BW: CH1, CH2\n3/4 CODE RATE: CH2\n1/8 GUARD: CH2\n"
+                  L"1024 QAM CONSTEL: CH4\n",
+        canLost = L"500.00 kHz BW: CH1, CH2\n1024 QAM CONSTEL: CH3, CH4\nDTMB: CH4\n";
     struct Case {
         int filter; // 2 XML, 1 CAN (the older family's format first)
         std::string file;
@@ -727,7 +731,8 @@ plans::ChannelPlanRecord EveryValuePlan(const std::wstring& name, const std::wst
          sat ? L"SAT.ANALOG" : L"PAL BG"},
         {L"12345 FR OFFSET", L"-500 FR OFFSET"},
         sat ? std::vector<std::wstring>{L"36.00 MHz BW", L"8.00 MHz BW"}
-            : std::vector<std::wstring>{L"8.00 MHz BW", L"7.00 MHz BW", L"6.00 MHz BW", L"500.00 kHz BW"},
+            : std::vector<std::wstring>{L"8.00 MHz BW", L"7.00 MHz BW", L"6.00 MHz BW", L"500.00 kHz BW",
+                                        L"500 kHz BW"},
         {L"EXTERNAL LNB", L"5V LNB", L"13V LNB", L"15V LNB", L"18V LNB", L"24V LNB", L"13V+22kHz LNB",
          L"18V+22kHz LNB"},
         {L"27500 SYMB.RATE", L"6900 SYMB.RATE"},
