@@ -500,7 +500,8 @@ std::filesystem::path CanSendFilePath() {
     return DataFolder() / "Files" / "TEMP" / "temp.CAN";
 }
 
-std::optional<PlanImage> CanPlanImage(const ChannelPlanRecord& plan, bool sendMode, const std::wstring& name) {
+std::optional<PlanImage> CanPlanImage(const ChannelPlanRecord& plan, bool sendMode,
+                                      const std::wstring& name) {
     auto bytes = EncodeCanPlan(plan, sendMode, CurrentEquipment());
     if (!bytes) return std::nullopt;
     PlanImage image{std::string(bytes->begin(), bytes->end()), {}};

@@ -88,8 +88,8 @@ public:
     // Empties one slot (a fresh record).
     void ClearPlan(int slot) { (*this)[slot] = ChannelPlanRecord{}; }
     // The first of the `count` listed plans, `except` left out, of that band and a name of the same identity
-    // on the unit (UnitPlanName); -1 when there is none. Two such plans would be sent to one file of the unit,
-    // the later overwriting the earlier.
+    // on the unit (UnitPlanName); -1 when there is none. Two such plans would be sent to one file of the
+    // unit, the later overwriting the earlier.
     int FindPlan(int count, const std::wstring& band, const std::wstring& name, int except = -1) const;
 
     std::wstring GetTerBandwidth(int slot, int channel) const {

@@ -134,7 +134,8 @@ std::wstring UnkeptValuesText(const ChannelPlanRecord& plan, const ChannelPlanRe
             shown = ShownPlanValue(Trim(plan.*PlanValues[v.List]), v.List);
             break;
         case UnkeptKind::ChannelName:
-            shown = Becomes(Trim(At(plan.ChannelNameList, v.Channel)), Trim(At(readBack.ChannelNameList, v.Channel)));
+            shown = Becomes(Trim(At(plan.ChannelNameList, v.Channel)),
+                            Trim(At(readBack.ChannelNameList, v.Channel)));
             break;
         case UnkeptKind::Frequency:
             shown = Becomes(Trim(At(plan.*DefiningFrequency(plan), v.Channel)),
@@ -166,7 +167,8 @@ bool KeptOrUserAgrees(const std::vector<PlanReadBack>& plans) {
         const std::vector<UnkeptValue> unkept = UnkeptValues(p.Plan, p.Back, p.Name);
         if (unkept.empty()) continue;
         // Several plans: each plan's values under its name.
-        if (plans.size() > 1) lines += (lines.empty() ? L"" : L"\n") + LanguageText(296) + L" " + p.Name + L":\n";
+        if (plans.size() > 1)
+            lines += (lines.empty() ? L"" : L"\n") + LanguageText(296) + L" " + p.Name + L":\n";
         lines += UnkeptValuesText(p.Plan, p.Back, unkept);
     }
     if (lines.empty()) return true;

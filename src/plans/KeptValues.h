@@ -15,8 +15,9 @@ enum class UnkeptKind { Configuration, ChannelName, Frequency, PlanValue, PlanNa
 
 // A value of the plan that its file does not keep: the file has no place for it, or it reads back otherwise.
 struct UnkeptValue {
-    int Channel;      // -1 for the plan's own values
-    std::size_t List; // Configuration: index into ChannelPlanRecord::ConfigurationLists; PlanValue: into PlanValues
+    int Channel; // -1 for the plan's own values
+    std::size_t
+        List; // Configuration: index into ChannelPlanRecord::ConfigurationLists; PlanValue: into PlanValues
     UnkeptKind Kind = UnkeptKind::Configuration;
     bool operator==(const UnkeptValue&) const = default;
 };
@@ -25,10 +26,10 @@ struct UnkeptValue {
 extern const std::array<std::wstring ChannelPlanRecord::*, 9> PlanValues;
 
 // What readBack (the plan as read from its file) does not hold as the plan has it: the name the file is
-// written under (`name`, compared as the unit names files; none when empty), each channel's name and frequency
-// (the centre of a terrestrial channel), the plan's own values and every configuration value. A bandwidth
-// compares by its number and unit, a PLP or data slice list without blanks and a closing "&", a constellation
-// also by its short form, a frequency to the kHz.
+// written under (`name`, compared as the unit names files; none when empty), each channel's name and
+// frequency (the centre of a terrestrial channel), the plan's own values and every configuration value. A
+// bandwidth compares by its number and unit, a PLP or data slice list without blanks and a closing "&", a
+// constellation also by its short form, a frequency to the kHz.
 std::vector<UnkeptValue> UnkeptValues(const ChannelPlanRecord& plan, const ChannelPlanRecord& readBack,
                                       const std::wstring& name = {});
 

@@ -390,7 +390,8 @@ void PlanCommands::OnReceivePlans() {
         m_page.EnableSaveButtons(true);
         // Read aside first: the page's plans go only once a received plan has loaded.
         plans::ChannelPlanRecord plan;
-        bool ok = morven ? plans::ReadXmlPlanFile(path, plan, rootTag) : plans::ReadCanPlan(ax::ToPath(path), plan);
+        bool ok =
+            morven ? plans::ReadXmlPlanFile(path, plan, rootTag) : plans::ReadCanPlan(ax::ToPath(path), plan);
         if (!ok) continue;
         // A .CAN file names its plan by its file name, which may differ from the equipment's.
         if (!morven) plan.PlanName = dialog.ReceivedNames[k];
@@ -743,7 +744,8 @@ bool PlanCommands::SendCanPlan(const std::vector<std::wstring>& names, const std
         const int index = count == 1 ? m_page.ShownPlan() : static_cast<int>(j);
         std::optional<plans::PlanImage> image;
         const std::wstring sendName =
-            index < 0 ? L"" : plans::CheckPlanNameLength(L"PlanName", plans::SentPlanName(name), CurrentPlanName);
+            index < 0 ? L""
+                      : plans::CheckPlanNameLength(L"PlanName", plans::SentPlanName(name), CurrentPlanName);
         if (sendName == L"Abort") {
             if (count == 1) return true;
             continue;
@@ -754,7 +756,8 @@ bool PlanCommands::SendCanPlan(const std::vector<std::wstring>& names, const std
             return false;
         }
         if (!SendableName(name, sendName)) return false;
-        outgoing.push_back({index, name, bands[j], PlanTypeCode(bands[j], protections[j]), sendName, std::move(*image)});
+        outgoing.push_back(
+            {index, name, bands[j], PlanTypeCode(bands[j], protections[j]), sendName, std::move(*image)});
     }
     if (!UserAgreesToSend(outgoing)) return false;
     size_t sent = 0;
@@ -852,7 +855,8 @@ bool PlanCommands::SendMorvenPlans(const std::vector<std::wstring>& names, const
 bool PlanCommands::UserAgreesToSend(const std::vector<OutgoingPlan>& outgoing) {
     std::vector<plans::PlanReadBack> plans;
     for (const OutgoingPlan& plan : outgoing)
-        plans.push_back({m_page.Table()[plan.Row], plan.SendName.empty() ? plan.Name : plan.SendName, plan.Image.Back});
+        plans.push_back(
+            {m_page.Table()[plan.Row], plan.SendName.empty() ? plan.Name : plan.SendName, plan.Image.Back});
     m_sendDeclined = !plans::KeptOrUserAgrees(plans);
     if (m_sendDeclined) {
         WriteLog(L"The user keeps the plans from the Equipment");

@@ -95,9 +95,9 @@ private:
     std::vector<PlanRow> PlanRows();
     bool LoadXmlPlan(const std::wstring& path, plans::ChannelPlanRecord& plan, bool& wrongFormat);
     // Lists plans read from files or the equipment after the plans listed. A plan whose identity on the unit
-    // (band and UnitPlanName) is that of a listed plan, or of a plan read before it, would be sent to one file
-    // of the unit: one question names every such plan, Yes puts each in the place of the plan it meets and
-    // No keeps the plans listed. The row of each plan read, -1 for a plan not listed.
+    // (band and UnitPlanName) is that of a listed plan, or of a plan read before it, would be sent to one
+    // file of the unit: one question names every such plan, Yes puts each in the place of the plan it meets
+    // and No keeps the plans listed. The row of each plan read, -1 for a plan not listed.
     std::vector<int> PlacePlans(std::vector<plans::ChannelPlanRecord> read);
     // The plan as an XML file of its band's schema (the root named CurrentPlanName), and as it reads back;
     // none when the schema is invalid (m_schemaInvalid) or the file could not be made.

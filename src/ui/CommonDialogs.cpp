@@ -150,7 +150,8 @@ bool ReplaceAgreedFor(const Window* parent, const std::wstring& path) {
 
 bool FileDialog::ReplaceAgreed() const {
     const std::vector<std::wstring> written = written_ ? written_(GetPathName()) : paths_;
-    return std::ranges::all_of(written, [&](const std::wstring& path) { return ReplaceAgreedFor(parent_, path); });
+    return std::ranges::all_of(written,
+                               [&](const std::wstring& path) { return ReplaceAgreedFor(parent_, path); });
 }
 
 bool FileDialog::AgreedToWrite(const std::wstring& path) const {

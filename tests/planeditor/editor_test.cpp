@@ -688,9 +688,9 @@ TEST_F(EditorTest, EditingAConfigurationWithoutSignalTypeKeepsIt) {
     EXPECT_EQ(SavedAndRead(Plan(0), home.Root()), saved);
 }
 
-// New Plan and Edit Plan refuse the band and name of another listed plan with a box, and the dialog stays open
-// for another name; the name in the other band, and a plan edited under its own name, are taken. A name that
-// differs only by letter case or a point is the listed plan's name on the unit.
+// New Plan and Edit Plan refuse the band and name of another listed plan with a box, and the dialog stays
+// open for another name; the name in the other band, and a plan edited under its own name, are taken. A name
+// that differs only by letter case or a point is the listed plan's name on the unit.
 TEST_F(EditorTest, APlanNameIsListedOnceInEachBand) {
     NewPlan(L"TER01", false);
     NewPlan(L"TER01", true);
@@ -736,6 +736,6 @@ TEST_F(EditorTest, APlanNameIsListedOnceInEachBand) {
             refusals.push_back(TextNo(628) + L" " + name + L" (TER)\n\n" + TextNo(630));
         }
     EXPECT_EQ(home.Messages(), refusals);
-    EXPECT_EQ(Rows(kPlanList), (std::vector<std::wstring>{L"(TER)TER01(PROT)", L"(SAT)TER01(PROT)",
-                                                          L"(TER)TER02(PROT)"}));
+    EXPECT_EQ(Rows(kPlanList),
+              (std::vector<std::wstring>{L"(TER)TER01(PROT)", L"(SAT)TER01(PROT)", L"(TER)TER02(PROT)"}));
 }

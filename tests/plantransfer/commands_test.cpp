@@ -438,7 +438,8 @@ TEST_F(CommandsTest, SaveAndLoadOnePlanInEveryFormat) {
     EXPECT_EQ(page.Table()[0].SourceFormat, L"CAN");
     EXPECT_EQ(page.Table()[0].ChannelNameList, SamplePlan(L"LISBOA", L"TER", L"MOD", 3).ChannelNameList);
     EXPECT_EQ(page.Table()[1].Band, L"SAT");
-    EXPECT_EQ(Boxes(), (std::vector<std::wstring>{L"[281]", L"[628] lisboa (TER)\n[628] lisboa (TER)\n\n[629]"}));
+    EXPECT_EQ(Boxes(),
+              (std::vector<std::wstring>{L"[281]", L"[628] lisboa (TER)\n[628] lisboa (TER)\n\n[629]"}));
     EXPECT_TRUE(LogHas("Wrong XML file format :"));
     EXPECT_TRUE(page.menuEnabled);
 }
@@ -461,8 +462,8 @@ TEST_F(CommandsTest, SaveOnePlanNamesTheValuesTheFileWillNotKeep) {
     plan.BandwidthList[1] = L"500.00 kHz BW";
     plan.Modified = 1;
     page.Add(plan);
-    // DTMB holds no constellation in either format; .CAN has no code for DTMB nor for 1024QAM; neither keeps a
-    // terrestrial bandwidth in kHz, which is named once however it is spelt.
+    // DTMB holds no constellation in either format; .CAN has no code for DTMB nor for 1024QAM; neither keeps
+    // a terrestrial bandwidth in kHz, which is named once however it is spelt.
     const std::wstring
         xmlLost = L"1000 FR OFFSET: CH1\n500.00 kHz BW: CH1, CH2\n3/4 CODE RATE: CH2\n1/8 GUARD: CH2\n"
                   L"1024 QAM CONSTEL: CH4\n",
@@ -651,19 +652,21 @@ TEST_F(CommandsTest, ThePlanSetLoadedAgainKeepsTheEditTheInstrumentGets) {
 
 // Names that differ only by a blank, a point or letter case name one file on the unit, whose file names are
 // case-blind: whichever way such a plan comes in (received beside another, loaded as a file of either format,
-// loaded with a set), the user is asked, and No keeps the plan listed. Send Plan then gives the instrument one
-// file per plan, no two of one name but for case, each holding its own plan.
+// loaded with a set), the user is asked, and No keeps the plan listed. Send Plan then gives the instrument
+// one file per plan, no two of one name but for case, each holding its own plan.
 TEST_F(CommandsTest, PlansOfOneNameOnTheUnitAreAskedAboutWhicheverWayTheyComeIn) {
     Instrument(true, true);
     const std::filesystem::path folder = tmp.path() / "in", unit = store / "plans" / "TER";
     std::filesystem::create_directories(folder);
     const auto xml = [&](const plans::ChannelPlanRecord& plan, const std::wstring& name,
                          const std::filesystem::path& path) {
-        plans::SchemaReader schema(g_strProgramFolder.Get() + L"/schema/base_channels_" + plan.Band + L".xsd");
+        plans::SchemaReader schema(g_strProgramFolder.Get() + L"/schema/base_channels_" + plan.Band +
+                                   L".xsd");
         plans::XmlPlanWriteContext context{schema, name, L"CHANNEL-SET"};
         EXPECT_TRUE(plans::WriteXmlPlan(plan, ax::FromPath(path), context));
     };
-    plans::ChannelPlanRecord listed = SamplePlan(L"TER05", L"TER", L"MOD", 3), other = SamplePlan(L"X", L"TER", L"MOD", 1);
+    plans::ChannelPlanRecord listed = SamplePlan(L"TER05", L"TER", L"MOD", 3),
+                             other = SamplePlan(L"X", L"TER", L"MOD", 1);
     xml(listed, L"TER05", unit / "TER05.XML");
     xml(other, L"ter05", unit / "B.XML");
     ASSERT_TRUE(plans::WriteCanPlan(other, false, folder / "TER.05.CAN"));
@@ -724,8 +727,9 @@ plans::ChannelPlanRecord EveryValuePlan(const std::wstring& name, const std::wst
     const bool sat = band == L"SAT";
     const std::vector<std::wstring> types =
         sat ? std::vector<std::wstring>{L"ANALOG", L"DSS", L"DVB-S", L"DVB-S2", L"OTHER"}
-            : std::vector<std::wstring>{L"ANALOG", L"DVB-T2", L"DVB-C", L"DVB-C2", L"ISDB-T", L"DTMB",
-                                        L"FM", L"ATSC(8-VSB)", L"DVB-T/H", L"ITU J.83B", L"OTHER", L"DAB"};
+            : std::vector<std::wstring>{L"ANALOG",  L"DVB-T2",    L"DVB-C", L"DVB-C2",
+                                        L"ISDB-T",  L"DTMB",      L"FM",    L"ATSC(8-VSB)",
+                                        L"DVB-T/H", L"ITU J.83B", L"OTHER", L"DAB"};
     const std::vector<std::vector<std::wstring>> choices = {
         {L"NTSC M", L"PAL BG", L"PAL DK", L"PAL I", L"PAL M", L"PAL N", L"SECAM BG", L"SECAM DK", L"SECAM L",
          sat ? L"SAT.ANALOG" : L"PAL BG"},
@@ -753,11 +757,11 @@ plans::ChannelPlanRecord EveryValuePlan(const std::wstring& name, const std::wst
         {L"V"},
         {L"1:2&"}};
     using R = plans::ChannelPlanRecord;
-    const std::vector<plans::TextList R::*> lists = {&R::AnalogStdList, &R::FreqOffsetList,   &R::BandwidthList, &R::LnbList,
-                                    &R::SymbolRateList, &R::SpInvList,       &R::CodeRateList,  &R::ConstellationList,
-                                    &R::CarriersList,   &R::GuardList,       &R::PlpList,       &R::IsiList,
-                                    &R::DiseqcList,     &R::LayerList,       &R::SatBandList,   &R::PolarizationList,
-                                    &R::DsliceList};
+    const std::vector<plans::TextList R::*> lists = {
+        &R::AnalogStdList,    &R::FreqOffsetList, &R::BandwidthList,     &R::LnbList,      &R::SymbolRateList,
+        &R::SpInvList,        &R::CodeRateList,   &R::ConstellationList, &R::CarriersList, &R::GuardList,
+        &R::PlpList,          &R::IsiList,        &R::DiseqcList,        &R::LayerList,    &R::SatBandList,
+        &R::PolarizationList, &R::DsliceList};
     plans::ChannelPlanRecord plan = SamplePlan(name, band, L"MOD", 0);
     plan.DefaultAnalogStd = sat ? L"SAT.ANALOG" : L"PAL BG";
     plan.DefaultBandwidth = sat ? L"36.00 MHz BW" : L"7.00 MHz BW";
@@ -770,8 +774,7 @@ plans::ChannelPlanRecord EveryValuePlan(const std::wstring& name, const std::wst
     for (const std::wstring& type : types)
         for (int round = 0; round < 2; ++round, ++k) {
             plan.ChannelNameList.push_back(k == 0 ? std::wstring(L"CHANNEL-ONE") : L"C" + std::to_wstring(k));
-            const std::wstring frequency =
-                plans::Format(L"%f", sat ? 10700.0 + 20 * k : 474.166666 + 8 * k);
+            const std::wstring frequency = plans::Format(L"%f", sat ? 10700.0 + 20 * k : 474.166666 + 8 * k);
             plan.FrequencyList.push_back(frequency);
             plan.CentreFrequencyList.push_back(frequency);
             plan.AppendEmptyChannelEntries();
@@ -784,7 +787,8 @@ plans::ChannelPlanRecord EveryValuePlan(const std::wstring& name, const std::wst
 
 // The one question a save or send asks about the plans, each with the name it goes under and the plan as what
 // was written reads back: empty when everything reads back equal.
-std::wstring QuestionFor(const std::vector<std::tuple<plans::ChannelPlanRecord, std::wstring, plans::ChannelPlanRecord>>& went) {
+std::wstring QuestionFor(
+    const std::vector<std::tuple<plans::ChannelPlanRecord, std::wstring, plans::ChannelPlanRecord>>& went) {
     std::wstring lines;
     for (const auto& [plan, name, back] : went) {
         const auto unkept = plans::UnkeptValues(plan, back, name);
@@ -796,21 +800,23 @@ std::wstring QuestionFor(const std::vector<std::tuple<plans::ChannelPlanRecord, 
 }
 
 bool SchemaValid(const std::filesystem::path& file, const std::wstring& band) {
-    const std::string xsd = ax::WideToUtf8(g_strProgramFolder.Get()) + "/schema/base_channels_" +
-                            ax::WideToUtf8(band) + ".xsd";
-    return std::system(("xmllint --noout --schema '" + xsd + "' '" + file.string() + "' 2>/dev/null").c_str()) == 0;
+    const std::string xsd =
+        ax::WideToUtf8(g_strProgramFolder.Get()) + "/schema/base_channels_" + ax::WideToUtf8(band) + ".xsd";
+    return std::system(
+               ("xmllint --noout --schema '" + xsd + "' '" + file.string() + "' 2>/dev/null").c_str()) == 0;
 }
 
 } // namespace
 
 // Every value of every signal type and every value of the plan's own, through Save one Plan in both formats
 // and through Send Plan to the instrument double: the one question before the save or the send names exactly
-// what the file written, or the unit's file, does not read back as the plan has it (the XML files valid for the
-// shipped schemas); the losses each format is known for are among them.
+// what the file written, or the unit's file, does not read back as the plan has it (the XML files valid for
+// the shipped schemas); the losses each format is known for are among them.
 TEST_F(CommandsTest, WhatASaveOrASendWillNotKeepIsNamedFirst) {
     Instrument(true, true);
     settings.UpdateEquipment([](EquipmentRecord& r) { r.E_FileFormat = L"BINARY"; }); // .CAN first to save
-    const plans::ChannelPlanRecord ter = EveryValuePlan(L"TERALL", L"TER"), sat = EveryValuePlan(L"SATALL", L"SAT");
+    const plans::ChannelPlanRecord ter = EveryValuePlan(L"TERALL", L"TER"),
+                                   sat = EveryValuePlan(L"SATALL", L"SAT");
     const struct {
         int filter; // 2 XML, 1 CAN
         const char* extension;
@@ -836,9 +842,11 @@ TEST_F(CommandsTest, WhatASaveOrASendWillNotKeepIsNamedFirst) {
             const std::wstring question = QuestionFor({{plan, L"", back}});
             EXPECT_EQ(Boxes(), (std::vector<std::wstring>{question, L"[33]"}));
             std::vector<std::wstring> named = save.named;
-            if (plan.Band == L"TER" && save.filter == 2) named.insert(named.end(), {L"474.166666 -> 474.17", L"7.00 MHz BW\n"});
+            if (plan.Band == L"TER" && save.filter == 2)
+                named.insert(named.end(), {L"474.166666 -> 474.17", L"7.00 MHz BW\n"});
             for (const std::wstring& part : named)
-                EXPECT_NE(question.find(part), std::wstring::npos) << ax::WideToUtf8(part) << ax::WideToUtf8(question);
+                EXPECT_NE(question.find(part), std::wstring::npos)
+                    << ax::WideToUtf8(part) << ax::WideToUtf8(question);
         }
 
     settings.UpdateEquipment([](EquipmentRecord& r) { r.E_FileFormat = L"XML"; });
@@ -849,7 +857,8 @@ TEST_F(CommandsTest, WhatASaveOrASendWillNotKeepIsNamedFirst) {
     commands.SendAllPlans();
     std::vector<std::tuple<plans::ChannelPlanRecord, std::wstring, plans::ChannelPlanRecord>> went;
     for (const auto& plan : {ter, sat}) {
-        const std::filesystem::path file = store / "plans" / ax::WideToUtf8(plan.Band) / (ax::WideToUtf8(plan.PlanName) + ".XML");
+        const std::filesystem::path file =
+            store / "plans" / ax::WideToUtf8(plan.Band) / (ax::WideToUtf8(plan.PlanName) + ".XML");
         plans::ChannelPlanRecord back;
         ASSERT_TRUE(plans::ReadXmlPlanFile(ax::FromPath(file), back, L"CHANNEL-SET")) << file;
         EXPECT_TRUE(SchemaValid(file, plan.Band)) << file;

@@ -345,8 +345,8 @@ TEST_F(SharedControlsTest, ASaveAsksBeforeItReplacesAFileUnderTheNameItReallyWri
     EXPECT_EQ(boxes[boxesBefore].text, L"report.csv already exists.\nDo you want to replace it?");
     EXPECT_EQ(boxes[boxesBefore + 1].text, L"report.pdf already exists.\nDo you want to replace it?");
 
-    // A save that makes another name of the one chosen (a shorter one) writes only what is agreed: the name the
-    // dialog asked about, a name no file has, or a file the user says to replace.
+    // A save that makes another name of the one chosen (a shorter one) writes only what is agreed: the name
+    // the dialog asked about, a name no file has, or a file the user says to replace.
     driver.AnswerNextFileDialog(std::vector<std::wstring>{d + L"/report.pdf"});
     driver.AnswerNextBox(IDYES);
     FileDialog shortened(false, L"", {}, L"All Files(*.*)|*.*||", &dlg);

@@ -136,7 +136,8 @@ std::string User(ChannelPlanEditor& page, sim::Simulator& instrument, const fs::
         Picture(pictures / ("plan_names_question_" + language + ".png"));
     for (const char* name : {"TER01 (TER)", "SAT01 (SAT)"})
         if (asked.find(name) == std::string::npos)
-            look::AddFault(failures, "Load Plan Set of the listed set asks \"" + asked + "\", without " + name);
+            look::AddFault(failures,
+                           "Load Plan Set of the listed set asks \"" + asked + "\", without " + name);
     if (!AnswerWith(74, "alt+n")) look::AddFault(failures, "Load Plan Set of the listed set asked nothing");
     WaitUntil([] { return !g_bPlanTransferBusy.load(); }, 5s);
     if (!look::MessageBoxText(question).empty())

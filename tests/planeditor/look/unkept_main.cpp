@@ -8,8 +8,8 @@
 // naming those values, and No sends nothing.
 #include "foundation/Globals.h"
 #include "link/LinkFixture.h"
-#include "look/Gtk.h"
 #include "look/FileDialog.h"
+#include "look/Gtk.h"
 #include "look/Installation.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
@@ -61,7 +61,8 @@ void ListSatellitePlan(ChannelPlanEditor& page) {
 }
 
 void UseFileFormat(look::Installation& installation, const wchar_t* format) {
-    OnUi([&] { installation.settings.UpdateEquipment([&](EquipmentRecord& r) { r.E_FileFormat = format; }); });
+    OnUi(
+        [&] { installation.settings.UpdateEquipment([&](EquipmentRecord& r) { r.E_FileFormat = format; }); });
 }
 
 // Save one Plan of SATNEWS as ABCDEFGHIJKLMN (.CAN): the shorter ABCDEFGHIJKL.CAN agreed, the question about
@@ -72,16 +73,19 @@ std::string SaveUnderTheShorterName(ChannelPlanEditor& page, look::Installation&
     const fs::path shorter = folder / ("ABCDEFGHIJKL.CAN");
     const std::string older = "the older plan file of " + at;
     ax::ReplaceFile(shorter, older);
-    if (!ClickRow(g_PlanListCtrl, 0) || !WaitUntil([&] { return OnUi<int>([&] { return page.CurrentPlan; }) == 0; }))
+    if (!ClickRow(g_PlanListCtrl, 0) ||
+        !WaitUntil([&] { return OnUi<int>([&] { return page.CurrentPlan; }) == 0; }))
         return at + ": a click on the plan does not show it";
     if (!PressButton(page.GetDlgItem(kSaveOnePlan))) return "xdotool could not press Save one Plan";
-    if (!look::ChooseFile("Save As", folder / "ABCDEFGHIJKLMN")) return at + ": Save one Plan shows no save dialog";
+    if (!look::ChooseFile("Save As", folder / "ABCDEFGHIJKLMN"))
+        return at + ": Save one Plan shows no save dialog";
     const std::string confirm = ax::WideToUtf8(Text(74));
     std::string cut;
     if (!WaitUntil([&] { return !(cut = look::MessageBoxText(confirm)).empty(); }, 20s))
         return at + ": Save one Plan does not offer the shorter name";
     std::string failure;
-    if (cut.find("\"ABCDEFGHIJKLMN.CAN\"") == std::string::npos || cut.find("\"ABCDEFGHIJKL.CAN\".") == std::string::npos)
+    if (cut.find("\"ABCDEFGHIJKLMN.CAN\"") == std::string::npos ||
+        cut.find("\"ABCDEFGHIJKL.CAN\".") == std::string::npos)
         look::AddFault(failure, at + ": the shorter name is offered as \"" + cut + "\"");
     if (!look::AnswerBoxWith(confirm, "Return")) return at + ": the shorter name could not be agreed";
     const std::string replace = "Confirm Save As";
@@ -92,7 +96,8 @@ std::string SaveUnderTheShorterName(ChannelPlanEditor& page, look::Installation&
         look::AddFault(failure, at + ": Save one Plan replaced ABCDEFGHIJKL.CAN without a question" +
                                     (said.empty() ? "" : ", then said \"" + said + "\""));
     } else {
-        look::SteadyPictureOf(look::VisibleWindowId(replace), pictures / ("plan_unkept_replace_" + at + ".png"));
+        look::SteadyPictureOf(look::VisibleWindowId(replace),
+                              pictures / ("plan_unkept_replace_" + at + ".png"));
         if (asked.find("ABCDEFGHIJKL.CAN") == std::string::npos)
             look::AddFault(failure, at + ": the question names another file: \"" + asked + "\"");
         if (!look::AnswerBoxWith(replace, "alt+n")) return at + ": the question could not be answered No";
@@ -114,13 +119,16 @@ std::string SendNamesWhatTheUnitWillNotGet(ChannelPlanEditor& page, look::Instal
     if (!WaitUntil([&] { return !(shown = look::MessageBoxText(confirm)).empty(); }, 30s)) {
         const std::string said = look::MessageBoxText(ax::WideToUtf8(Text(101)));
         Answer(101, 5s);
-        return at + ": Send Plan asks nothing before it sends" + (said.empty() ? "" : ", then says \"" + said + "\"");
+        return at + ": Send Plan asks nothing before it sends" +
+               (said.empty() ? "" : ", then says \"" + said + "\"");
     }
     look::SteadyPictureOf(look::VisibleWindowId(confirm), pictures / ("plan_unkept_send_" + at + ".png"));
     std::string failure;
-    for (const std::wstring& part : {Text(641), std::wstring(L"36.00 MHz BW: NEWS2"), std::wstring(L"PAL BG: NEWS2")})
+    for (const std::wstring& part :
+         {Text(641), std::wstring(L"36.00 MHz BW: NEWS2"), std::wstring(L"PAL BG: NEWS2")})
         if (shown.find(ax::WideToUtf8(part)) == std::string::npos)
-            look::AddFault(failure, at + ": the question reads \"" + shown + "\", without \"" + ax::WideToUtf8(part) + "\"");
+            look::AddFault(failure, at + ": the question reads \"" + shown + "\", without \"" +
+                                        ax::WideToUtf8(part) + "\"");
     if (!look::AnswerBoxWith(confirm, "alt+n")) return at + ": the question could not be answered No";
     WaitUntil([] { return !g_bPlanTransferBusy.load(); }, 20s);
     if (instrument.GetTranscript().FromPc().find("*FILE NAME=") != std::string::npos ||
@@ -142,16 +150,21 @@ int main(int argc, char** argv) {
     auto instrument = ServeMorvenDouble(installation, unit);
     fs::create_directories(unit / "plans" / "SAT");
     std::unique_ptr<look::Child> wm;
-    if (!look::StartUnderWindowManager("plan_unkept_look", wm, installation.temp.path(), argc, argv)) return 1;
-    const std::string failure = OnPlanTab([](ChannelPlanEditor&) {}, [&](ChannelPlanEditor& page) {
-        return InEnglishAndCastellano(page, [&](const std::string& at) {
-            RemovePlans(page);
-            ListSatellitePlan(page);
-            std::string failure = SaveUnderTheShorterName(page, installation, installation.temp.path(), pictures, at);
-            look::AddFault(failure, SendNamesWhatTheUnitWillNotGet(page, installation, *instrument, unit, pictures, at));
-            return failure;
+    if (!look::StartUnderWindowManager("plan_unkept_look", wm, installation.temp.path(), argc, argv))
+        return 1;
+    const std::string failure = OnPlanTab(
+        [](ChannelPlanEditor&) {},
+        [&](ChannelPlanEditor& page) {
+            return InEnglishAndCastellano(page, [&](const std::string& at) {
+                RemovePlans(page);
+                ListSatellitePlan(page);
+                std::string failure =
+                    SaveUnderTheShorterName(page, installation, installation.temp.path(), pictures, at);
+                look::AddFault(failure, SendNamesWhatTheUnitWillNotGet(page, installation, *instrument, unit,
+                                                                       pictures, at));
+                return failure;
+            });
         });
-    });
     wx::Stop();
     ReleaseLink(instrument.get());
     return look::Told("plan_unkept_look", failure,
