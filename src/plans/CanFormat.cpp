@@ -483,14 +483,14 @@ bool ReadCanPlan(const std::filesystem::path& path, ChannelPlanRecord& slot) {
 
 std::wstring CheckPlanNameLength(std::wstring_view kind, const std::wstring& name,
                                  std::wstring& currentPlanName) {
-    size_t limit = CurrentEquipment().E_FamilyID == L"60" ? 8 : 12;
+    const size_t limit = OlderPlanNameLimit();
     if (name.size() <= limit) return name;
     std::wstring cut = name.substr(0, limit);
     currentPlanName = cut;
     Log(L"Plan name too long(Max. is " + std::to_wstring(limit) + L" characters");
     std::wstring question =
         kind == L"FileName"
-            ? name + L".CAN \" " + LanguageText(593) + L" \"" + cut + L".CAN\". " + LanguageText(592)
+            ? L"\"" + name + L".CAN\" " + LanguageText(593) + L" \"" + cut + L".CAN\". " + LanguageText(592)
             : LanguageText(296) + L" \"" + name + L"\" " + LanguageText(593) + L" \"" + cut + L"\". " +
                   LanguageText(592);
     return AskYesNo(question) ? cut : L"Abort";
@@ -500,27 +500,33 @@ std::filesystem::path CanSendFilePath() {
     return DataFolder() / "Files" / "TEMP" / "temp.CAN";
 }
 
+std::optional<PlanImage> CanPlanImage(const ChannelPlanRecord& plan, bool sendMode,
+                                      const std::wstring& name) {
+    auto bytes = EncodeCanPlan(plan, sendMode, CurrentEquipment());
+    if (!bytes) return std::nullopt;
+    PlanImage image{std::string(bytes->begin(), bytes->end()), {}};
+    image.Back = DecodeCanPlan(*bytes, name + L".CAN").value_or(ChannelPlanRecord{});
+    return image;
+}
+
 bool WriteCanPlan(ChannelPlanRecord& plan, bool sendMode, const std::filesystem::path& path,
                   const SaveCheck& check) {
-    auto image = EncodeCanPlan(plan, sendMode, CurrentEquipment());
-    if (!image) return false;
     std::filesystem::path target = path;
+    std::wstring stem = ax::FromPath(target.stem());
+    auto image = CanPlanImage(plan, sendMode, stem);
+    if (!image) return false;
     if (!sendMode && target.empty()) {
         Log(L"User aborts save Plan");
         return true;
     }
-    if (!sendMode && check &&
-        !check(DecodeCanPlan(*image, ax::FromPath(target)).value_or(ChannelPlanRecord{})))
-        return false;
+    if (!sendMode && check && !check(image->Back)) return false;
     if (sendMode) {
         target = CanSendFilePath();
         std::error_code ignored;
         std::filesystem::create_directories(target.parent_path(), ignored);
     }
     // Written whole or not at all: a failed write leaves an older file as it was.
-    if (!ax::ReplaceFile(target,
-                         std::string_view(reinterpret_cast<const char*>(image->data()), image->size())))
-        return false;
+    if (!ax::ReplaceFile(target, image->Bytes)) return false;
     if (!sendMode) {
         plan.Modified = 0;
         Log(L"Successfully saved the selected Plan : " + ax::FromPath(target));

@@ -24,6 +24,10 @@ std::optional<ChannelPlanRecord> DecodeCanPlan(std::span<const std::uint8_t> byt
 std::optional<std::vector<std::uint8_t>> EncodeCanPlan(const ChannelPlanRecord& plan, bool sendMode,
                                                        const EquipmentRecord& equipment);
 
+// The plan's file as bytes (encoded as EncodeCanPlan does) and the plan as they read back under the file name
+// `name` + ".CAN"; none when the plan does not encode.
+std::optional<PlanImage> CanPlanImage(const ChannelPlanRecord& plan, bool sendMode, const std::wstring& name);
+
 // Reads a file into an empty slot; on failure the slot stays empty.
 bool ReadCanPlan(const std::filesystem::path& path, ChannelPlanRecord& slot);
 

@@ -1,6 +1,9 @@
 #include "plans/ChannelPlanTable.h"
 
+#include "plans/PlanReport.h"
 #include "plans/PlanText.h"
+
+#include <cwctype>
 
 #include <utility>
 
@@ -37,8 +40,26 @@ void ChannelPlanTable::RemovePlan(int slot) {
 int ChannelPlanTable::FindPlan(int count, const std::wstring& band, const std::wstring& name,
                                int except) const {
     for (int i = 0; i < count && i < kMaxPlans; ++i)
-        if (i != except && slots_[i].Band == band && slots_[i].PlanName == name) return i;
+        if (i != except && slots_[i].Band == band && UnitPlanName(slots_[i].PlanName) == UnitPlanName(name))
+            return i;
     return -1;
+}
+
+std::wstring SentPlanName(const std::wstring& name) {
+    return RemoveChars(name, L" .");
+}
+
+std::size_t OlderPlanNameLimit() {
+    return CurrentEquipment().E_FamilyID == L"60" ? 8 : 12;
+}
+
+std::wstring UnitPlanName(const std::wstring& name) {
+    std::wstring unit = SentPlanName(name);
+    if (CurrentEquipment().E_FileFormat != L"XML" && unit.size() > OlderPlanNameLimit())
+        unit.resize(OlderPlanNameLimit());
+    for (wchar_t& c : unit)
+        c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
+    return unit;
 }
 
 std::wstring PlanRowText(const ChannelPlanRecord& plan) {

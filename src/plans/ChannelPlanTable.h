@@ -2,6 +2,7 @@
 // The channel plans in memory: 255 plans at most, each a record of plan-wide texts and one text list per kind
 // of channel value. Every value is its display text (SignalTypeInfo.h); an empty text means "not set".
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,15 @@ struct ChannelPlanRecord {
 // A plan's row in the editor's plan list: "(TER)Madrid(PROT)".
 std::wstring PlanRowText(const ChannelPlanRecord& plan);
 
+// The name a plan is sent under, which the unit gives its file: the name without its blanks and points.
+std::wstring SentPlanName(const std::wstring& name);
+// The longest plan name the older family keeps: 8 characters for family "60", else 12.
+std::size_t OlderPlanNameLimit();
+// A plan's identity on the unit: the name sent, cut to the older family's limit (unless the Morven family is
+// detected), in capitals, since the units' file names are case-blind. Two plans of one band and one identity
+// would be one file there.
+std::wstring UnitPlanName(const std::wstring& name);
+
 // The channel's bandwidth as whole MHz, "6" to "8" ("8" otherwise), for the XML writer.
 std::wstring GetTerBandwidth(const ChannelPlanRecord& plan, int channel);
 
@@ -77,8 +87,9 @@ public:
     void RemovePlan(int slot);
     // Empties one slot (a fresh record).
     void ClearPlan(int slot) { (*this)[slot] = ChannelPlanRecord{}; }
-    // The first of the `count` listed plans, `except` left out, of that band and name; -1 when there is none.
-    // Two such plans would be sent to one file of the unit, the later overwriting the earlier.
+    // The first of the `count` listed plans, `except` left out, of that band and a name of the same identity
+    // on the unit (UnitPlanName); -1 when there is none. Two such plans would be sent to one file of the
+    // unit, the later overwriting the earlier.
     int FindPlan(int count, const std::wstring& band, const std::wstring& name, int except = -1) const;
 
     std::wstring GetTerBandwidth(int slot, int channel) const {

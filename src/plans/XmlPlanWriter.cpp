@@ -299,29 +299,30 @@ XmlTreeNode BuildXmlPlan(const ChannelPlanRecord& plan, XmlPlanWriteContext& con
     return XmlPlanWriter(plan, context).Build();
 }
 
-bool WriteXmlPlan(const ChannelPlanRecord& plan, const std::wstring& path, XmlPlanWriteContext& context,
-                  const SaveCheck& check) {
+std::optional<PlanImage> XmlPlanImage(const ChannelPlanRecord& plan, XmlPlanWriteContext& context) {
     XmlTreeNode root = BuildXmlPlan(plan, context);
-    // The narrow writer reports no failure: write beside the target and move the result over it.
-    std::filesystem::path target = ax::ToPath(path);
-    std::filesystem::path scratch = target;
-    scratch += ".writing-" + std::to_string(getpid());
+    // The narrow writer writes files only: the bytes are taken from a scratch file, which is read back as the
+    // plan's reader reads any plan file.
     std::error_code ignored;
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path(ignored) / ("ardelux-plan-" + std::to_string(getpid()) + ".XML");
     std::filesystem::remove(scratch, ignored);
     root.WriteFileNarrow(ax::FromPath(scratch));
-    const bool written = std::filesystem::is_regular_file(scratch, ignored);
-    // The file's root carries the plan name the reader needs only under the family's own root name.
-    const std::wstring rootName = context.Schema.GetRootName();
-    if (written && check && context.RootTag == rootName) {
-        ChannelPlanRecord back;
-        ReadXmlPlanFile(ax::FromPath(scratch), back, rootName);
-        if (!check(back)) {
-            std::filesystem::remove(scratch, ignored);
-            return false;
-        }
-    }
-    if (!written || !ax::RenameFile(scratch, target)) {
-        std::filesystem::remove(scratch, ignored);
+    PlanImage image;
+    std::optional<std::string> bytes = ax::ReadWholeFile(scratch);
+    if (bytes) ReadXmlPlanFile(ax::FromPath(scratch), image.Back, context.Schema.GetRootName());
+    std::filesystem::remove(scratch, ignored);
+    if (!bytes) return std::nullopt;
+    image.Bytes = std::move(*bytes);
+    return image;
+}
+
+bool WriteXmlPlan(const ChannelPlanRecord& plan, const std::wstring& path, XmlPlanWriteContext& context,
+                  const SaveCheck& check) {
+    std::optional<PlanImage> image = XmlPlanImage(plan, context);
+    if (image && check && !check(image->Back)) return false;
+    // Written whole or not at all: a failed write leaves an older file as it was.
+    if (!image || !ax::ReplaceFile(ax::ToPath(path), image->Bytes)) {
         Log(L"Could not write the plan file : " + path);
         return false;
     }

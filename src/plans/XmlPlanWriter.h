@@ -5,6 +5,7 @@
 #include "plans/KeptValues.h"
 #include "plans/SchemaReader.h"
 
+#include <optional>
 #include <string>
 
 namespace plans {
@@ -17,6 +18,8 @@ struct XmlPlanWriteContext {
 
 // The plan's document: the root element and everything under it.
 XmlTreeNode BuildXmlPlan(const ChannelPlanRecord& plan, XmlPlanWriteContext& context);
+// The plan's file as bytes, and the plan as they read back; none when the file could not be made.
+std::optional<PlanImage> XmlPlanImage(const ChannelPlanRecord& plan, XmlPlanWriteContext& context);
 // Writes the plan to path; false when the file could not be written or the check, given the plan as the
 // written file reads back, declined it (an existing file is then left as it was).
 bool WriteXmlPlan(const ChannelPlanRecord& plan, const std::wstring& path, XmlPlanWriteContext& context,

@@ -38,6 +38,8 @@ using plans::ShowMessage;
 namespace {
 
 constexpr int kMaxPlans = plans::ChannelPlanTable::kMaxPlans;
+// More lines would make a box taller than the screen.
+constexpr size_t kMaxQuestionLines = 30;
 const wchar_t kRule[] = L"#----------------------------------------------";
 
 std::wstring SchemaPath(const std::wstring& band) {
@@ -192,24 +194,42 @@ bool PlanCommands::LoadXmlPlan(const std::wstring& path, plans::ChannelPlanRecor
     return plans::ReadXmlPlanDocument(top, path, plan, rootTag);
 }
 
-int PlanCommands::PlacePlan(plans::ChannelPlanRecord plan) {
+std::vector<int> PlanCommands::PlacePlans(std::vector<plans::ChannelPlanRecord> read) {
+    // A plan meets a listed plan, or one read before it, of its band and identity on the unit.
     const int count = PlanCount();
-    const int listed = m_page.Table().FindPlan(count, plan.Band, plan.PlanName);
-    if (listed < 0) {
-        m_page.Table()[count] = std::move(plan);
-        m_page.AddPlanToList(count);
-        return count;
+    std::vector<std::wstring> met;
+    for (size_t k = 0; k < read.size(); ++k) {
+        bool clash = m_page.Table().FindPlan(count, read[k].Band, read[k].PlanName) >= 0;
+        for (size_t j = 0; j < k && !clash; ++j)
+            clash = read[j].Band == read[k].Band &&
+                    plans::UnitPlanName(read[j].PlanName) == plans::UnitPlanName(read[k].PlanName);
+        if (clash) met.push_back(plans::ListedPlanText(read[k].PlanName, read[k].Band));
     }
-    if (!plans::AskYesNo(plans::ListedPlanText(plan.PlanName, plan.Band) + L"\n\n" + LanguageText(629))) {
-        WriteLog(L"Kept the listed Channel Plan : " + LoggedName(plan.PlanName));
-        return -1;
+    std::wstring names;
+    for (size_t n = 0; n < met.size(); ++n)
+        names += n == kMaxQuestionLines ? L"...\n" : n > kMaxQuestionLines ? L"" : met[n] + L"\n";
+    const bool replace = !met.empty() && plans::AskYesNo(names + L"\n" + LanguageText(629));
+    std::vector<int> rows;
+    for (plans::ChannelPlanRecord& plan : read) {
+        const int listed = m_page.Table().FindPlan(PlanCount(), plan.Band, plan.PlanName);
+        if (listed < 0) {
+            const int row = PlanCount();
+            m_page.Table()[row] = std::move(plan);
+            m_page.AddPlanToList(row);
+            rows.push_back(row);
+        } else if (!replace) {
+            WriteLog(L"Kept the listed Channel Plan : " + LoggedName(plan.PlanName));
+            rows.push_back(-1);
+        } else {
+            WriteLog(L"Replaced the listed Channel Plan : " + LoggedName(plan.PlanName));
+            m_page.Table()[listed] = std::move(plan);
+            m_page.PlanList().SetItemText(listed, 0, plans::PlanRowText(m_page.Table()[listed]));
+            m_page.ShowPlan(listed);
+            rows.push_back(listed);
+        }
     }
-    WriteLog(L"Replaced the listed Channel Plan : " + LoggedName(plan.PlanName));
-    m_page.Table()[listed] = std::move(plan);
-    m_page.PlanList().SetItemText(listed, 0, plans::PlanRowText(m_page.Table()[listed]));
-    m_page.ShowPlan(listed);
-    SetPlanModifiedFlag();
-    return listed;
+    if (replace) SetPlanModifiedFlag();
+    return rows;
 }
 
 void PlanCommands::OnLoadOnePlan() {
@@ -231,7 +251,7 @@ void PlanCommands::OnLoadOnePlan() {
         WriteLog(L"User aborts load file ");
         return;
     }
-    int lastAdded = -1;
+    std::vector<plans::ChannelPlanRecord> read;
     std::vector<std::wstring> paths = dialog.GetPathNames();
     if (paths.size() > static_cast<size_t>(kMaxPlans)) paths.resize(kMaxPlans);
     for (const std::wstring& path : paths) {
@@ -239,8 +259,7 @@ void PlanCommands::OnLoadOnePlan() {
         std::transform(ext.begin(), ext.end(), ext.begin(), ::towupper);
         WriteLog(L"Loading file:" + path);
         m_page.EnableSaveButtons(true);
-        const int n = PlanCount();
-        if (n >= kMaxPlans) {
+        if (PlanCount() + static_cast<int>(read.size()) >= kMaxPlans) {
             refuseMore();
             break;
         }
@@ -253,16 +272,18 @@ void PlanCommands::OnLoadOnePlan() {
         } else if (ext == L".XML") {
             bool wrongFormat = false;
             loaded = LoadXmlPlan(path, plan, wrongFormat);
+            // A file of another format ends the load at once; the plans read before it are listed.
             if (wrongFormat) {
+                PlacePlans(std::move(read));
                 m_page.EnableMenuBar(true);
                 return;
             }
         }
-        if (loaded) {
-            const int row = PlacePlan(std::move(plan));
-            if (row >= 0) lastAdded = row;
-        }
+        if (loaded) read.push_back(std::move(plan));
     }
+    int lastAdded = -1;
+    for (int row : PlacePlans(std::move(read)))
+        if (row >= 0) lastAdded = row;
     if (lastAdded >= 0) {
         m_page.ShowSelectedPlan();
         m_page.PlanList().EnsureVisible(lastAdded);
@@ -271,15 +292,16 @@ void PlanCommands::OnLoadOnePlan() {
     m_page.EnableMenuBar(true);
 }
 
-bool PlanCommands::WriteXmlFile(const plans::ChannelPlanRecord& plan, const std::wstring& band,
-                                const std::wstring& path, const plans::SaveCheck& check) {
+std::optional<plans::PlanImage> PlanCommands::XmlImage(const plans::ChannelPlanRecord& plan,
+                                                       const std::wstring& band) {
     plans::SchemaReader schema(SchemaPath(band));
-    if (schema.Description.empty()) {
+    m_schemaInvalid = schema.Description.empty();
+    if (m_schemaInvalid) {
         WriteLog(L"Invalid Schema file....");
-        return false;
+        return std::nullopt;
     }
     plans::XmlPlanWriteContext context{schema, CurrentPlanName, LoadChannelPlanResource().RootTag};
-    return plans::WriteXmlPlan(plan, path, context, check);
+    return plans::XmlPlanImage(plan, context);
 }
 
 void PlanCommands::OnSaveOnePlan() {
@@ -303,11 +325,9 @@ void PlanCommands::OnSaveOnePlan() {
         if (binaryFirst) format = format == 1 ? 2 : 1;
         const bool xml = format == 1;
         const std::wstring lower = xml ? L".xml" : L".can", upper = xml ? L".XML" : L".CAN";
-        bool checkExisting = false;
         if (fileName.find(lower) == std::wstring::npos && fileName.find(upper) == std::wstring::npos) {
             fileName += upper;
             path = path.parent_path() / ax::ToPath(fileName);
-            checkExisting = true;
         }
         CurrentPlanName = fileName.substr(0, fileName.size() >= 4 ? fileName.size() - 4 : 0);
         WriteLog(LogText(L"OnBnClk_SaveOnePlan() - >fname : ") + ax::FromPath(path) + L"\nstrFilename : " +
@@ -322,38 +342,33 @@ void PlanCommands::OnSaveOnePlan() {
             if (base == L"Abort") return;
             path = path.parent_path() / ax::ToPath(base + L".CAN");
         }
-        if (checkExisting && CQsxScript::FileExistsInFolder(ax::FromPath(path.parent_path()), fileName) &&
-            ax::ui::MessageBox(nullptr, fileName + L" " + LanguageText(552), LanguageText(101),
-                               ax::ui::MB_YESNO | ax::ui::MB_ICONQUESTION) != ax::ui::IDYES)
-            return;
-        plans::ChannelPlanRecord& plan = m_page.Table()[row];
-        // Before the file is written the user hears which values it will not keep, and may keep the old file.
-        bool declined = false;
-        const plans::SaveCheck check = [&](const plans::ChannelPlanRecord& back) {
-            declined = !plans::SaveKeepsOrUserAgrees(plan, back);
-            return !declined;
-        };
-        if (xml) {
-            plans::SchemaReader probe(SchemaPath(m_page.ShownPlanBand()));
-            if (probe.Description.empty()) {
-                WriteLog(L"Invalid Schema file....");
-                return;
-            }
-            if (WriteXmlFile(plan, m_page.ShownPlanBand(), ax::FromPath(path), check)) {
-                plan.Modified = 0;
-                SetPlanModifiedFlag();
-                ShowMessage(LanguageText(33), BoxIcon::Information);
-            } else if (!declined) {
-                ShowMessage(LanguageText(34), BoxIcon::Information);
-            }
-        } else if (plans::WriteCanPlan(plan, SendInProgress, path, check)) {
-            SetPlanModifiedFlag();
-            ShowMessage(LanguageText(522), BoxIcon::Information);
-        } else if (!declined) {
-            ShowMessage(LanguageText(523), BoxIcon::Information);
-        }
+        // The name written, whatever the save made of the name chosen, is the name asked about.
+        if (!dialog.AgreedToWrite(ax::FromPath(path))) return;
+        SaveOnePlan(row, path, xml);
         return;
     }
+}
+
+void PlanCommands::SaveOnePlan(int row, const std::filesystem::path& path, bool xml) {
+    plans::ChannelPlanRecord& plan = m_page.Table()[row];
+    const std::wstring band = m_page.ShownPlanBand();
+    std::optional<plans::PlanImage> image;
+    if (xml) {
+        image = XmlImage(plan, band);
+        if (!image && m_schemaInvalid) return;
+    } else {
+        image = plans::CanPlanImage(plan, SendInProgress, CurrentPlanName);
+    }
+    // Before the file is written the user hears what it will not keep, and may keep the old file.
+    if (image && !plans::KeptOrUserAgrees({{plan, L"", image->Back}})) return;
+    if (!image || !ax::ReplaceFile(path, image->Bytes)) {
+        ShowMessage(LanguageText(34), BoxIcon::Information);
+        return;
+    }
+    WriteLog(L"Successfully saved the selected Plan : " + ax::FromPath(path));
+    plan.Modified = 0;
+    SetPlanModifiedFlag();
+    ShowMessage(LanguageText(33), BoxIcon::Information);
 }
 
 void PlanCommands::OnReceivePlans() {
@@ -368,23 +383,30 @@ void PlanCommands::OnReceivePlans() {
     m_page.ShowEquipmentText(LanguageText(167));
     const bool morven = IsMorvenFamily();
     const std::wstring rootTag = LoadChannelPlanResource().RootTag;
-    bool loaded = false;
+    std::vector<plans::ChannelPlanRecord> read;
+    std::vector<std::wstring> readPaths;
     for (size_t k = 0; k < dialog.ReceivedPaths.size(); ++k) {
         const std::wstring& path = dialog.ReceivedPaths[k];
         m_page.EnableSaveButtons(true);
         // Read aside first: the page's plans go only once a received plan has loaded.
         plans::ChannelPlanRecord plan;
-        bool read = morven ? plans::ReadXmlPlanFile(path, plan, rootTag) : plans::ReadCanPlan(ax::ToPath(path), plan);
-        if (!read) continue;
+        bool ok =
+            morven ? plans::ReadXmlPlanFile(path, plan, rootTag) : plans::ReadCanPlan(ax::ToPath(path), plan);
+        if (!ok) continue;
         // A .CAN file names its plan by its file name, which may differ from the equipment's.
         if (!morven) plan.PlanName = dialog.ReceivedNames[k];
-        if (!loaded) m_page.ClearAllPlans();
-        loaded = true;
         plan.Modified = 0;
+        read.push_back(std::move(plan));
+        readPaths.push_back(path);
+    }
+    const bool loaded = !read.empty();
+    if (loaded) m_page.ClearAllPlans();
+    const std::vector<int> rows = PlacePlans(std::move(read));
+    for (size_t k = 0; k < rows.size(); ++k) {
         // A received plan the user chose not to list stays in its file.
-        if (PlacePlan(std::move(plan)) < 0) continue;
+        if (rows[k] < 0) continue;
         std::error_code ec;
-        std::filesystem::remove(ax::ToPath(path), ec);
+        std::filesystem::remove(ax::ToPath(readPaths[k]), ec);
     }
     if (loaded) {
         SetPlanModifiedFlag();
@@ -432,6 +454,8 @@ void PlanCommands::OnSavePlanSet() {
 }
 
 void PlanCommands::ReportPlanSend(bool sent) {
+    // Nothing went, as the user chose.
+    if (!sent && m_sendDeclined) return;
     if (sent) {
         WriteLog(L"Channel Plan sent successfully");
         ShowMessage(LanguageText(299), BoxIcon::Information);
@@ -536,6 +560,7 @@ void PlanCommands::OnLoadPlanSet() {
     const std::wstring rootTag = LoadChannelPlanResource().RootTag;
     bool result = false, loaded = false;
     int lastRow = -1;
+    std::vector<plans::ChannelPlanRecord> read;
     for (const std::wstring& text : ScriptLines(path)) {
         std::optional<ScriptPlanLine> line = PlanLineOf(text, folder);
         if (!line) continue;
@@ -545,11 +570,12 @@ void PlanCommands::OnLoadPlanSet() {
             m_page.UpdateButtonStates();
             return;
         }
-        const int n = PlanCount();
-        if (n >= kMaxPlans) {
+        if (PlanCount() + static_cast<int>(read.size()) >= kMaxPlans) {
             WriteLog(L"Cannot add more than 255 Plans");
             ShowMessage(LanguageText(294), BoxIcon::Error);
-            if (loaded) m_page.ShowSelectedPlan();
+            // The plans read before the limit are listed.
+            if (std::ranges::any_of(PlacePlans(std::move(read)), [](int row) { return row >= 0; }))
+                m_page.ShowSelectedPlan();
             m_page.UpdateButtonStates();
             return;
         }
@@ -559,21 +585,22 @@ void PlanCommands::OnLoadPlanSet() {
             result = plans::ReadCanPlan(ax::ToPath(*file), plan);
         } else {
             bool wrongFormat = false;
-            bool read = LoadXmlPlan(*file, plan, wrongFormat);
+            bool ok = LoadXmlPlan(*file, plan, wrongFormat);
             if (wrongFormat) {
                 result = false;
                 continue;
             }
-            if (!read) continue;
+            if (!ok) continue;
             result = true;
         }
-        if (!result) continue;
-        // A plan the user kept listed in place of the file's was still read right.
-        if (const int row = PlacePlan(std::move(plan)); row >= 0) {
+        if (result) read.push_back(std::move(plan));
+    }
+    // A plan the user kept listed in place of the file's was still read right.
+    for (int row : PlacePlans(std::move(read)))
+        if (row >= 0) {
             loaded = true;
             lastRow = row;
         }
-    }
     if (!result) {
         ShowMessage(LanguageText(257), BoxIcon::Information);
         WriteLog(L"Wrong QSX file : " + folder);
@@ -681,7 +708,7 @@ void PlanCommands::SendAllPlans() {
         if (SendCanPlan(names, protections, bands)) {
             WriteLog(L"<-----------Channel Plan sent successfully---------->");
             ShowMessage(LanguageText(299), BoxIcon::Information);
-        } else {
+        } else if (!m_sendDeclined) {
             WriteLog(L"<-----------Channel Plan sent failed---------->");
             ShowMessage(SendFailureText(), BoxIcon::Error);
         }
@@ -692,6 +719,7 @@ void PlanCommands::SendAllPlans() {
 bool PlanCommands::SendCanPlan(const std::vector<std::wstring>& names, const std::vector<std::wstring>& protections,
                                const std::vector<std::wstring>& bands) {
     m_sendRefusal.clear();
+    m_sendDeclined = false;
     PlanTransfer transfer;
     std::wstring xon;
     if (UsesEthernet()) {
@@ -707,33 +735,44 @@ bool PlanCommands::SendCanPlan(const std::vector<std::wstring>& names, const std
         WriteLog(L"XON not received from the Equipment before sending Channel Plan");
         return false;
     }
+    // Every plan is made into the bytes that go, and read back from them, before anything is sent.
     const size_t count = names.size();
-    size_t sent = 0;
+    std::vector<OutgoingPlan> outgoing;
     for (size_t j = 0; j < count; ++j) {
         const std::wstring name = ax::Trim(names[j]);
-        const std::wstring base = ax::Trim(name.substr(0, name.find(L'.')));
         if (bands[j] != L"TER" && bands[j] != L"SAT") continue;
-        const std::wstring typeCode = PlanTypeCode(bands[j], protections[j]);
-        int index = static_cast<int>(j);
-        if (count == 1)
-            index = m_page.ShownPlan();
-        else
-            m_page.ShowPlan(index);
-        if (index < 0 || !plans::WriteCanPlan(m_page.Table()[index], SendInProgress, {})) {
-            WriteLog(L"Channel Plan sending failed : " + LoggedName(name) + L".CAN");
-            return false;
-        }
-        const std::wstring sendName = plans::CheckPlanNameLength(L"PlanName", base, CurrentPlanName);
+        const int index = count == 1 ? m_page.ShownPlan() : static_cast<int>(j);
+        std::optional<plans::PlanImage> image;
+        const std::wstring sendName =
+            index < 0 ? L""
+                      : plans::CheckPlanNameLength(L"PlanName", plans::SentPlanName(name), CurrentPlanName);
         if (sendName == L"Abort") {
             if (count == 1) return true;
             continue;
         }
+        if (index >= 0) image = plans::CanPlanImage(m_page.Table()[index], SendInProgress, sendName);
+        if (!image) {
+            WriteLog(L"Channel Plan sending failed : " + LoggedName(name) + L".CAN");
+            return false;
+        }
         if (!SendableName(name, sendName)) return false;
-        const std::wstring temp = ax::FromPath(plans::CanSendFilePath());
-        if (!transfer.SendCanFileToEquipment(typeCode, sendName, temp)) return false;
+        outgoing.push_back(
+            {index, name, bands[j], PlanTypeCode(bands[j], protections[j]), sendName, std::move(*image)});
+    }
+    if (!UserAgreesToSend(outgoing)) return false;
+    size_t sent = 0;
+    const std::wstring temp = ax::FromPath(plans::CanSendFilePath());
+    for (const OutgoingPlan& plan : outgoing) {
+        if (count > 1) m_page.ShowPlan(plan.Row);
+        std::error_code ec;
+        std::filesystem::create_directories(plans::CanSendFilePath().parent_path(), ec);
+        if (!ax::ReplaceFile(plans::CanSendFilePath(), plan.Image.Bytes)) {
+            WriteLog(L"Channel Plan sending failed : " + LoggedName(plan.Name) + L".CAN");
+            return false;
+        }
+        if (!transfer.SendCanFileToEquipment(plan.TypeCode, plan.SendName, temp)) return false;
         if (SendInProgress) {
-            WriteLog(L"Successfully sent the Plan : " + LoggedName(name) + L".CAN");
-            std::error_code ec;
+            WriteLog(L"Successfully sent the Plan : " + LoggedName(plan.Name) + L".CAN");
             std::filesystem::remove(ax::ToPath(temp), ec);
         }
         if (++sent == count) {
@@ -746,6 +785,7 @@ bool PlanCommands::SendCanPlan(const std::vector<std::wstring>& names, const std
 
 bool PlanCommands::SendMorvenPlans(const std::vector<std::wstring>& names, const std::vector<std::wstring>& bands) {
     m_sendRefusal.clear();
+    m_sendDeclined = false;
     std::wstring xon;
     if (UsesEthernet()) {
         CEquipmentCommands_Telnet telnet;
@@ -764,38 +804,40 @@ bool PlanCommands::SendMorvenPlans(const std::vector<std::wstring>& names, const
     }
     const ChannelPlanResource channelPlan = LoadChannelPlanResource();
     const size_t count = names.size();
+    // Every plan is made into the bytes that go, and read back from them, before anything is sent.
+    std::vector<OutgoingPlan> outgoing;
     for (size_t i = 0; i < count; ++i) {
         const std::wstring band = bands[i], name = ax::Trim(names[i]);
-        int row = static_cast<int>(i);
-        if (count == 1) {
-            row = m_page.ShownPlan();
-        } else {
-            m_page.PlanList().SetFocus();
-            m_page.ShowPlan(row);
-        }
+        const int row = count == 1 ? m_page.ShownPlan() : static_cast<int>(i);
         if (row < 0 || !SendableName(name, name)) return false;
         CurrentPlanName = name;
-        const std::wstring file = name + L".XML";
-        const std::filesystem::path path = plans::DataFolder() / "Files" / "TEMP" / ax::ToPath(file);
-        std::error_code ec;
-        std::filesystem::create_directories(path.parent_path(), ec);
-        plans::SchemaReader probe(SchemaPath(band));
-        if (probe.Description.empty()) {
-            WriteLog(L"Invalid Schema file....");
+        // The plan written is the row's own record.
+        std::optional<plans::PlanImage> image = XmlImage(m_page.Table()[row], band);
+        if (!image) {
+            if (!m_schemaInvalid) WriteLog(L"Error in getting file length");
             return false;
         }
-        // The plan written is the row's own record.
-        WriteXmlFile(m_page.Table()[row], band, ax::FromPath(path));
-        const int64_t length = Resource_Update::GetFileLength(ax::FromPath(path));
+        outgoing.push_back({row, name, band, L"", L"", std::move(*image)});
+    }
+    if (!UserAgreesToSend(outgoing)) return false;
+    for (const OutgoingPlan& plan : outgoing) {
+        if (count > 1) {
+            m_page.PlanList().SetFocus();
+            m_page.ShowPlan(plan.Row);
+        }
+        const std::filesystem::path path =
+            plans::DataFolder() / "Files" / "TEMP" / ax::ToPath(plan.Name + L".XML");
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+        const bool written = ax::ReplaceFile(path, plan.Image.Bytes);
         bool sent = false;
-        if (length == 0) {
+        if (!written || plan.Image.Bytes.empty()) {
             WriteLog(L"Error in getting file length");
-        } else if (band == L"TER" || band == L"SAT") {
-            std::wstring sentName = file;
-            std::erase(sentName, L' ');
-            const std::wstring command = L"*FILE NAME=" + channelPlan.UnitPath(band, sentName) +
-                                         L" SIZE=" + std::to_wstring(static_cast<int32_t>(length)) +
-                                         (UsesEthernet() ? L" BLOCK=1048576" : L" BLOCK=2048");
+        } else if (plan.Band == L"TER" || plan.Band == L"SAT") {
+            const std::wstring command =
+                L"*FILE NAME=" + channelPlan.UnitPath(plan.Band, plans::SentPlanName(plan.Name) + L".XML") +
+                L" SIZE=" + std::to_wstring(static_cast<int32_t>(plan.Image.Bytes.size())) +
+                (UsesEthernet() ? L" BLOCK=1048576" : L" BLOCK=2048");
             Resource_Update resource;
             g_bSendRunning = true;
             sent = resource.Morven_PCtoEQ(command, ax::FromPath(path), false);
@@ -808,6 +850,19 @@ bool PlanCommands::SendMorvenPlans(const std::vector<std::wstring>& names, const
         }
     }
     return true;
+}
+
+bool PlanCommands::UserAgreesToSend(const std::vector<OutgoingPlan>& outgoing) {
+    std::vector<plans::PlanReadBack> plans;
+    for (const OutgoingPlan& plan : outgoing)
+        plans.push_back(
+            {m_page.Table()[plan.Row], plan.SendName.empty() ? plan.Name : plan.SendName, plan.Image.Back});
+    m_sendDeclined = !plans::KeptOrUserAgrees(plans);
+    if (m_sendDeclined) {
+        WriteLog(L"The user keeps the plans from the Equipment");
+        ShowIdleCaption();
+    }
+    return !m_sendDeclined;
 }
 
 } // namespace plantx

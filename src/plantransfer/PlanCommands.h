@@ -6,6 +6,8 @@
 #include "plans/KeptValues.h"
 #include "ui/Controls.h"
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,13 +94,28 @@ private:
     // Every row of the plan list taken apart, row 0 first.
     std::vector<PlanRow> PlanRows();
     bool LoadXmlPlan(const std::wstring& path, plans::ChannelPlanRecord& plan, bool& wrongFormat);
-    // Lists a plan read from a file or the equipment after the plans listed. A listed plan of its band and
-    // name is replaced only when the user says so, since both would be sent to one file of the unit. The
-    // plan's row, or -1 when the listed plan is kept.
-    int PlacePlan(plans::ChannelPlanRecord plan);
-    bool WriteXmlFile(const plans::ChannelPlanRecord& plan, const std::wstring& band,
-                      const std::wstring& path, const plans::SaveCheck& check = {});
+    // Lists plans read from files or the equipment after the plans listed. A plan whose identity on the unit
+    // (band and UnitPlanName) is that of a listed plan, or of a plan read before it, would be sent to one
+    // file of the unit: one question names every such plan, Yes puts each in the place of the plan it meets
+    // and No keeps the plans listed. The row of each plan read, -1 for a plan not listed.
+    std::vector<int> PlacePlans(std::vector<plans::ChannelPlanRecord> read);
+    // The plan as an XML file of its band's schema (the root named CurrentPlanName), and as it reads back;
+    // none when the schema is invalid (m_schemaInvalid) or the file could not be made.
+    std::optional<plans::PlanImage> XmlImage(const plans::ChannelPlanRecord& plan, const std::wstring& band);
+    // Writes plan-list row `row` to the path agreed, in either format, once the user has heard what the file
+    // will not keep.
+    void SaveOnePlan(int row, const std::filesystem::path& path, bool xml);
     void SetPlanModifiedFlag();
+    // A plan on its way to the equipment: its row, names, band, type code (older family) and the bytes that
+    // go, with the plan they read back as.
+    struct OutgoingPlan {
+        int Row;
+        std::wstring Name, Band, TypeCode, SendName;
+        plans::PlanImage Image;
+    };
+    // True when every plan reads back whole from its bytes, or the user, asked once, says to send it anyway;
+    // false sends nothing, and the send says nothing more (m_sendDeclined).
+    bool UserAgreesToSend(const std::vector<OutgoingPlan>& outgoing);
     // The equipment's name, as the caption shows it while no plan is being sent.
     void ShowIdleCaption();
     void EndSend();
@@ -115,6 +132,9 @@ private:
     PlanEditorPage& m_page;
     // Why the last plan-set script was refused, as its box tells it; empty when nothing was refused.
     std::wstring m_scriptRefusal;
+    bool m_schemaInvalid = false;
+    // The user declined the last send when told what the unit would not get as the plans have it.
+    bool m_sendDeclined = false;
     // Why the last send refused a plan's name, as its failure box tells it; empty when nothing was refused.
     std::wstring m_sendRefusal;
 };

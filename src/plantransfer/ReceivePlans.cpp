@@ -145,9 +145,8 @@ void ReceivePlans::OnReceive() {
         Box(311, 101, MB_OK | MB_ICONINFORMATION);
         return;
     }
-    if (EditorPlanCount != 0 &&
-        MessageBox(nullptr, LanguageText(601) + LanguageText(602), LanguageText(74),
-                   MB_YESNO | MB_ICONWARNING) != IDYES)
+    if (EditorPlanCount != 0 && MessageBox(nullptr, LanguageText(601) + L" " + LanguageText(602),
+                                           LanguageText(74), MB_YESNO | MB_ICONWARNING) != IDYES)
         return;
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_receiveRunning || m_receiveThread.joinable()) return; // one receive per dialog

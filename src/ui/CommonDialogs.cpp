@@ -5,6 +5,7 @@
 #include "ui/Backend.h"
 #include "ui/Dialog.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <filesystem>
 
@@ -139,17 +140,31 @@ int FileDialog::DoModal() {
     }
 }
 
+namespace {
+
+// The save dialog's question before it replaces a file; true when there is none or the user says Yes.
+bool ReplaceAgreedFor(const Window* parent, const std::wstring& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(ax::ToPath(path), error)) return true;
+    const std::wstring question =
+        ax::FromPath(ax::ToPath(path).filename()) + L" already exists.\nDo you want to replace it?";
+    return MessageBox(parent, question, L"Confirm Save As", MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
+} // namespace
+
 bool FileDialog::ReplaceAgreed() const {
     const std::vector<std::wstring> written = written_ ? written_(GetPathName()) : paths_;
-    for (const std::wstring& path : written) {
-        std::error_code error;
-        if (!std::filesystem::exists(ax::ToPath(path), error)) continue;
-        const std::wstring question =
-            ax::FromPath(ax::ToPath(path).filename()) + L" already exists.\nDo you want to replace it?";
-        if (MessageBox(parent_, question, L"Confirm Save As", MB_YESNO | MB_ICONWARNING) != IDYES)
-            return false;
-    }
-    return true;
+    return std::ranges::all_of(written,
+                               [&](const std::wstring& path) { return ReplaceAgreedFor(parent_, path); });
+}
+
+bool FileDialog::AgreedToWrite(const std::wstring& path) const {
+    const std::vector<std::wstring> asked = written_ ? written_(GetPathName()) : paths_;
+    const auto same = [&](const std::wstring& p) {
+        return ax::ToPath(p).lexically_normal() == ax::ToPath(path).lexically_normal();
+    };
+    return std::ranges::any_of(asked, same) || ReplaceAgreedFor(parent_, path);
 }
 
 std::wstring FileDialog::GetFileName() const {

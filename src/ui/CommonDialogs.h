@@ -49,6 +49,10 @@ public:
     void SetWrittenFiles(std::function<std::vector<std::wstring>(const std::wstring& chosen)> written) {
         written_ = std::move(written);
     }
+    // Whether a save may write `path`, a name made of the one chosen after the dialog closed (an extension or
+    // a shorter name of the caller's): true for a name the dialog asked about or that no file has, else the
+    // user's answer to the dialog's own question. A save writes only a name this agreed to.
+    bool AgreedToWrite(const std::wstring& path) const;
 
 private:
     bool open_;

@@ -688,8 +688,9 @@ TEST_F(EditorTest, EditingAConfigurationWithoutSignalTypeKeepsIt) {
     EXPECT_EQ(SavedAndRead(Plan(0), home.Root()), saved);
 }
 
-// New Plan and Edit Plan refuse the band and name of another listed plan with a box, and the dialog stays open
-// for another name; the name in the other band, and a plan edited under its own name, are taken.
+// New Plan and Edit Plan refuse the band and name of another listed plan with a box, and the dialog stays
+// open for another name; the name in the other band, and a plan edited under its own name, are taken. A name
+// that differs only by letter case or a point is the listed plan's name on the unit.
 TEST_F(EditorTest, APlanNameIsListedOnceInEachBand) {
     NewPlan(L"TER01", false);
     NewPlan(L"TER01", true);
@@ -720,4 +721,21 @@ TEST_F(EditorTest, APlanNameIsListedOnceInEachBand) {
     EXPECT_EQ(Rows(kPlanList), (std::vector<std::wstring>{L"(TER)TER01(PROT)", L"(SAT)TER01(PROT)",
                                                           L"(TER)TER02(PROT)"}));
     EXPECT_EQ(Plan(2).PlanName, L"TER02");
+
+    // Names the unit keeps in TER01's file (its file names are case-blind, blanks and points are not sent)
+    // are TER01 to New Plan and Edit Plan alike.
+    home.ClearMessages();
+    std::vector<std::wstring> refusals;
+    for (const std::wstring name : {L"ter01", L"TER.01", L"T.er01"})
+        for (const int command : {kNewPlan, kEditPlan}) {
+            ClickWithDialog(command, 383, [&](ui::Window dialog) {
+                nameAndOk(dialog, name);
+                if (!dialog.IsWindowVisible()) return ADD_FAILURE() << "took " << ax::WideToUtf8(name);
+                drv().Click(dialog.GetDlgItem(1001));
+            });
+            refusals.push_back(TextNo(628) + L" " + name + L" (TER)\n\n" + TextNo(630));
+        }
+    EXPECT_EQ(home.Messages(), refusals);
+    EXPECT_EQ(Rows(kPlanList),
+              (std::vector<std::wstring>{L"(TER)TER01(PROT)", L"(SAT)TER01(PROT)", L"(TER)TER02(PROT)"}));
 }

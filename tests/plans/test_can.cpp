@@ -344,7 +344,7 @@ TEST(CanFormat, PlanNamesAreHeldToTheFamilyLimit) {
     EXPECT_EQ(current, L"unchanged");
     EXPECT_EQ(CheckPlanNameLength(L"FileName", L"THIRTEENCHARS", current), L"THIRTEENCHAR");
     EXPECT_EQ(Messages().back(),
-              L"THIRTEENCHARS.CAN \" " + TextNo(593) + L" \"THIRTEENCHAR.CAN\". " + TextNo(592));
+              L"\"THIRTEENCHARS.CAN\" " + TextNo(593) + L" \"THIRTEENCHAR.CAN\". " + TextNo(592));
     EXPECT_EQ(LogLines().back(), L"Plan name too long(Max. is 12 characters");
 
     SetEquipment(Eq(0, 0, L"60"));

@@ -2,13 +2,17 @@
 // save one plan, receive through the dialog, plan-set scripts.
 #include "PlanTransferFixture.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <thread>
 
 #include "foundation/Log.h"
 #include "plans/CanFormat.h"
 #include "plans/PlanReport.h"
+#include "plans/PlanText.h"
 #include "plans/SchemaReader.h"
+#include "plans/XmlPlanReader.h"
 #include "plans/XmlPlanWriter.h"
 #include "plantransfer/ReceivePlans.h"
 
@@ -413,7 +417,7 @@ TEST_F(CommandsTest, SaveAndLoadOnePlanInEveryFormat) {
     commands.OnSaveOnePlan();
     ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(tmp.path() / "lisboa")}, 1); // CAN
     commands.OnSaveOnePlan();
-    EXPECT_EQ(Boxes(), Texts({33, 522}));
+    EXPECT_EQ(Boxes(), Texts({33, 33}));
     const std::string xsd = ax::WideToUtf8(g_strProgramFolder.Get()) + "/schema/base_channels_TER.xsd";
     EXPECT_EQ(std::system(("xmllint --noout --schema '" + xsd + "' '" + (tmp.path() / "lisboa.XML").string() +
                            "' 2>/dev/null")
@@ -422,19 +426,20 @@ TEST_F(CommandsTest, SaveAndLoadOnePlanInEveryFormat) {
 
     std::ofstream(tmp.path() / "sat.INI") << "[SATTYPE]\n2=ASTRA\n0=1\nCH1=11778,V,27500,3/4,DVB-S,QPSK\n";
     std::ofstream(tmp.path() / "wrong.XML") << "<?xml version=\"1.0\"?>\n<OTHER/>\n";
-    // The .CAN file holds the plan the XML file holds, "lisboa": it takes the XML plan's place when the user
-    // says so.
+    // The files hold plan "lisboa", which the unit would keep in the file of the listed LISBOA: they take its
+    // place when the user says so, and the load ends at the file of another format.
     ui.AnswerNextFileDialog(std::vector<std::wstring>{
         ax::FromPath(tmp.path() / "lisboa.XML"), ax::FromPath(tmp.path() / "lisboa.CAN"),
         ax::FromPath(tmp.path() / "sat.INI"), ax::FromPath(tmp.path() / "wrong.XML"),
         ax::FromPath(tmp.path() / "lisboa.CAN")});
     ui.AnswerNextBox(ax::ui::IDYES);
     commands.OnLoadOnePlan();
-    ASSERT_EQ(page.PlanList().GetItemCount(), 3) << Log();
-    EXPECT_EQ(page.Table()[1].SourceFormat, L"CAN");
-    EXPECT_EQ(page.Table()[1].ChannelNameList, page.Table()[0].ChannelNameList);
-    EXPECT_EQ(page.Table()[2].Band, L"SAT");
-    EXPECT_EQ(Boxes(), (std::vector<std::wstring>{L"[628] lisboa (TER)\n\n[629]", L"[281]"}));
+    ASSERT_EQ(page.PlanList().GetItemCount(), 2) << Log();
+    EXPECT_EQ(page.Table()[0].SourceFormat, L"CAN");
+    EXPECT_EQ(page.Table()[0].ChannelNameList, SamplePlan(L"LISBOA", L"TER", L"MOD", 3).ChannelNameList);
+    EXPECT_EQ(page.Table()[1].Band, L"SAT");
+    EXPECT_EQ(Boxes(),
+              (std::vector<std::wstring>{L"[281]", L"[628] lisboa (TER)\n[628] lisboa (TER)\n\n[629]"}));
     EXPECT_TRUE(LogHas("Wrong XML file format :"));
     EXPECT_TRUE(page.menuEnabled);
 }
@@ -453,18 +458,22 @@ TEST_F(CommandsTest, SaveOnePlanNamesTheValuesTheFileWillNotKeep) {
         plan.BandwidthList[std::size_t(c)] = L"8.28 MHz BW";
     }
     plan.SignalTypeList[3] = L"DTMB";
+    plan.BandwidthList[0] = L"500 kHz BW";
+    plan.BandwidthList[1] = L"500.00 kHz BW";
     plan.Modified = 1;
     page.Add(plan);
-    // DTMB holds no constellation in either format; .CAN has no code for DTMB nor for 1024QAM.
+    // DTMB holds no constellation in either format; .CAN has no code for DTMB nor for 1024QAM; neither keeps
+    // a terrestrial bandwidth in kHz, which is named once however it is spelt.
     const std::wstring
-        xmlLost = L"1000 FR OFFSET: CH1\n3/4 CODE RATE: CH2\n1/8 GUARD: CH2\n1024 QAM CONSTEL: CH4\n",
-        canLost = L"1024 QAM CONSTEL: CH3, CH4\nDTMB: CH4\n";
+        xmlLost = L"1000 FR OFFSET: CH1\n500.00 kHz BW: CH1, CH2\n3/4 CODE RATE: CH2\n1/8 GUARD: CH2\n"
+                  L"1024 QAM CONSTEL: CH4\n",
+        canLost = L"500.00 kHz BW: CH1, CH2\n1024 QAM CONSTEL: CH3, CH4\nDTMB: CH4\n";
     struct Case {
         int filter; // 2 XML, 1 CAN (the older family's format first)
         std::string file;
         std::wstring lost;
         int saved;
-    } cases[] = {{2, "keep.XML", xmlLost, 33}, {1, "keep.CAN", canLost, 522}};
+    } cases[] = {{2, "keep.XML", xmlLost, 33}, {1, "keep.CAN", canLost, 33}};
     settings.UpdateEquipment([](EquipmentRecord& r) { r.E_FileFormat = L"BINARY"; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -513,7 +522,7 @@ TEST_F(CommandsTest, ReceivePlansReplacesTheEditorsPlans) {
     std::thread user = ReceiveAsUser({0, 1}, {ax::ui::IDYES}); // the editor's plans may go
     commands.OnReceivePlans();
     user.join();
-    EXPECT_EQ(Boxes(), (std::vector<std::wstring>{L"[601][602]", L"[313]"})) << Log();
+    EXPECT_EQ(Boxes(), (std::vector<std::wstring>{L"[601] [602]", L"[313]"})) << Log();
     ASSERT_EQ(page.PlanList().GetItemCount(), 2);
     EXPECT_EQ(page.Table()[0].PlanName, L"GAMMA");
     EXPECT_EQ(page.Table()[1].PlanName, L"ALPHA");
@@ -598,8 +607,8 @@ TEST_F(CommandsTest, ReceivedPlansOfOneNameAreListedOnce) {
     EXPECT_EQ(files, std::vector<std::string>{CanImage(left)}) << "the plan not listed stays in its file";
 }
 
-// The plan set loaded twice and one plan edited: Send Plan sends each plan once, and the instrument's file of
-// the edited plan holds the edit.
+// The plan set loaded twice and one plan edited: one question names both plans of the set, No keeps the edit,
+// Send Plan sends each plan once, and the instrument's file of the edited plan holds the edit.
 TEST_F(CommandsTest, ThePlanSetLoadedAgainKeepsTheEditTheInstrumentGets) {
     Instrument(true, false);
     const std::filesystem::path folder = tmp.path() / "set";
@@ -620,16 +629,14 @@ TEST_F(CommandsTest, ThePlanSetLoadedAgainKeepsTheEditTheInstrumentGets) {
 
     ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(folder / "set.QSX")});
     commands.OnLoadPlanSet();
-    page.Table()[0].GuardList[0] = L"1/16";
-    page.Table()[0].CarriersList[0] = L"2K";
+    page.Table()[0].GuardList[0] = L"1/16 GUARD";
+    page.Table()[0].CarriersList[0] = L"2K CARRIERS";
     page.Table()[0].Modified = 1;
     const plans::ChannelPlanRecord edited = page.Table()[0];
     ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(folder / "set.QSX")});
-    ui.AnswerNextBox(ax::ui::IDNO);  // TER01: the edit stays
-    ui.AnswerNextBox(ax::ui::IDYES); // SAT01
+    ui.AnswerNextBox(ax::ui::IDNO); // one question for both plans: the edit stays
     commands.OnLoadPlanSet();
-    EXPECT_EQ(Boxes(),
-              (std::vector<std::wstring>{L"[628] TER01 (TER)\n\n[629]", L"[628] SAT01 (SAT)\n\n[629]"}));
+    EXPECT_EQ(Boxes(), (std::vector<std::wstring>{L"[628] TER01 (TER)\n[628] SAT01 (SAT)\n\n[629]"}));
     ASSERT_EQ(page.PlanList().GetItemCount(), 2);
 
     commands.SendAllPlans();
@@ -641,4 +648,235 @@ TEST_F(CommandsTest, ThePlanSetLoadedAgainKeepsTheEditTheInstrumentGets) {
     EXPECT_EQ(commandsSent, 2u);
     EXPECT_EQ(ax::ReadWholeFile(store / "plans" / "TER" / "TER01.XML").value_or("-"),
               xmlOf(edited, tmp.path() / "edited.XML"));
+}
+
+// Names that differ only by a blank, a point or letter case name one file on the unit, whose file names are
+// case-blind: whichever way such a plan comes in (received beside another, loaded as a file of either format,
+// loaded with a set), the user is asked, and No keeps the plan listed. Send Plan then gives the instrument
+// one file per plan, no two of one name but for case, each holding its own plan.
+TEST_F(CommandsTest, PlansOfOneNameOnTheUnitAreAskedAboutWhicheverWayTheyComeIn) {
+    Instrument(true, true);
+    const std::filesystem::path folder = tmp.path() / "in", unit = store / "plans" / "TER";
+    std::filesystem::create_directories(folder);
+    const auto xml = [&](const plans::ChannelPlanRecord& plan, const std::wstring& name,
+                         const std::filesystem::path& path) {
+        plans::SchemaReader schema(g_strProgramFolder.Get() + L"/schema/base_channels_" + plan.Band +
+                                   L".xsd");
+        plans::XmlPlanWriteContext context{schema, name, L"CHANNEL-SET"};
+        EXPECT_TRUE(plans::WriteXmlPlan(plan, ax::FromPath(path), context));
+    };
+    plans::ChannelPlanRecord listed = SamplePlan(L"TER05", L"TER", L"MOD", 3),
+                             other = SamplePlan(L"X", L"TER", L"MOD", 1);
+    xml(listed, L"TER05", unit / "TER05.XML");
+    xml(other, L"ter05", unit / "B.XML");
+    ASSERT_TRUE(plans::WriteCanPlan(other, false, folder / "TER.05.CAN"));
+    xml(other, L"ter05", folder / "ter05.XML");
+    xml(other, L"Ter 05", folder / "T.XML");
+    ax::ReplaceFile(folder / "set.QSX", "SENDBOOTRES plans/TER/ T.XML\n");
+
+    std::thread user = ReceiveAsUser({0, 1}, {ax::ui::IDOK, ax::ui::IDNO});
+    commands.OnReceivePlans();
+    user.join();
+    EXPECT_EQ(Boxes(), (std::vector<std::wstring>{L"[313]", L"[628] TER05 (TER)\n\n[629]"})) << "receive";
+    const struct {
+        const char* way;
+        std::filesystem::path chosen;
+        std::wstring asked;
+    } cases[] = {{"Load one Plan", folder / "TER.05.CAN", L"TER.05"},
+                 {"Load one Plan", folder / "ter05.XML", L"ter05"},
+                 {"Load Plan Set", folder / "set.QSX", L"Ter05"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.way) + " " + c.chosen.filename().string());
+        ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(c.chosen)});
+        ui.AnswerNextBox(ax::ui::IDNO);
+        if (c.way == std::string("Load one Plan"))
+            commands.OnLoadOnePlan();
+        else
+            commands.OnLoadPlanSet();
+        EXPECT_EQ(Boxes(), std::vector<std::wstring>{L"[628] " + c.asked + L" (TER)\n\n[629]"});
+    }
+    ASSERT_EQ(page.PlanList().GetItemCount(), 1);
+
+    page.Add(SamplePlan(L"TER06", L"TER", L"MOD", 2));
+    std::filesystem::remove_all(unit);
+    std::filesystem::create_directories(unit);
+    commands.SendAllPlans();
+    EXPECT_EQ(Boxes(), Texts({299}));
+    std::map<std::string, std::vector<std::string>> files; // by the name a case-blind unit knows
+    for (const auto& entry : std::filesystem::directory_iterator(unit)) {
+        std::string name = entry.path().filename().string();
+        std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+        files[name].push_back(entry.path().filename().string());
+    }
+    for (const auto& [name, spellings] : files)
+        EXPECT_EQ(spellings.size(), 1u) << name << " is one file on the unit";
+    ASSERT_EQ(files.size(), size_t(page.PlanList().GetItemCount()));
+    for (int i = 0; i < page.PlanList().GetItemCount(); ++i) {
+        plans::ChannelPlanRecord back;
+        const std::wstring name = page.Table()[i].PlanName;
+        ASSERT_TRUE(plans::ReadXmlPlanFile(ax::FromPath(unit / (name + L".XML")), back, L"CHANNEL-SET"));
+        EXPECT_EQ(back.ChannelNameList, page.Table()[i].ChannelNameList) << ax::WideToUtf8(name);
+    }
+}
+
+namespace {
+
+// A plan of the band with the plan's own values all set and, for each signal type of the band, a channel
+// holding a value in every list, the values of each list taken in turn so that each choice appears.
+plans::ChannelPlanRecord EveryValuePlan(const std::wstring& name, const std::wstring& band) {
+    const bool sat = band == L"SAT";
+    const std::vector<std::wstring> types =
+        sat ? std::vector<std::wstring>{L"ANALOG", L"DSS", L"DVB-S", L"DVB-S2", L"OTHER"}
+            : std::vector<std::wstring>{L"ANALOG",  L"DVB-T2",    L"DVB-C", L"DVB-C2",
+                                        L"ISDB-T",  L"DTMB",      L"FM",    L"ATSC(8-VSB)",
+                                        L"DVB-T/H", L"ITU J.83B", L"OTHER", L"DAB"};
+    const std::vector<std::vector<std::wstring>> choices = {
+        {L"NTSC M", L"PAL BG", L"PAL DK", L"PAL I", L"PAL M", L"PAL N", L"SECAM BG", L"SECAM DK", L"SECAM L",
+         sat ? L"SAT.ANALOG" : L"PAL BG"},
+        {L"12345 FR OFFSET", L"-500 FR OFFSET"},
+        sat ? std::vector<std::wstring>{L"36.00 MHz BW", L"8.00 MHz BW"}
+            : std::vector<std::wstring>{L"8.00 MHz BW", L"7.00 MHz BW", L"6.00 MHz BW", L"500.00 kHz BW",
+                                        L"500 kHz BW"},
+        {L"EXTERNAL LNB", L"5V LNB", L"13V LNB", L"15V LNB", L"18V LNB", L"24V LNB", L"13V+22kHz LNB",
+         L"18V+22kHz LNB"},
+        {L"27500 SYMB.RATE", L"6900 SYMB.RATE"},
+        {L"SP.INV.OFF", L"SP.INV.ON"},
+        {L"1/2 CODE RATE", L"1/3 CODE RATE", L"1/4 CODE RATE", L"2/3 CODE RATE", L"2/5 CODE RATE",
+         L"3/4 CODE RATE", L"3/5 CODE RATE", L"4/5 CODE RATE", L"5/6 CODE RATE", L"6/7 CODE RATE",
+         L"7/8 CODE RATE", L"8/9 CODE RATE", L"9/10 CODE RATE"},
+        {L"16 QAM CONSTEL", L"32 QAM CONSTEL", L"64 QAM CONSTEL", L"128 QAM CONSTEL", L"256 QAM CONSTEL",
+         L"QPSK CONSTEL", L"8PSK CONSTEL", L"1024 QAM CONSTEL", L"16APSK CONSTEL", L"32APSK CONSTEL",
+         L"4096 QAM CONSTEL", L"BPSK CONSTEL", L"DQPSK CONSTEL", L"8VSB CONSTEL"},
+        {L"2K CARRIERS", L"4K CARRIERS", L"8K CARRIERS"},
+        {L"1/4 GUARD", L"1/8 GUARD", L"1/16 GUARD", L"1/32 GUARD"},
+        {L"0:1,2&", L"3:4&"},
+        {L"1,2"},
+        {L"2"},
+        {L"A,B"},
+        {L"HIGH"},
+        {L"V"},
+        {L"1:2&"}};
+    using R = plans::ChannelPlanRecord;
+    const std::vector<plans::TextList R::*> lists = {
+        &R::AnalogStdList,    &R::FreqOffsetList, &R::BandwidthList,     &R::LnbList,      &R::SymbolRateList,
+        &R::SpInvList,        &R::CodeRateList,   &R::ConstellationList, &R::CarriersList, &R::GuardList,
+        &R::PlpList,          &R::IsiList,        &R::DiseqcList,        &R::LayerList,    &R::SatBandList,
+        &R::PolarizationList, &R::DsliceList};
+    plans::ChannelPlanRecord plan = SamplePlan(name, band, L"MOD", 0);
+    plan.DefaultAnalogStd = sat ? L"SAT.ANALOG" : L"PAL BG";
+    plan.DefaultBandwidth = sat ? L"36.00 MHz BW" : L"7.00 MHz BW";
+    plan.DefaultLnb = L"13V+22kHz LNB";
+    plan.DefaultDiseqc = L"2";
+    plan.LocOscBand = L"BAND_KUKA";
+    plan.LocOscLow = L"9750";
+    plan.LocOscHigh = L"10600";
+    int k = 0;
+    for (const std::wstring& type : types)
+        for (int round = 0; round < 2; ++round, ++k) {
+            plan.ChannelNameList.push_back(k == 0 ? std::wstring(L"CHANNEL-ONE") : L"C" + std::to_wstring(k));
+            const std::wstring frequency = plans::Format(L"%f", sat ? 10700.0 + 20 * k : 474.166666 + 8 * k);
+            plan.FrequencyList.push_back(frequency);
+            plan.CentreFrequencyList.push_back(frequency);
+            plan.AppendEmptyChannelEntries();
+            plan.SignalTypeList.back() = type;
+            for (std::size_t l = 0; l < lists.size(); ++l)
+                (plan.*lists[l]).back() = choices[l][std::size_t(k) % choices[l].size()];
+        }
+    return plan;
+}
+
+// The one question a save or send asks about the plans, each with the name it goes under and the plan as what
+// was written reads back: empty when everything reads back equal.
+std::wstring QuestionFor(
+    const std::vector<std::tuple<plans::ChannelPlanRecord, std::wstring, plans::ChannelPlanRecord>>& went) {
+    std::wstring lines;
+    for (const auto& [plan, name, back] : went) {
+        const auto unkept = plans::UnkeptValues(plan, back, name);
+        if (unkept.empty()) continue;
+        if (went.size() > 1) lines += (lines.empty() ? L"" : L"\n") + (L"[296] " + name + L":\n");
+        lines += plans::UnkeptValuesText(plan, back, unkept);
+    }
+    return lines.empty() ? lines : L"[641]\n\n" + lines + L"\n[602]";
+}
+
+bool SchemaValid(const std::filesystem::path& file, const std::wstring& band) {
+    const std::string xsd =
+        ax::WideToUtf8(g_strProgramFolder.Get()) + "/schema/base_channels_" + ax::WideToUtf8(band) + ".xsd";
+    return std::system(
+               ("xmllint --noout --schema '" + xsd + "' '" + file.string() + "' 2>/dev/null").c_str()) == 0;
+}
+
+} // namespace
+
+// Every value of every signal type and every value of the plan's own, through Save one Plan in both formats
+// and through Send Plan to the instrument double: the one question before the save or the send names exactly
+// what the file written, or the unit's file, does not read back as the plan has it (the XML files valid for
+// the shipped schemas); the losses each format is known for are among them.
+TEST_F(CommandsTest, WhatASaveOrASendWillNotKeepIsNamedFirst) {
+    Instrument(true, true);
+    settings.UpdateEquipment([](EquipmentRecord& r) { r.E_FileFormat = L"BINARY"; }); // .CAN first to save
+    const plans::ChannelPlanRecord ter = EveryValuePlan(L"TERALL", L"TER"),
+                                   sat = EveryValuePlan(L"SATALL", L"SAT");
+    const struct {
+        int filter; // 2 XML, 1 CAN
+        const char* extension;
+        std::vector<std::wstring> named; // and, of a terrestrial plan, its frequency and default bandwidth
+    } saves[] = {{2, ".XML", {L"2\n", L"12345 FR OFFSET"}},
+                 {1, ".CAN", {L"CHANNEL-ONE -> NNEL-ONE", L"Low : 9750 MHz", L"High :10600 MHz", L"2\n"}}};
+    for (const auto& plan : {ter, sat})
+        for (const auto& save : saves) {
+            const std::filesystem::path path = tmp.path() / (ax::WideToUtf8(plan.PlanName) + save.extension);
+            SCOPED_TRACE(path.filename().string());
+            page.ClearAllPlans();
+            page.Add(plan);
+            ui.AnswerNextBox(ax::ui::IDYES);
+            ui.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(path)}, save.filter);
+            commands.OnSaveOnePlan();
+            plans::ChannelPlanRecord back;
+            if (save.filter == 2) {
+                ASSERT_TRUE(plans::ReadXmlPlanFile(ax::FromPath(path), back, L"CHANNEL-SET"));
+                EXPECT_TRUE(SchemaValid(path, plan.Band));
+            } else {
+                ASSERT_TRUE(plans::ReadCanPlan(path, back));
+            }
+            const std::wstring question = QuestionFor({{plan, L"", back}});
+            EXPECT_EQ(Boxes(), (std::vector<std::wstring>{question, L"[33]"}));
+            std::vector<std::wstring> named = save.named;
+            if (plan.Band == L"TER" && save.filter == 2)
+                named.insert(named.end(), {L"474.166666 -> 474.17", L"7.00 MHz BW\n"});
+            for (const std::wstring& part : named)
+                EXPECT_NE(question.find(part), std::wstring::npos)
+                    << ax::WideToUtf8(part) << ax::WideToUtf8(question);
+        }
+
+    settings.UpdateEquipment([](EquipmentRecord& r) { r.E_FileFormat = L"XML"; });
+    page.ClearAllPlans();
+    page.Add(ter);
+    page.Add(sat);
+    ui.AnswerNextBox(ax::ui::IDYES);
+    commands.SendAllPlans();
+    std::vector<std::tuple<plans::ChannelPlanRecord, std::wstring, plans::ChannelPlanRecord>> went;
+    for (const auto& plan : {ter, sat}) {
+        const std::filesystem::path file =
+            store / "plans" / ax::WideToUtf8(plan.Band) / (ax::WideToUtf8(plan.PlanName) + ".XML");
+        plans::ChannelPlanRecord back;
+        ASSERT_TRUE(plans::ReadXmlPlanFile(ax::FromPath(file), back, L"CHANNEL-SET")) << file;
+        EXPECT_TRUE(SchemaValid(file, plan.Band)) << file;
+        went.emplace_back(plan, plan.PlanName, back);
+    }
+    const std::vector<std::wstring> boxes = Boxes();
+    EXPECT_EQ(boxes, (std::vector<std::wstring>{QuestionFor(went), L"[299]"}));
+    for (const std::wstring part : {L"36.00 MHz BW: ", L"PAL BG: ", L"[296] TERALL:\n", L"[296] SATALL:\n"})
+        EXPECT_NE(boxes.at(0).find(part), std::wstring::npos) << ax::WideToUtf8(part);
+
+    // No: nothing goes.
+    std::filesystem::remove_all(store / "plans" / "TER");
+    std::filesystem::create_directories(store / "plans" / "TER");
+    sim->GetTranscript().Clear();
+    ui.AnswerNextBox(ax::ui::IDNO);
+    page.Select(0);
+    commands.OnSendOnePlan();
+    EXPECT_EQ(Boxes(), std::vector<std::wstring>{QuestionFor({went.front()})});
+    EXPECT_EQ(sim->GetTranscript().FromPc().find("*FILE NAME="), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(store / "plans" / "TER"));
 }

@@ -345,11 +345,28 @@ TEST_F(SharedControlsTest, ASaveAsksBeforeItReplacesAFileUnderTheNameItReallyWri
     EXPECT_EQ(boxes[boxesBefore].text, L"report.csv already exists.\nDo you want to replace it?");
     EXPECT_EQ(boxes[boxesBefore + 1].text, L"report.pdf already exists.\nDo you want to replace it?");
 
+    // A save that makes another name of the one chosen (a shorter one) writes only what is agreed: the name
+    // the dialog asked about, a name no file has, or a file the user says to replace.
+    driver.AnswerNextFileDialog(std::vector<std::wstring>{d + L"/report.pdf"});
+    driver.AnswerNextBox(IDYES);
+    FileDialog shortened(false, L"", {}, L"All Files(*.*)|*.*||", &dlg);
+    ASSERT_EQ(shortened.DoModal(), IDOK);
+    const std::size_t asked = driver.Boxes().size();
+    EXPECT_TRUE(shortened.AgreedToWrite(d + L"/report.pdf"));
+    EXPECT_TRUE(shortened.AgreedToWrite(d + L"/rep.none"));
+    EXPECT_EQ(driver.Boxes().size(), asked);
+    driver.AnswerNextBox(IDNO);
+    EXPECT_FALSE(shortened.AgreedToWrite(d + L"/report.csv"));
+    driver.AnswerNextBox(IDYES);
+    EXPECT_TRUE(shortened.AgreedToWrite(d + L"/report.csv"));
+    ASSERT_EQ(driver.Boxes().size(), asked + 2);
+    EXPECT_EQ(driver.Boxes().back().text, L"report.csv already exists.\nDo you want to replace it?");
+
     // An open dialog asks nothing.
     driver.AnswerNextFileDialog(std::vector<std::wstring>{d + L"/nota.txt"});
     FileDialog open(true, L"txt", {}, L"Text Files (*.txt)|*.txt||", &dlg);
     EXPECT_EQ(open.DoModal(), IDOK);
-    EXPECT_EQ(driver.Boxes().size(), boxes.size());
+    EXPECT_EQ(driver.Boxes().size(), asked + 2);
 }
 
 } // namespace

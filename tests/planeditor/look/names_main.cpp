@@ -4,13 +4,14 @@
 // the product).
 //   plan_names_look <folder for the PNG files>
 // Exit code 0 when, in English and in Castellano, the set of TER01 and SAT01 loaded and a channel of TER01
-// deleted, Load Plan Set of the same set asks about each listed name (No keeps the edited TER01, Yes takes
-// SAT01 again), New Plan refuses TER01 with a box and stays open, and Send Plan sends two plans, the
+// deleted, Load Plan Set of the same set asks one question naming both listed plans (No keeps the edited
+// TER01), New Plan refuses TER01 with a box and stays open, and Send Plan sends two plans, the
 // instrument's TER01.XML without the deleted channel.
 #include "foundation/Globals.h"
 #include "link/LinkFixture.h"
 #include "look/Answers.h"
 #include "look/FileDialog.h"
+#include "look/Gtk.h"
 #include "look/Installation.h"
 #include "look/Look.h"
 #include "look/Pointer.h"
@@ -125,20 +126,22 @@ std::string User(ChannelPlanEditor& page, sim::Simulator& instrument, const fs::
     if (!WaitUntil([&] { return channelsOfTer01() == edited; }, 10s))
         return look::StoppedAt("", "Delete channel left TER01 with " + Join(channelsOfTer01()), kAll);
 
-    // The set again: a question for each listed name, No for TER01, Yes for SAT01.
+    // The set again: one question naming both listed plans, No keeps them.
     std::string failures;
     if (const std::string failure = LoadSet(page, set); !failure.empty())
         return look::StoppedAt("", failure + " the second time", kAll);
     const std::string question = ax::WideToUtf8(Text(74));
-    if (WaitUntil([&] { return !look::VisibleWindowId(question).empty(); }, 20s))
+    std::string asked;
+    if (WaitUntil([&] { return !(asked = look::MessageBoxText(question)).empty(); }, 20s))
         Picture(pictures / ("plan_names_question_" + language + ".png"));
-    const bool askedTer01 = AnswerWith(74, "alt+n");
-    const bool askedSat01 = askedTer01 && AnswerWith(74, "Return");
+    for (const char* name : {"TER01 (TER)", "SAT01 (SAT)"})
+        if (asked.find(name) == std::string::npos)
+            look::AddFault(failures,
+                           "Load Plan Set of the listed set asks \"" + asked + "\", without " + name);
+    if (!AnswerWith(74, "alt+n")) look::AddFault(failures, "Load Plan Set of the listed set asked nothing");
     WaitUntil([] { return !g_bPlanTransferBusy.load(); }, 5s);
-    if (!askedTer01 || !askedSat01)
-        look::AddFault(failures, std::string("Load Plan Set of the listed set asked ") +
-                                     (askedTer01 ? "once" : "nothing") + ", " + std::to_string(PlanCount()) +
-                                     " plans listed: " + Join(Rows(g_PlanListCtrl)));
+    if (!look::MessageBoxText(question).empty())
+        look::AddFault(failures, "Load Plan Set of the listed set asked a second time");
     if (PlanCount() != 2)
         return look::StoppedAt(failures, "the set loaded again lists " + Join(Rows(g_PlanListCtrl)),
                                "New Plan, Send Plan and the instrument's files");
