@@ -32,17 +32,6 @@ std::wstring ShortResult(const std::wstring& command, const std::wstring& result
     return result;
 }
 
-// An answer longer than the read leaves its rest, up to its CR, queued: the next query would take it for its
-// own answer. The rest is read and dropped; the unit's XON after the CR stays for the next query.
-void DropRestOfAnswer(SerialChannel& channel, const Outcome& o, size_t readLength) {
-    if (o.answer.size() < readLength || o.answer.find(kCr) != std::string::npos) return;
-    g_SerialPort.SetReadTimeoutMode(0);
-    for (size_t dropped = 0; dropped < 4096; ++dropped) {
-        const std::string byte = channel.ReadOnce(1);
-        if (byte.empty() || byte[0] == kCr) return;
-    }
-}
-
 // The answer of a query, logged.
 std::wstring LoggedAnswer(const Outcome& o, const std::wstring& cmd) {
     std::wstring answer = CleanAnswer(o.answer);
@@ -143,7 +132,6 @@ std::wstring CEquipmentCommands::QueryMeasurement(const std::wstring& command) {
     SerialChannel channel;
     Outcome o = Exchange(channel, line, {0, 50, 0, 0, 300, 21});
     if (auto failed = FailureWord(o, kReplyRow, cmd)) return *failed;
-    DropRestOfAnswer(channel, o, 21);
     return LoggedAnswer(o, cmd);
 }
 
@@ -156,7 +144,6 @@ std::wstring CEquipmentCommands::QueryShortReply(const std::wstring& command) {
     SerialChannel channel;
     Outcome o = Exchange(channel, line, {0, 50, 0, 0, 250, 15});
     if (auto failed = FailureWord(o, kReplyRow, cmd)) return *failed;
-    DropRestOfAnswer(channel, o, 15);
     return LoggedAnswer(o, cmd);
 }
 

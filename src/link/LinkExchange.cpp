@@ -37,6 +37,10 @@ std::function<bool()> ThreadStopScope::Current() {
     return t_threadStop ? t_threadStop->m_stopped : std::function<bool()>();
 }
 
+bool ThreadStopScope::StopsSetAside() {
+    return t_threadStop && !t_threadStop->m_stopped;
+}
+
 void SleepMs(int ms) {
     if (ms > 0) ax::SleepMs(static_cast<uint32_t>(ms));
 }
@@ -45,7 +49,8 @@ void SleepUnlessStopped(int ms) {
     using namespace std::chrono;
     const RunWatch watch;
     const std::function<bool()> threadStop = ThreadStopScope::Current();
-    const auto stopped = [&] { return watch.Stopped() || (threadStop && threadStop()); };
+    const bool runStops = !ThreadStopScope::StopsSetAside();
+    const auto stopped = [&] { return (runStops && watch.Stopped()) || (threadStop && threadStop()); };
     const auto end = steady_clock::now() + milliseconds(ms);
     for (auto left = end - steady_clock::now(); left > steady_clock::duration::zero() && !stopped();
          left = end - steady_clock::now())
@@ -156,21 +161,52 @@ std::string LinkInUse::ReadWithin(size_t length, int waitMs) {
                       : ReadSerial(length, StopCheck(), waitMs);
 }
 
+namespace {
+
+// The most an answer may bring before the program stops reading it: a unit that never ends one.
+constexpr size_t kMostAnswerBytes = 65536;
+
+// What a statement keeps of an answer read whole: its first `keep` bytes, and the CR and XON that ended it
+// (callers tell by them how it ended). The bytes between are no part of anything, and their own record says
+// so; the record begins with the program's words, whatever the unit sent.
+std::string KeepAnswer(std::string answer, size_t keep) {
+    if (answer.size() <= keep) return answer;
+    const size_t end = answer.find_last_not_of(std::string{kCr, kXon}) + 1;
+    const std::string ending = answer.substr(std::max(end, keep));
+    if (end > keep)
+        WriteLogBytes(answer.data() + keep, end - keep, L"Rest of the answer from the equipment, dropped : ");
+    answer.resize(keep);
+    return answer + ending;
+}
+
+} // namespace
+
+std::string LinkChannel::ReadOwed(size_t length) {
+    if (OnEthernet()) return ReadWithin(length, -1);
+    // The serial port waits for an answer's bytes as it does after a verdict, in the ACK read mode.
+    const int mode = g_SerialPort.GetReadTimeoutMode();
+    g_SerialPort.SetReadTimeoutMode(4);
+    std::string bytes = ReadWithin(length, -1);
+    g_SerialPort.SetReadTimeoutMode(mode);
+    return bytes;
+}
+
 std::string ReadAnswer(LinkChannel& channel, size_t length, bool endsAtCr) {
     std::string bytes = channel.ReadOnce(length);
-    while (!bytes.empty() && bytes.size() < length) {
+    while (!bytes.empty() && bytes.size() < kMostAnswerBytes && !channel.Stopped()) {
         // Nothing but XONs: an empty answer. An XON after the text: the unit is ready again, the answer
         // ended (with or without its CR).
         const size_t text = bytes.find_first_not_of(kXon);
         if (text == std::string::npos || bytes.find(kXon, text) != std::string::npos) break;
-        size_t cr = bytes.find(kCr);
-        if (cr != std::string::npos && (endsAtCr || cr + 1 < bytes.size())) break;
-        const bool owed = cr == std::string::npos && channel.OnEthernet();
-        std::string more = channel.ReadWithin(length - bytes.size(), owed ? -1 : kAnswerPieceMs);
+        const bool crIn = bytes.find(kCr) != std::string::npos;
+        if (crIn && endsAtCr) break;
+        // Past what the statement keeps, one byte a read: nothing after the answer's end is taken.
+        const size_t most = bytes.size() < length ? length - bytes.size() : 1;
+        std::string more = crIn ? channel.ReadWithin(most, kAnswerPieceMs) : channel.ReadOwed(most);
         if (more.empty()) break;
         bytes += more;
     }
-    return bytes;
+    return KeepAnswer(std::move(bytes), length);
 }
 
 LinkChannel::LinkState LinkChannel::s_serial, LinkChannel::s_telnet;
@@ -211,10 +247,11 @@ bool LinkChannel::ReadyAfterGiveUp(int limit, const std::atomic<bool>* keepRunni
     using namespace std::chrono;
     // Every read of it ends at the user's stop, whichever stop the caller's work has.
     const RunWatch run;
+    const bool runStops = !ThreadStopScope::StopsSetAside();
     const bool running = keepRunning && keepRunning->load();
     const std::function<bool()> own = m_stopped;
     m_stopped = [&] {
-        return (own && own()) || run.Stopped() || g_bCloseRequested.load() ||
+        return (own && own()) || (runStops && run.Stopped()) || g_bCloseRequested.load() ||
                (running && !keepRunning->load());
     };
     struct Restore {
@@ -279,15 +316,17 @@ bool LinkChannel::ReadyToWrite() {
 
 std::string LinkChannel::ReadToXon(size_t most, bool begun) {
     // One byte a read: the XON that ends the reply is the last byte taken, whatever the unit sends after it.
+    // Once the reply has begun, its bytes up to that XON are owed; before, the unit idles, and `most` of its
+    // XONs are enough.
     std::string bytes;
-    while (bytes.size() < most && !Stopped()) {
-        const std::string byte = ReadOnce(1);
+    while (bytes.size() < (begun ? kMostAnswerBytes : most) && !Stopped()) {
+        const std::string byte = begun ? ReadOwed(1) : ReadOnce(1);
         if (byte.empty()) break;
         bytes += byte;
         if (byte[0] == kXon && begun) break;
         begun = begun || byte[0] != kXon;
     }
-    return bytes;
+    return KeepAnswer(std::move(bytes), most);
 }
 
 bool LinkChannel::Send(const std::string& bytes) {

@@ -25,6 +25,9 @@ public:
     ThreadStopScope& operator=(const ThreadStopScope&) = delete;
     // The stop of the innermost scope on this thread; empty outside any.
     static std::function<bool()> Current();
+    // Whether the innermost scope on this thread was made with no stop: work that runs to its end though the
+    // user stopped (putting a unit's rate back), which no run flag cuts short either.
+    static bool StopsSetAside();
 
 private:
     std::function<bool()> m_stopped;
@@ -74,8 +77,13 @@ public:
     static void ForgetGiveUps();
     // Whatever the unit sends up to the XON that ends it, read as it comes: the first XON when `begun` (the
     // verdict is in), else the first after a byte other than XON (XONs before it are the unit idling). Ends
-    // there, at `most` bytes, when a read brings nothing in the link's read time, or at the user's stop.
+    // there, when a read brings nothing in the link's read time (once begun, its own receive time: ReadOwed),
+    // or at the user's stop. The bytes past `most` are dropped with their own record, never left for the
+    // next exchange.
     std::string ReadToXon(size_t most, bool begun);
+    // A read of at most `length` bytes of an answer that has begun and is owed: it waits the link's own
+    // receive time (on the serial port the ACK read mode's), whatever read mode is in force.
+    std::string ReadOwed(size_t length);
 
 protected:
     const std::function<bool()>& StopCheck() const { return m_stopped; }
@@ -185,12 +193,13 @@ private:
     bool m_ethernet;
 };
 
-// An answer line, read to its end whatever pieces the link brings it in: the first read as the protocol has
-// it, then more reads until its CR and the byte after it, or the unit's XON after its text, are in (its CR
-// alone with `endsAtCr`: a file's size answer, after which the unit waits for the program), `length` bytes
-// are held, or nothing comes; a first read of nothing but XONs is an empty answer. Before the CR the rest of the answer is owed: on TCP a read for it waits the link's receive
-// time. Pieces on the serial port, and the XON after the CR (which some answers lack), are waited for
-// kAnswerPieceMs at most.
+// An answer line, read to its end whatever pieces the link brings it in and however long it is: the first
+// read as the protocol has it, then more reads until the unit's XON after its text is in (its CR alone with
+// `endsAtCr`: a file's size answer, after which the unit waits for the program), or nothing comes; a first
+// read of nothing but XONs is an empty answer. Before the CR the rest of the answer is owed (ReadOwed); after
+// it, what follows up to the XON (which some answers lack) is waited for kAnswerPieceMs at most. The caller
+// gets the first `length` bytes and the CR and XON that ended the answer; what lay between is dropped with
+// its own record, never left for the next exchange.
 std::string ReadAnswer(LinkChannel& channel, size_t length, bool endsAtCr = false);
 // How long a read waits for the next piece of an answer where the answer may have ended: the serial port's
 // wait in read mode 0.

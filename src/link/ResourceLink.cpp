@@ -407,7 +407,8 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
             }
         }
         if (failed) {
-            if (how.lastByteLine) WriteLog(FromWire(frame.substr(frame.size() - 1)));
+            if (how.lastByteLine)
+                WriteLogBytes(frame.data() + frame.size() - 1, 1, L"Last byte of the failed frame : ");
             break;
         }
         // Only a frame received whole is said to be.

@@ -896,6 +896,14 @@ ScriptResult QsxInterpreter::ExeSendRecords(const std::wstring& argument, bool m
     if (argument.empty()) return 4;
     if (CountHexFileLines(argument, moto) == 283) return 283;
     const ScriptResult result = SendRecordFile(argument, moto);
+    // A TV unit takes records at a rate of their own: however the send ended short (a stop at any of its
+    // waits, a refusal, a give-up, a lost link), the unit's rate is put back before the statement ends.
+    if (moto && result != 9 && Contains(CurrentEquipment().E_Name, L"TV")) {
+        // Putting the rate back is no part of what the stop ends.
+        const eqlink::ThreadStopScope runsToItsEnd{std::function<bool()>()};
+        Link().SetBaudRate(230400);
+        Link().SendRawCommand(L"*SB115200");
+    }
     m_vars.lastResult = result;
     return result;
 }
@@ -951,12 +959,6 @@ ScriptResult QsxInterpreter::SendRecordFile(const std::wstring& argument, bool m
     std::wstring line;
     while (ReadTextLine(file, line)) {
         if (!RunGoesOn()) {
-            if (moto && Contains(record.E_Name, L"TV")) {
-                // Putting the unit's rate back is no part of what the stop ends.
-                const eqlink::ThreadStopScope runsToItsEnd{std::function<bool()>()};
-                Link().SetBaudRate(230400);
-                Link().SendRawCommand(L"*SB115200");
-            }
             Log(L"User abort while reading HEX file");
             return 10;
         }

@@ -523,8 +523,7 @@ bool AutomaticUpdate::CheckUpdateFolder(const std::wstring& folder) {
     }
     const std::wstring equipmentName = Record().E_Name;
     if (ReadUpdateFolderIni(file, equipmentName, IniReading::BlockOnly).iniId != subfamilyId) {
-        WriteLog(LoggedName(equipmentName) +
-                 L" SubFamily equipment model is not allowed to be updated through Ardelux 4");
+        LogSubFamilyRefused(equipmentName);
         ErrorBox(*this, equipmentName +
                             L" equipment model is not allowed to be updated through Ardelux 4, Please contact KORVAN ");
         return false;

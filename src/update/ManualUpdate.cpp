@@ -150,8 +150,7 @@ void Manual_Update::ManualUpdateWorker(const ChosenFile& file) {
         return;
     }
     if (subfamilyId != check.iniId) {
-        WriteLog(LoggedName(record.E_Name) +
-                 L" SubFamily equipment model is not allowed to be updated through Ardelux 4");
+        LogSubFamilyRefused(record.E_Name);
         ErrorBox(*this, record.E_Name + L" equipment model is not allowed to be updated through Ardelux 4, "
                                         L"Please contact KORVAN ");
         return;

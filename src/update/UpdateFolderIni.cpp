@@ -47,4 +47,9 @@ UpdateIniCheck ReadUpdateFolderIni(std::istream& ini, const std::wstring& equipm
     return check;
 }
 
+void LogSubFamilyRefused(const std::wstring& equipmentName) {
+    WriteLog(L"SubFamily equipment model is not allowed to be updated through Ardelux 4 : " +
+             LoggedName(equipmentName));
+}
+
 } // namespace ax::update

@@ -19,4 +19,8 @@ enum class IniReading { BlockOnly, WithVersion };
 
 UpdateIniCheck ReadUpdateFolderIni(std::istream& ini, const std::wstring& equipmentName, IniReading reading);
 
+// The record of an update folder whose subfamily id is not the equipment's. The name is the one the unit
+// gave, so it comes after the program's words.
+void LogSubFamilyRefused(const std::wstring& equipmentName);
+
 } // namespace ax::update

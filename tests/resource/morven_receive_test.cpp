@@ -451,6 +451,8 @@ TEST_P(MorvenTest, AFrameWhoseCheckByteDoesNotMatchFailsAndKeepsTheOlderFile) {
     EXPECT_EQ(Read(Morven() / "Image" / "b.bmp"), "older");
     const std::string log = Log();
     EXPECT_NE(log.find("CHECK BYTE NOT MATCHING FROM MORVEN"), std::string::npos);
+    // The frame's last byte, the unit's, follows the program's words.
+    EXPECT_NE(log.find("\nLast byte of the failed frame : \\x11<-->"), std::string::npos) << log;
     EXPECT_NE(log.find("Block Count Number : 1 off 2 -> SUCCESS"), std::string::npos);
     EXPECT_EQ(log.find("Block Count Number : 2 off 2 -> SUCCESS"), std::string::npos);
 }

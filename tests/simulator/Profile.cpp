@@ -134,7 +134,8 @@ Fault Fault::Parse(std::string_view spec) {
                                                             {"pauseframes", FaultKind::PauseFrames},
                                                             {"holdframes", FaultKind::HoldFrames},
                                                             {"pace", FaultKind::Pace},
-                                                            {"apart", FaultKind::Apart}};
+                                                            {"apart", FaultKind::Apart},
+                                                            {"late", FaultKind::Late}};
     Fault f;
     std::string text(spec);
     std::string head = text.substr(0, text.find('@'));

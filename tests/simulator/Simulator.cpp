@@ -56,6 +56,7 @@ struct Simulator::FiredFaults {
     int frameHoldMs = 0;
     int paceBaud = 0, paceMostBytes = 0;
     int apartMs = 0;
+    int lateMs = 0;
 };
 
 Simulator::Simulator(Options options) : m_options(std::move(options)), m_faults(m_options.faults) {
@@ -238,6 +239,9 @@ Simulator::FiredFaults Simulator::TakeFaults(int line, const std::string& text) 
             break;
         case FaultKind::Apart:
             fired.apartMs = static_cast<int>(f.value);
+            break;
+        case FaultKind::Late:
+            fired.lateMs = static_cast<int>(f.value);
             break;
         }
         if (f.count > 0) --f.count;
@@ -589,6 +593,7 @@ void Session::HandleLine(const std::string& line) {
     // A refused line has no effect: its handler does not run.
     std::optional<Reply> taken;
     if (!fired.nak && m_sim.TakesLineLate(line)) taken = m_sim.Dispatch(*this, Request{line, index});
+    std::this_thread::sleep_for(std::chrono::milliseconds(fired.lateMs));
     Write(std::string(1, kXoff));
     m_chunk = static_cast<size_t>(fired.split);
     m_chunkDelayMs = fired.splitDelay;

@@ -83,6 +83,7 @@ enum class FaultKind {
                 // 0) bytes a write
     Apart,      // the XOFF, the verdict with its answer, and the ready XON go out in three writes, `value` ms
                 // apart
+    Late,       // the line is taken `value` ms late: its XOFF and all after it come that long after its CR
 };
 
 struct Fault {

@@ -286,6 +286,9 @@ TEST_F(ManualPage, IniChecksRefuseBeforeAnythingIsSent) {
         ASSERT_TRUE(WorkerDone()) << c.file;
     }
     EXPECT_TRUE(Logged("Unknown extension found : "));
+    // The name the unit gave follows the program's words: no record begins with it.
+    EXPECT_TRUE(Logged("\nSubFamily equipment model is not allowed to be updated through Ardelux 4 : TALISKA-HD QSX"));
+    EXPECT_FALSE(Logged("\nTALISKA-HD QSX"));
     EXPECT_EQ(sim->LinesHandled(), 0);
 }
 
