@@ -548,6 +548,19 @@ void DoubleClick(const NodePtr& node, std::optional<Point> at) {
     }
 }
 
+void ShowKeyed(const NodePtr& control) {
+    std::vector<NodePtr> holders;
+    {
+        Lock lock(UiLock());
+        if (control->destroyed || control->topLevel) return;
+        for (Node* p = control->parent; p; p = p->topLevel ? nullptr : p->parent)
+            if (p->handler) holders.push_back(Window::SharedFromNode(p));
+    }
+    const Window shown = Window::FromNode(control);
+    for (const NodePtr& holder : holders)
+        if (Deliver(holder.get(), WM_SHOWKEYED, 0, reinterpret_cast<LPARAM>(&shown))) return;
+}
+
 bool KeyDown(const NodePtr& top, int key, bool shift, bool ctrl) {
     NodePtr target;
     {
@@ -555,6 +568,10 @@ bool KeyDown(const NodePtr& top, int key, bool shift, bool ctrl) {
         target = top->focus ? Window::SharedFromNode(top->focus) : top;
     }
     if (!target) target = top;
+    // Tab, Escape and the function keys are the dialog's; every other key acts on the control.
+    if (target != top && key != VK_TAB && key != VK_ESCAPE && key != VK_SHIFT && key != VK_CONTROL &&
+        (key < VK_F1 || key > VK_F1 + 23))
+        ShowKeyed(target);
     // Pre-translation sees the key first, from the focused window up.
     std::vector<Window*> chain;
     {
@@ -709,6 +726,7 @@ void TellTyped(Node* node, const TextTyped& typed) {
 int TypeText(const NodePtr& node, std::wstring_view text) {
     if (!Usable(node.get())) return 0;
     Focus(node);
+    ShowKeyed(node);
     TextTyped typed;
     {
         Lock lock(UiLock());

@@ -35,6 +35,11 @@ void DoubleClick(const NodePtr& node, std::optional<Point> at = std::nullopt);
 // them. False when the key only reached the focused window: its own control then takes it (an edit's line
 // break, a list's search by the letters typed).
 bool KeyDown(const NodePtr& top, int key, bool shift = false, bool ctrl = false);
+// A key is about to act on `control` (the focused one: any key but Tab, Escape, a function key or a modifier
+// alone; typed text too): first the windows holding it hear WM_SHOWKEYED, so that no key acts on a control a
+// scrolled area holds out of the user's view. KeyDown and TypeText ask it; the real window asks it of every
+// key the toolkit would hand its own controls.
+void ShowKeyed(const NodePtr& control);
 // A multi-line edit that can be edited and wants Return (a document, as the text editor's) takes Tab as a
 // character; Tab leaves any other control, a form's multi-line field too, for the next tab stop.
 bool KeepsTab(const detail::Node& n);

@@ -110,6 +110,10 @@ enum : unsigned {
     WM_MOUSEHOVER = 0x02A1,
     WM_MOUSELEAVE = 0x02A3,
     WM_DROPFILES = 0x0233,
+    // The layer's own: a key is about to act on the control `*reinterpret_cast<const Window*>(lParam)` within
+    // the window. A window whose content scrolls brings the control whole into view and answers 1; the layer
+    // asks the windows holding the control, nearest first, until one answers.
+    WM_SHOWKEYED = 0x03F0,
     WM_USER = 0x0400,
     WM_APP = 0x8000,
 };

@@ -59,6 +59,16 @@ inline std::string ClickForKeys(const ax::ui::ComboBox& list, const std::string&
     return "";
 }
 
+// `list` given the keys on its arrow, where a user leaves them: its drop-down opened with a click on the arrow
+// and closed with Escape, choosing nothing. The fault, or empty.
+inline std::string ArrowForKeys(const ax::ui::ComboBox& list, const std::string& name) {
+    const ax::ui::Rect place = list.GetWindowRect();
+    if (!ClickOn(list, {place.right - 8, place.top + 8})) return name + "'s arrow did not see the pointer";
+    if (!WaitUntil(DropDownShown, std::chrono::seconds(10))) return name + "'s drop-down did not open at a click";
+    if (!Xdotool({"key", "Escape"})) return "xdotool failed";
+    return ListHasKeys(list) ? "" : name + " had not the keys after its drop-down closed";
+}
+
 // `list`, given the keys with a click, taken out of `view()` by `scrollAway`, then End and Home: the list changes
 // only where the screen shows it. The first fault, or empty.
 inline std::string KeysOutOfView(const ax::ui::ComboBox& list, const std::string& name,
@@ -135,19 +145,21 @@ struct ScrollAway {
     std::function<std::string()> scroll;
 };
 
-// `list`, in view, its first entry chosen and given the keys with a click, then each key of kListKeys after
-// one of `ways` (each in turn) took the list out of `view()`: the key brings the list into view before it
-// chooses, so that no choice changes out of view. The first fault, or empty.
+// `list`, in view, its first entry chosen and given the keys with a click on its field (`onArrow`: on its
+// arrow, ArrowForKeys), then each key of kListKeys after one of `ways` (each in turn) took the list out of
+// `view()`: the key brings the list into view before it chooses, so that no choice changes out of view. The
+// first fault, or empty.
 inline std::string KeyTableOutOfView(ax::ui::ComboBox list, const std::string& name,
                                      const std::function<ax::ui::Rect()>& view,
-                                     const std::vector<ScrollAway>& ways) {
+                                     const std::vector<ScrollAway>& ways, bool onArrow = false) {
     const int count = OnUi<int>([&] {
         list.SetCurSel(0);
         return list.GetCount();
     });
     if (count < 2) return name + " holds " + std::to_string(count) + " entries, too few for the key table";
     if (!InView(view(), list.GetWindowRect())) return name + " is not in view to be clicked";
-    if (std::string fault = ClickForKeys(list, name); !fault.empty()) return fault;
+    if (std::string fault = onArrow ? ArrowForKeys(list, name) : ClickForKeys(list, name); !fault.empty())
+        return fault;
     for (std::size_t k = 0; k < std::size(kListKeys); ++k) {
         const ListKey& key = kListKeys[k];
         const ScrollAway& way = ways[k % ways.size()];

@@ -57,12 +57,6 @@ void CAX4FlatType::SetTexts() {
     TransparentLabel(*this, kServiceLabel, LanguageText(262));
 }
 
-// A list the scroll bar took out of view comes back into it before a key changes it.
-bool CAX4FlatType::PreTranslateMessage(Message& msg) {
-    if (const ComboBox* list = ListChangedByKey(msg, FlatTypeLists); list && m_showList) m_showList(*list);
-    return CertificatePanel::PreTranslateMessage(msg);
-}
-
 void SatTypeNames::SetTexts() {
     TransparentLabel(*this, kBlockLabel, LanguageText(249));
 }

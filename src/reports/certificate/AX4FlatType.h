@@ -45,15 +45,9 @@ public:
 
     // One per row, made by the terrestrial grid; entry k is the list of row k.
     std::vector<std::unique_ptr<ui::ComboBox>> FlatTypeLists;
-    // Told of a flat-type list about to take a key that may change it, so that it can be brought into view.
-    void SetShowListHandler(std::function<void(const ui::Window& list)> showList) { m_showList = std::move(showList); }
 
 protected:
     void SetTexts() override;
-    bool PreTranslateMessage(ui::Message& msg) override;
-
-private:
-    std::function<void(const ui::Window&)> m_showList;
 };
 
 class SatTypeNames : public CertificatePanel {

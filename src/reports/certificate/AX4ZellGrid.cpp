@@ -79,8 +79,6 @@ bool CertificateGrid::PreTranslateMessage(Message& msg) {
     if (msg.message == WM_MOUSEMOVE) m_toolTip->RelayEvent(msg);
     // Enter and Escape never close the grid.
     if (msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) return true;
-    // A list above the grid that the scroll bars took out of view comes back into it before a key changes it.
-    m_scroller.ShowKeyed(msg);
     return Dialog::PreTranslateMessage(msg);
 }
 
@@ -335,8 +333,6 @@ void CAX4ZellTerDlg::CreateFlatTypeLists(int rows, const ListRows& place) {
 
 void CAX4ZellTerDlg::SetUpContent() {
     const int top = Win7Or8() ? 55 : 57;
-    // A key on a flat-type list the scroll bar took out of view brings it back first.
-    m_flatPanel->SetShowListHandler([this](const Window& list) { m_scroller.ShowBeside(*m_flatPanel, list); });
     if (HasData && ColumnCount > 0) {
         // As tall as their rows once they are in (BuildRows).
         CreateGridList(Rect{0, top, ColumnCount * kColumnWidth, top}, false);

@@ -161,21 +161,6 @@ void ScrollChildren(ui::Window& window, int dx, int dy, const std::vector<ui::Wi
     }
 }
 
-bool KeyMayChange(const ui::Message& msg) {
-    if (msg.message != ui::WM_KEYDOWN || !msg.target) return false;
-    for (const ui::WPARAM key : {ui::VK_TAB, ui::VK_SHIFT, ui::VK_CONTROL})
-        if (msg.wParam == key) return false;
-    return true;
-}
-
-const ui::ComboBox* ListChangedByKey(const ui::Message& msg,
-                                     const std::vector<std::unique_ptr<ui::ComboBox>>& lists) {
-    if (!KeyMayChange(msg)) return nullptr;
-    for (const auto& list : lists)
-        if (*list == *msg.target) return list.get();
-    return nullptr;
-}
-
 ListRows FitRows(ui::ListCtrl& list, int rows) {
     // The list's sunken border and the few pixels the toolkit keeps below its last row: with less room it
     // scrolls its own rows under the wheel, away from what stands beside them.
@@ -218,6 +203,15 @@ void PageScroller::TakeWheel(ui::Window& other) {
             OnWheel(message == ui::WM_MOUSEWHEEL, short(ui::HIWORD(wParam)));
             return ui::LRESULT(0);
         });
+    // No key acts on a control of the content that the bars or the wheel took out of view.
+    other.HandleMessage(ui::WM_SHOWKEYED, [this, other](ui::WPARAM, ui::LPARAM lParam) {
+        const ui::Window& control = *reinterpret_cast<const ui::Window*>(lParam);
+        if (other != page_)
+            ShowBeside(other, control);
+        else if (control != vertical_ && control != horizontal_)
+            ShowChild(control);
+        return ui::LRESULT(1);
+    });
 }
 
 // The toolkit stacks a page's controls in the order they were made: bars made after the content stay above
@@ -269,11 +263,6 @@ void PageScroller::ShowBeside(const ui::Window& beside, const ui::Window& child)
     page_.ScreenToClient(area);
     const ui::Rect view = View();
     ShowRows(place.top, place.bottom, std::max(area.top, view.top), std::min(area.bottom, view.bottom));
-}
-
-void PageScroller::ShowKeyed(const ui::Message& msg) {
-    if (KeyMayChange(msg) && msg.target->GetKind() == ui::Kind::ComboBox && msg.target->GetParent() == page_)
-        ShowChild(*msg.target);
 }
 
 void PageScroller::ShowSpan(bool vertical, int low, int high, int from, int to) {

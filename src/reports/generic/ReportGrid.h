@@ -59,11 +59,6 @@ void ScrollChildren(ui::Window& window, int dx, int dy, const std::vector<ui::Wi
 struct ListRows {
     int top = 0, pitch = 0;
 };
-// Whether `msg` is a key about to be pressed that may change the control it goes to: any key but Tab and
-// Shift or Ctrl alone.
-bool KeyMayChange(const ui::Message& msg);
-// The list of `lists` that a key about to be pressed on it may change, or none.
-const ui::ComboBox* ListChangedByKey(const ui::Message& msg, const std::vector<std::unique_ptr<ui::ComboBox>>& lists);
 
 // Makes a report-style list, shown at its top row, as tall as its header and `rows` rows as the toolkit draws
 // them in the list's font, so that it shows them whole with no more than a few pixels below them; where those
@@ -78,7 +73,8 @@ public:
     // Creates the bars on the page and takes its scroll and wheel messages; `follow` is told each vertical move.
     void Create(ui::Window& page, int verticalId, int horizontalId, int rowHeight,
                 std::function<void(int dy)> follow = {});
-    // The wheel turned over `other` (a window laid beside the page's content) scrolls the page as well.
+    // The wheel turned over `other` (a window laid beside the page's content) scrolls the page as well. A key
+    // about to act on a control of the page, or of `other` (level with the page's view), brings it into view.
     void TakeWheel(ui::Window& other);
     // The page's client size and the content's extent set the bars' ranges; the bars stay above content made
     // before SetContent.
@@ -96,9 +92,6 @@ public:
     // Scrolls the least that brings `child` of `beside`, a window that scrolls with the page's content, within the
     // part of `beside` level with the page's view.
     void ShowBeside(const ui::Window& beside, const ui::Window& child);
-    // A drop-down list of the page's own that a key about to be pressed on it may change (KeyMayChange) comes
-    // whole into view first.
-    void ShowKeyed(const ui::Message& msg);
     // A scroll bar's step (line, page or thumb code), kept within the content.
     void Scroll(bool vertical, int code, int thumb);
     // Moves the content by `move` pixels, as far as it goes.

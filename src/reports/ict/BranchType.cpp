@@ -63,13 +63,6 @@ bool BranchType::OnEraseBkgnd(DC& dc) {
     return true;
 }
 
-// A list the scroll bar took out of view comes back into it before a key changes it.
-bool BranchType::PreTranslateMessage(Message& msg) {
-    for (const auto* lists : {&m_branchLists, &m_typeLists})
-        if (const ComboBox* list = ListChangedByKey(msg, *lists); list && m_showList) m_showList(*list);
-    return Dialog::PreTranslateMessage(msg);
-}
-
 void BranchType::DestroyBranchControls() {
     for (auto* lists : {&m_branchLists, &m_typeLists}) {
         for (auto& list : *lists)

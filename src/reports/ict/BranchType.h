@@ -31,7 +31,7 @@ public:
     // Builds the rows, the test point list and the tool tips from the report's store (the old ones go).
     void CreateBranchControls();
     void CreateToolTips();
-    // Told of a row's list that takes the keys, or a key that may change it, so that it can be brought into view.
+    // Told of a row's list that takes the keys, so that it can be brought into view.
     void SetListFocusHandler(std::function<void(const ui::Window& list)> showList) { m_showList = std::move(showList); }
     // The rows' branch and type texts, in test point order.
     std::vector<BranchTypeRow> Rows() const;
@@ -44,7 +44,6 @@ public:
 protected:
     bool OnInitDialog() override;
     bool OnEraseBkgnd(ui::DC& dc) override;
-    bool PreTranslateMessage(ui::Message& msg) override;
     void OnOK() override {}
     void OnCancel() override {}
     void OnClose() override {}

@@ -90,13 +90,6 @@ bool CTdt2006Dlg::OnInitDialog() {
     return true;
 }
 
-// A list the scroll bars took out of view (a channel's, the file's or the set's) comes back into it before a
-// key changes it.
-bool CTdt2006Dlg::PreTranslateMessage(Message& msg) {
-    m_scroller.ShowKeyed(msg);
-    return Dialog::PreTranslateMessage(msg);
-}
-
 bool CTdt2006Dlg::OnEraseBkgnd(DC& dc) {
     dc.DrawBitmap(kBackground, 0, 0);
     return true;

@@ -67,7 +67,6 @@ public:
 protected:
     bool OnInitDialog() override;
     bool OnEraseBkgnd(ui::DC& dc) override;
-    bool PreTranslateMessage(ui::Message& msg) override;
     void OnOK() override {}
     void OnCancel() override {}
 

@@ -485,6 +485,37 @@ Peer* PeerOf(const Node* n) {
     return n ? static_cast<Peer*>(n->peer) : nullptr;
 }
 
+// The node of a top-level window, kept on its toolkit window for the keys' emission hook.
+constexpr char kKeyedTop[] = "ax-keyed-top";
+
+// No key acts on a control the user cannot see. The toolkit hands each key to the top-level window before any
+// of its controls, also a key that a drop-down list's arrow button then takes without the dialog hearing it (the
+// list changes with nothing moved on the screen): so a key that acts on the focused control, any but Tab,
+// Escape, a function key or a modifier alone, lets the layer bring that control into view first.
+gboolean ShowKeyedControl(GSignalInvocationHint*, guint, const GValue* values, gpointer) {
+    auto* window = static_cast<GtkWidget*>(g_value_get_object(&values[0]));
+    const auto* top = static_cast<std::weak_ptr<Node>*>(g_object_get_data(G_OBJECT(window), kKeyedTop));
+    const auto* event = static_cast<const GdkEvent*>(g_value_get_boxed(&values[1]));
+    if (!top || !event || event->type != GDK_KEY_PRESS || event->key.is_modifier) return TRUE;
+    const guint key = event->key.keyval;
+    if (key == GDK_KEY_Tab || key == GDK_KEY_ISO_Left_Tab || key == GDK_KEY_KP_Tab || key == GDK_KEY_Escape ||
+        (key >= GDK_KEY_F1 && key <= GDK_KEY_F35))
+        return TRUE;
+    NodePtr control;
+    if (const NodePtr n = top->lock()) {
+        Lock lock(UiLock());
+        const Peer* peer = PeerOf(n->focus);
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+        // The layer's focus, as long as the toolkit's keys go to it (a painted control has no widget of its own).
+        if (peer && !n->focus->destroyed &&
+            (!peer->control || (focus && (focus == peer->control->GetHandle() ||
+                                          gtk_widget_is_ancestor(focus, peer->control->GetHandle())))))
+            control = Window::SharedFromNode(n->focus);
+    }
+    if (control) input::ShowKeyed(control);
+    return TRUE;
+}
+
 // The window a control's focus is kept by (call under the ui lock).
 const Node* TopOf(const Node* n) {
     while (!n->topLevel && n->parent)
@@ -1600,6 +1631,11 @@ void WxBackend::Build(const NodePtr& node) {
                 e.Skip();
             }
         });
+        static const gulong keyedHook = g_signal_add_emission_hook(
+            g_signal_lookup("key-press-event", GTK_TYPE_WIDGET), 0, ShowKeyedControl, nullptr, nullptr);
+        (void)keyedHook;
+        g_object_set_data_full(G_OBJECT(peer.frame->GetHandle()), kKeyedTop, new std::weak_ptr<Node>(weak),
+                               [](gpointer top) { delete static_cast<std::weak_ptr<Node>*>(top); });
         peer.frame->Bind(wxEVT_CHAR_HOOK, [weak, frame = peer.frame](wxKeyEvent& e) {
             // The toolkit hands a key that a window left alone on to the window that owns it: the owner's
             // dialog must not take it (Return in an editor run over the main window would press the main

@@ -5,8 +5,10 @@
 // the satellite side has) takes every kind of key, each after the thumb or the wheel took it out of view: it
 // comes into view before the key chooses. Then a satellite file of fewer test points chosen with the pointer
 // after a scroll brings both grids and their thumbs to the top, every flat-type list beside its own row. With a
-// satellite file alone, a flat-type list and the measurement list take every kind of key out of view alike. A
-// notch moves the window's rows by three rows wherever the pointer stands, and after every scroll each scroll
+// satellite file alone, a flat-type list and the measurement list take every kind of key out of view alike;
+// the installation report's channel list and the generic report window's too. Each such list takes the keys
+// once with a click on its field and once on its arrow, after its drop-down closed with Escape. Every window
+// whose dialog template scrolls is among those checked. A notch moves the window's rows by three rows wherever the pointer stands, and after every scroll each scroll
 // bar's thumb, read from the toolkit's bar, stands where its window is scrolled to, whoever made the scroll.
 //   scroll_bars_look <gallery folder, asked for as by the other look tests; no pictures are made>
 // Exit code 0 when every scroll moves and every thumb follows; 1, each fault told.
@@ -24,6 +26,8 @@
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "reports/certificate/AX4ZellDlg.h"
+#include "reports/generic/GenericReportView.h"
+#include "reports/generic/QZToolRepDlg.h"
 #include "reports/ict/BranchType.h"
 #include "reports/ict/ReportHolder.h"
 #include "reports/ict/Tdt2006Dlg.h"
@@ -34,6 +38,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -164,7 +169,12 @@ std::string EveryKeyBringsBack(const ComboBox& list, const std::string& name, co
                                Point at, const std::function<Rect()>& view) {
     const std::vector<ScrollAway> ways = {{"the thumb", [&] { return ThumbToEnd(bar, 20, over, at); }},
                                           {"the wheel", [&] { return WheelOutOfView(over, at, list, view); }}};
-    return KeyTableOutOfView(list, name, view, ways);
+    for (const bool onArrow : {false, true})
+        if (std::string fault = KeyTableOutOfView(list, name + (onArrow ? " (keys on its arrow)" : ""), view, ways,
+                                                  onArrow);
+            !fault.empty())
+            return fault;
+    return "";
 }
 
 // A scroll made one way (or a list given the keys for the scroll a key makes later): its fault, or empty.
@@ -451,6 +461,8 @@ int RunInstallationReport(const fs::path& files) {
                 Notch("a notch over the branch and type lists", s, panel, overLists, overLists),
                 ThumbDragged("the thumb dragged to the end", s, 4, grid, overGrid),
                 HomeOutOfView(channels, "C21's channel list", grid, overGrid, page),
+                EveryKeyOutOfView(channels, "C21's channel list", report.GetDlgItem(Bar::kVerticalBar), grid,
+                                  overGrid, page),
                 GiveKeys(types, "row 5's type list"),
                 ThumbDragged("the thumb dragged to the end again", s, 4, grid, overGrid),
                 HomeOutOfView(types, "row 5's type list", grid, overGrid, panelView),
@@ -461,6 +473,54 @@ int RunInstallationReport(const fs::path& files) {
     });
     holder.DoModal();
     user.join();
+    return failed;
+}
+
+// The generic report window on a file of many test points: its channel list takes every kind of key, each
+// after the page's thumb or the wheel over its grid took the list out of view.
+int RunGenericReport(const fs::path& files) {
+    ax::CGenericReportView view(nullptr, L"ter.dl;", ax::FromPath(files));
+    int failed = 0;
+    std::thread user([&] {
+        failed = [&] {
+            if (!WaitUntil([&] { return view.IsWindowVisible() && view.Page() && view.Page()->IsWindowVisible(); },
+                           std::chrono::seconds(120))) {
+                std::fprintf(stderr, "scroll_bars_look: the generic report window did not come up\n");
+                return 1;
+            }
+            using Page = ax::CQZToolRepDlg;
+            const Page& page = *view.Page();
+            const Window grid = page.GetDlgItem(Page::kGrid);
+            const auto shown = [&] { return ViewAboveBar(page, page.GetDlgItem(Page::kHorizontalBar)); };
+            const std::vector<Step> steps = {EveryKeyOutOfView(page.Item<ComboBox>(Page::kFirstChannelList),
+                                                               "C21's channel list",
+                                                               page.GetDlgItem(Page::kVerticalBar), grid,
+                                                               SpotInView(grid, page), shown)};
+            return RunSteps("the generic report window", steps, {});
+        }();
+        OnUi([&] { view.EndDialog(IDCANCEL); });
+    });
+    view.DoModal();
+    user.join();
+    return failed;
+}
+
+// Every window whose template scrolls (a STYLE with VSCROLL among the program's dialog templates) is one this
+// program opens: a window that scrolls and is added tomorrow fails here until its lists are checked too.
+int ScrolledTemplatesCovered() {
+    const std::set<int> opened = {ax::CAX4ZellTerDlg::kTemplate, ax::CAX4ZellSatDlg::kTemplate,
+                                  ax::CQZToolRepDlg::kTemplate, ax::CTdt2006Dlg::kTemplate};
+    int failed = 0, id = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(ARDELUX_SOURCE_DIR) / "resources" / "dialogs")) {
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("DIALOG ", 0) == 0) id = std::atoi(line.c_str() + 7);
+            if (line.rfind("STYLE ", 0) == 0 && line.find(" VSCROLL") != std::string::npos && !opened.count(id)) {
+                std::fprintf(stderr, "scroll_bars_look: the scrolled window of template %d is not checked\n", id);
+                ++failed;
+            }
+        }
+    }
     return failed;
 }
 
@@ -478,7 +538,8 @@ int main(int argc, char** argv) {
     settings.LoadLanguage(L"English");
     if (!StartDisplay(argc, argv, "scroll_bars_look")) return 1;
     EndWith("scroll_bars_look", folders.temp.path());
-    const int failed = RunCertificate(files) + RunSatelliteAlone(files) + RunInstallationReport(files);
+    const int failed = ScrolledTemplatesCovered() + RunCertificate(files) + RunSatelliteAlone(files) +
+                       RunInstallationReport(files) + RunGenericReport(files);
     ax::ui::wx::Stop();
     g_pXmlGlobalObj = nullptr;
     return failed == 0 ? 0 : 1;
