@@ -44,6 +44,15 @@ std::pair<int, int> OutcomeTexts(int reportType) {
 
 } // namespace
 
+GridCover::GridCover(Window* parent) : Dialog(CTdt2006Dlg::kCoverTemplate, parent) {}
+
+bool GridCover::OnEraseBkgnd(DC& dc) {
+    Rect place = GetWindowRect();
+    if (Window parent = GetParent()) parent.ScreenToClient(place);
+    dc.DrawBitmap(kBackground, -place.left, -place.top);
+    return true;
+}
+
 CTdt2006Dlg::CTdt2006Dlg(Window* parent) : Dialog(kTemplate, parent), m_report(std::make_unique<CTdtReports>()) {}
 
 CTdt2006Dlg::~CTdt2006Dlg() = default;
@@ -67,6 +76,7 @@ bool CTdt2006Dlg::OnInitDialog() {
     // wheel moves both by the grid's rows (BuildGrid).
     m_scroller.Create(*this, kVerticalBar, kHorizontalBar, 0, [this](int dy) {
         if (m_panel) ScrollChildren(*m_panel, 0, dy);
+        PlaceCover();
     });
     m_lastFileIndex = -1;
     m_currentSet.clear();
@@ -341,7 +351,27 @@ void CTdt2006Dlg::PlaceOverHost() {
     host.ScreenToClient(rect);
     MoveWindow(rect);
     m_scroller.Resize(rect.Width(), rect.Height());
+    PlaceCover();
     Invalidate();
+}
+
+// The panel beside the grid shows its rows from its own top down: the grid's rows above that line, moved there
+// by the scroll, are covered, so that every row shown has its test point's name and lists beside it.
+void CTdt2006Dlg::PlaceCover() {
+    Window host = GetParent();
+    Window area = host ? host.GetDlgItem(kHostPanelArea) : Window();
+    if (!m_cover || !m_grid || !area) return;
+    Rect line = area.GetWindowRect(), grid = m_grid.GetWindowRect();
+    ScreenToClient(line);
+    ScreenToClient(grid);
+    const Rect view = m_scroller.View();
+    if (grid.top >= line.top) {
+        m_cover->ShowWindow(SW_HIDE);
+        return;
+    }
+    m_cover->MoveWindow({view.left, std::max(view.top, grid.top), view.right, line.top});
+    m_cover->ShowWindow(SW_SHOW);
+    m_cover->Invalidate();
 }
 
 // ---- The grid ------------------------------------------------------------------------------------------------
@@ -356,6 +386,8 @@ void CTdt2006Dlg::DestroyGrid() {
     for (auto& box : m_nameBoxes)
         box->DestroyWindow();
     m_nameBoxes.clear();
+    if (m_cover) m_cover->DestroyWindow();
+    m_cover.reset();
 }
 
 void CTdt2006Dlg::BuildGrid() {
@@ -395,6 +427,12 @@ void CTdt2006Dlg::BuildGrid() {
         m_nameBoxes.push_back(std::move(box));
     }
     FillGrid();
+    // Made after the grid, which it stands over, and before the scroll bars, which stand over it.
+    m_cover = std::make_unique<GridCover>(this);
+    if (m_cover->Create(kCoverTemplate, this))
+        m_scroller.TakeWheel(*m_cover);
+    else
+        m_cover.reset();
     const ListRows rows = FitRows(m_grid, std::max(r.TestPointCount, int(kMinGridRows)));
     Rect grid = m_grid.GetWindowRect();
     ScreenToClient(grid);
