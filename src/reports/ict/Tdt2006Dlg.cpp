@@ -356,7 +356,8 @@ void CTdt2006Dlg::PlaceOverHost() {
 }
 
 // The panel beside the grid shows its rows from its own top down: the grid's rows above that line, moved there
-// by the scroll, are covered, so that every row shown has its test point's name and lists beside it.
+// by the scroll, are covered, so that every row shown has its test point's name and lists beside it. The cover
+// is as wide as the grid, and a sideways scroll moves both alike.
 void CTdt2006Dlg::PlaceCover() {
     Window host = GetParent();
     Window area = host ? host.GetDlgItem(kHostPanelArea) : Window();
@@ -364,12 +365,11 @@ void CTdt2006Dlg::PlaceCover() {
     Rect line = area.GetWindowRect(), grid = m_grid.GetWindowRect();
     ScreenToClient(line);
     ScreenToClient(grid);
-    const Rect view = m_scroller.View();
     if (grid.top >= line.top) {
         m_cover->ShowWindow(SW_HIDE);
         return;
     }
-    m_cover->MoveWindow({view.left, std::max(view.top, grid.top), view.right, line.top});
+    m_cover->MoveWindow({grid.left, std::max(m_scroller.View().top, grid.top), grid.right, line.top});
     m_cover->ShowWindow(SW_SHOW);
     m_cover->Invalidate();
 }
