@@ -44,6 +44,15 @@ std::pair<int, int> OutcomeTexts(int reportType) {
 
 } // namespace
 
+GridCover::GridCover(Window* parent) : Dialog(CTdt2006Dlg::kCoverTemplate, parent) {}
+
+bool GridCover::OnEraseBkgnd(DC& dc) {
+    Rect place = GetWindowRect();
+    if (Window parent = GetParent()) parent.ScreenToClient(place);
+    dc.DrawBitmap(kBackground, -place.left, -place.top);
+    return true;
+}
+
 CTdt2006Dlg::CTdt2006Dlg(Window* parent) : Dialog(kTemplate, parent), m_report(std::make_unique<CTdtReports>()) {}
 
 CTdt2006Dlg::~CTdt2006Dlg() = default;
@@ -67,6 +76,7 @@ bool CTdt2006Dlg::OnInitDialog() {
     // wheel moves both by the grid's rows (BuildGrid).
     m_scroller.Create(*this, kVerticalBar, kHorizontalBar, 0, [this](int dy) {
         if (m_panel) ScrollChildren(*m_panel, 0, dy);
+        PlaceCover();
     });
     m_lastFileIndex = -1;
     m_currentSet.clear();
@@ -334,7 +344,27 @@ void CTdt2006Dlg::PlaceOverHost() {
     host.ScreenToClient(rect);
     MoveWindow(rect);
     m_scroller.Resize(rect.Width(), rect.Height());
+    PlaceCover();
     Invalidate();
+}
+
+// The panel beside the grid shows its rows from its own top down: the grid's rows above that line, moved there
+// by the scroll, are covered, so that every row shown has its test point's name and lists beside it. The cover
+// is as wide as the grid, and a sideways scroll moves both alike.
+void CTdt2006Dlg::PlaceCover() {
+    Window host = GetParent();
+    Window area = host ? host.GetDlgItem(kHostPanelArea) : Window();
+    if (!m_cover || !m_grid || !area) return;
+    Rect line = area.GetWindowRect(), grid = m_grid.GetWindowRect();
+    ScreenToClient(line);
+    ScreenToClient(grid);
+    if (grid.top >= line.top) {
+        m_cover->ShowWindow(SW_HIDE);
+        return;
+    }
+    m_cover->MoveWindow({grid.left, std::max(m_scroller.View().top, grid.top), grid.right, line.top});
+    m_cover->ShowWindow(SW_SHOW);
+    m_cover->Invalidate();
 }
 
 // ---- The grid ------------------------------------------------------------------------------------------------
@@ -349,6 +379,8 @@ void CTdt2006Dlg::DestroyGrid() {
     for (auto& box : m_nameBoxes)
         box->DestroyWindow();
     m_nameBoxes.clear();
+    if (m_cover) m_cover->DestroyWindow();
+    m_cover.reset();
 }
 
 void CTdt2006Dlg::BuildGrid() {
@@ -388,6 +420,12 @@ void CTdt2006Dlg::BuildGrid() {
         m_nameBoxes.push_back(std::move(box));
     }
     FillGrid();
+    // Made after the grid, which it stands over, and before the scroll bars, which stand over it.
+    m_cover = std::make_unique<GridCover>(this);
+    if (m_cover->Create(kCoverTemplate, this))
+        m_scroller.TakeWheel(*m_cover);
+    else
+        m_cover.reset();
     const ListRows rows = FitRows(m_grid, std::max(r.TestPointCount, int(kMinGridRows)));
     Rect grid = m_grid.GetWindowRect();
     ScreenToClient(grid);

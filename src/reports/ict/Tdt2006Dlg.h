@@ -17,9 +17,19 @@ namespace ax {
 
 class BranchType;
 
+// Painted with the report dialog's background where it stands over the dialog: it hides the grid's rows that
+// the scroll took above the branch and type panel's top, where the panel hides their names and lists.
+class GridCover : public ui::Dialog {
+public:
+    explicit GridCover(ui::Window* parent);
+
+protected:
+    bool OnEraseBkgnd(ui::DC& dc) override;
+};
+
 class CTdt2006Dlg : public ui::Dialog {
 public:
-    static constexpr int kTemplate = 352;
+    static constexpr int kTemplate = 352, kCoverTemplate = 993;
     static constexpr int kFiles = 2133, kSets = 1015, kDate = 3841, kCsv = 1247, kPdf = 1248, kXml = 1249,
                          kCsvLabel = 1267, kPdfLabel = 1268, kXmlLabel = 1269, kGenerate = 1250, kSerial = 3840,
                          kAll = 3813, kAllLabel = 3823, kShown = 3814, kShownLabel = 3824, kBroadcastLabel = 1272,
@@ -87,6 +97,7 @@ private:
     void FillGrid();
     void FillGridRows();
     void FillGridColumn(const std::wstring& title, int channel);
+    void PlaceCover();
     ui::Button BlockBox();
     // The report type's main document for the loaded file, when it has one: its result.
     bool WriteMainDocument(const std::wstring& path, int& result);
@@ -97,6 +108,7 @@ private:
     ui::CXPButton m_generate;
     ui::ListCtrl m_grid;
     ui::Label m_gridTitle, m_gridRule;
+    std::unique_ptr<GridCover> m_cover;
     PageScroller m_scroller;
     std::vector<std::unique_ptr<ui::ComboBox>> m_channelLists;
     std::vector<std::unique_ptr<ui::COwnerEdit>> m_nameBoxes;

@@ -556,6 +556,20 @@ Window DialogOf(const Node* owner, bool tiedToo, bool minimisedToo) {
 // Paints the window now, as the system's UpdateWindow does: a long task on the ui thread (a send of plans to
 // the instrument) shows each step while the loop waits for it. A list lays out the rows it was given only
 // when the loop idles, and paints nothing before; each window inside does that idle work first.
+// The toolkit places a scroll bar's thumb for a new position only when it next lays the window out, after a
+// paint made at once (PaintNow, as a page that scrolls its children asks) has drawn the thumb at the position
+// before, where it stays until something else draws the bar (the pointer crossing it). Laid out here, the thumb
+// is drawn where its window is by whichever paint comes first.
+void PlaceThumbNow(wxScrollBar* bar) {
+    GtkWidget* widget = bar->GetHandle();
+    GtkAllocation place;
+    gtk_widget_get_allocation(widget, &place);
+    gtk_widget_queue_allocate(widget);
+    gtk_widget_get_preferred_size(widget, nullptr, nullptr);
+    gtk_widget_size_allocate(widget, &place);
+    bar->Refresh();
+}
+
 void PaintNow(wxWindow* window) {
     window->Refresh();
     std::vector<wxWindow*> inside(window->GetChildren().begin(), window->GetChildren().end());
@@ -2439,6 +2453,7 @@ void WxBackend::Apply(const NodePtr& node, Aspect aspect) {
             g->SetValue(std::clamp(n.pos - n.low, 0, std::max(1, n.high - n.low)));
         } else if (auto* s = dynamic_cast<wxScrollBar*>(w)) {
             s->SetScrollbar(n.pos - n.low, 1, std::max(1, n.high - n.low + 1), 1);
+            PlaceThumbNow(s);
         } else if (auto* b = dynamic_cast<wxComboBox*>(w); b && p->entriesHeld) {
             b->Clear();
             if (n.curSel >= 0 && n.curSel < int(n.entries.size())) {

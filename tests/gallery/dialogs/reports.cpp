@@ -1,7 +1,7 @@
 // The reports' dialogs: the generic report view with its page and grid on a small binary data logger file (the
 // page's template alone opens as a plain dialog), the certificate information dialog in its generic mode, and
 // the installation reports' host with its report dialog and branch and type panel on a satellite file (the
-// dialog and the panel also alone), and their observations dialog.
+// dialog, the panel and the cover over the grid also alone), and their observations dialog.
 #include <filesystem>
 #include <fstream>
 
@@ -111,3 +111,4 @@ GALLERY_DIALOG(ax::CObservationDlg::kTemplate, [] {
 GALLERY_DIALOG(ax::ReportHolder::kTemplate, [] { return std::make_unique<GalleryReportHolder>(); });
 GALLERY_DIALOG(ax::CTdt2006Dlg::kTemplate, [] { return InstallationReport(); });
 GALLERY_DIALOG(ax::BranchType::kTemplate, [] { return std::make_unique<GalleryBranchType>(); });
+GALLERY_DIALOG(ax::CTdt2006Dlg::kCoverTemplate, [] { return std::make_unique<ax::GridCover>(nullptr); });

@@ -35,6 +35,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -127,6 +128,37 @@ std::string RowsFaultNow(const Host& h, const std::string& where) {
                    std::to_string(lastRow.Height()) + " high)";
     }
     return "";
+}
+
+// A picture of the report's band beside the host's fixed header (the logo, "Block"), above the branch and type
+// panel's top: the pixels of grid cells it shows, told; empty when it shows none.
+std::string GridUnderHeaderNow(const Host& h, const std::string& where) {
+    const auto [band, offset] = OnUi<std::pair<Rect, int>>([&] {
+        Rect report = h.report.GetWindowRect();
+        report.bottom = h.panel.GetWindowRect().top;
+        report.right = h.report.GetDlgItem(ax::CTdt2006Dlg::kVerticalBar).GetWindowRect().left;
+        return std::pair{report, h.report.ScrollOffset().y};
+    });
+    const std::string crop = std::to_string(band.Width()) + "x" + std::to_string(band.Height()) + "+" +
+                             std::to_string(band.left) + "+" + std::to_string(band.top);
+    const std::string counted = Output("import -window root -crop " + crop +
+                                       " +repage png:- 2>/dev/null | convert png:- -fill black +opaque "
+                                       "'rgb(0,255,100)' -fill white -opaque 'rgb(0,255,100)' -format "
+                                       "'%[fx:round(mean*w*h)]' info: 2>/dev/null");
+    if (counted.empty()) return where + ": no picture of the report above the panel";
+    if (const int cells = std::atoi(counted.c_str()); cells > 0)
+        return where + ", scrolled by " + std::to_string(offset) + ": " + std::to_string(cells) +
+               " pixels of grid rows show above the branch and type panel's top (" + std::to_string(band.bottom) +
+               "), beside the host's header, with no test point name or list beside them";
+    return "";
+}
+
+// The panel shows no test point name or list above its top, so the screen shows no grid row there either: a
+// row shown stands with its name and lists. Retaken while the last scroll may still be drawing.
+std::string GridUnderHeaderFault(const Host& h, const std::string& where) {
+    std::string fault;
+    WaitUntil([&] { return (fault = GridUnderHeaderNow(h, where)).empty(); }, std::chrono::seconds(10));
+    return fault;
 }
 
 // The same, read on the ui thread: between two scroll steps, never halfway through one.
@@ -378,6 +410,7 @@ void RunHost(const fs::path& files, const std::wstring& file, int target, const 
             });
             if (std::string fault = RowsFault(h, "at the top"); !fault.empty()) return fault;
             if (std::string fault = scroll(h, target); !fault.empty()) return fault;
+            if (std::string fault = GridUnderHeaderFault(h, how); !fault.empty()) return fault;
             if (target < 0) return "";
             if (std::string fault = ChooseOutputBeside(h, target, height); !fault.empty()) return fault;
             const fs::path picture = out / ("ict_rows_" + ax::WideToUtf8(file) + "_" + how + ".png");

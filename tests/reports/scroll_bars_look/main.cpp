@@ -8,8 +8,9 @@
 // satellite file alone, a flat-type list and the measurement list take every kind of key out of view alike;
 // the installation report's channel list and the generic report window's too. Each such list takes the keys
 // once with a click on its field and once on its arrow, after its drop-down closed with Escape. Every window
-// whose dialog template scrolls is among those checked. A notch moves the window's rows by three rows wherever the pointer stands, and after every scroll each scroll
-// bar's thumb, read from the toolkit's bar, stands where its window is scrolled to, whoever made the scroll.
+// whose dialog template scrolls is among those checked. A notch moves the window's rows by three rows wherever
+// the pointer stands, and after every scroll each scroll bar's thumb, as the screen draws it, stands where its
+// window is scrolled to, whoever made the scroll.
 //   scroll_bars_look <gallery folder, asked for as by the other look tests; no pictures are made>
 // Exit code 0 when every scroll moves and every thumb follows; 1, each fault told.
 #include "datalogger/DlFileBuilder.h"
@@ -33,7 +34,9 @@
 #include "reports/ict/Tdt2006Dlg.h"
 #include "ui/wx/WxBackend.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -103,27 +106,66 @@ Point SteadyOffset(const Scrolled& s) {
     return last;
 }
 
-// Each scroll bar's thumb, as the toolkit shows it, where its window is scrolled to. The first fault, or empty.
+// Where the screen shows the thumb of `bar`: its first pixel and its length along the bar, read from a picture
+// of the line through the bar's middle, where the thumb is drawn darker than the trough; {-1, 0} when no thumb
+// is drawn there.
+struct DrawnThumb {
+    int start = -1, length = 0;
+};
+DrawnThumb ThumbOnScreen(const Rect& bar, bool vertical) {
+    const int length = vertical ? bar.Height() : bar.Width();
+    const std::string line = vertical ? "1x" + std::to_string(length) + "+" +
+                                            std::to_string((bar.left + bar.right) / 2) + "+" + std::to_string(bar.top)
+                                      : std::to_string(length) + "x1+" + std::to_string(bar.left) + "+" +
+                                            std::to_string((bar.top + bar.bottom) / 2);
+    const std::string pixels =
+        Output("import -window root -crop " + line + " +repage -depth 8 gray:- 2>/dev/null");
+    if (int(pixels.size()) != length || length == 0) return {};
+    const auto [darkest, lightest] = std::minmax_element(pixels.begin(), pixels.end(), [](char a, char b) {
+        return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
+    });
+    const int low = static_cast<unsigned char>(*darkest), high = static_cast<unsigned char>(*lightest);
+    if (high - low < 40) return {};
+    DrawnThumb thumb;
+    for (int i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(pixels[size_t(i)]) < (low + high) / 2) {
+            if (thumb.start < 0) thumb.start = i;
+            thumb.length = i - thumb.start + 1;
+        }
+    return thumb;
+}
+
+// Each scroll bar's thumb, as the screen shows it, where its window is scrolled to: its start stands as far
+// along the room the bar leaves it as the window is along its range, within the few pixels the bar keeps at
+// its ends. The first fault, or empty.
 std::string ThumbFault(const std::vector<Scrolled>& windows, const std::string& after) {
+    constexpr int kEnds = 4;
     std::string fault;
     for (const Scrolled& s : windows) {
         for (const bool vertical : {true, false}) {
             const Window bar = s.window.GetDlgItem(vertical ? s.verticalBar : s.horizontalBar);
-            int thumb = -1, offset = -1;
+            DrawnThumb drawn;
+            int offset = -1, range = 0, expected = -1;
             const bool follows = WaitUntil(
                 [&] {
+                    Rect place;
                     OnUi([&] {
                         const auto* shown = NativeAt<wxScrollBar>(bar);
-                        thumb = shown ? shown->GetThumbPosition() : -1;
+                        range = shown ? shown->GetRange() - shown->GetThumbSize() : 0;
                         offset = vertical ? s.offset().y : s.offset().x;
+                        place = bar.GetWindowRect();
                     });
-                    return thumb == offset;
+                    drawn = ThumbOnScreen(place, vertical);
+                    const int room = (vertical ? place.Height() : place.Width()) - drawn.length;
+                    expected = range > 0 ? room * offset / range : 0;
+                    return drawn.start >= 0 && std::abs(drawn.start - expected) <= kEnds;
                 },
                 std::chrono::seconds(10));
             if (!follows && fault.empty())
                 fault = "after " + after + ", the " + s.name + "'s " + (vertical ? "vertical" : "horizontal") +
-                        " scroll bar's thumb stands at " + std::to_string(thumb) + " where the " + s.name +
-                        " is scrolled to " + std::to_string(offset);
+                        " scroll bar's thumb is drawn from " + std::to_string(drawn.start) + " pixels where the " +
+                        s.name + ", scrolled to " + std::to_string(offset) + " of " + std::to_string(range) +
+                        ", puts it at " + std::to_string(expected);
         }
     }
     return fault;
