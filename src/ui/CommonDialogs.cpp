@@ -4,6 +4,7 @@
 #include "platform/Text.h"
 #include "ui/Backend.h"
 #include "ui/Dialog.h"
+#include "ui/UnsavedWork.h"
 
 #include <cwctype>
 #include <filesystem>
@@ -140,8 +141,8 @@ bool FileDialog::ReplaceAgreed() const {
         std::error_code error;
         if (!std::filesystem::exists(ax::ToPath(path), error)) continue;
         const std::wstring question =
-            ax::FromPath(ax::ToPath(path).filename()) + L" already exists.\nDo you want to replace it?";
-        if (MessageBox(parent_, question, L"Confirm Save As", MB_YESNO | MB_ICONWARNING) != IDYES)
+            ax::FromPath(ax::ToPath(path).filename()) + L" " + LayerTextOf(LayerText::ReplaceQuestion);
+        if (MessageBox(parent_, question, LayerTextOf(LayerText::ReplaceCaption), MB_YESNO | MB_ICONWARNING) != IDYES)
             return false;
     }
     return true;
