@@ -136,6 +136,7 @@ void Send_Email::OnSend() {
     } else {
         g_pXmlGlobalObj->SetClientValue(L"SendEmail", address, L"From");
         g_strMode = description;
+        s_sending = true; // from its confirmation: the thread that sends it may not have begun yet
         EndDialog(IDOK);
     }
 }

@@ -607,7 +607,7 @@ TEST_F(MainWindowTest, EveryWayOutAsksADialogAndAWorkerMadeWithNoCodeForTheEnd) 
         EXPECT_EQ(drv.Boxes().back().caption, Text(101));
         release = true;
         worker.Join();
-        drv.Click(made.GetDlgItem(1001));
+        drv.Run([&] { made.EndDialog(ui::IDCANCEL); }); // the dialog has no code of its own for its buttons
         run.get();
 
         // The save dialog's own question in the same language.

@@ -343,7 +343,7 @@ std::string LoggerReceiving(Window& main) {
     });
 
     if (!ChooseTrayExit()) return "the tray menu's Exit could not be chosen";
-    const std::string title = ShownText(100), wait = ShownText(345);
+    const std::string title = ShownText(101), wait = ShownText(345);
     const std::string box = ShownBox(title);
     if (box.empty()) return "the tray's Exit during the receive showed no box";
     if (const std::string said = MessageBoxText(title); said != wait)
@@ -352,7 +352,7 @@ std::string LoggerReceiving(Window& main) {
     if (!Answer(box, title, "Return")) return "Return did not close the box";
     std::string failures;
     if (!g_bDataLoggerBusy) AddFault(failures, "the receive ended with the box");
-    if (!AnswerBoxSaying(title, ShownText(293)))
+    if (!AnswerBoxSaying(ShownText(100), ShownText(293)))
         return StoppedAt(failures, "the receive did not tell its end", "the last Exit");
     AddFault(failures, receivedWhole());
     if (!failures.empty()) return failures + "; not run: the last Exit";
