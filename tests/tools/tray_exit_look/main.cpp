@@ -519,13 +519,8 @@ std::string MadeHere(Window&) {
         Dialog dialog(kTemplate);
         dialog.DoModal();
     });
-    Window dialog;
-    if (!WaitUntil([&] {
-            for (const Window& w : ModalWindows())
-                if (OnUi<bool>([&] { return w.GetNode()->templateId == kTemplate; }) && ShownOnScreen(w)) dialog = w;
-            return dialog.IsValid();
-        }))
-        return "the dialog made here did not come up";
+    const Window dialog = ShownModal(kTemplate);
+    if (!dialog.IsValid()) return "the dialog made here did not come up";
     const Window field = dialog.GetDlgItem(kField);
     if (!ClickAndType(field, kWritten, 30)) return "xdotool could not type into the dialog made here";
     const auto kept = [&] { return field.GetWindowText() == ax::Utf8ToWideLossy(kWritten); };
