@@ -9,6 +9,7 @@
 #include "foundation/XmlDocument.h"
 #include "ui/Backend.h"
 #include "ui/CommonDialogs.h"
+#include "ui/UnsavedWork.h"
 
 #include <memory>
 #include <mutex>
@@ -18,12 +19,27 @@ using namespace ax::ui;
 
 CArdelux40App::CArdelux40App() {
     g_pXmlGlobalObj = new Xml_GlobalObj();
+    SetLayerTexts(LayerTextInLanguage);
 }
 
 CArdelux40App::~CArdelux40App() {
     if (WorkerThread::RunningCount() > 0) return;
     delete g_pXmlGlobalObj;
     g_pXmlGlobalObj = nullptr;
+}
+
+std::wstring LayerTextInLanguage(LayerText which) {
+    switch (which) {
+    case LayerText::TypedTextQuestion:
+        return g_pXmlGlobalObj->GetLanguageText(696);
+    case LayerText::TypedTextCaption:
+        return g_pXmlGlobalObj->GetLanguageText(74);
+    case LayerText::ReplaceQuestion:
+        return g_pXmlGlobalObj->GetLanguageText(552);
+    case LayerText::ReplaceCaption:
+        return g_pXmlGlobalObj->GetLanguageText(697);
+    }
+    return {};
 }
 
 void RaiseOwnWindow() {

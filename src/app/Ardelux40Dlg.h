@@ -174,9 +174,13 @@ public:
     // The pages, created hidden by CreatePages with these titles.
     MainWindowPage m_automaticPage, m_bootPage, m_manualPage, m_resourcePage, m_toolsPage, m_profilePage;
 
-    // The worker thread slots.
-    WorkerThread m_catalogueThread, m_flashThread, m_portCheckThread, m_detectionThread, m_versionCheckThread,
-        m_availabilityThread, m_emailThread, m_stolenThread, m_manualThread, m_newsThread;
+    // The worker thread slots: the close stops their threads, or they end with the program; the end waits for
+    // the log e-mail itself.
+    WorkerThread m_catalogueThread{WorkerThread::kEndsWithProgram}, m_flashThread{WorkerThread::kEndsWithProgram},
+        m_portCheckThread{WorkerThread::kEndsWithProgram}, m_detectionThread{WorkerThread::kEndsWithProgram},
+        m_versionCheckThread{WorkerThread::kEndsWithProgram}, m_availabilityThread{WorkerThread::kEndsWithProgram},
+        m_emailThread{WorkerThread::kEndsWithProgram}, m_stolenThread{WorkerThread::kEndsWithProgram},
+        m_manualThread{WorkerThread::kEndsWithProgram}, m_newsThread{WorkerThread::kEndsWithProgram};
 
 protected:
     bool OnInitDialog() override;

@@ -2,10 +2,10 @@
 #include "app/Ardelux40Dlg.h"
 
 #include "app/EquipmentDetails.h"
-#include "app/UnsavedText.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "ui/CommonDialogs.h"
+#include "ui/UnsavedWork.h"
 
 #include <algorithm>
 #include <thread>
@@ -186,14 +186,19 @@ void CArdelux40Dlg::DetectOnEthernet() {
 }
 
 bool CArdelux40Dlg::MayEndProgram() {
-    if (!SettleUnsavedTexts()) return false;
-    if (g_bSoftwareDownloadRunning) {
-        if (MessageBox(this, Text(427), Text(101), MB_YESNO | MB_ICONQUESTION) == IDNO) return false;
-        WriteLog(L"Ardelux4 latest software download aborted");
+    bool downloadGivenUp = false;
+    for (;;) {
+        if (!SettleUnsavedWork()) return false;
+        if (g_bSoftwareDownloadRunning && !downloadGivenUp) {
+            if (MessageBox(this, Text(427), Text(101), MB_YESNO | MB_ICONQUESTION) == IDNO) return false;
+            WriteLog(L"Ardelux4 latest software download aborted");
+            downloadGivenUp = true;
+        }
+        if (!m_emailThread.IsRunning()) return true;
+        // Before the stop request, which would end it between its steps: the mail goes out and its box tells
+        // how. What the user did meanwhile (another mail written, a window opened) is asked about again.
+        m_emailThread.Join();
     }
-    // Before the stop request, which would end it between its steps: the mail goes out and its box tells how.
-    m_emailThread.Join();
-    return true;
 }
 
 void CArdelux40Dlg::OnClose() {

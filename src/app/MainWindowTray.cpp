@@ -3,7 +3,6 @@
 
 #include "app/MenuResources.h"
 #include "app/Splash.h"
-#include "app/UnsavedText.h"
 #include "app/WindowPosition.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"

@@ -90,5 +90,5 @@ private:
     ax::ui::COwnerEdit m_portEdit;
     std::shared_ptr<EthernetAttempt> m_attempt;
     std::shared_ptr<Blinker> m_blinker;
-    WorkerThread m_connectionThread;
+    WorkerThread m_connectionThread{WorkerThread::kEndsWithProgram}; // a connection attempt, bounded
 };

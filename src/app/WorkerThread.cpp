@@ -1,6 +1,10 @@
 #include "app/WorkerThread.h"
 
+#include "foundation/Globals.h"
+#include "foundation/Settings.h"
 #include "ui/Backend.h"
+#include "ui/CommonDialogs.h"
+#include "ui/UnsavedWork.h"
 
 #include <algorithm>
 #include <system_error>
@@ -8,16 +12,35 @@
 
 namespace {
 std::atomic<int> g_runningWorkers{0};
+
+// A transfer cannot be broken off between its blocks: the end waits for it.
+bool WaitedFor() {
+    ax::ui::MessageBox(nullptr, g_pXmlGlobalObj->GetLanguageText(345), g_pXmlGlobalObj->GetLanguageText(101),
+                       ax::ui::MB_OK | ax::ui::MB_ICONINFORMATION);
+    return false;
 }
+} // namespace
+
+WorkerThread::WorkerThread(AtEnd atEnd) {
+    if (atEnd == kWaitedFor) m_settle = WaitedFor;
+}
+
+WorkerThread::WorkerThread(std::function<bool()> settle) : m_settle(std::move(settle)) {}
 
 bool WorkerThread::Start(std::function<void()> routine) {
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_running && *m_running) return false;
     auto running = std::make_shared<std::atomic<bool>>(true);
+    std::shared_ptr<ax::ui::UnsavedWork> unfinished;
+    if (m_settle)
+        unfinished = std::make_shared<ax::ui::UnsavedWork>([running, settle = m_settle] {
+            return !*running || settle();
+        });
     ++g_runningWorkers;
     try {
-        std::thread([running, routine = std::move(routine)] {
+        std::thread([running, unfinished, routine = std::move(routine)]() mutable {
             routine();
+            unfinished.reset();
             *running = false;
             --g_runningWorkers;
         }).detach();

@@ -1,7 +1,7 @@
 #pragma once
-// One worker thread slot of the main window: the thread's "handle" is set while its routine runs and cleared
-// by the routine's last step. Threads are never ended by force: a stop is a request the routine sees, and a
-// wait has a bound.
+// One worker thread slot: the thread's "handle" is set while its routine runs and cleared by the routine's last
+// step. Threads are never ended by force: a stop is a request the routine sees, and a wait has a bound. While a
+// thread runs it stands in the register of work that the program's end would lose (ui/UnsavedWork.h).
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -11,7 +11,14 @@
 
 class WorkerThread {
 public:
-    WorkerThread() = default;
+    // What an end of the program does while a thread of the slot runs.
+    enum AtEnd {
+        kWaitedFor,       // tells the user to wait until it has finished, and the program runs on
+        kEndsWithProgram, // nothing: the close stops it between its steps, or it ends with the process
+    };
+    explicit WorkerThread(AtEnd atEnd = kWaitedFor);
+    // The slot's owner asks about its running work itself: `settle` is false when the user keeps it.
+    explicit WorkerThread(std::function<bool()> settle);
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;
 
@@ -32,6 +39,8 @@ public:
 
 private:
     using RunningFlag = std::shared_ptr<std::atomic<bool>>;
+
+    std::function<bool()> m_settle; // empty for a thread that ends with the program
 
     mutable std::mutex m_lock; // the slot is read and changed by the ui thread and the workers
     RunningFlag m_running;

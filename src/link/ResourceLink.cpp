@@ -1,5 +1,6 @@
 #include "link/ResourceLink.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -362,7 +363,7 @@ std::wstring ResourceLink::ReceiveMorvenFile(const std::wstring& command, const 
             return L"Abort";
         }
         if (how.progress) Position(k);
-        if (how.onFrame) how.onFrame(k, frames);
+        if (how.onFrame) how.onFrame(std::min(k, blocks), blocks);
         if (k > blocks) {
             link.Send(std::string(1, kAck));
             WriteLog(how.endLine);

@@ -28,9 +28,9 @@ struct MorvenReceiveSteps {
     bool portFrameLines = false;  // each frame logged with the bytes read and kept, and the XOFF and XON found
     std::wstring xonFailure = L"NOT RECEIVED XON FROM "; // the family name follows
     std::wstring endLine = L"Total File Bytes received from Morven -> SUCCESS";
-    // Told before each frame is asked for and once after the last: the frames received so far, of all the
-    // file's frames (the full ones and the last, shorter one).
-    std::function<void(int received, int frames)> onFrame;
+    // Told before each frame is asked for and once after the last: the full blocks received so far, of the
+    // file's full blocks, as the log counts them (the last, shorter frame is the remainder, not a block).
+    std::function<void(int received, int blocks)> onFrame;
 };
 
 // The resource window's progress bar, as the transfers drive it.

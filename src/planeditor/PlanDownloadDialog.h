@@ -30,5 +30,5 @@ private:
 
     ax::ui::CXPButton m_go, m_exit;
     ax::ui::CFileDropListCtrl m_sites;
-    WorkerThread m_browser; // the browser of the chosen site, which may run until it is closed
+    WorkerThread m_browser{WorkerThread::kEndsWithProgram}; // the browser of the chosen site, which may run until it is closed
 };

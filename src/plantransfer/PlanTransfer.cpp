@@ -289,7 +289,7 @@ std::wstring PlanTransfer::Morven_QzEqToPc(const std::wstring& command, const st
     how.portFrameLines = true;
     how.xonFailure = L"NOT RECEIVED XON ";
     how.endLine = L"Total File Bytes received from " + family;
-    how.onFrame = [&](int received, int frames) { ShowFrameStatus(fileName, received, frames); };
+    how.onFrame = [&](int received, int blocks) { ShowFrameStatus(fileName, received, blocks); };
     return ResourceLink().ReceiveMorvenFile(command, localPath, how);
 }
 
@@ -302,14 +302,14 @@ std::wstring PlanTransfer::EqToPcSending1_New(const std::wstring& command, const
     how.xoffCount = 200;
     how.ackCount = 20;
     how.lastByteLine = true;
-    how.onFrame = [&](int received, int frames) { ShowFrameStatus(L"", received, frames); };
+    how.onFrame = [&](int received, int blocks) { ShowFrameStatus(L"", received, blocks); };
     return ResourceLink().ReceiveMorvenFile(command, localPath, how);
 }
 
-void PlanTransfer::ShowFrameStatus(const std::wstring& fileName, int received, int frames) {
+void PlanTransfer::ShowFrameStatus(const std::wstring& fileName, int received, int blocks) {
     if (!OnStatus) return;
     wchar_t count[64];
-    std::swprintf(count, 64, L"(%d off %d)", received, frames);
+    std::swprintf(count, 64, L"(%d off %d)", received, blocks);
     OnStatus(plans::LanguageText(116) + L" " + fileName + count);
 }
 

@@ -101,7 +101,7 @@ public:
 
 private:
     // The status text of a Morven receive: "receiving", the file name (serial only) and the frame count.
-    void ShowFrameStatus(const std::wstring& fileName, int received, int frames);
+    void ShowFrameStatus(const std::wstring& fileName, int received, int blocks);
 
     // One object for a whole listing on the TCP link: it waits for the first XON only.
     CEquipmentCommands_Telnet m_telnet;

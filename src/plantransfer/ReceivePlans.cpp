@@ -93,9 +93,9 @@ void ReceivePlans::SendAccessCommand() {
 
 void ReceivePlans::StartListThread() {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_listRunning || m_listThread.joinable()) return;
-    m_listRunning = true;
-    m_listThread = std::thread([this] { ListThread(); });
+    if (m_listStarted) return;
+    m_listStarted = m_listRunning = true;
+    m_listThread.Start([this] { ListThread(); });
 }
 
 void ReceivePlans::ListThread() {
@@ -149,10 +149,10 @@ void ReceivePlans::OnReceive() {
                                            LanguageText(74), MB_YESNO | MB_ICONWARNING) != IDYES)
         return;
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_receiveRunning || m_receiveThread.joinable()) return; // one receive per dialog
-    m_receiveRunning = true;
+    if (m_receiveStarted) return;
+    m_receiveStarted = m_receiveRunning = true;
     EnableButtons(false);
-    m_receiveThread = std::thread([this, selection = SelectedEntries()] { ReceiveThread(selection); });
+    m_receiveThread.Start([this, selection = SelectedEntries()] { ReceiveThread(selection); });
 }
 
 void ReceivePlans::ReceiveThread(std::vector<std::wstring> selection) {
@@ -218,12 +218,11 @@ void ReceivePlans::StopWorkers() {
         g_bSendRunning = false;
     }
     WaitPumping([this] { return !m_listRunning && !m_receiveRunning; }, kStopBound);
-    std::lock_guard<std::mutex> lock(m_lock);
-    for (std::thread* worker : {&m_listThread, &m_receiveThread})
-        if (worker->joinable()) worker->join();
+    m_listThread.Join();
+    m_receiveThread.Join();
 }
 
 void ReceivePlans::OnClose() {
     StopWorkers();
-    EndDialog(m_receiveThread.joinable() ? kReceiveEnded : IDCANCEL);
+    EndDialog(m_receiveStarted ? kReceiveEnded : IDCANCEL);
 }

@@ -4,6 +4,7 @@
 // reads ReceivedPaths) or deletes them in the equipment. Listing and receiving run on the dialog's own
 // threads; closing stops them and waits for them, so the dialog never goes while one still runs.
 #include "app/CaptionSkin.h"
+#include "app/WorkerThread.h"
 #include "plantransfer/PlanTransfer.h"
 #include "ui/Dialog.h"
 #include "ui/FileDropList.h"
@@ -12,7 +13,6 @@
 #include <atomic>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace receive_plans_ids {
@@ -62,7 +62,9 @@ private:
     ax::ui::CFileDropListCtrl m_planList;
     ax::ui::CXPButton m_receive, m_delete;
     plantx::PlanTransfer m_transfer;
-    std::mutex m_lock; // the thread slots
-    std::thread m_listThread, m_receiveThread;
+    std::mutex m_lock; // the starts of the threads
+    // The listing ends with the program; the program's end waits for a receive under way.
+    WorkerThread m_listThread{WorkerThread::kEndsWithProgram}, m_receiveThread;
     std::atomic<bool> m_listRunning{false}, m_receiveRunning{false};
+    bool m_listStarted = false, m_receiveStarted = false; // one of each per dialog
 };

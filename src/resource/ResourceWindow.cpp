@@ -140,11 +140,6 @@ bool Resource_Update::OnInitDialog() {
     }
     BindHandlers();
     ResetWindow();
-    m_runningTransfer.emplace([this] {
-        if (!TransferRunning) return true;
-        BringForward(*this);
-        return StopTransferAsked();
-    });
     return true;
 }
 

@@ -4,7 +4,6 @@
 // equipment run one at a time on the window's worker; deleting from the PC runs at once.
 #include "app/CaptionSkin.h"
 #include "app/MainWindowServices.h"
-#include "app/UnsavedText.h"
 #include "app/WorkerThread.h"
 #include "link/ResourceLink.h"
 #include "resource/DataLoggerJoin.h"
@@ -13,6 +12,7 @@
 #include "server/Blinker.h"
 #include "server/Unzipper.h"
 #include "ui/Controls.h"
+#include "ui/UnsavedWork.h"
 #include "ui/Dialog.h"
 #include "ui/DragImage.h"
 #include "ui/FileDropList.h"
@@ -266,9 +266,13 @@ private:
 
     ax::app::CaptionSkin m_skin;
     MainWindowServices* m_services = nullptr;
-    WorkerThread m_worker;
-    std::optional<UnsavedText> m_runningTransfer; // from the window's creation: the program's end asks
-    WorkerThread m_browseThread; // the desktop's opener on the store's folder ("Open Browse")
+    // A transfer under way: the program's end asks whether to cancel it, as the window's Exit does.
+    WorkerThread m_worker{[this] {
+        if (!TransferRunning) return true;
+        ax::ui::BringForward(*this);
+        return StopTransferAsked();
+    }};
+    WorkerThread m_browseThread{WorkerThread::kEndsWithProgram}; // the desktop's opener on the store's folder ("Open Browse")
     Blinker m_blinker;
     std::unique_ptr<ax::resource::FtpStore> m_ftp;
     std::vector<ax::resource::FtpEntry> m_serverEntries; // the level the SERVER list shows

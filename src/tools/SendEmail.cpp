@@ -9,6 +9,7 @@
 #include "platform/Text.h"
 #include "tools/SmtpClient.h"
 #include "ui/CommonDialogs.h"
+#include "ui/UnsavedWork.h"
 #include "ui/Controls.h"
 #include "ui/DC.h"
 #include "ui/DialogFontScaler.h"
@@ -34,8 +35,10 @@ enum {
 };
 
 std::atomic<int> s_port{25};
-// What the user wrote for a mail that could not be sent, for the next try; emptied once a mail has gone.
+// What the user wrote for a mail that could not be sent, for the next try; emptied as a mail goes out.
 SharedText s_unsentAddress, s_unsentDescription;
+// A mail is on its way: another one waits in its dialog until it has gone.
+std::atomic<bool> s_sending{false};
 
 std::wstring Text(int n) {
     return g_pXmlGlobalObj->GetLanguageText(n);
@@ -76,7 +79,7 @@ bool Send_Email::OnInitDialog() {
     SubclassDlgItem(kAddress, m_address);
     SubclassDlgItem(kDescription, m_description);
     HandleCommand(kOk, [this] { OnSend(); });
-    HandleCommand(kCancel, [this] { End(IDCANCEL); });
+    HandleCommand(kCancel, [this] { EndDialog(IDCANCEL); });
     HandleCommand(kAddress, [this] { CheckAddress(); }, EN_KILLFOCUS);
     HandleCommand(kDescription, [this] { CheckDescription(); }, EN_KILLFOCUS);
     Label heading = Item<Label>(kHeading);
@@ -94,21 +97,16 @@ bool Send_Email::OnInitDialog() {
         SetDlgItemText(id, Text(text));
     SetDlgItemText(kAddress, s_unsentAddress.Get());
     SetDlgItemText(kDescription, s_unsentDescription.Get());
-    m_unsent.emplace([this] { return SettleBeforeExit(); });
     return true;
 }
 
-bool Send_Email::SettleBeforeExit() {
-    if (GetDlgItemText(kAddress).empty() && GetDlgItemText(kDescription).empty()) return true;
+bool Send_Email::SettleBeforeEnd() {
+    // Once ended the dialog has nothing to ask, also while a modal run started above it keeps it from returning.
+    if (IsEnded() || (GetDlgItemText(kAddress).empty() && GetDlgItemText(kDescription).empty())) return true;
     BringForward(*this);
     return MessageBox(this, Text(695), Text(101), MB_YESNO | MB_ICONQUESTION) != IDYES;
 }
 
-// Once ended the dialog has nothing to ask, also while a modal run started above it keeps it from returning.
-void Send_Email::End(int result) {
-    m_unsent.reset();
-    EndDialog(result);
-}
 
 bool Send_Email::OnEraseBkgnd(DC& dc) {
     dc.DrawBitmap(370, 0, 0);
@@ -133,10 +131,13 @@ void Send_Email::OnSend() {
         SetDlgItemText(kDescriptionHint, Text(504));
     } else if (!AcceptableSenderAddress(address)) {
         SetDlgItemText(kAddressHint, Text(507));
+    } else if (s_sending) {
+        MessageBox(this, Text(698), Text(101), MB_OK | MB_ICONINFORMATION);
     } else {
         g_pXmlGlobalObj->SetClientValue(L"SendEmail", address, L"From");
         g_strMode = description;
-        End(IDOK);
+        s_sending = true; // from its confirmation: the thread that sends it may not have begun yet
+        EndDialog(IDOK);
     }
 }
 
@@ -145,13 +146,24 @@ void SetLogMailPort(int port) {
 }
 
 void SendLogByEmail(CArdelux40Dlg& window) {
+    WriteLog(L"Started sending log file as e-mail");
+    const std::wstring address = g_pXmlGlobalObj->GetClientValue(L"SendEmail", L"From"), body = g_strMode.Get();
+    s_sending = true;
+    s_unsentAddress = L"";
+    s_unsentDescription = L"";
+    struct Sending {
+        ~Sending() { s_sending = false; }
+    } sending;
+    // The box tells how the mail went, once it is no longer on its way; a mail that did not go is offered
+    // again by the next dialog.
     const auto box = [&](int text, int caption, unsigned icon) {
+        if (icon == MB_ICONERROR) {
+            s_unsentAddress = address;
+            s_unsentDescription = body;
+        }
+        s_sending = false;
         MessageBox(&window, Text(text), Text(caption), MB_OK | icon);
     };
-    WriteLog(L"Started sending log file as e-mail");
-    const std::wstring body = g_strMode.Get();
-    s_unsentAddress = g_pXmlGlobalObj->GetClientValue(L"SendEmail", L"From");
-    s_unsentDescription = body;
     CSMTPConnection connection;
     if (!connection.OpenSession(g_pXmlGlobalObj->GetClientValue(L"SendEmail", L"MailServer"), s_port)) {
         WriteLog(L"Problem in connecting with server");
@@ -181,8 +193,6 @@ void SendLogByEmail(CArdelux40Dlg& window) {
     if (g_bCloseRequested) return;
     if (connection.TransmitMessage(message)) {
         WriteLog(L"Log file has been sent successfully");
-        s_unsentAddress = L"";
-        s_unsentDescription = L"";
         box(358, 101, MB_ICONINFORMATION);
     } else {
         WriteLog(L"Failed to send Log file");

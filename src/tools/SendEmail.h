@@ -4,7 +4,6 @@
 // the main window mails the daily log; anything else leaves g_strMode empty, so nothing is sent. After a mail
 // that could not be sent the dialog opens with what was written for it. While it is open, the program's end
 // asks before it drops what the user wrote.
-#include "app/UnsavedText.h"
 #include "ui/Dialog.h"
 #include "ui/FlatButton.h"
 
@@ -29,12 +28,10 @@ private:
     void OnSend();
     // The program's end with an address or a description written: the dialog comes forward and asks; false
     // when the user stays to send it.
-    bool SettleBeforeExit();
-    void End(int result);
+    bool SettleBeforeEnd() override;
 
     ax::ui::CXPButton m_ok, m_cancel;
     ax::ui::COwnerEdit m_address, m_description;
-    std::optional<UnsavedText> m_unsent; // while the dialog runs
 };
 
 // An address the dialog accepts: a "." and an "@" in it, and nothing that could break a header line.

@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "ui/CommonDialogs.h"
+#include "ui/UnsavedWork.h"
 #include "ui/Controls.h"
 #include "ui/DialogFontScaler.h"
 
@@ -241,7 +242,6 @@ bool CTextEditor::OnInitDialog() {
     HandleCommand(kCopy, [this] { OnCut(false); });
     HandleCommand(kPaste, [this] { OnPaste(); });
     SetTimer(kSelectionTimer, 500);
-    m_unsaved.emplace([this] { return SettleBeforeExit(); });
     return true;
 }
 
@@ -300,8 +300,8 @@ bool CTextEditor::AskToSave() {
     }
 }
 
-bool CTextEditor::SettleBeforeExit() {
-    if (!m_modified) return true;
+bool CTextEditor::SettleBeforeEnd() {
+    if (!m_modified || IsEnded()) return true;
     BringForward(*this);
     return AskToSave();
 }
@@ -386,7 +386,6 @@ void CTextEditor::OnExit() {
     m_modified = false;
     WriteLog(L"Text Editor closed");
     KillTimer(kSelectionTimer);
-    m_unsaved.reset();
     EndDialog(IDOK);
 }
 

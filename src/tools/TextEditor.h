@@ -8,7 +8,6 @@
 // characters, room for a day's log of several MB, in lines of at most kMaxLineChars and no wider than the
 // field can scroll to; a longer file or line, a line of letters too wide to reach its end, or a file that
 // could not be saved back as it was read (broken UTF-16, a NUL beside that symbol), is refused.
-#include "app/UnsavedText.h"
 #include "platform/Text.h"
 #include "ui/Dialog.h"
 #include "ui/Menu.h"
@@ -65,8 +64,8 @@ private:
     void OnTextChanged();
     // Offers to save a modified text; false when the user cancelled (or the save did not happen).
     bool AskToSave();
-    // The tray's Exit: the editor comes forward and asks as its close box does; false when the user cancelled.
-    bool SettleBeforeExit();
+    // The program's end: the editor comes forward and asks as its close box does; false when the user cancelled.
+    bool SettleBeforeEnd() override;
     void OnNew();
     void OnOpen();
     bool OnSave();
@@ -95,7 +94,6 @@ private:
     std::vector<std::size_t> m_readTypedLineEnds;
     bool m_modified = false;
     std::unique_ptr<ax::ui::Menu> m_menu;
-    std::optional<UnsavedText> m_unsaved; // while the editor is open
 };
 
 // Makes the tray's Logging > Open run this editor over the main window.

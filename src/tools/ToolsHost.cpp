@@ -12,6 +12,7 @@
 #include "tools/HostControls.h"
 #include "tools/TextEditor.h"
 #include "ui/CommonDialogs.h"
+#include "ui/UnsavedWork.h"
 
 using namespace ax::ui;
 using namespace host_ids;
@@ -100,19 +101,20 @@ bool QzToolsGui::OnInitDialog() {
     m_equipment.SetTransparent();
     m_portCaption.SetFont(L"Arial", 12, 700);
     m_portCaption.SetTextColor(RGB(0, 0, 0));
-    m_unsavedPlans.emplace([this] {
-        // A data logger or plan transfer under way cannot be broken off: the end waits for it, as this
-        // window's own close does.
-        if (g_bDataLoggerBusy || g_bPlanTransferBusy) {
-            BringForward(*this);
-            MessageBox(this, Text(345), Text(100), MB_OK | MB_ICONINFORMATION);
-            return false;
-        }
-        if (!g_bPlanModified) return true;
-        BringForward(*this);
-        return SettlePlans();
-    });
     return true;
+}
+
+bool QzToolsGui::SettleBeforeEnd() {
+    // A data logger or plan transfer under way cannot be broken off: the end waits for it, as this window's own
+    // close does.
+    if (g_bDataLoggerBusy || g_bPlanTransferBusy) {
+        BringForward(*this);
+        MessageBox(this, Text(345), Text(101), MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    if (!g_bPlanModified) return true;
+    BringForward(*this);
+    return SettlePlans();
 }
 
 bool QzToolsGui::OnEraseBkgnd(DC& dc) {

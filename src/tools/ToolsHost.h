@@ -6,7 +6,6 @@
 // back; the two windows find each other by their titles.
 #include "app/CaptionSkin.h"
 #include "app/SharedControls.h"
-#include "app/UnsavedText.h"
 #include "server/Blinker.h"
 #include "tools/TabControl.h"
 #include "ui/Controls.h"
@@ -53,6 +52,7 @@ protected:
     void OnOK() override {}
     void OnCancel() override {}
     void OnClose() override;
+    bool SettleBeforeEnd() override;
     bool OnEraseBkgnd(ax::ui::DC& dc) override;
     void OnMouseLeave() override;
 
@@ -88,7 +88,6 @@ private:
     std::unique_ptr<Blinker> m_flash;
     // Set by the reminder check when the server reports the equipment as stolen.
     std::atomic<bool> m_closeRequest{false};
-    std::optional<UnsavedText> m_unsavedPlans; // from the window's creation
 };
 
 // Makes the main window create this window in place of its pending "Advanced utilities" page.

@@ -4,6 +4,7 @@
 #include "platform/Text.h"
 #include "ui/Backend.h"
 #include "ui/Dialog.h"
+#include "ui/UnsavedWork.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -147,8 +148,8 @@ bool ReplaceAgreedFor(const Window* parent, const std::wstring& path) {
     std::error_code error;
     if (!std::filesystem::exists(ax::ToPath(path), error)) return true;
     const std::wstring question =
-        ax::FromPath(ax::ToPath(path).filename()) + L" already exists.\nDo you want to replace it?";
-    return MessageBox(parent, question, L"Confirm Save As", MB_YESNO | MB_ICONWARNING) == IDYES;
+        ax::FromPath(ax::ToPath(path).filename()) + L" " + LayerTextOf(LayerText::ReplaceQuestion);
+    return MessageBox(parent, question, LayerTextOf(LayerText::ReplaceCaption), MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
 } // namespace

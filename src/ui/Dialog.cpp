@@ -1,10 +1,12 @@
 #include "ui/Dialog.h"
 
 #include "ui/Backend.h"
+#include "ui/CommonDialogs.h"
 #include "ui/DialogFontScaler.h"
 #include "ui/DialogTemplate.h"
 #include "ui/Input.h"
 #include "ui/Resources.h"
+#include "ui/UnsavedWork.h"
 
 #include <algorithm>
 
@@ -47,6 +49,7 @@ Rect ScreenRect() {
 Dialog::Dialog(int templateId, Window* parent) : templateId_(templateId), parent_(parent) {}
 
 Dialog::~Dialog() {
+    endAsks_.reset();
     DestroyWindow();
 }
 
@@ -125,6 +128,7 @@ bool Dialog::CreateFromTemplate(const DialogTemplate& t, Window* parent) {
             n->rect = KeptOnScreen(frame);
         }
         detail::RegisterTopLevel(n);
+        endAsks_ = std::make_unique<UnsavedWork>([this] { return SettleBeforeEnd(); });
     }
     GetBackend().Created(n);
     return true;
@@ -198,6 +202,7 @@ int Dialog::DoModal() {
         result = self->ended ? self->result : IDCANCEL;
         self->modalDepth = 0;
     }
+    endAsks_.reset();
     DestroyWindow();
     return result;
 }
@@ -216,6 +221,18 @@ void Dialog::EndDialog(int result) {
     if (modal) GetBackend().Modal(node_, false);
     ShowWindow(SW_HIDE);
     if (modal) GetBackend().Wake();
+}
+
+bool Dialog::HoldsTypedText() const {
+    Lock lock(UiLock());
+    return node_ && !node_->destroyed && !node_->ended && node_->modalDepth > 0 && node_->typed;
+}
+
+bool Dialog::SettleBeforeEnd() {
+    if (!HoldsTypedText()) return true;
+    BringForward(*this);
+    return MessageBox(this, LayerTextOf(LayerText::TypedTextQuestion), LayerTextOf(LayerText::TypedTextCaption),
+                      MB_YESNO | MB_ICONQUESTION) != IDYES;
 }
 
 bool Dialog::IsEnded() const {

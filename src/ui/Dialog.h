@@ -20,9 +20,12 @@
 //   TelnetDlg dlg(&mainWindow); if (dlg.DoModal() == ui::IDOK) ...
 #include "ui/Window.h"
 
+#include <memory>
+
 namespace ax::ui {
 
 struct DialogTemplate;
+class UnsavedWork;
 
 class Dialog : public Window {
 public:
@@ -56,6 +59,13 @@ public:
     bool OnCommand(int id, int code) override;
     void OnClose() override { OnCancel(); }
 
+    // Asked by every way out of the program while the dialog's window exists, the newest dialog first: false
+    // when the user keeps the dialog's work. A dialog run modally that holds text the user typed asks whether
+    // to stay; a dialog with work of its own (a document, a transfer) asks about it as its own close does.
+    virtual bool SettleBeforeEnd();
+    // The user typed into one of the dialog's edits during its modal run, which its end has not taken yet.
+    bool HoldsTypedText() const;
+
 private:
     bool CreateFromTemplate(const DialogTemplate& t, Window* parent);
     // After the initialisation, as the framework does: a modal dialog (or one without an owner) that its
@@ -65,6 +75,7 @@ private:
     int templateId_;
     Window* parent_;
     int defId_ = 0;
+    std::unique_ptr<UnsavedWork> endAsks_; // while the dialog's top-level window exists
 };
 
 } // namespace ax::ui

@@ -710,7 +710,10 @@ TextTyped ChangeTyped(Node& node, std::size_t at, std::size_t count, std::wstrin
     typed.cut = added.size() < allowed;
     typed.kept = added.size();
     typed.caret = int(at + added.size());
-    if (count > 0 || !added.empty()) node.ChangeText(at, count, added);
+    if (count > 0 || !added.empty()) {
+        node.ChangeText(at, count, added);
+        TopOf(&node)->typed = true;
+    }
     typed.made = true;
     return typed;
 }

@@ -146,6 +146,7 @@ struct Node {
     bool ended = false; // dialogs: EndDialog was called
     int result = 0;
     int modalDepth = 0;
+    bool typed = false; // top-level windows: the user changed the text of one of its edits
     std::uint64_t activated = 0; // top-level windows: when the user last came to it (shown or activated)
     bool destroyed = false;
     Menu* menu = nullptr;

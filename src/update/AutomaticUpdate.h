@@ -67,7 +67,7 @@ private:
     std::wstring m_availableVersion, m_firmwareUrl, m_firmwareFileName, m_firmwareFolder, m_zipPath;
     std::atomic<bool> m_downloadRunning{false};
     PageThread m_worker;
-    WorkerThread m_browser; // the registration page's browser, which may run until it is closed
+    WorkerThread m_browser{WorkerThread::kEndsWithProgram}; // the registration page's browser, which may run until it is closed
     Blinker m_statusBlinker;
 };
 

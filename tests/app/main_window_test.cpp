@@ -1,13 +1,17 @@
 #include "MainWindowFixture.h"
 
+#include "app/Ardelux40App.h"
 #include "app/MenuResources.h"
-#include "app/UnsavedText.h"
 #include "app/WindowPosition.h"
 #include "foundation/Log.h"
 
 #include "link/Serial.h"
+#include "platform/Paths.h"
+#include "ui/CommonDialogs.h"
+#include "ui/UnsavedWork.h"
 
 #include <algorithm>
+#include <fstream>
 #include <pty.h>
 #include <regex>
 
@@ -535,7 +539,7 @@ TEST_F(MainWindowTest, TrayExitSettlesTheOpenTextsFirstAndACancelKeepsTheProgram
     // Two open texts: the one opened last is asked first; the older one is not asked after a Cancel.
     std::vector<std::string> asked;
     bool olderKept = false, newerKept = true;
-    UnsavedText older([&] { return asked.push_back("older"), !olderKept; }),
+    ax::ui::UnsavedWork older([&] { return asked.push_back("older"), !olderKept; }),
         newer([&] { return asked.push_back("newer"), !newerKept; });
     drv.ChooseMenu(dlg, kTrayExit);
     EXPECT_EQ(asked, std::vector<std::string>{"newer"});
@@ -553,7 +557,7 @@ TEST_F(MainWindowTest, CloseSettlesTheOpenTextsFirstAndACancelKeepsTheProgram) {
     WaitForWorkers();
     bool kept = true;
     int asked = 0;
-    UnsavedText text([&] { return ++asked, !kept; });
+    ax::ui::UnsavedWork text([&] { return ++asked, !kept; });
     drv.Close(dlg);
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(dlg.IsEnded());
@@ -564,6 +568,57 @@ TEST_F(MainWindowTest, CloseSettlesTheOpenTextsFirstAndACancelKeepsTheProgram) {
     drv.Close(dlg);
     EXPECT_EQ(asked, 2);
     EXPECT_TRUE(dlg.IsEnded());
+}
+
+TEST_F(MainWindowTest, EveryWayOutAsksADialogAndAWorkerMadeWithNoCodeForTheEnd) {
+    ax::ui::SetLayerTexts(LayerTextInLanguage);
+    Start();
+    WaitForWorkers();
+    const std::filesystem::path existing = tmp.path() / "kept.txt";
+    std::ofstream(existing) << "kept";
+    for (int language : {0, 1}) {
+        drv.ChooseMenu(dlg, kFirstLanguage + language);
+        SCOPED_TRACE(ax::WideToUtf8(Text(74)));
+        // A dialog with a field and a worker thread, made here: each stands in the register of work by what it is.
+        ui::Dialog made(383);
+        auto run = drv.StartModal(made);
+        drv.Type(made.GetDlgItem(1020), L"Rooftop west");
+        for (bool trayExit : {true, false}) {
+            drv.AnswerNextBox(ui::IDYES); // stays
+            if (trayExit)
+                EXPECT_EQ(ExitFromTray(std::chrono::seconds(1)), -1);
+            else
+                drv.Close(dlg);
+            EXPECT_FALSE(dlg.IsEnded());
+            EXPECT_EQ(drv.Boxes().back().text, Text(696));
+            EXPECT_EQ(drv.Boxes().back().caption, Text(74));
+            EXPECT_EQ(made.GetDlgItemText(1020), L"Rooftop west");
+        }
+        std::atomic<bool> release{false};
+        WorkerThread worker;
+        worker.Start([&] {
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+        const size_t boxes = drv.Boxes().size();
+        EXPECT_EQ(ExitFromTray(std::chrono::seconds(1)), -1);
+        ASSERT_EQ(drv.Boxes().size(), boxes + 1); // the worker, newest, tells to wait; the dialog is not asked
+        EXPECT_EQ(drv.Boxes().back().text, Text(345));
+        EXPECT_EQ(drv.Boxes().back().caption, Text(101));
+        release = true;
+        worker.Join();
+        drv.Run([&] { made.EndDialog(ui::IDCANCEL); }); // the dialog has no code of its own for its buttons
+        run.get();
+
+        // The save dialog's own question in the same language.
+        drv.AnswerNextFileDialog(std::vector<std::wstring>{ax::FromPath(existing)});
+        drv.AnswerNextBox(ui::IDNO);
+        drv.AnswerNextFileDialog(std::nullopt);
+        drv.Run([] { EXPECT_EQ(ui::FileDialog(false, L"txt").DoModal(), ui::IDCANCEL); });
+        EXPECT_EQ(drv.Boxes().back().text, L"kept.txt " + Text(552));
+        EXPECT_EQ(drv.Boxes().back().caption, Text(697));
+    }
+    ax::ui::SetLayerTexts(nullptr);
 }
 
 TEST(MainWindowParts, FamilyOfAPort) {

@@ -270,11 +270,11 @@ TEST_P(OnEitherLink, MorvenReceivePacesItsFrames) {
     for (const std::string& line : lines)
         EXPECT_TRUE(LogHas(line)) << line;
     EXPECT_FALSE(LogHas("Morven_DLEqToPcSending"));
-    // The count shown is of the frames received, of the file's three (two full and a shorter last): it never
-    // passes its total.
+    // The count shown is of the full blocks received, of the file's two, as the log counts them (the shorter
+    // last frame is the remainder): it never passes its total.
     ASSERT_EQ(status.size(), 4u);
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(status[k], (tcp ? L"[116] (" : L"[116] astra.xml(") + std::to_wstring(k) + L" off 3)");
+        EXPECT_EQ(status[k], (tcp ? L"[116] (" : L"[116] astra.xml(") + std::to_wstring(std::min(k, 2)) + L" off 2)");
 }
 
 // Deleting three entries whose second the instrument refuses: the first is gone, the others stay.

@@ -1,6 +1,6 @@
 // The certificate information dialog: its two modes, the in-place editor, and its files.
 #include "reports/ReportsTestEnv.h"
-#include "app/UnsavedText.h"
+#include "ui/UnsavedWork.h"
 #include "reports/generic/ReportInfoDlg.h"
 #include "ui/Controls.h"
 
@@ -82,27 +82,27 @@ TEST_F(Info, EditedValuesReachTheCallerAndEscapeKeepsTheDialogOpen) {
 TEST_F(Info, TheProgramsEndAsksBeforeItDropsValuesFilledIn) {
     const auto settle = [&] {
         bool settled = false;
-        driver_.Run([&] { settled = SettleUnsavedTexts(); });
+        driver_.Run([&] { settled = ax::ui::SettleUnsavedWork(); });
         return settled;
     };
     Open(3);
     const size_t boxes = MessageBoxes().size();
     EXPECT_TRUE(settle()); // nothing filled in: nothing to ask
     EXPECT_EQ(MessageBoxes().size(), boxes);
-    // A value typed, still in the cell's editor or taken into the row: No keeps the dialog and the value.
+    // A value typed, still in the cell's editor or taken into the row: Yes stays, with the dialog and the value.
     driver_.SelectRows(Table(), {2});
     driver_.Type(dialog->GetDlgItem(CReportInfoDlg::kEditor), L"Mast");
     for (bool taken : {false, true}) {
         if (taken) driver_.Focus(dialog->GetDlgItem(CReportInfoDlg::kLoad));
-        driver_.AnswerNextBox(IDNO);
+        driver_.AnswerNextBox(IDYES);
         EXPECT_FALSE(settle());
         ASSERT_EQ(MessageBoxes().size(), boxes + 1 + taken);
-        EXPECT_EQ(MessageBoxes().back().text, Text(188));
+        EXPECT_EQ(MessageBoxes().back().text, Text(696));
         EXPECT_EQ(MessageBoxes().back().caption, Text(74));
         EXPECT_FALSE(dialog->IsEnded());
     }
     EXPECT_EQ(dialog->Values[2], L"Mast");
-    driver_.AnswerNextBox(IDYES);
+    driver_.AnswerNextBox(IDNO);
     EXPECT_TRUE(settle());
     // Once the dialog has ended it has nothing to ask.
     driver_.Click(dialog->GetDlgItem(IDOK));

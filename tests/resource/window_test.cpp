@@ -2,7 +2,7 @@
 // reserved names, hidden and refused names, download into the PC store, the overwrite question, a lost
 // server), the options and the file attribute dialog.
 #include "ResourceFixture.h"
-#include "app/UnsavedText.h"
+#include "ui/UnsavedWork.h"
 #include "app/WindowPosition.h"
 #include "app/WorkerThread.h"
 #include "platform/Files.h"
@@ -132,7 +132,7 @@ TEST_F(WindowTest, ExitOrTheProgramsEndDuringADownloadAsksAndStopsItOnYes) {
     const fs::path partial = Store() / "TALISKA-II" / "Sat" / "big.can";
     // The program's end (the tray's Exit, the main window's close) asks as the window's Exit does.
     const std::pair<const char*, std::function<void()>> ways[] = {
-        {"the program's end", [&] { drv.Run([] { SettleUnsavedTexts(); }); }},
+        {"the program's end", [&] { drv.Run([] { ax::ui::SettleUnsavedWork(); }); }},
         {"Exit", [&] { drv.Click(page.GetDlgItem(kExit)); }},
     };
     for (const auto& [way, leave] : ways) {

@@ -4,7 +4,7 @@
 #include "app/MainWindowFixture.h"
 #include "app/MenuResources.h"
 #include "app/ServerServices.h"
-#include "app/UnsavedText.h"
+#include "ui/UnsavedWork.h"
 #include "platform/Paths.h"
 #include "servers/SmtpDouble.h"
 #include "tools/SendEmail.h"
@@ -65,7 +65,7 @@ TEST_F(EmailDialogTest, OkChecksBothFieldsAndHandsTheDescriptionOver) {
 TEST_F(EmailDialogTest, TheProgramsEndAsksBeforeItDropsAHalfWrittenMail) {
     const auto settle = [&] {
         bool settled = false;
-        drv.Run([&] { settled = SettleUnsavedTexts(); });
+        drv.Run([&] { settled = ax::ui::SettleUnsavedWork(); });
         return settled;
     };
     Send_Email dialog;
@@ -118,9 +118,8 @@ protected:
         confirm.join();
         if (wait) WaitForWorkers();
     }
-    // A mail confirmed to a server that greets late, and the program ended (`end`) while it goes out: the
-    // mail goes and the box tells so before the end.
-    void EndWhileAMailGoesOut(const std::function<void()>& end) {
+    // A mail confirmed to a server that greets late; `meanwhile` runs while it goes out.
+    void WhileAMailGoesOut(const std::function<void(const SmtpDouble&)>& meanwhile) {
         RegisterLogMail();
         ServerServices mailServices(dlg);
         Start(&mailServices);
@@ -131,6 +130,13 @@ protected:
         settings.SetClientValue(L"SendEmail", L"support@maker.test", L"To");
         drv.AnswerNextBox(ui::IDOK);
         MailTheLog(false);
+        meanwhile(server);
+    }
+    // The program ended (`end`) while a mail goes out: the mail goes and the box tells so before the end.
+    void EndWhileAMailGoesOut(const std::function<void()>& end) {
+        WhileAMailGoesOut([&](const SmtpDouble& server) { EndedWhileSent(end, server); });
+    }
+    void EndedWhileSent(const std::function<void()>& end, const SmtpDouble& server) {
         end();
         EXPECT_NE(server.Message().find("The instrument stops."), std::string::npos);
         ASSERT_FALSE(drv.Boxes().empty());
@@ -198,6 +204,35 @@ TEST_F(LogMailTest, TheMainWindowsCloseLetsAConfirmedMailGoOut) {
     EndWhileAMailGoesOut([&] {
         drv.Close(dlg);
         EXPECT_TRUE(dlg.IsEnded());
+    });
+}
+
+TEST_F(LogMailTest, AMailConfirmedWhileAnotherGoesOutIsToldAndKeptUntilItCanGo) {
+    WhileAMailGoesOut([&](const SmtpDouble& server) {
+        // While the first mail goes out the dialog opens empty, not with that mail as if it were unsent; a second
+        // mail confirmed meanwhile is told to wait and stays in its dialog.
+        std::pair<std::wstring, std::wstring> shown;
+        std::thread second([&] {
+            drv.WaitFor([&] { return drv.FindDialog(321).IsWindowVisible(); });
+            const ui::Window dialog = drv.FindDialog(321);
+            shown = {dialog.GetDlgItemText(kAddress), dialog.GetDlgItemText(kDescription)};
+            drv.Type(dialog.GetDlgItem(kAddress), L"other@shop.test");
+            drv.Type(dialog.GetDlgItem(kDescription), L"It stops again.");
+            drv.Click(dialog.GetDlgItem(kOk));
+            ASSERT_TRUE(dialog.IsWindowVisible()) << "the second mail was taken while the first one went out";
+            EXPECT_EQ(drv.Boxes().back().text, Text(698));
+            EXPECT_EQ(dialog.GetDlgItemText(kDescription), L"It stops again.");
+            // Once the first has gone, OK sends the second.
+            drv.WaitFor([&] { return server.Message().find("The instrument stops.") != std::string::npos; });
+            drv.WaitFor([&] { return drv.Boxes().back().text == Text(358); });
+            drv.Click(dialog.GetDlgItem(kOk));
+        });
+        drv.ChooseMenu(dlg, menu_ids::kEmailLog);
+        second.join();
+        WaitForWorkers();
+        EXPECT_EQ(shown, (std::pair<std::wstring, std::wstring>()));
+        EXPECT_NE(server.Message().find("It stops again."), std::string::npos);
+        EXPECT_EQ(drv.Boxes().back().text, Text(358));
     });
 }
 

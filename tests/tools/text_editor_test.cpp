@@ -4,6 +4,7 @@
 
 #include "tools/TextEditor.h"
 #include "ui/CommonDialogs.h"
+#include "ui/UnsavedWork.h"
 #include "ui/Controls.h"
 
 #include <cstdlib>
@@ -338,7 +339,7 @@ TEST_F(TextEditorTest, TheProgramsExitAsksAboutTheTextAsTheCloseBoxDoes) {
     Start(ax::FromPath(Write("exit.txt", "Plan")));
     const auto settle = [&] {
         bool settled = false;
-        drv.Run([&] { settled = SettleUnsavedTexts(); });
+        drv.Run([&] { settled = ax::ui::SettleUnsavedWork(); });
         return settled;
     };
     const std::size_t before = drv.Boxes().size();

@@ -99,18 +99,7 @@ bool CReportInfoDlg::OnInitDialog() {
     HandleCommand(kEditor, [this] { OnEditKillFocus(); }, EN_KILLFOCUS);
     HandleCommand(kLoad, [this] { LoadFromFile(); });
     HandleCommand(kSave, [this] { SaveToFile(); });
-    m_filledIn.emplace([this] { return SettleBeforeExit(); });
     return true;
-}
-
-bool CReportInfoDlg::SettleBeforeExit() {
-    if (IsEnded()) return true;
-    const bool filledIn =
-        std::any_of(Values.begin(), Values.end(), [](const auto& value) { return !value.empty(); }) ||
-        (m_editor.IsWindowVisible() && !m_editor.GetWindowText().empty());
-    if (!filledIn) return true;
-    BringForward(*this);
-    return MessageBox(this, LanguageText(188), LanguageText(74), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 bool CReportInfoDlg::PreTranslateMessage(Message& msg) {

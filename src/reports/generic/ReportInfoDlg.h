@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/CaptionSkin.h"
-#include "app/UnsavedText.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
 #include "ui/FlatButton.h"
@@ -48,9 +47,6 @@ private:
     // Rows' values from the children of `root` named `elements` (letter case ignored).
     void ReadValues(const XmlTreeNode& root, const std::vector<const wchar_t*>& elements);
     int SaveBroadcasterFile();
-    // The program's end while values are filled in: the dialog comes forward and asks whether to give up the
-    // report under way; false when the user keeps it.
-    bool SettleBeforeExit();
 
     app::CaptionSkin m_skin;
     ui::ListCtrl m_table;
@@ -58,7 +54,6 @@ private:
     ui::CXPButton m_load, m_save, m_done;
     int m_row = -1, m_column = -1;
     int m_width0 = 0, m_width1 = 200;
-    std::optional<UnsavedText> m_filledIn; // while the dialog is open
 };
 
 // The element `name` of a document as XmlTreeNode::OpenFile gives it: the top node itself or its child.

@@ -1211,6 +1211,9 @@ public:
             if (!dismissed) {
                 if (wxWindow* captured = wxWindow::GetCapture()) captured->GTKReleaseMouseAndNotify();
                 GtkWindow* over = parent ? GTK_WINDOW(gtk_widget_get_toplevel(parent->GetHandle())) : nullptr;
+                // A box never changes whether its owner is shown: a hidden owner (the main window in the
+                // tray or behind a page) stays hidden, and the box stands on its own.
+                if (over && !gtk_widget_get_visible(GTK_WIDGET(over))) over = nullptr;
                 if (over) gtk_window_present(over);
                 return RunUndismissableBox(over, WideToUtf8(text), TitleOf(caption).utf8_string(), flags);
             }

@@ -5,7 +5,7 @@
 // fields: Tab from the description goes on to OK, then to Cancel; the tray's Exit asks, and Yes, to stay,
 // keeps the program and the dialog with both texts; Cancel gives the mail up. The installer's download under
 // way: the tray's Exit asks, No keeps the program. The report information dialog with a value typed: the
-// tray's Exit asks, No keeps the dialog and the value. Then the Advanced utilities window with a new plan
+// tray's Exit asks, Yes keeps the dialog and the value. Then the Advanced utilities window with a new plan
 // added with the pointer and not saved: a click on another tab asks, so does its own close and the tray's
 // Exit; Yes keeps the program, the window on the plan editor page and the plan; asked again, No ends the
 // program.
@@ -107,7 +107,7 @@ struct Question {
 };
 constexpr Question kMailAtExit{"the tray's Exit with the e-mail written", 695, 101, "alt+y"},
     kDownloadAtExit{"the tray's Exit during the installer's download", 427, 101, "alt+n"},
-    kInfoAtExit{"the tray's Exit with report information typed", 188, 74, "alt+n"},
+    kInfoAtExit{"the tray's Exit with report information typed", 696, 74, "alt+y"},
     kPlansAtTab{"the switch to the Data Logger page with a plan unsaved", 109, 74, "alt+y"},
     kPlansAtClose{"the Advanced utilities window's close with a plan unsaved", 109, 101, "alt+y"},
     kPlansAtExit{"the tray's Exit with a plan unsaved", 109, 101, "alt+y"};

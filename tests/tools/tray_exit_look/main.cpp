@@ -1,9 +1,8 @@
 // The program under a real window manager (jwm with its tray, started here on the virtual display), the
 // tray's Exit chosen with the pointer and the keys while work is under way; it asks or waits, and drops
 // nothing the user did not give up. One situation a run, named on the command line:
-//   information  the report information dialog with a value typed: the tray's Exit asks whether to cancel the
-//                operation; No keeps the program, the dialog and the value; asked again, Yes ends the
-//                program.
+//   information  the report information dialog with a value typed: the tray's Exit asks whether to stay; Yes
+//                keeps the program, the dialog and the value; asked again, No ends the program.
 //   mail         a log e-mail confirmed and going out to a mail server that answers each step a second late:
 //                the tray's Exit waits until the mail reached the server, tells that it was sent, then ends.
 //   box          a box of the main window open (OK only): the tray's Exit chosen under it is not lost; the
@@ -15,12 +14,23 @@
 //   resource     a file sent slowly to the instrument double from the resource window: the tray's Exit asks
 //                whether to cancel the operation; Escape leaves the question up, No keeps the program and the
 //                send, which brings the whole file; asked during a second send, Yes ends the program.
+//   hidden       the main window hidden in the tray while the program's installer downloads: the tray's Exit
+//                asks whether to stop the download, and the main window stays hidden under the question,
+//                after No and while Yes ends the program.
+//   typed        each of the program's dialogs that take typed text, run as the program runs it, with text
+//                typed into a field: the tray's Exit asks (the dialog's own question where it has one); Yes
+//                keeps the program, the dialog and the text. Then the tray's Exit ends the program.
+//   made         a dialog and a worker thread made here, with no code of their own for the program's end: a
+//                text typed into the dialog is asked about (Yes stays, with the text), the running worker
+//                tells to wait (the program runs on); once it ended, No to the dialog's question ends the
+//                program.
 //   tray_exit_look <situation>
 // Exit code 0 when the situation holds.
 #include "app/Ardelux40App.h"
 #include "app/Ardelux40Dlg.h"
 #include "app/MenuResources.h"
 #include "app/SingleInstance.h"
+#include "app/WorkerThread.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 #include "loggerpage/DataLoggerDlg.h"
@@ -37,10 +47,14 @@
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "platform/Text.h"
+#include "planeditor/ChannelAttributesDialog.h"
+#include "planeditor/PlanAttributesDialog.h"
 #include "reports/generic/ReportInfoDlg.h"
+#include "reports/ict/ObservationDlg.h"
 #include "resource/ResourceFolders.h"
 #include "resource/ResourceStore.h"
 #include "resource/ResourceWindow.h"
+#include "server/UserLogin.h"
 #include "servers/SmtpDouble.h"
 #include "simulator/Simulator.h"
 #include "tools/SendEmail.h"
@@ -49,6 +63,7 @@
 #include "ui/Backend.h"
 #include "ui/CommonDialogs.h"
 #include "ui/Controls.h"
+#include "ui/Dialog.h"
 #include "ui/wx/WxBackend.h"
 
 #include <atomic>
@@ -124,24 +139,26 @@ std::string FilledInformation(Window&) {
     };
     if (!WaitUntil(kept, 10s)) return "the first row does not hold what was typed";
 
-    const std::string question = ShownText(74);
+    const std::string question = ShownText(74), stay = ShownText(696);
     if (!ChooseTrayExit()) return "the tray menu's Exit could not be chosen";
     std::string box = ShownBox(question);
     if (box.empty()) return "the tray's Exit asked nothing about the information typed";
-    if (!Answer(box, question, "alt+n")) return "No did not close the question";
+    if (const std::string said = MessageBoxText(question); said != stay)
+        return "the tray's Exit asked \"" + said + "\", not \"" + stay + "\"";
+    if (!Answer(box, question, "alt+y")) return "Yes did not close the question";
     TimeForWhatMustNotCome(); // a second question, which would follow the first one's close at once
     std::string failures;
-    if (!VisibleWindowId(question).empty()) AddFault(failures, "the tray's Exit asked on after No");
+    if (!VisibleWindowId(question).empty()) AddFault(failures, "the tray's Exit asked on after Yes");
     if (!ShownOnScreen(info) || !kept())
-        AddFault(failures, "No did not keep the information dialog with the value typed");
-    if (!failures.empty()) return failures + "; not run: Yes ending the program";
+        AddFault(failures, "Yes did not keep the information dialog with the value typed");
+    if (!failures.empty()) return failures + "; not run: No ending the program";
 
     EndMayCome([] { return std::string(); });
     if (!ChooseTrayExit()) return "the tray menu's Exit could not be chosen again";
     if (box = ShownBox(question); box.empty()) return "the tray's second Exit asked nothing";
-    if (!Answer(box, question, "alt+y")) return "Yes did not close the question";
+    if (!Answer(box, question, "alt+n")) return "No did not close the question";
     AwaitProgramEnd();
-    return "the program did not end after Yes";
+    return "the program did not end after No";
 }
 
 // --- A log e-mail going out ---
@@ -326,7 +343,7 @@ std::string LoggerReceiving(Window& main) {
     });
 
     if (!ChooseTrayExit()) return "the tray menu's Exit could not be chosen";
-    const std::string title = ShownText(100), wait = ShownText(345);
+    const std::string title = ShownText(101), wait = ShownText(345);
     const std::string box = ShownBox(title);
     if (box.empty()) return "the tray's Exit during the receive showed no box";
     if (const std::string said = MessageBoxText(title); said != wait)
@@ -335,7 +352,7 @@ std::string LoggerReceiving(Window& main) {
     if (!Answer(box, title, "Return")) return "Return did not close the box";
     std::string failures;
     if (!g_bDataLoggerBusy) AddFault(failures, "the receive ended with the box");
-    if (!AnswerBoxSaying(title, ShownText(293)))
+    if (!AnswerBoxSaying(ShownText(100), ShownText(293)))
         return StoppedAt(failures, "the receive did not tell its end", "the last Exit");
     AddFault(failures, receivedWhole());
     if (!failures.empty()) return failures + "; not run: the last Exit";
@@ -402,13 +419,157 @@ std::string ResourceSending(Window& main) {
     return "the program did not end after Yes";
 }
 
+// --- A question while the main window is hidden in the tray ---
+
+std::string HiddenOwner(Window& main) {
+    const std::string id = VisibleWindowId("Ardelux 4");
+    if (id.empty() || !Xdotool({"windowminimize", id})) return "xdotool could not minimise the main window";
+    if (!WaitUntil([&] { return g_bHiddenInTray == 1 && !ShownOnScreen(main); }))
+        return "the main window did not hide in the tray";
+    g_bSoftwareDownloadRunning = true; // as the download of the program's installer sets it
+    const std::string title = ShownText(101), question = ShownText(427);
+    const auto stillHidden = [&] { return !ShownOnScreen(main) && !main.IsWindowVisible(); };
+    if (!ChooseTrayExit()) return "the tray menu's Exit could not be chosen";
+    std::string box = ShownBox(title);
+    if (box.empty()) return "the tray's Exit during the download asked nothing";
+    if (const std::string said = MessageBoxText(title); said != question)
+        return "the tray's Exit during the download asked \"" + said + "\", not \"" + question + "\"";
+    TimeForWhatMustNotComeUnderBox(); // the owner's coming up, which would follow the box at once
+    if (!stillHidden()) return "the question showed the main window hidden in the tray";
+    if (!Answer(box, title, "alt+n")) return "No did not close the question";
+    TimeForWhatMustNotCome();
+    if (!stillHidden()) return "No left the main window shown, which was hidden in the tray";
+
+    EndMayCome([&] {
+        return ShownOnScreen(main) ? std::string("the main window came up before the program ended") : "";
+    });
+    if (!ChooseTrayExit()) return "the tray menu's Exit could not be chosen again";
+    if (box = ShownBox(title); box.empty()) return "the tray's second Exit asked nothing";
+    if (!Answer(box, title, "alt+y")) return "Yes did not close the question";
+    AwaitProgramEnd();
+    return "the program did not end after Yes";
+}
+
+// --- The program's dialogs with typed text ---
+
+// The modal dialog of template `templateId` once it is shown; invalid when it did not come up.
+Window ShownModal(int templateId) {
+    Window shown;
+    WaitUntil([&] {
+        for (const Window& w : ModalWindows())
+            if (OnUi<bool>([&] { return w.GetNode()->templateId == templateId; }) && ShownOnScreen(w)) shown = w;
+        return shown.IsValid();
+    });
+    return shown;
+}
+
+std::string TypedIntoDialogs(Window& main) {
+    struct Row {
+        const char* name;
+        std::function<std::unique_ptr<Dialog>(Window&)> make; // as the program makes it
+        int field, question, caption;
+    };
+    const Row rows[] = {
+        {"the ICT report's observations", [](Window& owner) { return std::make_unique<ax::CObservationDlg>(&owner); },
+         ax::CObservationDlg::kText, 696, 74},
+        {"a plan's attributes", [](Window& owner) { return std::make_unique<ChannelPlan_NewPlan>(&owner); },
+         ChannelPlan_NewPlan::kName, 696, 74},
+        {"a channel's attributes", [](Window& owner) { return std::make_unique<ChannelPLan_NewChannel>(&owner); },
+         ChannelPLan_NewChannel::kNameEdit, 696, 74},
+        {"the technician login", [](Window& owner) { return std::make_unique<UserLogin>(&owner); }, 1020, 696, 74},
+        {"the log e-mail", [](Window& owner) { return std::make_unique<Send_Email>(&owner); }, kAddress, 695, 101},
+    };
+    for (const Row& row : rows) {
+        const std::string prefix = std::string(row.name) + ": ";
+        std::unique_ptr<Dialog> dialog = OnUi<std::unique_ptr<Dialog>>([&] { return row.make(main); });
+        Dialog* run = dialog.get();
+        GetBackend().Post([run] { run->DoModal(); });
+        const Window shown = ShownModal(run->GetTemplateId());
+        if (!shown.IsValid()) return prefix + "the dialog did not come up";
+        const Window field = shown.GetDlgItem(row.field);
+        const std::string written = "Typed 7";
+        if (!ClickAndType(field, written, 30)) return prefix + "xdotool could not type into the dialog";
+        const auto kept = [&] { return field.GetWindowText().find(L"Typed 7") != std::wstring::npos; };
+        if (!WaitUntil(kept, 10s)) return prefix + "the field does not hold what was typed";
+        const std::string title = ShownText(row.caption), question = ShownText(row.question);
+        if (!ChooseTrayExit()) return prefix + "the tray menu's Exit could not be chosen";
+        const std::string box = ShownBox(title);
+        if (box.empty()) return prefix + "the tray's Exit asked nothing about the text typed";
+        if (const std::string said = MessageBoxText(title); said != question)
+            return prefix + "the tray's Exit asked \"" + said + "\", not \"" + question + "\"";
+        if (!Answer(box, title, "alt+y")) return prefix + "Yes did not close the question";
+        TimeForWhatMustNotCome(); // the program's end, which would follow at once
+        if (!ShownOnScreen(shown) || !kept()) return prefix + "Yes did not keep the dialog with the text typed";
+        OnUi([&] { run->EndDialog(IDCANCEL); });
+        if (!WaitUntil([&] { return !shown.IsValid(); })) return prefix + "the dialog did not go";
+        OnUi([&] { dialog.reset(); });
+    }
+    EndMayCome([] { return std::string(); });
+    if (!ChooseTrayExit()) return "the tray menu's Exit could not be chosen at last";
+    AwaitProgramEnd();
+    return "the program did not end with no text typed left";
+}
+
+// --- A dialog and a worker made here ---
+
+std::string MadeHere(Window&) {
+    constexpr int kTemplate = 383, kField = 1020; // a template with a field, and nothing of the dialog's code
+    constexpr const char* kWritten = "Rooftop west";
+    GetBackend().Post([] {
+        Dialog dialog(kTemplate);
+        dialog.DoModal();
+    });
+    const Window dialog = ShownModal(kTemplate);
+    if (!dialog.IsValid()) return "the dialog made here did not come up";
+    const Window field = dialog.GetDlgItem(kField);
+    if (!ClickAndType(field, kWritten, 30)) return "xdotool could not type into the dialog made here";
+    const auto kept = [&] { return field.GetWindowText() == ax::Utf8ToWideLossy(kWritten); };
+    if (!WaitUntil(kept, 10s)) return "the dialog's field does not hold what was typed";
+
+    const std::string confirm = ShownText(74), question = ShownText(696);
+    if (!ChooseTrayExit()) return "the tray menu's Exit could not be chosen";
+    std::string box = ShownBox(confirm);
+    if (box.empty()) return "the tray's Exit asked nothing about the text typed into the dialog made here";
+    if (const std::string said = MessageBoxText(confirm); said != question)
+        return "the tray's Exit asked \"" + said + "\", not \"" + question + "\"";
+    if (!Answer(box, confirm, "alt+y")) return "Yes did not close the question";
+    TimeForWhatMustNotCome(); // the program's end, which would follow at once
+    if (!ShownOnScreen(dialog) || !kept()) return "Yes to stay did not keep the dialog with the text typed";
+
+    std::atomic<bool> release{false};
+    WorkerThread worker;
+    worker.Start([&] {
+        while (!release)
+            std::this_thread::sleep_for(50ms);
+    });
+    const std::string information = ShownText(101), wait = ShownText(345);
+    if (!ChooseTrayExit()) return "the tray menu's Exit could not be chosen with the worker running";
+    box = ShownBox(information);
+    if (box.empty()) return "the tray's Exit with the worker made here running showed no box";
+    if (const std::string said = MessageBoxText(information); said != wait)
+        return "the tray's Exit with the worker running said \"" + said + "\", not \"" + wait + "\"";
+    if (!Answer(box, information, "Return")) return "Return did not close the box";
+    TimeForWhatMustNotCome();
+    if (!VisibleWindowId(confirm).empty()) return "the tray's Exit asked on after the box that told to wait";
+    release = true;
+    if (!WaitUntil([&] { return !worker.IsRunning(); }, 20s)) return "the worker made here did not end";
+
+    EndMayCome([] { return std::string(); });
+    if (!ChooseTrayExit()) return "the tray menu's Exit could not be chosen after the worker ended";
+    if (box = ShownBox(confirm); box.empty()) return "the tray's last Exit asked nothing about the dialog";
+    if (!Answer(box, confirm, "alt+n")) return "No did not close the question";
+    AwaitProgramEnd();
+    return "the program did not end after No";
+}
+
 struct Situation {
     std::string_view name;
     std::string (*drive)(Window& main);
 };
 constexpr Situation kSituations[] = {
     {"information", FilledInformation}, {"mail", MailGoingOut}, {"box", UnderOkBox}, {"question", UnderQuestion},
-    {"logger", LoggerReceiving}, {"resource", ResourceSending}};
+    {"logger", LoggerReceiving}, {"resource", ResourceSending}, {"hidden", HiddenOwner},
+    {"typed", TypedIntoDialogs}, {"made", MadeHere}};
 
 // Plays the user in `situation`; what went wrong.
 std::string Drive(const Situation& situation) {
@@ -428,7 +589,7 @@ int main(int argc, char** argv) {
     const Situation* situation = nullptr;
     for (const Situation& s : kSituations)
         if (argc > 1 && s.name == argv[1]) situation = &s;
-    if (!situation) return std::fprintf(stderr, "usage: tray_exit_look information|mail|box|question|logger|resource\n"), 2;
+    if (!situation) return std::fprintf(stderr, "usage: tray_exit_look information|mail|box|question|logger|resource|hidden|typed|made\n"), 2;
     TempFolder temp;
     SetUpEmptyHome(temp.path());
     g_temp = temp.path();
