@@ -12,8 +12,8 @@
 #include "look/Pointer.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
-#include "platform/TempFolder.h"
 #include "platform/Text.h"
+#include "tools/EditorLookHome.h"
 #include "tools/TextEditor.h"
 #include "ui/Backend.h"
 #include "ui/Controls.h"
@@ -139,20 +139,14 @@ std::string Session(ShownEditor& first, ShownEditor& second, CTextEditor& second
 } // namespace
 
 int main(int argc, char** argv) {
-    TempFolder temp;
-    fs::create_directories(temp.path() / "data" / "Log");
-    setenv("HOME", temp.path().c_str(), 1);
-    g_strProgramFolder = ax::FromPath(fs::path(ARDELUX_SOURCE_DIR) / "data");
-    g_strDataFolder = ax::FromPath(temp.path() / "data");
-    Xml_GlobalObj settings;
-    g_pXmlGlobalObj = &settings;
-    settings.LoadLanguage(L"English");
-    ShownEditor first{ax::FromPath(temp.path() / "first.txt"), {}, {}},
-        second{ax::FromPath(temp.path() / "second.txt"), {}, {}};
+    EditorLookHome home;
+    home.settings.LoadLanguage(L"English");
+    ShownEditor first{ax::FromPath(home.path() / "first.txt"), {}, {}},
+        second{ax::FromPath(home.path() / "second.txt"), {}, {}};
     for (const ShownEditor* editor : {&first, &second})
         std::ofstream(ax::ToPath(editor->path)) << "text\n";
     if (!StartDisplay(argc, argv, "clipboard_look")) return 1;
-    EndWith("clipboard_look", temp.path());
+    EndWith("clipboard_look", home.path());
     Dialog firstOwner, secondOwner;
     for (Dialog* owner : {&firstOwner, &secondOwner}) {
         owner->Create(300, nullptr);

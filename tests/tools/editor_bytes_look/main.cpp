@@ -19,8 +19,8 @@
 #include "look/Pointer.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
-#include "platform/TempFolder.h"
 #include "platform/Text.h"
+#include "tools/EditorLookHome.h"
 #include "tools/TextEditor.h"
 #include "ui/Backend.h"
 #include "ui/Controls.h"
@@ -174,18 +174,12 @@ void Session(const fs::path& folder, const fs::path& pictures, const std::string
 int main(int argc, char** argv) {
     const std::optional<fs::path> pictures = PictureFolder(argc, argv, "editor_bytes_look");
     if (!pictures) return 2;
-    TempFolder temp;
-    fs::create_directories(temp.path() / "data" / "Log");
-    setenv("HOME", temp.path().c_str(), 1);
-    g_strProgramFolder = ax::FromPath(fs::path(ARDELUX_SOURCE_DIR) / "data");
-    g_strDataFolder = ax::FromPath(temp.path() / "data");
-    Xml_GlobalObj settings;
-    g_pXmlGlobalObj = &settings;
+    EditorLookHome home;
     if (!StartDisplay(argc, argv, "editor_bytes_look")) return 1;
-    EndWith("editor_bytes_look", temp.path());
+    EndWith("editor_bytes_look", home.path());
     for (const wchar_t* language : {L"English", L"Castellano"}) {
-        settings.LoadLanguage(language);
-        Session(temp.path(), *pictures, ax::WideToUtf8(language));
+        home.settings.LoadLanguage(language);
+        Session(home.path(), *pictures, ax::WideToUtf8(language));
     }
     ax::ui::wx::Stop();
     std::printf("editor_bytes_look: pictures in %s\n", pictures->c_str());

@@ -19,9 +19,9 @@
 #include "look/Pointer.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
-#include "platform/TempFolder.h"
 #include "platform/Text.h"
 #include "tools/CsvViewer.h"
+#include "tools/EditorLookHome.h"
 #include "tools/TextEditor.h"
 #include "ui/Backend.h"
 #include "ui/CommonDialogs.h"
@@ -409,31 +409,25 @@ std::string FilesSession(const fs::path& folder) {
 int main(int argc, char** argv) {
     const std::optional<fs::path> folder = PictureFolder(argc, argv, "editor_look");
     if (!folder) return 2;
-    TempFolder temp;
-    fs::create_directories(temp.path() / "data" / "Log");
-    setenv("HOME", temp.path().c_str(), 1);
-    g_strProgramFolder = ax::FromPath(fs::path(ARDELUX_SOURCE_DIR) / "data");
-    g_strDataFolder = ax::FromPath(temp.path() / "data");
+    EditorLookHome home;
     g_bLogOn = true;
-    Xml_GlobalObj settings;
-    g_pXmlGlobalObj = &settings;
-    const fs::path csv = temp.path() / "levels.csv";
+    const fs::path csv = home.path() / "levels.csv";
     {
         std::ofstream out(csv, std::ios::binary);
         for (int line = 0; line < 20000; ++line)
             out << line << ",474.000,DVB-T,52.3,31.5,2.1E-05,OK\r\n";
     }
     if (!StartDisplay(argc, argv, "editor_look")) return 1;
-    EndWith("editor_look", temp.path());
+    EndWith("editor_look", home.path());
     // The editor runs over a shown window with a default button, as over the main window when the tray opens
     // it: the keys it leaves to its edit must not press the owner's button.
     Dialog owner;
     owner.Create(300, nullptr);
     owner.ShowWindow(SW_SHOW);
     for (const wchar_t* language : {L"English", L"Castellano"}) {
-        settings.LoadLanguage(language);
+        home.settings.LoadLanguage(language);
         const std::string name = ax::WideToUtf8(language);
-        const std::wstring path = ax::FromPath(temp.path() / ("notes_" + name + ".txt"));
+        const std::wstring path = ax::FromPath(home.path() / ("notes_" + name + ".txt"));
         std::ofstream(ax::ToPath(path)) << "first line\n";
         CTextEditor editor(&owner, path);
         Drive(editor, "the editor in " + name,
@@ -442,14 +436,14 @@ int main(int argc, char** argv) {
         Drive(viewer, "the viewer in " + name, [&] {
             return ViewerSession(viewer, ax::FromPath(csv), *folder / ("csv_viewer_" + name + ".png"));
         });
-        const std::wstring codePage = ax::FromPath(temp.path() / ("codepage_" + name + ".txt"));
+        const std::wstring codePage = ax::FromPath(home.path() / ("codepage_" + name + ".txt"));
         std::ofstream(ax::ToPath(codePage), std::ios::binary) << "first line\n";
         CTextEditor codePageEditor(&owner, codePage);
         Drive(codePageEditor, "the code-page editor in " + name,
               [&] { return CodePageSession(codePage, *folder / ("text_editor_codepage_" + name + ".png")); });
     }
-    settings.LoadLanguage(L"English");
-    const std::string failure = FilesSession(temp.path());
+    home.settings.LoadLanguage(L"English");
+    const std::string failure = FilesSession(home.path());
     Entering("the toolkit's end");
     ax::ui::wx::Stop();
     if (!failure.empty()) {

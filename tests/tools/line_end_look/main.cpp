@@ -10,8 +10,8 @@
 #include "look/KeysAtLineEnd.h"
 #include "look/Look.h"
 #include "platform/Paths.h"
-#include "platform/TempFolder.h"
 #include "platform/Text.h"
+#include "tools/EditorLookHome.h"
 #include "tools/TextEditor.h"
 #include "ui/Backend.h"
 #include "ui/Controls.h"
@@ -88,16 +88,10 @@ std::string OpenLine(ax::ui::Window& owner, const fs::path& file, const std::str
 } // namespace
 
 int main(int argc, char** argv) {
-    TempFolder temp;
-    fs::create_directories(temp.path() / "data" / "Log");
-    setenv("HOME", temp.path().c_str(), 1);
-    g_strProgramFolder = ax::FromPath(fs::path(ARDELUX_SOURCE_DIR) / "data");
-    g_strDataFolder = ax::FromPath(temp.path() / "data");
-    Xml_GlobalObj settings;
-    g_pXmlGlobalObj = &settings;
-    settings.LoadLanguage(L"English");
+    EditorLookHome home;
+    home.settings.LoadLanguage(L"English");
     if (!StartDisplay(argc, argv, "line_end_look")) return 1;
-    EndWith("line_end_look", temp.path());
+    EndWith("line_end_look", home.path());
     // The editor runs over a shown window, as over the main window when the tray opens it.
     Dialog owner;
     owner.Create(300, nullptr);
@@ -119,7 +113,7 @@ int main(int argc, char** argv) {
     std::string failures;
     for (const auto& line : lines) {
         Entering(line.name);
-        if (const std::string failure = OpenLine(owner, temp.path() / "line.txt", line.line, line.mustShow);
+        if (const std::string failure = OpenLine(owner, home.path() / "line.txt", line.line, line.mustShow);
             !failure.empty())
             failures += "\n  " + line.name + ": " + failure;
     }
