@@ -98,8 +98,8 @@ TEST_F(HostTest, EveryWayOutOfTheProgramAsksAboutUnsavedPlansAndWaitsForATransfe
         std::atomic<bool>* flag;
         int answer, text, caption;
     } cases[] = {
-        {"data logger busy", &g_bDataLoggerBusy, ui::IDOK, 345, 100},
-        {"plans being sent", &g_bPlanTransferBusy, ui::IDOK, 345, 100},
+        {"data logger busy", &g_bDataLoggerBusy, ui::IDOK, 345, 101},
+        {"plans being sent", &g_bPlanTransferBusy, ui::IDOK, 345, 101},
         {"unsaved plan, stay", &g_bPlanModified, ui::IDYES, 109, 101},
     };
     g_bPlanModified = true;
