@@ -2,7 +2,8 @@
 // the program: a dialog given up and a click below the plans leave the page acting on what it shows (not part
 // of the product).
 //   plan_keep_look <folder for the PNG files>
-// Exit code 0 when, in English and in Castellano, New channel given up with Cancel leaves channel B0n of the
+// Exit code 0 when, in English and in Castellano, New channel shows the range a frequency typed below the band
+// must lie in whole, and given up with Cancel leaves channel B0n of the
 // plan shown whole, so that Edit Config with Ok keeps it, Edit Channel opens it and Delete selected takes its
 // guard; when a click on the empty area below the last plan highlights the plan shown again, which Save one
 // Plan then writes and Del Plan deletes, and from which Up and Down go on; and when Save one Plan of a plan
@@ -73,6 +74,32 @@ void ListPlans(ChannelPlanEditor& page) {
     });
 }
 
+// A frequency below the band typed into New channel: the message naming the range shows whole under the
+// frequency.
+std::string RangeShownWhole(const Window& dialog, const fs::path& pictures, const std::string& at) {
+    using ids = ChannelPLan_NewChannel;
+    const Window frequency = dialog.GetDlgItem(ids::kFrequencyEdit);
+    if (!look::ClickOn(frequency) ||
+        !WaitUntil([&] { return OnUi<bool>([&] { return frequency.HasFocus(); }); }, 10s) ||
+        !look::Xdotool({"key", "ctrl+a"}) || !look::TypeKeys("1", 30) || !look::Xdotool({"key", "Tab"}))
+        return at + ": the keys did not reach New channel's frequency";
+    const std::wstring range = Text(420) + L" 5 - 1000";
+    std::wstring shown;
+    if (!WaitUntil(
+            [&] {
+                return (shown = OnUi<std::wstring>(
+                            [&] { return dialog.GetDlgItemText(ids::kFrequencyMessage); })) == range;
+            },
+            10s))
+        return at + ": a frequency of 1 MHz shows \"" + ax::WideToUtf8(shown) + "\", not the range";
+    look::SavePicture(dialog, pictures / ("plan_keep_range_" + at + ".png"));
+    std::string failure;
+    for (const std::string& fault : wx::LayoutFaults(dialog))
+        if (fault.find("control " + std::to_string(ids::kFrequencyMessage)) != std::string::npos)
+            look::AddFault(failure, at + ": New channel's range message is cut: " + fault);
+    return failure;
+}
+
 // New channel given up, then Edit Config with Ok, Edit Channel and Delete selected on channel B0n of plan p.
 std::string KeepChannel(ChannelPlanEditor& page, int p, const fs::path& pictures, const std::string& at) {
     ListCtrl channels = page.Item<ListCtrl>(kChannelList), configuration = page.Item<ListCtrl>(kConfigList);
@@ -94,6 +121,7 @@ std::string KeepChannel(ChannelPlanEditor& page, int p, const fs::path& pictures
     if (!PressButton(page.GetDlgItem(kNewChannel))) return "xdotool could not press New channel";
     Window dialog = OpenedDialog();
     if (!dialog.IsValid()) return at + ": New channel opens no dialog";
+    const std::string range = RangeShownWhole(dialog, pictures, at);
     if (!PressButton(dialog.GetDlgItem(ChannelPLan_NewChannel::kCancel)) || !Closed(dialog))
         return at + ": New channel's Cancel does not close it";
     look::SavePicture(page.GetParent(), pictures / ("plan_keep_cancelled_" + at + ".png"));
@@ -139,7 +167,7 @@ std::string KeepChannel(ChannelPlanEditor& page, int p, const fs::path& pictures
     if (!Answer(74)) return at + ": Delete selected asks nothing";
     if (!WaitUntil([&] { return OnUi<std::wstring>([&] { return page.Plans()[p].GuardList[1]; }).empty(); }, 10s))
         return at + ": Delete selected did not take the guard of " + ax::WideToUtf8(b);
-    return "";
+    return range;
 }
 
 // A click below the last plan, then Save one Plan and Del Plan act on plan p.
